@@ -1,0 +1,726 @@
+#include "platform/Registry.h"
+
+#include "platform/PlatformLog.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// File layout, one record a line:
+//   [Software\Trovik\ZK3Editor]     a key; its path with '%XX' escapes
+//   @class=DATA                     the class it was created with
+//   video.width=dword:00000400      a 32-bit value, hexadecimal
+//   lang=text:de                    a text; \\ \n \r \t \0 \xHH escapes
+//   video.device=hex:00ff...        binary, two hex digits a byte
+// Lines starting with ';' and empty lines are ignored.
+
+namespace platform {
+
+namespace {
+
+constexpr off_t maxStoreSize = 16 * 1024 * 1024;
+
+struct Value {
+    std::string name;
+    RegistryType type;
+    std::vector<uint8_t> bytes;
+};
+
+struct Key {
+    std::string path;
+    std::string keyClass;
+    std::vector<Value> values;
+};
+
+using Keys = std::vector<Key>;
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// "\\Software\\\\Trovik\\" and "Software\\Trovik" name the same key.
+std::string normalizeKeyPath(std::string_view path) {
+    std::string out;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && path[i] == '\\')
+            ++i;
+        size_t start = i;
+        while (i < path.size() && path[i] != '\\')
+            ++i;
+        if (i > start) {
+            if (!out.empty())
+                out += '\\';
+            out.append(path.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+Key* findKey(Keys& keys, std::string_view path) {
+    for (Key& k : keys)
+        if (equalNoCase(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+Value* findValue(Key& key, std::string_view name) {
+    for (Value& v : key.values)
+        if (equalNoCase(v.name, name))
+            return &v;
+    return nullptr;
+}
+
+bool keyOrDescendantExists(const Keys& keys, const std::string& path) {
+    if (path.empty())
+        return true;
+    for (const Key& k : keys) {
+        if (equalNoCase(k.path, path))
+            return true;
+        if (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
+            equalNoCase(std::string_view(k.path).substr(0, path.size()), path))
+            return true;
+    }
+    return false;
+}
+
+const char hexDigits[] = "0123456789abcdef";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendHexByte(std::string& out, uint8_t b) {
+    out += hexDigits[b >> 4];
+    out += hexDigits[b & 15];
+}
+
+// Names escape what would end or disguise a record.
+std::string escapeName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == ';' ||
+            c == '@') {
+            out += '%';
+            appendHexByte(out, u);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool unescapeName(std::string_view in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size())
+            return false;
+        int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+std::string escapeText(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    // The terminating zero is implied by the type.
+    size_t n = bytes.size();
+    if (n > 0 && bytes[n - 1] == 0)
+        --n;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = bytes[i];
+        switch (b) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case 0: out += "\\0"; break;
+        default:
+            if (b < 0x20 || b == 0x7F) {
+                out += "\\x";
+                appendHexByte(out, b);
+            } else {
+                out += static_cast<char>(b);
+            }
+        }
+    }
+    return out;
+}
+
+bool unescapeText(std::string_view in, std::vector<uint8_t>& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c != '\\') {
+            out.push_back(static_cast<uint8_t>(c));
+            continue;
+        }
+        if (++i >= in.size())
+            return false;
+        switch (in[i]) {
+        case '\\': out.push_back('\\'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case '0': out.push_back(0); break;
+        case 'x': {
+            if (i + 2 >= in.size())
+                return false;
+            int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+            if (hi < 0 || lo < 0)
+                return false;
+            out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+            i += 2;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    out.push_back(0);
+    return true;
+}
+
+bool parseValueData(std::string_view data, Value& v) {
+    if (data.rfind("text:", 0) == 0) {
+        v.type = RegistryType::Text;
+        return unescapeText(data.substr(5), v.bytes);
+    }
+    if (data.rfind("dword:", 0) == 0) {
+        std::string_view digits = data.substr(6);
+        if (digits.empty() || digits.size() > 8)
+            return false;
+        uint32_t n = 0;
+        for (char c : digits) {
+            int h = hexValue(c);
+            if (h < 0)
+                return false;
+            n = n * 16 + static_cast<uint32_t>(h);
+        }
+        v.type = RegistryType::Number32;
+        v.bytes = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
+                   static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 24)};
+        return true;
+    }
+    if (data.rfind("hex:", 0) == 0) {
+        std::string_view digits = data.substr(4);
+        if (digits.size() % 2 != 0)
+            return false;
+        v.type = RegistryType::Binary;
+        v.bytes.clear();
+        for (size_t i = 0; i < digits.size(); i += 2) {
+            int hi = hexValue(digits[i]), lo = hexValue(digits[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            v.bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+        return true;
+    }
+    return false;
+}
+
+// Returns false (with the line number) when a line cannot be understood.
+bool parseStore(const std::string& text, Keys& keys, size_t& badLine) {
+    keys.clear();
+    Key* current = nullptr;
+    size_t lineNo = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        badLine = lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line.find('\0') != std::string_view::npos)
+            return false;
+        if (line[0] == '[') {
+            if (line.back() != ']')
+                return false;
+            std::string path;
+            if (!unescapeName(line.substr(1, line.size() - 2), path))
+                return false;
+            path = normalizeKeyPath(path);
+            if (path.empty())
+                return false;
+            current = findKey(keys, path);
+            if (!current) {
+                keys.push_back(Key{path, {}, {}});
+                current = &keys.back();
+            }
+            continue;
+        }
+        if (!current)
+            return false;
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            return false;
+        if (line.substr(0, eq) == "@class") {
+            std::vector<uint8_t> cls;
+            if (!unescapeText(line.substr(eq + 1), cls))
+                return false;
+            current->keyClass.assign(cls.begin(), cls.end() - 1);
+            continue;
+        }
+        Value v;
+        if (!unescapeName(line.substr(0, eq), v.name) || !parseValueData(line.substr(eq + 1), v))
+            return false;
+        if (Value* old = findValue(*current, v.name))
+            *old = std::move(v);
+        else
+            current->values.push_back(std::move(v));
+    }
+    return true;
+}
+
+std::string formatStore(const Keys& keys) {
+    std::string out;
+    for (const Key& k : keys) {
+        out += '[';
+        out += escapeName(k.path);
+        out += "]\n";
+        if (!k.keyClass.empty()) {
+            out += "@class=";
+            out += escapeText(std::vector<uint8_t>(k.keyClass.begin(), k.keyClass.end()));
+            out += '\n';
+        }
+        for (const Value& v : k.values) {
+            out += escapeName(v.name);
+            out += '=';
+            switch (v.type) {
+            case RegistryType::Text:
+                out += "text:";
+                out += escapeText(v.bytes);
+                break;
+            case RegistryType::Number32: {
+                uint32_t n = 0;
+                for (size_t i = 0; i < 4 && i < v.bytes.size(); ++i)
+                    n |= static_cast<uint32_t>(v.bytes[i]) << (8 * i);
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "dword:%08x", n);
+                out += buf;
+                break;
+            }
+            case RegistryType::Binary:
+                out += "hex:";
+                for (uint8_t b : v.bytes)
+                    appendHexByte(out, b);
+                break;
+            }
+            out += '\n';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+        id.size = st.st_size;
+        id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    }
+    return id;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// An exclusive flock on a side file, so that two processes changing the store
+// apply their changes one after the other.
+class WriterLock {
+public:
+    explicit WriterLock(const std::string& storePath) {
+        std::string lockPath = storePath + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~WriterLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+struct StoreState {
+    std::mutex mutex;
+    Keys keys;
+    bool loaded = false;
+    FileIdentity identity;
+    // The file on disk could not be understood: it is moved aside, not
+    // overwritten, on the first change.
+    bool damaged = false;
+};
+
+} // namespace
+
+struct RegistryStore::Data : StoreState {};
+
+namespace {
+
+// Brings `keys` up to date with the file when the file changed since it was
+// read last.
+void refresh(StoreState& d, const std::string& path) {
+    FileIdentity now = identityOf(path);
+    if (d.loaded && now == d.identity)
+        return;
+    bool wasLoaded = d.loaded;
+    d.loaded = true;
+    d.identity = now;
+    d.keys.clear();
+    d.damaged = false;
+    if (!now.exists) {
+        if (!wasLoaded)
+            platformLog("Registry store %s does not exist; starting empty.\n", path.c_str());
+        return;
+    }
+    std::string reason;
+    std::string text;
+    if (now.size > maxStoreSize) {
+        reason = "too large";
+    } else {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            reason = std::strerror(errno);
+        } else {
+            char buf[65536];
+            for (;;) {
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    reason = std::strerror(errno);
+                    break;
+                }
+                if (n == 0)
+                    break;
+                text.append(buf, static_cast<size_t>(n));
+                if (text.size() > static_cast<size_t>(maxStoreSize)) {
+                    reason = "too large";
+                    break;
+                }
+            }
+            ::close(fd);
+        }
+    }
+    size_t badLine = 0;
+    if (reason.empty() && !parseStore(text, d.keys, badLine))
+        reason = "unreadable line " + std::to_string(badLine);
+    if (!reason.empty()) {
+        d.keys.clear();
+        d.damaged = true;
+        platformLog("Registry store %s is damaged (%s); reading it as empty.\n", path.c_str(),
+                    reason.c_str());
+    }
+}
+
+// Writes `keys` to the file atomically; the caller holds the writer lock.
+bool save(StoreState& d, const std::string& path, const Keys& keys) {
+    std::error_code ec;
+    std::filesystem::path target(path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    if (d.damaged) {
+        std::string aside = path + ".damaged";
+        if (::rename(path.c_str(), aside.c_str()) == 0)
+            platformLog("Registry store: the damaged file was kept as %s.\n", aside.c_str());
+        else if (errno != ENOENT)
+            return false;
+    }
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, formatStore(keys)) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(name.data(), path.c_str()) != 0) {
+        ::unlink(name.data());
+        return false;
+    }
+    d.keys = keys;
+    d.damaged = false;
+    d.identity = identityOf(path);
+    return true;
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(std::string path) : d_(new Data), path_(std::move(path)) {}
+
+RegistryStore::~RegistryStore() {
+    delete d_;
+}
+
+std::string RegistryStore::defaultPath() {
+    if (const char* env = std::getenv("ZK3_REGISTRY"); env && *env)
+        return env;
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h && *h) {
+            home = h;
+        } else if (passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) {
+            home = pw->pw_dir;
+        }
+        config = home.empty() ? std::string(".config") : home + "/.config";
+    }
+    return config + "/Trovik/registry.ini";
+}
+
+RegistryStore& RegistryStore::current() {
+    static RegistryStore store(defaultPath());
+    return store;
+}
+
+bool RegistryStore::createKey(std::string_view key, std::string_view keyClass) {
+    std::string path = normalizeKeyPath(key);
+    if (path.empty())
+        return false;
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    if (findKey(d_->keys, path))
+        return true;
+    WriterLock writer(path_);
+    refresh(*d_, path_);
+    if (findKey(d_->keys, path))
+        return true;
+    Keys changed = d_->keys;
+    changed.push_back(Key{path, std::string(keyClass), {}});
+    return save(*d_, path_, changed);
+}
+
+bool RegistryStore::keyExists(std::string_view key) {
+    std::string path = normalizeKeyPath(key);
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    return keyOrDescendantExists(d_->keys, path);
+}
+
+std::string RegistryStore::keyClass(std::string_view key) {
+    std::string path = normalizeKeyPath(key);
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    const Key* k = findKey(d_->keys, path);
+    return k ? k->keyClass : std::string();
+}
+
+RegistryStatus RegistryStore::queryValue(std::string_view key, std::string_view name,
+                                         RegistryType* type, void* data, uint32_t* size) {
+    if (data && !size)
+        return RegistryStatus::Error;
+    std::string path = normalizeKeyPath(key);
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    Key* k = findKey(d_->keys, path);
+    if (!k)
+        return RegistryStatus::NotFound;
+    const Value* v = findValue(*k, name);
+    if (!v)
+        return RegistryStatus::NotFound;
+    auto needed = static_cast<uint32_t>(v->bytes.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return RegistryStatus::MoreData;
+    }
+    if (type)
+        *type = v->type;
+    if (data && needed)
+        std::memcpy(data, v->bytes.data(), needed);
+    if (size)
+        *size = needed;
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryStore::setValue(std::string_view key, std::string_view name,
+                                       RegistryType type, const void* data, uint32_t size) {
+    if (size && !data)
+        return RegistryStatus::Error;
+    if (type != RegistryType::Text && type != RegistryType::Binary &&
+        type != RegistryType::Number32)
+        return RegistryStatus::Error;
+    if (type == RegistryType::Number32 && size != 4)
+        return RegistryStatus::Error;
+    std::string path = normalizeKeyPath(key);
+    Value v{std::string(name), type, {}};
+    if (size)
+        v.bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    if (type == RegistryType::Text && (v.bytes.empty() || v.bytes.back() != 0))
+        v.bytes.push_back(0);
+
+    std::lock_guard guard(d_->mutex);
+    WriterLock writer(path_);
+    refresh(*d_, path_);
+    Keys changed = d_->keys;
+    Key* k = findKey(changed, path);
+    if (!k) {
+        // A key that exists only as the parent of another gets its own record.
+        if (path.empty() || !keyOrDescendantExists(changed, path))
+            return RegistryStatus::NotFound;
+        changed.push_back(Key{path, {}, {}});
+        k = &changed.back();
+    }
+    if (Value* old = findValue(*k, name)) {
+        // The name keeps the spelling it was created with.
+        old->type = v.type;
+        old->bytes = std::move(v.bytes);
+    } else {
+        k->values.push_back(std::move(v));
+    }
+    return save(*d_, path_, changed) ? RegistryStatus::Ok : RegistryStatus::Error;
+}
+
+RegistryStatus RegistryStore::enumValue(std::string_view key, uint32_t index, char* name,
+                                        uint32_t* nameCapacity, RegistryType* type, void* data,
+                                        uint32_t* dataSize) {
+    if (!name || !nameCapacity || (data && !dataSize))
+        return RegistryStatus::Error;
+    std::string path = normalizeKeyPath(key);
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    Key* k = findKey(d_->keys, path);
+    if (!k || index >= k->values.size())
+        return RegistryStatus::NotFound;
+    const Value& v = k->values[index];
+    auto nameNeeded = static_cast<uint32_t>(v.name.size() + 1);
+    auto dataNeeded = static_cast<uint32_t>(v.bytes.size());
+    bool nameFits = *nameCapacity >= nameNeeded;
+    bool dataFits = !data || *dataSize >= dataNeeded;
+    if (!nameFits || !dataFits) {
+        if (!nameFits)
+            *nameCapacity = nameNeeded;
+        if (dataSize)
+            *dataSize = dataNeeded;
+        return RegistryStatus::MoreData;
+    }
+    std::memcpy(name, v.name.c_str(), nameNeeded);
+    *nameCapacity = nameNeeded - 1;
+    if (type)
+        *type = v.type;
+    if (data && dataNeeded)
+        std::memcpy(data, v.bytes.data(), dataNeeded);
+    if (dataSize)
+        *dataSize = dataNeeded;
+    return RegistryStatus::Ok;
+}
+
+uint32_t RegistryStore::valueCount(std::string_view key) {
+    std::string path = normalizeKeyPath(key);
+    std::lock_guard guard(d_->mutex);
+    refresh(*d_, path_);
+    const Key* k = findKey(d_->keys, path);
+    return k ? static_cast<uint32_t>(k->values.size()) : 0;
+}
+
+bool RegistryKey::create(RegistryKey& out, std::string_view key, std::string_view keyClass,
+                         RegistryStore& store) {
+    out.close();
+    if (!store.createKey(key, keyClass))
+        return false;
+    out.store_ = &store;
+    out.path_ = normalizeKeyPath(key);
+    return true;
+}
+
+bool RegistryKey::open(RegistryKey& out, std::string_view key, RegistryStore& store) {
+    out.close();
+    std::string path = normalizeKeyPath(key);
+    if (path.empty() || !store.keyExists(path))
+        return false;
+    out.store_ = &store;
+    out.path_ = path;
+    return true;
+}
+
+RegistryStatus RegistryKey::queryValue(std::string_view name, RegistryType* type, void* data,
+                                       uint32_t* size) const {
+    if (!store_)
+        return RegistryStatus::Error;
+    return store_->queryValue(path_, name, type, data, size);
+}
+
+RegistryStatus RegistryKey::setValue(std::string_view name, RegistryType type, const void* data,
+                                     uint32_t size) const {
+    if (!store_)
+        return RegistryStatus::Error;
+    return store_->setValue(path_, name, type, data, size);
+}
+
+RegistryStatus RegistryKey::enumValue(uint32_t index, char* name, uint32_t* nameCapacity,
+                                      RegistryType* type, void* data, uint32_t* dataSize) const {
+    if (!store_)
+        return RegistryStatus::Error;
+    return store_->enumValue(path_, index, name, nameCapacity, type, data, dataSize);
+}
+
+} // namespace platform

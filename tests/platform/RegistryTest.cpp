@@ -1,0 +1,386 @@
+#include "platform/Registry.h"
+
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace platform;
+using platformtest::LogCapture;
+using platformtest::readFile;
+using platformtest::ScopedEnv;
+using platformtest::TempFolder;
+using platformtest::writeFile;
+
+namespace {
+
+const char* const editorKey = "Software\\Trovik\\ZK3Editor";
+
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+struct ReadBack {
+    RegistryStatus status;
+    RegistryType type;
+    std::vector<uint8_t> bytes;
+};
+
+ReadBack readValue(RegistryStore& store, std::string_view key, std::string_view name) {
+    ReadBack r{};
+    uint32_t size = 0;
+    r.status = store.queryValue(key, name, &r.type, nullptr, &size);
+    if (r.status != RegistryStatus::Ok)
+        return r;
+    r.bytes.resize(size);
+    r.status = store.queryValue(key, name, &r.type, r.bytes.data(), &size);
+    return r;
+}
+
+void setDword(RegistryStore& store, std::string_view key, std::string_view name, uint32_t v) {
+    uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    ASSERT_EQ(store.setValue(key, name, RegistryType::Number32, b, 4), RegistryStatus::Ok);
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string path = folder.file("Trovik/registry.ini");
+};
+
+} // namespace
+
+TEST_F(RegistryTest, values_of_every_type_survive_a_fresh_store) {
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+        setDword(store, editorKey, "video.refresh", 0xFFFFFFFFu);
+        const char lang[] = "de";
+        ASSERT_EQ(store.setValue(editorKey, "lang", RegistryType::Text, lang, 3), RegistryStatus::Ok);
+        uint8_t device[16];
+        for (int i = 0; i < 16; ++i)
+            device[i] = static_cast<uint8_t>(i * 17);
+        ASSERT_EQ(store.setValue(editorKey, "video.device", RegistryType::Binary, device, 16),
+                  RegistryStatus::Ok);
+    }
+    RegistryStore store(path);
+    EXPECT_EQ(store.keyClass(editorKey), "DATA");
+    auto refresh = readValue(store, editorKey, "video.refresh");
+    EXPECT_EQ(refresh.status, RegistryStatus::Ok);
+    EXPECT_EQ(refresh.type, RegistryType::Number32);
+    EXPECT_EQ(refresh.bytes, (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
+    auto lang = readValue(store, editorKey, "lang");
+    EXPECT_EQ(lang.type, RegistryType::Text);
+    EXPECT_EQ(lang.bytes, (std::vector<uint8_t>{'d', 'e', 0}));
+    auto device = readValue(store, editorKey, "video.device");
+    EXPECT_EQ(device.type, RegistryType::Binary);
+    ASSERT_EQ(device.bytes.size(), 16u);
+    EXPECT_EQ(device.bytes[15], 255);
+    EXPECT_EQ(device.bytes[1], 17);
+}
+
+TEST_F(RegistryTest, query_tells_missing_apart_from_a_buffer_too_small) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    const char text[] = "c:\\crash.log";  // 13 bytes with the zero
+    ASSERT_EQ(store.setValue(editorKey, "path.crashlog", RegistryType::Text, text, sizeof text),
+              RegistryStatus::Ok);
+
+    struct Case {
+        const char* key;
+        const char* name;
+        uint32_t capacity;
+        RegistryStatus expected;
+        uint32_t sizeAfter;
+    };
+    const Case cases[] = {
+        {"Software\\Nobody", "path.crashlog", 64, RegistryStatus::NotFound, 64},
+        {editorKey, "path.missing", 64, RegistryStatus::NotFound, 64},
+        {editorKey, "path.crashlog", 12, RegistryStatus::MoreData, 13},
+        {editorKey, "path.crashlog", 0, RegistryStatus::MoreData, 13},
+        {editorKey, "path.crashlog", 13, RegistryStatus::Ok, 13},
+        {editorKey, "path.crashlog", 260, RegistryStatus::Ok, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " / " + c.name + " / " + std::to_string(c.capacity));
+        char buffer[260];
+        std::memset(buffer, 'x', sizeof buffer);
+        uint32_t size = c.capacity;
+        EXPECT_EQ(store.queryValue(c.key, c.name, nullptr, buffer, &size), c.expected);
+        EXPECT_EQ(size, c.sizeAfter);
+        if (c.expected == RegistryStatus::Ok)
+            EXPECT_STREQ(buffer, text);
+        else
+            EXPECT_EQ(buffer[0], 'x') << "a failed read must leave the buffer alone";
+    }
+}
+
+TEST_F(RegistryTest, enumeration_keeps_creation_order_across_saves_and_replacements) {
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey("Software\\Trovik\\ZK3Editor\\Paths", ""));
+        for (const char* name : {"zeta", "alpha", "mid"}) {
+            std::string data = std::string("/data/") + name;
+            ASSERT_EQ(store.setValue("Software\\Trovik\\ZK3Editor\\Paths", name, RegistryType::Text,
+                                     data.c_str(), static_cast<uint32_t>(data.size() + 1)),
+                      RegistryStatus::Ok);
+        }
+        // Replacing a value keeps its place.
+        ASSERT_EQ(store.setValue("Software\\Trovik\\ZK3Editor\\Paths", "ALPHA", RegistryType::Text,
+                                 "/other", 7),
+                  RegistryStatus::Ok);
+    }
+    RegistryStore store(path);
+    RegistryKey key;
+    ASSERT_TRUE(RegistryKey::open(key, "Software\\Trovik\\ZK3Editor\\Paths", store));
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (uint32_t i = 0;; ++i) {
+        char name[32];
+        uint32_t nameCap = sizeof name;
+        char data[512];
+        uint32_t dataSize = sizeof data;
+        RegistryType type{};
+        RegistryStatus st = key.enumValue(i, name, &nameCap, &type, data, &dataSize);
+        if (st != RegistryStatus::Ok) {
+            EXPECT_EQ(st, RegistryStatus::NotFound);
+            EXPECT_EQ(i, 3u);
+            break;
+        }
+        EXPECT_EQ(nameCap, std::strlen(name));
+        EXPECT_EQ(type, RegistryType::Text);
+        seen.emplace_back(name, data);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                        {"zeta", "/data/zeta"}, {"alpha", "/other"}, {"mid", "/data/mid"}}));
+    EXPECT_EQ(store.valueCount("software\\trovik\\zk3editor\\paths"), 3u);
+}
+
+TEST_F(RegistryTest, enumeration_reports_a_name_or_data_that_does_not_fit) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey("K", ""));
+    std::string longName(32, 'n');  // one more than 31 characters
+    std::string bigData(600, 'd');
+    ASSERT_EQ(store.setValue("K", longName, RegistryType::Text, "x", 2), RegistryStatus::Ok);
+    ASSERT_EQ(store.setValue("K", "short", RegistryType::Binary, bigData.data(), 600), RegistryStatus::Ok);
+    ASSERT_EQ(store.setValue("K", "fine", RegistryType::Text, "ok", 3), RegistryStatus::Ok);
+
+    char name[32];
+    char data[512];
+    struct Case {
+        uint32_t index;
+        RegistryStatus expected;
+    };
+    for (Case c : {Case{0, RegistryStatus::MoreData}, Case{1, RegistryStatus::MoreData},
+                   Case{2, RegistryStatus::Ok}, Case{3, RegistryStatus::NotFound}}) {
+        SCOPED_TRACE(c.index);
+        uint32_t nameCap = sizeof name;
+        uint32_t dataSize = sizeof data;
+        EXPECT_EQ(store.enumValue("K", c.index, name, &nameCap, nullptr, data, &dataSize), c.expected);
+    }
+}
+
+TEST_F(RegistryTest, keys_and_names_match_without_case_and_with_stray_backslashes) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey("Software\\Trovik\\ZK3Addon", "DATA"));
+    ASSERT_EQ(store.setValue("\\software\\\\TROVIK\\zk3addon\\", "Path.Missions", RegistryType::Text,
+                             "/m", 3),
+              RegistryStatus::Ok);
+    auto r = readValue(store, "SOFTWARE\\Trovik\\ZK3Addon", "path.missions");
+    EXPECT_EQ(r.status, RegistryStatus::Ok);
+    EXPECT_EQ(r.bytes, (std::vector<uint8_t>{'/', 'm', 0}));
+    EXPECT_EQ(store.valueCount("Software\\Trovik\\ZK3Addon"), 1u);
+    // A parent of an existing key exists; a sibling does not.
+    EXPECT_TRUE(store.keyExists("Software\\Trovik"));
+    EXPECT_FALSE(store.keyExists("Software\\Trovik\\ZK3"));
+    EXPECT_FALSE(store.keyExists("Software\\Trovik\\ZK3Editor"));
+}
+
+TEST_F(RegistryTest, open_needs_an_existing_key_and_create_keeps_the_first_class) {
+    RegistryStore store(path);
+    RegistryKey key;
+    EXPECT_FALSE(RegistryKey::open(key, "Software\\Trovik\\ZK3Editor\\Troubleshoot", store));
+    EXPECT_FALSE(key.isOpen());
+    EXPECT_EQ(key.setValue("x", RegistryType::Text, "a", 2), RegistryStatus::Error);
+    EXPECT_EQ(store.setValue("Software\\Nowhere", "x", RegistryType::Text, "a", 2),
+              RegistryStatus::NotFound);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "reads and refused writes create no file";
+
+    ASSERT_TRUE(RegistryKey::create(key, editorKey, "DATA", store));
+    EXPECT_TRUE(key.isOpen());
+    ASSERT_TRUE(RegistryKey::create(key, editorKey, "OTHER", store));
+    EXPECT_EQ(store.keyClass(editorKey), "DATA");
+    // A key that exists only above another can take values.
+    RegistryKey parent;
+    ASSERT_TRUE(RegistryKey::open(parent, "Software\\Trovik", store));
+    EXPECT_EQ(parent.setValue("v", RegistryType::Text, "p", 2), RegistryStatus::Ok);
+    EXPECT_EQ(readValue(store, "Software\\Trovik", "v").status, RegistryStatus::Ok);
+}
+
+TEST_F(RegistryTest, awkward_names_and_contents_round_trip_exactly) {
+    struct Case {
+        std::string name;
+        RegistryType type;
+        std::string data;
+        std::string expected;
+    };
+    const std::string zero(1, '\0');
+    const std::vector<Case> cases = {
+        {"plain", RegistryType::Text, "abc", "abc" + zero},
+        {"empty text", RegistryType::Text, "", zero},
+        {"with=equals", RegistryType::Text, "a=b" + zero, "a=b" + zero},
+        {"%percent[brackets];@at", RegistryType::Text, "x" + zero, "x" + zero},
+        {"line\nbreak", RegistryType::Text, "one\ntwo\r\nthree\\four\tfive" + zero,
+         "one\ntwo\r\nthree\\four\tfive" + zero},
+        {"  spaces  ", RegistryType::Text, "  lead and trail  " + zero, "  lead and trail  " + zero},
+        {"inner zero", RegistryType::Text, std::string("a\0b", 3) + zero, std::string("a\0b", 3) + zero},
+        {"high bytes \xE4", RegistryType::Text, "\xC4\xD6\xDC\x7F\x01" + zero, "\xC4\xD6\xDC\x7F\x01" + zero},
+        {"", RegistryType::Text, "default value" + zero, "default value" + zero},
+        {"empty binary", RegistryType::Binary, "", ""},
+        {"binary", RegistryType::Binary, std::string("\0\xFF\n]=", 5), std::string("\0\xFF\n]=", 5)},
+        {"number", RegistryType::Number32, std::string("\x78\x56\x34\x12", 4), std::string("\x78\x56\x34\x12", 4)},
+    };
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey("Weird]Key\n%", "cl\nass"));
+        for (const Case& c : cases)
+            ASSERT_EQ(store.setValue("Weird]Key\n%", c.name, c.type, c.data.data(),
+                                     static_cast<uint32_t>(c.data.size())),
+                      RegistryStatus::Ok)
+                << c.name;
+    }
+    RegistryStore store(path);
+    EXPECT_EQ(store.keyClass("Weird]Key\n%"), "cl\nass");
+    EXPECT_EQ(store.valueCount("Weird]Key\n%"), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = readValue(store, "Weird]Key\n%", c.name);
+        ASSERT_EQ(r.status, RegistryStatus::Ok);
+        EXPECT_EQ(r.type, c.type);
+        EXPECT_EQ(r.bytes, bytesOf(c.expected));
+    }
+}
+
+TEST_F(RegistryTest, a_number_must_be_four_bytes) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey("K", ""));
+    EXPECT_EQ(store.setValue("K", "n", RegistryType::Number32, "\1\2", 2), RegistryStatus::Error);
+    EXPECT_EQ(store.setValue("K", "n", RegistryType::Number32, "\1\2\3\4\5", 5), RegistryStatus::Error);
+    EXPECT_EQ(readValue(store, "K", "n").status, RegistryStatus::NotFound);
+}
+
+TEST_F(RegistryTest, a_hand_written_store_is_read) {
+    std::filesystem::create_directories(folder.file("Trovik"));
+    writeFile(path,
+              "; written by the set-up script\r\n"
+              "[Software\\Trovik\\ZK3Editor]\r\n"
+              "@class=DATA\r\n"
+              "video.refresh=dword:ffffffff\r\n"
+              "video.width=dword:320\r\n"
+              "path.install=text:/opt/zk3 data\r\n"
+              "\r\n"
+              "[Software\\Trovik\\ZK3Editor\\Paths]\r\n"
+              "a=text:/opt/zk3/zk3.ca\r\n");
+    LogCapture log;
+    RegistryStore store(path);
+    EXPECT_EQ(readValue(store, editorKey, "video.refresh").bytes, (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(readValue(store, editorKey, "video.width").bytes, (std::vector<uint8_t>{0x20, 3, 0, 0}));
+    EXPECT_EQ(readValue(store, editorKey, "path.install").bytes, bytesOf(std::string("/opt/zk3 data") + '\0'));
+    EXPECT_EQ(store.valueCount("Software\\Trovik\\ZK3Editor\\Paths"), 1u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(RegistryTest, a_missing_store_reads_empty_with_one_log_line) {
+    LogCapture log;
+    RegistryStore store(path);
+    EXPECT_FALSE(store.keyExists(editorKey));
+    EXPECT_EQ(readValue(store, editorKey, "lang").status, RegistryStatus::NotFound);
+    EXPECT_EQ(store.valueCount(editorKey), 0u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find(path), std::string::npos);
+}
+
+TEST_F(RegistryTest, a_damaged_store_reads_empty_logs_once_and_is_kept_aside_on_the_first_change) {
+    const std::vector<std::string> damaged = {
+        "video.width=dword:400\n",                       // value outside any key
+        "[K]\nno equals sign\n",
+        "[K]\nv=dword:123456789\n",                      // more than 32 bits
+        "[K]\nv=dword:12xz\n",
+        "[K]\nv=hex:abc\n",                              // odd digit count
+        "[K]\nv=hex:zz\n",
+        "[K]\nv=text:bad escape \\q\n",
+        "[K]\nv=text:cut escape \\x4\n",
+        "[K]\nv=real:1.5\n",                             // unknown type
+        "[K\nv=text:x\n",                                // unclosed key
+        "[]\n",
+        "[K]\nna%4=text:x\n",                            // cut name escape
+        std::string("[K]\nv=text:a\0b\n", 15),
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+    };
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::filesystem::remove_all(folder.file("Trovik"));
+        std::filesystem::create_directories(folder.file("Trovik"));
+        writeFile(path, damaged[i]);
+        LogCapture log;
+        RegistryStore store(path);
+        EXPECT_FALSE(store.keyExists("K"));
+        EXPECT_EQ(readValue(store, "K", "v").status, RegistryStatus::NotFound);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines().at(0).find("damaged"), std::string::npos);
+
+        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+        EXPECT_EQ(readFile(path + ".damaged"), damaged[i]) << "the damaged file is not lost";
+        RegistryStore again(path);
+        EXPECT_TRUE(again.keyExists(editorKey));
+        EXPECT_FALSE(again.keyExists("K"));
+    }
+}
+
+TEST_F(RegistryTest, changes_leave_no_temporary_files_and_a_private_file) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    for (uint32_t i = 0; i < 5; ++i)
+        setDword(store, editorKey, "n" + std::to_string(i), i);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("Trovik")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.ini", "registry.ini.lock"}));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "other users must not read the store";
+}
+
+TEST_F(RegistryTest, two_stores_on_one_file_keep_each_others_changes) {
+    RegistryStore first(path);
+    RegistryStore second(path);
+    ASSERT_TRUE(first.createKey(editorKey, "DATA"));
+    setDword(first, editorKey, "video.width", 800);
+    setDword(second, editorKey, "video.height", 600);  // second has not read the file yet
+    setDword(first, editorKey, "video.bpp", 16);       // first must not drop the height
+    RegistryStore fresh(path);
+    EXPECT_EQ(fresh.valueCount(editorKey), 3u);
+    EXPECT_EQ(readValue(first, editorKey, "video.height").bytes, (std::vector<uint8_t>{0x58, 2, 0, 0}));
+}
+
+TEST(RegistryPath, environment_chooses_the_store_file) {
+    TempFolder folder;
+    {
+        ScopedEnv reg("ZK3_REGISTRY", folder.file("own.ini").c_str());
+        EXPECT_EQ(RegistryStore::defaultPath(), folder.file("own.ini"));
+    }
+    ScopedEnv reg("ZK3_REGISTRY", nullptr);
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", folder.path().c_str());
+        EXPECT_EQ(RegistryStore::defaultPath(), folder.file("Trovik/registry.ini"));
+    }
+    ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", folder.path().c_str());
+    EXPECT_EQ(RegistryStore::defaultPath(), folder.file(".config/Trovik/registry.ini"));
+    // A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say.
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(RegistryStore::defaultPath(), folder.file(".config/Trovik/registry.ini"));
+}
