@@ -1,8 +1,13 @@
 #include "zk3archive/Archive.h"
 
+#include "ZipArchiveSystem.h"
+
 extern "C" bool getArchiveSystem(ArchiveSystem** system)
 {
-    if (system)
-        *system = nullptr;
-    return false;
+    if (!system)
+        return false;
+    ZipArchiveSystem& instance = ZipArchiveSystem::instance();
+    instance.addRef();
+    *system = &instance;
+    return true;
 }

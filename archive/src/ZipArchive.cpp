@@ -1,0 +1,514 @@
+#include "ZipArchive.h"
+
+#include "ArchiveLog.h"
+#include "EmptyArchiveFile.h"
+#include "MemoryEntry.h"
+#include "PendingEntryWriter.h"
+#include "SnapshotIterator.h"
+#include "ZipArchiveSystem.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The end-of-central-directory record alone; anything shorter is no archive.
+constexpr uintmax_t kMinArchiveSize = 22;
+
+std::string zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::array<uint8_t, 16>> parseIdentifier(const char* text, std::size_t length)
+{
+    if (length != 32)
+        return std::nullopt;
+    std::array<uint8_t, 16> identifier{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        int high = hexDigit(text[2 * i]);
+        int low = hexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        identifier[i] = uint8_t(high << 4 | low);
+    }
+    return identifier;
+}
+
+std::string formatIdentifier(const std::array<uint8_t, 16>& identifier)
+{
+    std::string text;
+    char digits[3];
+    for (uint8_t byte : identifier) {
+        std::snprintf(digits, sizeof digits, "%02x", unsigned(byte));
+        text += digits;
+    }
+    return text;
+}
+
+// Why a path cannot be an archive at all, before the ZIP reader sees it.
+std::string fileProblem(const std::string& path)
+{
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return "no such file";
+    if (std::filesystem::is_directory(status))
+        return "is a folder, not an archive";
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
+    auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return "cannot read: " + error.message();
+    if (size < kMinArchiveSize)
+        return "too short to be an archive";
+    return {};
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(std::string path, Mode mode, const ZipArchiveSystem& system)
+    : path_(std::move(path))
+    , mode_(mode)
+    , system_(system)
+{
+}
+
+ZipArchive::~ZipArchive()
+{
+    dropCommitted();
+}
+
+ZipArchive* ZipArchive::open(const std::string& path, Mode mode, const ZipArchiveSystem& system)
+{
+    std::string problem = fileProblem(path);
+    if (!problem.empty()) {
+        logArchiveError(path, problem);
+        return nullptr;
+    }
+    auto* archive = new ZipArchive(path, mode, system);
+    if (!archive->loadCommitted()) {
+        archive->release();
+        return nullptr;
+    }
+    return archive;
+}
+
+ZipArchive* ZipArchive::create(const std::string& path, const ZipArchiveSystem& system)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        logArchiveError(path, "is a folder, not an archive");
+        return nullptr;
+    }
+    if (!writeEmptyArchiveFile(path, {})) {
+        logArchiveError(path, "cannot create the archive file");
+        return nullptr;
+    }
+    return open(path, Mode::Update, system);
+}
+
+bool ZipArchive::loadCommitted()
+{
+    int code = 0;
+    zip_ = zip_open(path_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!zip_) {
+        logArchiveError(path_, "not a readable archive: " + zipErrorText(code));
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip_, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        std::string name = raw ? raw : "";
+        auto key = decodeEntryPath(name);
+        if (!key) {
+            logArchiveError(path_, "foreign archive: entry '" + printableForLog(name) + "' is not TAG/name");
+            dropCommitted();
+            return false;
+        }
+        zip_stat_t stat;
+        if (zip_stat_index(zip_, zip_uint64_t(i), 0, &stat) != 0) {
+            logArchiveError(path_, "damaged archive: entry '" + printableForLog(name) + "'");
+            dropCommitted();
+            return false;
+        }
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+            logArchiveError(path_, "foreign archive: entry '" + printableForLog(name) + "' is encrypted");
+            dropCommitted();
+            return false;
+        }
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
+            logArchiveError(path_, "foreign archive: entry '" + printableForLog(name) + "' uses an unknown compression");
+            dropCommitted();
+            return false;
+        }
+        committedIndex_.emplace(name, zip_uint64_t(i));
+        committed_.emplace_back(name, *key);
+    }
+    int length = 0;
+    const char* comment = zip_get_archive_comment(zip_, &length, ZIP_FL_ENC_RAW);
+    if (comment && length > 0) {
+        committedIdentifier_ = parseIdentifier(comment, std::size_t(length));
+        if (!committedIdentifier_) {
+            logArchiveError(path_, "foreign archive: the comment is not a 32-digit identifier");
+            dropCommitted();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ZipArchive::dropCommitted()
+{
+    if (zip_)
+        zip_discard(zip_);
+    zip_ = nullptr;
+    committed_.clear();
+    committedIndex_.clear();
+    committedIdentifier_.reset();
+}
+
+void ZipArchive::addRef()
+{
+    references_.fetch_add(1);
+}
+
+void ZipArchive::release()
+{
+    if (references_.fetch_sub(1) == 1)
+        delete this;
+}
+
+bool ZipArchive::getIdentifier(uint8_t identifier[16])
+{
+    if (!identifier)
+        return false;
+    std::lock_guard lock(mutex_);
+    std::array<uint8_t, 16> value{};
+    if (pendingIdentifier_)
+        value = *pendingIdentifier_;
+    else if (committedIdentifier_)
+        value = *committedIdentifier_;
+    std::memcpy(identifier, value.data(), value.size());
+    return true;
+}
+
+bool ZipArchive::setIdentifier(const uint8_t identifier[16])
+{
+    if (!identifier || mode_ != Mode::Update)
+        return false;
+    std::lock_guard lock(mutex_);
+    std::array<uint8_t, 16> value;
+    std::memcpy(value.data(), identifier, value.size());
+    pendingIdentifier_ = value;
+    return true;
+}
+
+std::vector<EntryKey> ZipArchive::listEntries(bool withVariants)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<EntryKey> keys;
+    // Committed entries keep their place when replaced; new ones follow in
+    // the order they were created.
+    for (const auto& [entryPath, key] : committed_) {
+        auto change = pendingIndex_.find(entryPath);
+        if (change != pendingIndex_.end() && !pending_[change->second].data)
+            continue;
+        if (withVariants || !key.language)
+            keys.push_back(key);
+    }
+    for (const PendingChange& change : pending_) {
+        if (!change.data || committedIndex_.count(change.path))
+            continue;
+        if (withVariants || !change.key.language)
+            keys.push_back(change.key);
+    }
+    return keys;
+}
+
+bool ZipArchive::createIterator(ArchiveIterator** iterator)
+{
+    if (!iterator)
+        return false;
+    *iterator = new SnapshotIterator(listEntries(false));
+    return true;
+}
+
+bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
+{
+    if (!entry)
+        return false;
+    *entry = nullptr;
+    if (!name || !isValidEntryName(name))
+        return false;
+    EntryKey key{tag, name, std::nullopt};
+    std::optional<std::vector<uint8_t>> bytes;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto language = system_.language()) {
+            EntryKey variant = key;
+            variant.language = language;
+            bytes = readLocked(variant);
+        }
+        if (!bytes)
+            bytes = readLocked(key);
+    }
+    if (!bytes)
+        return false;
+    *entry = new MemoryEntry(std::move(*bytes));
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::readEntry(const EntryKey& key)
+{
+    std::lock_guard lock(mutex_);
+    return readLocked(key);
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::readLocked(const EntryKey& key)
+{
+    const std::string entryPath = encodeEntryPath(key);
+    auto change = pendingIndex_.find(entryPath);
+    if (change != pendingIndex_.end()) {
+        const auto& data = pending_[change->second].data;
+        if (!data)
+            return std::nullopt;
+        return data->bytes;
+    }
+    auto found = committedIndex_.find(entryPath);
+    if (found == committedIndex_.end() || !zip_)
+        return std::nullopt;
+    return readCommitted(found->second, entryPath);
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::readCommitted(uint64_t index, const std::string& entryPath)
+{
+    zip_stat_t stat;
+    if (zip_stat_index(zip_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' has no size");
+        return std::nullopt;
+    }
+    if (stat.size > kMaxEntrySize) {
+        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is too large to read");
+        return std::nullopt;
+    }
+    zip_file_t* file = zip_fopen_index(zip_, index, 0);
+    if (!file) {
+        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "': " + zip_strerror(zip_));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes(stat.size);
+    uint64_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        zip_int64_t got = zip_fread(file, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) {
+            ok = false;
+            break;
+        }
+        done += uint64_t(got);
+    }
+    // Reading on to the end makes the reader check the CRC, and shows data
+    // beyond the size the directory claims.
+    uint8_t extra;
+    ok = ok && zip_fread(file, &extra, 1) == 0;
+    if (!ok)
+        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is damaged: " + zip_file_strerror(file));
+    zip_fclose(file);
+    if (!ok)
+        return std::nullopt;
+    return bytes;
+}
+
+bool ZipArchive::existsLocked(const std::string& entryPath) const
+{
+    auto change = pendingIndex_.find(entryPath);
+    if (change != pendingIndex_.end())
+        return pending_[change->second].data != nullptr;
+    return committedIndex_.count(entryPath) != 0;
+}
+
+ZipArchive::PendingChange& ZipArchive::changeFor(const EntryKey& key)
+{
+    std::string entryPath = encodeEntryPath(key);
+    auto found = pendingIndex_.find(entryPath);
+    if (found != pendingIndex_.end())
+        return pending_[found->second];
+    pendingIndex_.emplace(entryPath, pending_.size());
+    pending_.push_back(PendingChange{std::move(entryPath), key, nullptr});
+    return pending_.back();
+}
+
+bool ZipArchive::createEntry(uint32_t tag, const char* name, ArchiveEntryWriter** writer)
+{
+    if (writer)
+        *writer = nullptr;
+    if (!name)
+        return false;
+    return createEntry(EntryKey{tag, name, std::nullopt}, writer);
+}
+
+bool ZipArchive::createEntry(const EntryKey& key, ArchiveEntryWriter** writer)
+{
+    if (!writer)
+        return false;
+    *writer = nullptr;
+    if (mode_ != Mode::Update || !isValidEntryName(key.name))
+        return false;
+    auto data = std::make_shared<PendingData>();
+    {
+        std::lock_guard lock(mutex_);
+        changeFor(key).data = data;
+    }
+    *writer = new PendingEntryWriter(*this, data);
+    return true;
+}
+
+bool ZipArchive::appendToPending(PendingData& data, const void* buffer, uint32_t size)
+{
+    std::lock_guard lock(mutex_);
+    if (data.bytes.size() + size > kMaxEntrySize)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    data.bytes.insert(data.bytes.end(), bytes, bytes + size);
+    return true;
+}
+
+void ZipArchive::closePending(PendingData& data)
+{
+    std::lock_guard lock(mutex_);
+    data.writerOpen = false;
+}
+
+bool ZipArchive::deleteEntry(uint32_t tag, const char* name)
+{
+    if (mode_ != Mode::Update || !name || !isValidEntryName(name))
+        return false;
+    EntryKey key{tag, name, std::nullopt};
+    std::lock_guard lock(mutex_);
+    if (!existsLocked(encodeEntryPath(key)))
+        return false;
+    changeFor(key).data = nullptr;
+    return true;
+}
+
+bool ZipArchive::rollback()
+{
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    pendingIndex_.clear();
+    pendingIdentifier_.reset();
+    return true;
+}
+
+std::string ZipArchive::identifierComment() const
+{
+    if (pendingIdentifier_)
+        return formatIdentifier(*pendingIdentifier_);
+    if (committedIdentifier_)
+        return formatIdentifier(*committedIdentifier_);
+    return {};
+}
+
+bool ZipArchive::commit()
+{
+    if (mode_ != Mode::Update)
+        return false;
+    std::lock_guard lock(mutex_);
+    if (pending_.empty() && !pendingIdentifier_)
+        return true;
+    if (!writeCommit())
+        return false;
+
+    dropCommitted();
+    const bool reloaded = loadCommitted();
+    // A writer still open goes on adding to its entry: keep it pending so
+    // that its remaining bytes reach the next commit.
+    std::vector<PendingChange> stillOpen;
+    for (PendingChange& change : pending_) {
+        if (change.data && change.data->writerOpen)
+            stillOpen.push_back(std::move(change));
+    }
+    pending_ = std::move(stillOpen);
+    pendingIndex_.clear();
+    for (std::size_t i = 0; i < pending_.size(); ++i)
+        pendingIndex_.emplace(pending_[i].path, i);
+    pendingIdentifier_.reset();
+    return reloaded;
+}
+
+bool ZipArchive::writeCommit()
+{
+    int code = 0;
+    zip_t* writer = zip_open(path_.c_str(), ZIP_CHECKCONS, &code);
+    if (!writer) {
+        logArchiveError(path_, "cannot commit: " + zipErrorText(code));
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        logArchiveError(path_, "cannot commit: " + what + ": " + zip_strerror(writer));
+        zip_discard(writer);
+        return false;
+    };
+    // Changes go by name, not by our index, so they apply to the file as it is now.
+    for (const PendingChange& change : pending_) {
+        zip_int64_t index = zip_name_locate(writer, change.path.c_str(), ZIP_FL_ENC_RAW);
+        if (!change.data) {
+            if (index >= 0 && zip_delete(writer, zip_uint64_t(index)) != 0)
+                return fail("deleting '" + change.path + "'");
+            continue;
+        }
+        // The bytes stay in pending_ until zip_close has written them.
+        zip_source_t* source = zip_source_buffer(writer, change.data->bytes.data(), change.data->bytes.size(), 0);
+        if (!source)
+            return fail("writing '" + change.path + "'");
+        bool added = index >= 0 ? zip_file_replace(writer, zip_uint64_t(index), source, 0) == 0
+                                : zip_file_add(writer, change.path.c_str(), source, 0) >= 0;
+        if (!added) {
+            zip_source_free(source);
+            return fail("writing '" + change.path + "'");
+        }
+    }
+    const std::string comment = identifierComment();
+    if (zip_set_archive_comment(writer, comment.c_str(), zip_uint16_t(comment.size())) != 0)
+        return fail("setting the identifier");
+
+    zip_uint64_t remaining = 0;
+    const zip_int64_t count = zip_get_num_entries(writer, 0);
+    zip_stat_t stat;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        if (zip_stat_index(writer, zip_uint64_t(i), 0, &stat) == 0)
+            ++remaining;
+    }
+    if (remaining == 0) {
+        // The ZIP writer would delete the file instead of writing it empty.
+        zip_discard(writer);
+        if (!writeEmptyArchiveFile(path_, comment)) {
+            logArchiveError(path_, "cannot commit: cannot write the empty archive");
+            return false;
+        }
+        return true;
+    }
+    if (zip_close(writer) != 0)
+        return fail("writing the archive");
+    return true;
+}

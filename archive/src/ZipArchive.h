@@ -1,0 +1,96 @@
+// An archive on a ZIP file. Reads come from the file as last committed, with
+// the pending changes of this object laid over them; commit writes the whole
+// result to a temporary file and renames it over the original.
+#pragma once
+
+#include "zk3archive/Archive.h"
+
+#include "EntryPath.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+class ZipArchiveSystem;
+
+// Entries are held whole in memory; a size claimed beyond this by a file is
+// treated as damage rather than allocated.
+constexpr uint64_t kMaxEntrySize = 256u * 1024u * 1024u;
+
+class ZipArchive final : public Archive {
+public:
+    enum class Mode { ReadOnly, Update };
+
+    // Null (and one line on standard error) for anything that is not an
+    // archive of this layout.
+    static ZipArchive* open(const std::string& path, Mode mode, const ZipArchiveSystem& system);
+    // Creates the file, or empties an existing one, before handing it out.
+    static ZipArchive* create(const std::string& path, const ZipArchiveSystem& system);
+
+    void addRef() override;
+    void release() override;
+    bool getIdentifier(uint8_t identifier[16]) override;
+    bool createIterator(ArchiveIterator** iterator) override;
+    bool openEntry(uint32_t tag, const char* name, ArchiveEntry** entry) override;
+    bool createEntry(uint32_t tag, const char* name, ArchiveEntryWriter** writer) override;
+    bool setIdentifier(const uint8_t identifier[16]) override;
+    bool rollback() override;
+    bool commit() override;
+    bool deleteEntry(uint32_t tag, const char* name) override;
+
+    // Exact access by key, language variants included; archive-tool packs and
+    // extracts variants through these.
+    std::vector<EntryKey> listEntries(bool withVariants);
+    std::optional<std::vector<uint8_t>> readEntry(const EntryKey& key);
+    bool createEntry(const EntryKey& key, ArchiveEntryWriter** writer);
+
+    // The pending bytes of one created entry, shared with its writer.
+    struct PendingData {
+        std::vector<uint8_t> bytes;
+        bool writerOpen = true;
+    };
+    bool appendToPending(PendingData& data, const void* buffer, uint32_t size);
+    void closePending(PendingData& data);
+
+private:
+    ZipArchive(std::string path, Mode mode, const ZipArchiveSystem& system);
+    ~ZipArchive() override;
+
+    // A change not yet committed; no data means deleted.
+    struct PendingChange {
+        std::string path;
+        EntryKey key;
+        std::shared_ptr<PendingData> data;
+    };
+
+    bool loadCommitted();
+    void dropCommitted();
+    std::optional<std::vector<uint8_t>> readLocked(const EntryKey& key);
+    std::optional<std::vector<uint8_t>> readCommitted(uint64_t index, const std::string& entryPath);
+    bool existsLocked(const std::string& entryPath) const;
+    PendingChange& changeFor(const EntryKey& key);
+    std::string identifierComment() const;
+    bool writeCommit();
+
+    const std::string path_;
+    const Mode mode_;
+    const ZipArchiveSystem& system_;
+    std::atomic<int> references_{1};
+    std::mutex mutex_;
+
+    zip* zip_ = nullptr;
+    std::vector<std::pair<std::string, EntryKey>> committed_;
+    std::unordered_map<std::string, uint64_t> committedIndex_;
+    std::optional<std::array<uint8_t, 16>> committedIdentifier_;
+
+    std::vector<PendingChange> pending_;
+    std::unordered_map<std::string, std::size_t> pendingIndex_;
+    std::optional<std::array<uint8_t, 16>> pendingIdentifier_;
+};
