@@ -1,27 +1,237 @@
 #include "functional/framework/Log.h"
 
-#include <cstdarg>
+#include "functional/framework/Version.h"
+#include "platform/SystemInfo.h"
+#include "platform/Time.h"
+
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// Constant-initialised: safe on first use from any thread.
 std::mutex logLock;
+std::once_flag firstUse;
 char lineBuffer[1024];
+std::FILE* logFile = nullptr;
+bool reportWritten = false;
+char reportBuffer[1024];
+char invalidDataLogPath[1024];
+char invalidLineBuffer[256];
+
+// Caller holds logLock.
+void writeLocked(const char* text)
+{
+    std::fputs(text, stderr);
+    if (logFile) {
+        std::fputs(text, logFile);
+        std::fflush(logFile);
+    }
 }
+
+void initDebugLog()
+{
+    logSystemInfo();
+}
+
+void ensureInitialised() { std::call_once(firstUse, initDebugLog); }
+
+void appendReport(size_t& used, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendReport(size_t& used, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    used += formatBounded(reportBuffer + used, sizeof reportBuffer - used, format, args);
+    va_end(args);
+}
+
+} // namespace
+
+size_t formatBounded(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (size == 0)
+        return 0;
+    int wanted = std::vsnprintf(buffer, size, format, args);
+    if (wanted < 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    if (size_t(wanted) < size)
+        return size_t(wanted);
+    // Cut: keep the line end the format asks for, so the next line starts clean.
+    size_t formatLength = std::strlen(format);
+    size_t ending = 0;
+    while (ending < 2 && ending < formatLength &&
+           (format[formatLength - 1 - ending] == '\n' || format[formatLength - 1 - ending] == '\r'))
+        ++ending;
+    size_t length = size - 1;
+    if (ending < length)
+        std::memcpy(buffer + length - ending, format + formatLength - ending, ending);
+    buffer[length] = '\0';
+    return length;
+}
+
+size_t formatBoundedf(char* buffer, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    size_t length = formatBounded(buffer, size, format, args);
+    va_end(args);
+    return length;
+}
+
+void debugOutput(const char* text) { std::fputs(text, stderr); }
 
 void logPrintf(const char* format, ...)
 {
+    ensureInitialised();
     std::lock_guard<std::mutex> guard(logLock);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(lineBuffer, sizeof lineBuffer, format, args);
+    formatBounded(lineBuffer, sizeof lineBuffer, format, args);
     va_end(args);
-    std::fputs(lineBuffer, stderr);
+    writeLocked(lineBuffer);
 }
 
-void openDebugLog(const char*) {}
-void rotateLogFiles(const char*) {}
-void logDataMissing(int code, const char* text) { logPrintf("DataMissing: %d %s\n", code, text); }
+double measureCpuSpeed()
+{
+    uint64_t c1 = 0, c2 = 0;
+    if (!platform::readCycleCounter(c1))
+        return 0.0;
+    uint32_t t1 = platform::tickCount();
+    while (platform::tickCount() == t1) {
+    }
+    t1 = platform::tickCount();
+    platform::readCycleCounter(c1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(495));
+    while (platform::tickCount() - t1 < 500) {
+    }
+    uint32_t t2 = platform::tickCount();
+    while (platform::tickCount() == t2) {
+    }
+    t2 = platform::tickCount();
+    platform::readCycleCounter(c2);
+    if (t2 == t1)
+        return 0.0;
+    return double(c2 - c1) * 0.001 / double(t2 - t1);
+}
+
+void logSystemInfo()
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    if (!reportWritten) {
+        size_t used = 0;
+        std::string os = platform::osDescription();
+        if (os.empty()) {
+            appendReport(used, "INFO: Operating System not recognized.\n");
+        } else {
+            appendReport(used, "INFO: %s\n", os.c_str());
+            std::string processor = platform::processorName();
+            if (processor.empty())
+                appendReport(used, "INFO: Unsupported processor type.\n");
+            else
+                appendReport(used, "INFO: Processor: %u x %s\n", platform::processorCount(), processor.c_str());
+            appendReport(used, "INFO: Page allocation granularity is %u, page size is %u.\n",
+                         platform::allocationGranularity(), platform::pageSize());
+        }
+        double speed = measureCpuSpeed();
+        if (speed < 0.0)
+            speed = 0.0;
+        appendReport(used, "INFO: CPU speed is %d.%02u MHz\n", int(speed), unsigned((speed - int(speed)) * 100.0));
+        reportWritten = true;
+    }
+    writeLocked(reportBuffer);
+}
+
+void rotateLogFiles(const char* path)
+{
+    namespace fs = std::filesystem;
+    if (!path || !*path)
+        return;
+    std::error_code error;
+    auto numbered = [path](int n) { return fs::path(std::string(path) + "." + std::to_string(n)); };
+    if (fs::exists(numbered(8), error))
+        fs::remove(numbered(8), error);
+    for (int n = 7; n >= 1; --n) {
+        if (fs::exists(numbered(n), error))
+            fs::rename(numbered(n), numbered(n + 1), error);
+    }
+    if (fs::exists(path, error))
+        fs::rename(path, numbered(1), error);
+}
+
+void openDebugLog(const char* path)
+{
+    if (!path || !*path)
+        return;
+    rotateLogFiles(path);
+    bool reportBefore;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        if (logFile)
+            std::fclose(logFile);
+        logFile = std::fopen(path, "wb");
+        if (logFile)
+            std::setvbuf(logFile, nullptr, _IONBF, 0);
+        reportBefore = reportWritten;
+    }
+    ensureInitialised();
+    if (reportBefore) {
+        // The report went out before the file existed; the file still starts with it.
+        std::lock_guard<std::mutex> guard(logLock);
+        if (logFile)
+            std::fputs(reportBuffer, logFile);
+    }
+    platform::CalendarTime now = platform::utcTime();
+    logPrintf("Debugging session from %04u-%02u-%02u %02u:%02u:%02u.\n", unsigned(now.year), unsigned(now.month),
+              unsigned(now.day), unsigned(now.hour), unsigned(now.minute), unsigned(now.second));
+}
+
+void setInvalidDataLogPath(const char* path)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    formatBoundedf(invalidDataLogPath, sizeof invalidDataLogPath, "%s", path ? path : "");
+}
+
+void logDataMissing(int code, const char* text)
+{
+    if (!text)
+        text = "";
+    logPrintf("DataMissing: %d %s\n", code, text);
+
+    std::string user = platform::userLoginName();
+    std::lock_guard<std::mutex> guard(logLock);
+    if (!invalidDataLogPath[0])
+        return;
+    std::FILE* file = std::fopen(invalidDataLogPath, "ab");
+    if (!file)
+        return;
+    char date[128] = "";
+    std::time_t now = std::time(nullptr);
+    if (std::tm* local = std::localtime(&now))
+        std::strftime(date, sizeof date, "%c", local);
+    // The user name field held 15 characters and its NUL.
+    char userName[16];
+    formatBoundedf(userName, sizeof userName, "%s", user.c_str());
+    char tail[192];
+    size_t tailLength = formatBoundedf(tail, sizeof tail, "|%16s|V%1d.%02d#%04d)|%s\r\n", userName,
+                                       int(productVersion >> 16), int(productVersion & 0xFFFF), int(buildNumber), date);
+    char head[16];
+    size_t headLength = formatBoundedf(head, sizeof head, "%1d|", code);
+    // A long text is cut so that version, date and line end always fit.
+    size_t room = sizeof invalidLineBuffer - 1 - headLength - tailLength;
+    size_t textLength = std::strlen(text);
+    int shown = int(textLength < room ? textLength : room);
+    size_t length = formatBoundedf(invalidLineBuffer, sizeof invalidLineBuffer, "%s%16.*s%s", head, shown, text, tail);
+    std::fwrite(invalidLineBuffer, 1, length, file);
+    std::fclose(file);
+}
+
 void logDataMissingNumber(int code, int number)
 {
     char text[16];

@@ -2,8 +2,25 @@
 // (standard error here) and, once opened, the debug log file.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
+
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void openDebugLog(const char* path);
 void rotateLogFiles(const char* path);
 void logDataMissing(int code, const char* text);
 void logDataMissingNumber(int code, int number);
+
+// Where logDataMissing appends its lines; null or empty means no such log.
+void setInvalidDataLogPath(const char* path);
+
+void logSystemInfo();
+double measureCpuSpeed();
+
+// Formats into a fixed buffer; a text that does not fit is cut, but a line
+// end that the format asks for is kept. Returns the length written.
+size_t formatBounded(char* buffer, size_t size, const char* format, va_list args);
+size_t formatBoundedf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The debugger output alone, without the debug log file.
+void debugOutput(const char* text);

@@ -2,7 +2,26 @@
 // the exceptions the program throws of its own.
 #pragma once
 
+#include <cstdint>
+
+// Appends a copy of the name; never throws. Once the trace is full further
+// names are dropped, so the oldest (innermost) entries survive.
 void addTraceEntry(const char* name);
+
+// The trace as it stands, oldest entry first.
+unsigned traceEntryCount();
+const char* traceEntryAt(unsigned index);
+
+constexpr unsigned traceEntryLimit = 256;
+constexpr unsigned tracePoolSize = 4352;
 
 // Thrown by value where an allocation of the tracked heap comes back empty.
 struct NoMoreMemoryException {};
+
+// A processor fault: the exception code (0xC0000005 for an access violation,
+// ...) and the eight general registers as the crash log lists them, in the
+// order eax, ebx, ecx, edx, esi, edi, ebp, esp.
+struct SystemError {
+    uint32_t code = 0;
+    uint32_t registers[8] = {};
+};
