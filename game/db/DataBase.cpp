@@ -1,0 +1,617 @@
+#include "game/db/DataBase.h"
+
+#include "functional/framework/Trace.h"
+#include "platform/VirtualMemory.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t COLOUR = 3; // of an IndexLink
+constexpr uint32_t RED = 2;    // colour word of a tree header
+// Words of a RecordHeader / RecordLink.
+constexpr uint32_t NEXT = 0, PREV = 1, OWNER = 2, DATA = 3;
+constexpr uint32_t FIRST = 0, LAST = 1, COUNT = 2;
+
+constexpr uint32_t NAME_CHARS = 15;
+
+template <typename T> T load(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+} // namespace
+
+// ---- comparators -----------------------------------------------------------
+
+int DataBase::lessText(const void* a, const void* b) {
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    while (*x && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return *x < *y ? 1 : 0;
+}
+
+int DataBase::lessU32(const void* a, const void* b) { return load<uint32_t>(a) < load<uint32_t>(b); }
+int DataBase::lessU16(const void* a, const void* b) { return load<uint16_t>(a) < load<uint16_t>(b); }
+int DataBase::lessU8(const void* a, const void* b) { return load<uint8_t>(a) < load<uint8_t>(b); }
+int DataBase::lessI64(const void* a, const void* b) { return load<int64_t>(a) < load<int64_t>(b); }
+
+int DataBase::lessDouble(const void* a, const void* b) {
+    double x = load<double>(a), y = load<double>(b);
+    return (x < y || std::isnan(x) || std::isnan(y)) ? 1 : 0;
+}
+
+// ---- names -----------------------------------------------------------------
+
+bool DataBase::NameLess::operator()(const Name& a, const Name& b) const {
+    return std::memcmp(a.data(), b.data(), a.size()) < 0;
+}
+
+DataBase::Name DataBase::makeName(const char* text) {
+    Name n{};
+    if (text)
+        for (uint32_t i = 0; i < NAME_CHARS && text[i]; ++i)
+            n[i] = text[i];
+    return n;
+}
+
+// ---- word access -----------------------------------------------------------
+
+uint32_t DataBase::rd(RecordHandle handle, uint32_t w) const {
+    return load<uint32_t>(static_cast<const uint8_t*>(resolve(handle)) + 4 * w);
+}
+
+void DataBase::wr(RecordHandle handle, uint32_t w, uint32_t value) {
+    std::memcpy(static_cast<uint8_t*>(resolve(handle)) + 4 * w, &value, sizeof value);
+}
+
+void* DataBase::getRecordData(RecordHandle record) const {
+    return record ? resolve(rd(record, DATA)) : nullptr;
+}
+
+RecordHandle DataBase::listHead(uint32_t table) const {
+    return tables[table].anchor + tables[sysTablesId].recordSize;
+}
+
+// ---- construction ----------------------------------------------------------
+
+DataBase::DataBase(const char* dbName) {
+    tables.resize(3);
+    RELATION_DESC noRelation{};
+    noRelation.callbackIndex = -1;
+    relations.push_back(noRelation);
+    INDEX_DESC noIndex{};
+    noIndex.comparatorKind = -1;
+    indexes.push_back(noIndex);
+    pages.push_back(PAGE_DESC{nullptr, 0});
+    Name n = makeName(dbName);
+    std::memcpy(name, n.data(), sizeof name);
+
+    registerComparator(lessText);
+    registerComparator(lessU32);
+    registerComparator(lessU16);
+    registerComparator(lessU8);
+    registerComparator(lessDouble);
+    registerComparator(lessI64);
+
+    sysTablesId = nextTableId++;
+    sysFieldsId = nextTableId++;
+    TABLE_DESC& st = tables[sysTablesId];
+    st.id = sysTablesId;
+    st.dataSize = 16;
+    st.recordSize = 16;
+    std::memcpy(st.name, makeName("sysTables").data(), 16);
+    TABLE_DESC& sf = tables[sysFieldsId];
+    sf.id = sysFieldsId;
+    sf.dataSize = 28;
+    sf.recordSize = 16;
+    std::memcpy(sf.name, makeName("sysFields").data(), 16);
+
+    sysFieldsOfTablesId = createRelation("sysFieldsOfTables", sysTablesId, sysFieldsId, 0);
+
+    // sysTables' own anchor cannot come from newRecord, which needs an anchor.
+    RecordHandle a = takeSlot(sysTablesId);
+    RecordHandle d = a + tables[sysTablesId].recordSize;
+    wr(a, NEXT, d);
+    wr(a, PREV, d);
+    wr(a, 2, 0);
+    wr(a, DATA, d);
+    wr(d, FIRST, a);
+    wr(d, LAST, a);
+    RecordHandle head = a + relations[sysFieldsOfTablesId].parentLinkOffset;
+    wr(head, FIRST, head);
+    wr(head, LAST, head);
+    tables[sysTablesId].anchor = a;
+
+    RecordHandle fa = newRecord(sysTablesId);
+    RecordHandle fd = fa + tables[sysTablesId].recordSize;
+    const uint32_t emptyHead[4] = {fd, fd, 0, 0};
+    setRecordData(fa, emptyHead);
+    tables[sysFieldsId].anchor = fa;
+
+    indexHeadersId = createTable("indexHeaders", 16, nullptr);
+    indexFieldNameId = createComparatorIndex("indexFieldName", sysFieldsId, lessText);
+}
+
+DataBase::~DataBase() { clear(); }
+
+uint32_t DataBase::registerComparator(KeyComparator comparator) {
+    comparators.push_back(comparator);
+    return static_cast<uint32_t>(comparators.size() - 1);
+}
+
+void DataBase::addChangeCallback(RelationCallback callback, void* context) {
+    callbacks.push_back(Callback{callback, context});
+}
+
+void DataBase::clear() {
+    for (void* block : blocks)
+        platform::freeZeroedBlock(block, BLOCK_SIZE);
+    blocks.clear();
+    tables.clear();
+    relations.clear();
+    pages.clear();
+    freePageHead = 0;
+    tableNames.clear();
+    relationNames.clear();
+    indexNames.clear();
+}
+
+// ---- schema ----------------------------------------------------------------
+
+uint32_t DataBase::createTable(const char* tableName, uint32_t dataSize, const FIELD_DESC* fields) {
+    if (!tableName)
+        return 0;
+    uint32_t id = nextTableId;
+    if (tables.size() <= id)
+        tables.resize(id + 1);
+    TABLE_DESC& t = tables[id];
+    t = TABLE_DESC{};
+    t.id = id;
+    t.dataSize = dataSize;
+    t.recordSize = 16;
+    Name n = makeName(tableName);
+    std::memcpy(t.name, n.data(), 16);
+
+    if (sysTablesId != 0) {
+        RecordHandle anchor = newRecord(sysTablesId);
+        if (anchor) {
+            RecordHandle d = anchor + tables[sysTablesId].recordSize;
+            const uint32_t emptyHead[4] = {d, d, 0, 0};
+            setRecordData(anchor, emptyHead);
+            tables[id].anchor = anchor;
+            for (const FIELD_DESC* f = fields; f && f->size != 0; ++f) {
+                RecordHandle r = newRecord(sysFieldsId);
+                if (!r)
+                    break;
+                setRecordData(r, f);
+                link(sysFieldsOfTablesId, anchor, r);
+            }
+        }
+    }
+    tableNames.emplace(n, id);
+    ++nextTableId;
+    return id;
+}
+
+uint32_t DataBase::createRelation(const char* relationName, uint32_t parentTable,
+                                  uint32_t childTable, uint32_t deleteRule) {
+    if (!relationName)
+        return 0;
+    uint32_t id = nextRelationId;
+    if (relations.size() <= id)
+        relations.resize(id + 1);
+    uint32_t needed = std::max(parentTable, childTable);
+    if (tables.size() <= needed)
+        tables.resize(needed + 1);
+    RELATION_DESC& r = relations[id];
+    r = RELATION_DESC{};
+    r.id = id;
+    r.parentTable = parentTable;
+    r.childTable = childTable;
+    r.parentLinkOffset = tables[parentTable].recordSize;
+    tables[parentTable].relationIds.push_back(id);
+    tables[parentTable].recordSize += 16;
+    r.childLinkOffset = tables[childTable].recordSize;
+    tables[childTable].relationIds.push_back(id);
+    tables[childTable].recordSize += 16;
+    r.deleteRule = deleteRule;
+    r.callbackIndex = -1;
+    Name n = makeName(relationName);
+    std::memcpy(r.name, n.data(), 16);
+    relationNames.emplace(n, id);
+    ++nextRelationId;
+    return id;
+}
+
+uint32_t DataBase::createIndex(const char* indexName, uint32_t table, const char* fieldName) {
+    const FIELD_DESC* f = getFieldDesc(table, fieldName);
+    if (!f)
+        return 0;
+    int32_t kind;
+    switch (f->type) {
+    case FT_STRING: kind = 0; break;
+    case FT_INT32: kind = 1; break;
+    case FT_INT16: kind = 2; break;
+    case FT_INT8: kind = 3; break;
+    case FT_DOUBLE: kind = 4; break;
+    case FT_INT64: kind = 5; break;
+    default: return 0;
+    }
+    FIELD_DESC key = *f; // f lives in a page; copy before records are made
+    uint32_t id = nextIndexId;
+    if (indexes.size() <= id)
+        indexes.resize(id + 1);
+    RecordHandle header = newRecord(indexHeadersId);
+    if (!header)
+        return 0;
+    const uint32_t emptyTree[4] = {header, header, 0, RED};
+    setRecordData(header, emptyTree);
+    INDEX_DESC& ix = indexes[id];
+    ix = INDEX_DESC{};
+    ix.id = id;
+    ix.table = table;
+    ix.header = header;
+    ix.linkOffset = tables[table].recordSize;
+    ix.comparatorKind = kind;
+    ix.keyField = key;
+    Name n = makeName(indexName);
+    std::memcpy(ix.name, n.data(), 16);
+    tables[table].indexIds.push_back(id);
+    tables[table].recordSize += 16;
+    indexNames.emplace(n, id);
+    ++nextIndexId;
+    return id;
+}
+
+uint32_t DataBase::createComparatorIndex(const char* indexName, uint32_t table,
+                                         KeyComparator comparator) {
+    int32_t kind = -1;
+    for (size_t i = 0; i < comparators.size(); ++i)
+        if (comparators[i] == comparator) {
+            kind = static_cast<int32_t>(i);
+            break;
+        }
+    if (kind < 0 || table == 0 || table >= tables.size())
+        return 0;
+    uint32_t id = nextIndexId;
+    if (indexes.size() <= id)
+        indexes.resize(id + 1);
+    RecordHandle header = newRecord(indexHeadersId);
+    if (!header)
+        return 0;
+    const uint32_t emptyTree[4] = {header, header, 0, RED};
+    setRecordData(header, emptyTree);
+    INDEX_DESC& ix = indexes[id];
+    ix = INDEX_DESC{};
+    ix.id = id;
+    ix.table = table;
+    ix.header = header;
+    ix.linkOffset = tables[table].recordSize;
+    ix.comparatorKind = kind;
+    Name n = makeName(indexName);
+    std::memcpy(ix.name, n.data(), 16);
+    tables[table].indexIds.push_back(id);
+    tables[table].recordSize += 16;
+    indexNames.emplace(n, id);
+    ++nextIndexId;
+    return id;
+}
+
+static uint32_t lookupName(const auto& map, const char* text, auto makeName) {
+    auto it = map.find(makeName(text));
+    return it == map.end() ? 0 : it->second;
+}
+
+uint32_t DataBase::getTableId(const char* text) const {
+    return text ? lookupName(tableNames, text, makeName) : 0;
+}
+uint32_t DataBase::getRelationId(const char* text) const {
+    return text ? lookupName(relationNames, text, makeName) : 0;
+}
+uint32_t DataBase::getIndexId(const char* text) const {
+    return text ? lookupName(indexNames, text, makeName) : 0;
+}
+
+const FIELD_DESC* DataBase::getFieldDesc(uint32_t table, const char* fieldName) {
+    if (!fieldName || table == 0 || table >= tables.size() || indexFieldNameId == 0 ||
+        indexFieldNameId >= indexes.size())
+        return nullptr;
+    // A longer name would be cut and could match another field's first 15 characters.
+    if (std::strlen(fieldName) > NAME_CHARS)
+        return nullptr;
+    FIELD_DESC key{};
+    std::memcpy(key.name, fieldName, std::strlen(fieldName));
+    RecordHandle anchor = tables[table].anchor;
+    for (RecordHandle r = findByKey(indexFieldNameId, &key); r != 0;
+         r = nextInIndex(indexFieldNameId, r)) {
+        auto* f = static_cast<const FIELD_DESC*>(getRecordData(r));
+        if (std::strncmp(f->name, key.name, sizeof key.name) != 0)
+            break;
+        if (anchor && getParent(r, sysFieldsOfTablesId) == anchor)
+            return f;
+    }
+    return nullptr;
+}
+
+const TABLE_DESC* DataBase::getTableDesc(uint32_t table) const {
+    return table != 0 && table < tables.size() && tables[table].id == table ? &tables[table] : nullptr;
+}
+const RELATION_DESC* DataBase::getRelationDesc(uint32_t relation) const {
+    return relation != 0 && relation < relations.size() && relations[relation].id == relation
+               ? &relations[relation]
+               : nullptr;
+}
+const INDEX_DESC* DataBase::getIndexDesc(uint32_t index) const {
+    return index != 0 && index < indexes.size() && indexes[index].id == index ? &indexes[index]
+                                                                              : nullptr;
+}
+uint32_t DataBase::getRecordCount(uint32_t table) const {
+    const TABLE_DESC* t = getTableDesc(table);
+    return t ? t->count : 0;
+}
+
+// ---- pages and records -----------------------------------------------------
+
+RecordHandle DataBase::allocatePage(uint32_t table) {
+    if (freePageHead == 0) {
+        if (pages.empty())
+            pages.push_back(PAGE_DESC{nullptr, 0});
+        uint32_t first = static_cast<uint32_t>(pages.size());
+        // page numbers have 12 bits: the last block may be used only in part
+        uint32_t usable = std::min<uint32_t>(PAGES_PER_BLOCK, MAX_PAGES + 1 > first ? MAX_PAGES + 1 - first : 0);
+        if (usable == 0)
+            throw NoMoreMemoryException();
+        auto* block = static_cast<uint8_t*>(platform::allocateZeroedBlock(BLOCK_SIZE));
+        if (!block)
+            throw NoMoreMemoryException();
+        blocks.push_back(block);
+        for (uint32_t i = 0; i < usable; ++i) {
+            uint8_t* page = block + i * PAGE_SIZE;
+            pages.push_back(PAGE_DESC{page, 0});
+            const uint32_t words[2] = {i + 1 < usable ? first + i + 1 : 0, first + i};
+            std::memcpy(page, words, sizeof words);
+        }
+        freePageHead = first;
+    }
+    uint32_t page = freePageHead;
+    RecordHandle handle = page << 20;
+    freePageHead = rd(handle, 0);
+    pages[page].table = table;
+    return handle;
+}
+
+RecordHandle DataBase::takeSlot(uint32_t table) {
+    TABLE_DESC& t = tables[table];
+    uint32_t slot = t.dataSize + t.recordSize;
+    if (t.freeHead == 0) {
+        RecordHandle p = allocatePage(table);
+        uint32_t n = (PAGE_SIZE - 1) / slot;
+        for (uint32_t i = 0; i < n; ++i)
+            wr(p + i * slot, 0, i + 1 < n ? p + (i + 1) * slot : 0);
+        tables[table].freeHead = p;
+    }
+    TABLE_DESC& tt = tables[table];
+    RecordHandle h = tt.freeHead;
+    tt.freeHead = rd(h, 0);
+    wr(h, 0, 0);
+    return h;
+}
+
+RecordHandle DataBase::newRecord(uint32_t table) {
+    if (table == 0 || table >= tables.size() || tables[table].anchor == 0)
+        return 0;
+    if (tables[table].dataSize + tables[table].recordSize > PAGE_SIZE - 1)
+        return 0; // would not fit a page
+    RecordHandle h = takeSlot(table);
+    TABLE_DESC& t = tables[table];
+    RecordHandle d = listHead(table);
+    RecordHandle last = rd(d, LAST);
+    wr(h, NEXT, d);
+    wr(h, PREV, last);
+    wr(h, 2, 0);
+    wr(h, DATA, h + t.recordSize);
+    wr(d, LAST, h);
+    wr(last, NEXT, h);
+    for (uint32_t rel : t.relationIds) {
+        const RELATION_DESC& r = relations[rel];
+        if (r.parentTable == table) {
+            RecordHandle l = h + r.parentLinkOffset;
+            wr(l, 0, l);
+            wr(l, 1, l);
+            wr(l, 2, 0);
+            wr(l, 3, 0);
+        }
+        if (r.childTable == table) {
+            RecordHandle l = h + r.childLinkOffset;
+            wr(l, 0, l);
+            wr(l, 1, l);
+            wr(l, 2, 0);
+            wr(l, 3, 0);
+        }
+    }
+    ++t.count;
+    return h;
+}
+
+int DataBase::setRecordData(RecordHandle record, const void* data) {
+    if (record == 0 || data == nullptr)
+        return 0;
+    std::memcpy(getRecordData(record), data, tables[tableOf(record)].dataSize);
+    updateIndexes(record);
+    return 1;
+}
+
+void DataBase::notifyRelation(const RELATION_DESC& relation, RecordHandle parent,
+                              RecordHandle child, uint32_t code) {
+    if (relation.callbackIndex < 0 || static_cast<size_t>(relation.callbackIndex) >= callbacks.size())
+        return;
+    const Callback& cb = callbacks[relation.callbackIndex];
+    if (!cb.function)
+        return;
+    RelationEvent event{this, parent, child, code, cb.context};
+    cb.function(&event);
+}
+
+void DataBase::unlinkChild(const RELATION_DESC& relation, RecordHandle child, bool notify) {
+    RecordHandle l = child + relation.childLinkOffset;
+    RecordHandle head = rd(l, OWNER);
+    RecordHandle next = rd(l, NEXT), prev = rd(l, PREV);
+    wr(head, COUNT, rd(head, COUNT) - 1);
+    wr(prev, NEXT, next);
+    wr(next, PREV, prev);
+    wr(l, NEXT, l);
+    wr(l, PREV, l);
+    wr(l, OWNER, 0);
+    wr(l, 3, 0);
+    if (notify && relation.notifyFlags) {
+        RecordHandle parent = head - relation.parentLinkOffset;
+        RELATION_DESC copy = relation; // the callback may grow the descriptor array
+        if (copy.notifyFlags & 1)
+            notifyRelation(copy, parent, child, 1);
+        if ((copy.notifyFlags & 2) && rd(head, COUNT) == 0)
+            notifyRelation(copy, parent, 0, 2);
+    }
+}
+
+int DataBase::deleteRecord(RecordHandle r, int notify) {
+    if (r == 0 || deleting.count(r))
+        return 0;
+    deleting.insert(r);
+    const uint32_t table = tableOf(r);
+
+    for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
+        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
+        if (rel.childTable != table)
+            continue;
+        RecordHandle l = r + rel.childLinkOffset;
+        if (rd(l, OWNER) != 0 && rd(l, NEXT) != l)
+            unlinkChild(rel, r, notify != 0);
+    }
+
+    for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
+        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
+        if (rel.parentTable != table)
+            continue;
+        RecordHandle head = r + rel.parentLinkOffset;
+        if (rel.deleteRule == 0) {
+            for (RecordHandle c; (c = firstChild(r, rel.id)) != 0;) {
+                // a child already being deleted (a cycle of cascades) is only
+                // taken out of this list, so that the loop moves on
+                if (!deleteRecord(c, notify))
+                    if (firstChild(r, rel.id) == c)
+                        unlinkChild(rel, c, notify != 0);
+            }
+        } else if (rel.deleteRule == 1) {
+            for (RecordHandle c; (c = firstChild(r, rel.id)) != 0;)
+                unlinkChild(rel, c, notify != 0);
+        } else {
+            // The slot is about to be cleared and reused: children that kept
+            // pointing at it would corrupt whatever record takes it next.
+            for (RecordHandle l = rd(head, FIRST); l != head;) {
+                RecordHandle next = rd(l, NEXT);
+                wr(l, NEXT, l);
+                wr(l, PREV, l);
+                wr(l, OWNER, 0);
+                l = next;
+            }
+            wr(head, FIRST, head);
+            wr(head, LAST, head);
+            wr(head, COUNT, 0);
+        }
+    }
+
+    RecordHandle next = rd(r, NEXT), prev = rd(r, PREV);
+    wr(prev, NEXT, next);
+    wr(next, PREV, prev);
+
+    for (size_t i = 0; i < tables[table].indexIds.size(); ++i) {
+        const INDEX_DESC& ix = indexes[tables[table].indexIds[i]];
+        if (rd(r + ix.linkOffset, COLOUR) != 0)
+            eraseFromIndex(ix, r);
+    }
+
+    TABLE_DESC& t = tables[table];
+    std::memset(resolve(r), 0, t.recordSize + t.dataSize);
+    wr(r, 0, t.freeHead);
+    t.freeHead = r;
+    --t.count;
+    deleting.erase(r);
+    return 1;
+}
+
+// ---- walks and links -------------------------------------------------------
+
+RecordHandle DataBase::firstRecord(uint32_t table) {
+    if (table == 0 || table >= tables.size() || tables[table].anchor == 0)
+        return 0;
+    RecordHandle d = listHead(table);
+    RecordHandle first = rd(d, FIRST);
+    return first == d ? 0 : first;
+}
+
+RecordHandle DataBase::nextRecord(uint32_t, RecordHandle record) { return nextChild(record, 0); }
+
+RecordHandle DataBase::firstChild(RecordHandle parent, uint32_t relation) {
+    if (parent == 0 || relation >= relations.size())
+        return 0;
+    const RELATION_DESC& r = relations[relation];
+    RecordHandle head = parent + r.parentLinkOffset;
+    RecordHandle first = rd(head, FIRST);
+    return first == head ? 0 : first - r.childLinkOffset;
+}
+
+RecordHandle DataBase::nextChild(RecordHandle record, uint32_t relation) {
+    if (record == 0 || relation >= relations.size())
+        return 0;
+    const RELATION_DESC& r = relations[relation];
+    RecordHandle l = record + r.childLinkOffset;
+    RecordHandle next = rd(l, NEXT);
+    // an unlinked child points at itself: answering it would loop the caller
+    if (next == rd(l, OWNER) || next == l || next == listHead(tableOf(record)))
+        return 0;
+    return next - r.childLinkOffset;
+}
+
+RecordHandle DataBase::getParent(RecordHandle child, uint32_t relation) {
+    if (child == 0 || relation >= relations.size())
+        return 0;
+    const RELATION_DESC& r = relations[relation];
+    RecordHandle owner = rd(child + r.childLinkOffset, OWNER);
+    return owner == 0 ? 0 : owner - r.parentLinkOffset;
+}
+
+bool DataBase::link(uint32_t relation, RecordHandle parent, RecordHandle child) {
+    if (parent == 0 || child == 0 || relation == 0 || relation >= relations.size())
+        return false;
+    const RELATION_DESC& r = relations[relation];
+    RecordHandle l = child + r.childLinkOffset;
+    // a second link would splice the child into two lists at once
+    if (rd(l, OWNER) != 0 || rd(l, NEXT) != l)
+        return false;
+    RecordHandle head = parent + r.parentLinkOffset;
+    RecordHandle last = rd(head, LAST);
+    wr(l, NEXT, head);
+    wr(l, PREV, last);
+    wr(l, OWNER, head);
+    wr(last, NEXT, l);
+    wr(head, LAST, l);
+    wr(head, COUNT, rd(head, COUNT) + 1);
+    return true;
+}
+
+bool DataBase::unlink(uint32_t relation, RecordHandle child, bool notify) {
+    if (child == 0 || relation == 0 || relation >= relations.size())
+        return false;
+    const RELATION_DESC& r = relations[relation];
+    RecordHandle l = child + r.childLinkOffset;
+    if (rd(l, NEXT) == l || rd(l, OWNER) == 0)
+        return false;
+    unlinkChild(r, child, notify);
+    return true;
+}

@@ -1,0 +1,378 @@
+// The red-black trees of the indexes. Nodes are IndexLinks inside records and
+// name each other by handle; the header record's data holds the extremes and
+// the root, and its handle stands for the root's parent.
+#include "game/db/DataBase.h"
+
+#include <cstring>
+
+namespace {
+constexpr uint32_t RIGHT = 0, LEFT = 1, PARENT = 2, COLOUR = 3;
+constexpr uint32_t RIGHTMOST = 0, LEFTMOST = 1, ROOT = 2;
+constexpr uint32_t RED = 2, BLACK = 1;
+constexpr uint32_t DATA = 3;
+} // namespace
+
+void DataBase::rotateLeft(RecordHandle x, RecordHandle header) {
+    RecordHandle hd = rd(header, DATA);
+    RecordHandle y = rd(x, RIGHT);
+    RecordHandle yl = rd(y, LEFT);
+    wr(x, RIGHT, yl);
+    if (yl)
+        wr(yl, PARENT, x);
+    RecordHandle xp = rd(x, PARENT);
+    wr(y, PARENT, xp);
+    if (xp == header)
+        wr(hd, ROOT, y);
+    else if (rd(xp, LEFT) == x)
+        wr(xp, LEFT, y);
+    else
+        wr(xp, RIGHT, y);
+    wr(y, LEFT, x);
+    wr(x, PARENT, y);
+}
+
+void DataBase::rotateRight(RecordHandle x, RecordHandle header) {
+    RecordHandle hd = rd(header, DATA);
+    RecordHandle y = rd(x, LEFT);
+    RecordHandle yr = rd(y, RIGHT);
+    wr(x, LEFT, yr);
+    if (yr)
+        wr(yr, PARENT, x);
+    RecordHandle xp = rd(x, PARENT);
+    wr(y, PARENT, xp);
+    if (xp == header)
+        wr(hd, ROOT, y);
+    else if (rd(xp, RIGHT) == x)
+        wr(xp, RIGHT, y);
+    else
+        wr(xp, LEFT, y);
+    wr(y, RIGHT, x);
+    wr(x, PARENT, y);
+}
+
+void DataBase::rebalanceAfterInsert(RecordHandle x, RecordHandle header) {
+    RecordHandle hd = rd(header, DATA);
+    wr(x, COLOUR, RED);
+    while (x != rd(hd, ROOT) && rd(rd(x, PARENT), COLOUR) == RED) {
+        RecordHandle xp = rd(x, PARENT);
+        RecordHandle xpp = rd(xp, PARENT);
+        if (xp == rd(xpp, LEFT)) {
+            RecordHandle y = rd(xpp, RIGHT);
+            if (y && rd(y, COLOUR) == RED) {
+                wr(xp, COLOUR, BLACK);
+                wr(y, COLOUR, BLACK);
+                wr(xpp, COLOUR, RED);
+                x = xpp;
+            } else {
+                if (x == rd(xp, RIGHT)) {
+                    x = xp;
+                    rotateLeft(x, header);
+                    xp = rd(x, PARENT);
+                }
+                wr(xp, COLOUR, BLACK);
+                wr(xpp, COLOUR, RED);
+                rotateRight(xpp, header);
+            }
+        } else {
+            RecordHandle y = rd(xpp, LEFT);
+            if (y && rd(y, COLOUR) == RED) {
+                wr(xp, COLOUR, BLACK);
+                wr(y, COLOUR, BLACK);
+                wr(xpp, COLOUR, RED);
+                x = xpp;
+            } else {
+                if (x == rd(xp, LEFT)) {
+                    x = xp;
+                    rotateRight(x, header);
+                    xp = rd(x, PARENT);
+                }
+                wr(xp, COLOUR, BLACK);
+                wr(xpp, COLOUR, RED);
+                rotateLeft(xpp, header);
+            }
+        }
+    }
+    wr(rd(hd, ROOT), COLOUR, BLACK);
+}
+
+void DataBase::rebalanceForErase(RecordHandle z, RecordHandle header) {
+    const RecordHandle hd = rd(header, DATA);
+    auto isBlack = [&](RecordHandle n) { return n == 0 || rd(n, COLOUR) == BLACK; };
+    RecordHandle y = z, x = 0, xParent = 0;
+    if (rd(y, LEFT) == 0) {
+        x = rd(y, RIGHT);
+    } else if (rd(y, RIGHT) == 0) {
+        x = rd(y, LEFT);
+    } else {
+        y = rd(y, RIGHT);
+        while (rd(y, LEFT))
+            y = rd(y, LEFT);
+        x = rd(y, RIGHT);
+    }
+    const RecordHandle zp = rd(z, PARENT);
+    if (y != z) {
+        // the successor y takes z's place and colour
+        wr(rd(z, LEFT), PARENT, y);
+        wr(y, LEFT, rd(z, LEFT));
+        if (y != rd(z, RIGHT)) {
+            xParent = rd(y, PARENT);
+            if (x)
+                wr(x, PARENT, xParent);
+            wr(xParent, LEFT, x);
+            wr(y, RIGHT, rd(z, RIGHT));
+            wr(rd(z, RIGHT), PARENT, y);
+        } else {
+            xParent = y;
+        }
+        if (rd(hd, ROOT) == z)
+            wr(hd, ROOT, y);
+        else if (rd(zp, LEFT) == z)
+            wr(zp, LEFT, y);
+        else
+            wr(zp, RIGHT, y);
+        wr(y, PARENT, zp);
+        uint32_t c = rd(y, COLOUR);
+        wr(y, COLOUR, rd(z, COLOUR));
+        wr(z, COLOUR, c);
+        y = z; // the colour that left the tree
+    } else {
+        xParent = zp;
+        if (x)
+            wr(x, PARENT, zp);
+        if (rd(hd, ROOT) == z)
+            wr(hd, ROOT, x);
+        else if (rd(zp, LEFT) == z)
+            wr(zp, LEFT, x);
+        else
+            wr(zp, RIGHT, x);
+        if (rd(hd, LEFTMOST) == z) {
+            if (rd(z, RIGHT) == 0) {
+                wr(hd, LEFTMOST, zp);
+            } else {
+                RecordHandle m = x;
+                while (rd(m, LEFT))
+                    m = rd(m, LEFT);
+                wr(hd, LEFTMOST, m);
+            }
+        }
+        if (rd(hd, RIGHTMOST) == z) {
+            if (rd(z, LEFT) == 0) {
+                wr(hd, RIGHTMOST, zp);
+            } else {
+                RecordHandle m = x;
+                while (rd(m, RIGHT))
+                    m = rd(m, RIGHT);
+                wr(hd, RIGHTMOST, m);
+            }
+        }
+    }
+    if (rd(y, COLOUR) != RED) {
+        while (x != rd(hd, ROOT) && isBlack(x)) {
+            if (x == rd(xParent, LEFT)) {
+                RecordHandle w = rd(xParent, RIGHT);
+                if (rd(w, COLOUR) == RED) {
+                    wr(w, COLOUR, BLACK);
+                    wr(xParent, COLOUR, RED);
+                    rotateLeft(xParent, header);
+                    w = rd(xParent, RIGHT);
+                }
+                if (isBlack(rd(w, LEFT)) && isBlack(rd(w, RIGHT))) {
+                    wr(w, COLOUR, RED);
+                    x = xParent;
+                    xParent = rd(xParent, PARENT);
+                } else {
+                    if (isBlack(rd(w, RIGHT))) {
+                        wr(rd(w, LEFT), COLOUR, BLACK);
+                        wr(w, COLOUR, RED);
+                        rotateRight(w, header);
+                        w = rd(xParent, RIGHT);
+                    }
+                    wr(w, COLOUR, rd(xParent, COLOUR));
+                    wr(xParent, COLOUR, BLACK);
+                    if (rd(w, RIGHT))
+                        wr(rd(w, RIGHT), COLOUR, BLACK);
+                    rotateLeft(xParent, header);
+                    break;
+                }
+            } else {
+                RecordHandle w = rd(xParent, LEFT);
+                if (rd(w, COLOUR) == RED) {
+                    wr(w, COLOUR, BLACK);
+                    wr(xParent, COLOUR, RED);
+                    rotateRight(xParent, header);
+                    w = rd(xParent, LEFT);
+                }
+                if (isBlack(rd(w, RIGHT)) && isBlack(rd(w, LEFT))) {
+                    wr(w, COLOUR, RED);
+                    x = xParent;
+                    xParent = rd(xParent, PARENT);
+                } else {
+                    if (isBlack(rd(w, LEFT))) {
+                        wr(rd(w, RIGHT), COLOUR, BLACK);
+                        wr(w, COLOUR, RED);
+                        rotateLeft(w, header);
+                        w = rd(xParent, LEFT);
+                    }
+                    wr(w, COLOUR, rd(xParent, COLOUR));
+                    wr(xParent, COLOUR, BLACK);
+                    if (rd(w, LEFT))
+                        wr(rd(w, LEFT), COLOUR, BLACK);
+                    rotateRight(xParent, header);
+                    break;
+                }
+            }
+        }
+        if (x)
+            wr(x, COLOUR, BLACK);
+    }
+}
+
+void DataBase::eraseFromIndex(const INDEX_DESC& index, RecordHandle record) {
+    RecordHandle x = record + index.linkOffset;
+    rebalanceForErase(x, index.header);
+    for (uint32_t w = 0; w < 4; ++w)
+        wr(x, w, 0);
+}
+
+void DataBase::insertIntoIndex(const INDEX_DESC& index, RecordHandle record) {
+    const RecordHandle header = index.header;
+    const RecordHandle hd = rd(header, DATA);
+    const KeyComparator less = comparators[index.comparatorKind];
+    const uint32_t keyOffset = index.keyField.offset;
+    const uint8_t* key = static_cast<const uint8_t*>(getRecordData(record)) + keyOffset;
+    const RecordHandle x = record + index.linkOffset;
+
+    RecordHandle y = header;
+    bool goLeft = false;
+    for (RecordHandle cur = rd(hd, ROOT); cur != 0;) {
+        y = cur;
+        const uint8_t* k = static_cast<const uint8_t*>(getRecordData(cur - index.linkOffset)) + keyOffset;
+        goLeft = less(key, k) != 0;
+        cur = rd(cur, goLeft ? LEFT : RIGHT);
+    }
+    wr(x, RIGHT, 0);
+    wr(x, LEFT, 0);
+    wr(x, PARENT, y);
+    if (y == header) {
+        wr(hd, ROOT, x);
+        wr(hd, LEFTMOST, x);
+        wr(hd, RIGHTMOST, x);
+    } else if (goLeft) {
+        wr(y, LEFT, x);
+        if (rd(hd, LEFTMOST) == y)
+            wr(hd, LEFTMOST, x);
+    } else {
+        wr(y, RIGHT, x);
+        if (rd(hd, RIGHTMOST) == y)
+            wr(hd, RIGHTMOST, x);
+    }
+    rebalanceAfterInsert(x, header);
+}
+
+int DataBase::updateIndexes(RecordHandle record) {
+    if (record == 0)
+        return 0;
+    const uint32_t table = tableOf(record);
+    for (size_t i = 0; i < tables[table].indexIds.size(); ++i) {
+        const INDEX_DESC& ix = indexes[tables[table].indexIds[i]];
+        if (rd(record + ix.linkOffset, COLOUR) != 0)
+            eraseFromIndex(ix, record);
+        insertIntoIndex(ix, record);
+    }
+    return 1;
+}
+
+RecordHandle DataBase::lowerBound(uint32_t index, const void* key, uint32_t keyOffset,
+                                  KeyComparator less) {
+    if (index == 0 || index >= indexes.size() || key == nullptr)
+        return 0;
+    const INDEX_DESC& ix = indexes[index];
+    const uint8_t* k = static_cast<const uint8_t*>(key) + keyOffset;
+    RecordHandle y = 0;
+    for (RecordHandle cur = rd(rd(ix.header, DATA), ROOT); cur != 0;) {
+        const uint8_t* rk = static_cast<const uint8_t*>(getRecordData(cur - ix.linkOffset)) + keyOffset;
+        if (!less(rk, k)) {
+            y = cur;
+            cur = rd(cur, LEFT);
+        } else {
+            cur = rd(cur, RIGHT);
+        }
+    }
+    return y ? y - ix.linkOffset : 0;
+}
+
+RecordHandle DataBase::findByKey(uint32_t index, const void* key) {
+    if (index == 0 || index >= indexes.size())
+        return 0;
+    const INDEX_DESC& ix = indexes[index];
+    if (ix.comparatorKind < 0 || static_cast<size_t>(ix.comparatorKind) >= comparators.size())
+        return 0;
+    return lowerBound(index, key, ix.keyField.offset, comparators[ix.comparatorKind]);
+}
+
+RecordHandle DataBase::nextInIndex(uint32_t index, RecordHandle record) {
+    if (record == 0 || index == 0 || index >= indexes.size())
+        return 0;
+    const INDEX_DESC& ix = indexes[index];
+    RecordHandle x = record + ix.linkOffset;
+    if (rd(x, COLOUR) == 0)
+        return 0; // not in the tree
+    if (rd(x, RIGHT)) {
+        x = rd(x, RIGHT);
+        while (rd(x, LEFT))
+            x = rd(x, LEFT);
+        return x - ix.linkOffset;
+    }
+    RecordHandle p = rd(x, PARENT);
+    while (p != ix.header && x == rd(p, RIGHT)) {
+        x = p;
+        p = rd(p, PARENT);
+    }
+    return p == ix.header ? 0 : p - ix.linkOffset;
+}
+
+// ---- lookups at fixed key positions ------------------------------------------
+
+namespace {
+uint16_t u16At(const void* p, uint32_t offset) {
+    uint16_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(p) + offset, sizeof v);
+    return v;
+}
+} // namespace
+
+RecordHandle DataBase::findByU16Key(uint32_t index, const void* key) {
+    RecordHandle r = lowerBound(index, key, 16, lessU16);
+    return r && u16At(getRecordData(r), 16) == u16At(key, 16) ? r : 0;
+}
+
+RecordHandle DataBase::findByU16KeyAt42(uint32_t index, const void* key) {
+    RecordHandle r = lowerBound(index, key, 42, lessU16);
+    return r && u16At(getRecordData(r), 42) == u16At(key, 42) ? r : 0;
+}
+
+RecordHandle DataBase::findByStringKey(uint32_t index, const void* key) {
+    RecordHandle r = lowerBound(index, key, 24, lessText);
+    if (!r)
+        return 0;
+    const char* a = static_cast<const char*>(getRecordData(r)) + 24;
+    const char* b = static_cast<const char*>(key) + 24;
+    return std::strcmp(a, b) == 0 ? r : 0;
+}
+
+RecordHandle DataBase::findByString(uint32_t index, const char* text) {
+    RecordHandle r = lowerBound(index, text, 0, lessText);
+    return r && std::strcmp(static_cast<const char*>(getRecordData(r)), text) == 0 ? r : 0;
+}
+
+RecordHandle DataBase::findByU32Key(uint32_t index, const void* key) {
+    return lowerBound(index, key, 0, lessU32);
+}
+
+RecordHandle DataBase::findByU8Key(uint32_t index, const void* key) {
+    return lowerBound(index, key, 0, lessU8);
+}
+
+RecordHandle DataBase::findFromU16Key(uint32_t index, const void* key) {
+    return lowerBound(index, key, 16, lessU16);
+}

@@ -1,0 +1,337 @@
+#include "DbTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace dbtest;
+
+namespace {
+
+// Test-only writer of the snapshot layout, with the stream positions of the
+// parts a test wants to damage.
+struct Written {
+    std::vector<uint8_t> bytes;
+    std::map<uint32_t, size_t> tablePos, relationPos, indexPos, pageDataPos;
+    size_t tableCountPos = 0, pageCountPos = 0;
+
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    }
+    void raw(const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    void put(size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[pos + i] = uint8_t(v >> (8 * i));
+    }
+    // position of a word inside a stored page
+    size_t wordPos(RecordHandle h, uint32_t w) const { return pageDataPos.at(h >> 20) + (h & 0xfff) + 4 * w; }
+};
+
+Written writeSnapshot(const DataBase& db) {
+    Written out;
+    uint32_t T = 1, R = 1, I = 1;
+    while (db.getTableDesc(T))
+        ++T;
+    while (db.getRelationDesc(R))
+        ++R;
+    while (db.getIndexDesc(I))
+        ++I;
+    out.u32(1); // sysTables
+    out.u32(T);
+    out.u32(R);
+    out.tableCountPos = out.bytes.size();
+    out.u32(T);
+    for (uint32_t i = 0; i < T; ++i) {
+        out.tablePos[i] = out.bytes.size();
+        TABLE_DESC zero{};
+        const TABLE_DESC& t = i ? *db.getTableDesc(i) : zero;
+        for (uint32_t v : {t.id, t.dataSize, t.recordSize, t.freeHead, t.anchor, t.count})
+            out.u32(v);
+        out.raw(t.name, 16);
+        out.u32(uint32_t(t.relationIds.size()));
+        for (uint32_t v : t.relationIds)
+            out.u32(v);
+        out.u32(uint32_t(t.indexIds.size()));
+        for (uint32_t v : t.indexIds)
+            out.u32(v);
+    }
+    out.pageCountPos = out.bytes.size();
+    out.u32(db.getPageCount() - 1);
+    for (uint32_t p = 1; p < db.getPageCount(); ++p) {
+        const PAGE_DESC& page = db.getPage(p);
+        out.u32(page.table);
+        if (page.table) {
+            out.pageDataPos[p] = out.bytes.size();
+            out.raw(page.address, DataBase::PAGE_SIZE);
+        }
+    }
+    out.u32(R);
+    for (uint32_t i = 0; i < R; ++i) {
+        out.relationPos[i] = out.bytes.size();
+        RELATION_DESC zero{};
+        zero.callbackIndex = -1;
+        const RELATION_DESC& r = i ? *db.getRelationDesc(i) : zero;
+        for (uint32_t v : {r.id, r.parentTable, r.childTable, r.parentLinkOffset, r.childLinkOffset,
+                           r.deleteRule, uint32_t(r.callbackIndex), r.notifyFlags})
+            out.u32(v);
+        out.raw(r.name, 16);
+    }
+    out.u32(I);
+    for (uint32_t i = 0; i < I; ++i) {
+        out.indexPos[i] = out.bytes.size();
+        INDEX_DESC zero{};
+        zero.comparatorKind = -1;
+        const INDEX_DESC& x = i ? *db.getIndexDesc(i) : zero;
+        for (uint32_t v : {x.id, x.table, x.header, x.linkOffset, uint32_t(x.comparatorKind)})
+            out.u32(v);
+        out.raw(x.keyField.name, 16);
+        for (uint32_t v : {x.keyField.offset, x.keyField.type, x.keyField.size})
+            out.u32(v);
+        out.raw(x.name, 16);
+    }
+    return out;
+}
+
+// Hands out the bytes in uneven pieces, as a file would.
+class MemoryStream : public DbSnapshotStream {
+public:
+    MemoryStream(const std::vector<uint8_t>& b, size_t length) : bytes(b), end(std::min(length, b.size())) {}
+    explicit MemoryStream(const std::vector<uint8_t>& b) : MemoryStream(b, b.size()) {}
+    uint32_t read(void* buffer, uint32_t count) override {
+        size_t n = std::min<size_t>({count, end - pos, 1000});
+        std::memcpy(buffer, bytes.data() + pos, n);
+        pos += n;
+        return uint32_t(n);
+    }
+
+private:
+    const std::vector<uint8_t>& bytes;
+    size_t end;
+    size_t pos = 0;
+};
+
+// A database that uses every kind of stored structure.
+struct Source {
+    DataBase db{"source"};
+    uint32_t units, players, byName, owns;
+    std::vector<RecordHandle> unitRecs;
+    RecordHandle player1, player2, freed;
+    Source() {
+        auto uf = fields({field("Name", 0, FT_STRING, 12), field("Hp", 12, FT_INT32, 4)});
+        units = db.createTable("Units", 16, uf.data());
+        auto pf = fields({field("Id", 0, FT_INT32, 4)});
+        players = db.createTable("Players", 4, pf.data());
+        owns = db.createRelation("Player2Unit", players, units, 1);
+        byName = db.createIndex("Units.Name", units, "Name");
+        db.createIndex("Units.Hp", units, "Hp");
+        player1 = db.newRecord(players);
+        player2 = db.newRecord(players);
+        for (int i = 0; i < 400; ++i) { // several pages
+            RecordHandle r = db.newRecord(units);
+            struct {
+                char name[12];
+                uint32_t hp;
+            } d{};
+            std::snprintf(d.name, sizeof d.name, "unit%03d", (i * 37) % 400);
+            d.hp = uint32_t(i % 13);
+            db.setRecordData(r, &d);
+            db.link(owns, i % 3 ? player1 : player2, r);
+            unitRecs.push_back(r);
+        }
+        freed = unitRecs[17];
+        db.deleteRecord(freed, 1);
+        unitRecs.erase(unitRecs.begin() + 17);
+    }
+};
+
+std::vector<RecordHandle> walk(DataBase& db, RecordHandle first, uint32_t relation) {
+    std::vector<RecordHandle> out;
+    for (RecordHandle r = first; r && out.size() < 100000; r = db.nextChild(r, relation))
+        out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+TEST(DataBaseSnapshot, restores_schema_records_links_and_indexes) {
+    Source src;
+    Written w = writeSnapshot(src.db);
+    DataBase db("target");
+    MemoryStream in(w.bytes);
+    ASSERT_TRUE(db.readSnapshot(in));
+
+    EXPECT_STREQ(db.getName(), "target");
+    EXPECT_EQ(db.getTableId("Units"), src.units);
+    EXPECT_EQ(db.getRelationId("Player2Unit"), src.owns);
+    EXPECT_EQ(db.getIndexId("Units.Name"), src.byName);
+    EXPECT_EQ(db.getTableId("indexHeaders"), 3u);
+    EXPECT_EQ(walk(db, db.firstRecord(src.units), 0), src.unitRecs);
+    EXPECT_EQ(db.getRecordCount(src.units), 399u);
+    EXPECT_EQ(walk(db, db.firstChild(src.player1, src.owns), src.owns),
+              walk(src.db, src.db.firstChild(src.player1, src.owns), src.owns));
+    EXPECT_EQ(db.getParent(src.unitRecs[5], src.owns), src.player1);
+    EXPECT_EQ(db.getParent(src.unitRecs[3], src.owns), src.player2);
+    char key[16] = "unit111";
+    RecordHandle found = db.findByString(src.byName, key);
+    ASSERT_NE(found, 0u);
+    EXPECT_EQ(found, src.db.findByString(src.byName, key));
+    EXPECT_STREQ(static_cast<const char*>(db.getRecordData(found)), "unit111");
+    ASSERT_NE(db.getFieldDesc(src.units, "Hp"), nullptr);
+    EXPECT_EQ(db.getFieldDesc(src.units, "Hp")->offset, 12u);
+
+    // the stored free slot comes first, and new ids do not collide
+    EXPECT_EQ(db.newRecord(src.units), src.freed);
+    EXPECT_EQ(db.createTable("Later", 4, nullptr), 6u);
+    auto f = fields({field("K", 0, FT_INT8, 1)});
+    uint32_t later = db.createTable("Later2", 4, f.data());
+    EXPECT_EQ(db.createIndex("Later2.K", later, "K"), 4u);
+    EXPECT_EQ(db.getIndexId("Units.Name"), src.byName);
+    EXPECT_EQ(db.deleteRecord(src.player1, 1), 1);
+    EXPECT_EQ(db.getParent(src.unitRecs[1], src.owns), 0u);
+}
+
+TEST(DataBaseSnapshot, minimal_stream_gives_only_reserved_entries) {
+    Written w;
+    w.u32(0);
+    w.u32(1);
+    w.u32(1);
+    w.u32(1); // T
+    for (int i = 0; i < 6; ++i)
+        w.u32(0);
+    w.bytes.resize(w.bytes.size() + 16);
+    w.u32(0);
+    w.u32(0);
+    w.u32(2); // P: two ownerless pages, no page bytes
+    w.u32(0);
+    w.u32(0);
+    w.u32(1); // R
+    for (uint32_t v : {0u, 0u, 0u, 0u, 0u, 0u, 0xffffffffu, 0u})
+        w.u32(v);
+    w.bytes.resize(w.bytes.size() + 16);
+    w.u32(1); // I
+    for (uint32_t v : {0u, 0u, 0u, 0u, 0xffffffffu})
+        w.u32(v);
+    w.bytes.resize(w.bytes.size() + 44);
+
+    DataBase db("x");
+    MemoryStream in(w.bytes);
+    ASSERT_TRUE(db.readSnapshot(in));
+    EXPECT_EQ(db.getPageCount(), 1u);
+    EXPECT_EQ(db.getTableId("indexHeaders"), 0u);
+    EXPECT_EQ(db.getRelationId("sysFieldsOfTables"), 0u);
+    EXPECT_EQ(db.getIndexId(""), 0u);
+    EXPECT_EQ(db.getTableDesc(1), nullptr);
+    EXPECT_EQ(db.firstRecord(1), 0u);
+    EXPECT_EQ(db.getFieldDesc(1, "x"), nullptr);
+}
+
+TEST(DataBaseSnapshot, duplicate_table_names_resolve_to_the_first) {
+    DataBase src("x");
+    uint32_t a = src.createTable("Dup", 4, nullptr);
+    uint32_t b = src.createTable("Dup", 4, nullptr);
+    src.newRecord(b);
+    Written w = writeSnapshot(src);
+    DataBase db("y");
+    MemoryStream in(w.bytes);
+    ASSERT_TRUE(db.readSnapshot(in));
+    EXPECT_EQ(db.getTableId("Dup"), a);
+    ASSERT_NE(db.getTableDesc(b), nullptr);
+    EXPECT_STREQ(db.getTableDesc(b)->name, "Dup");
+    EXPECT_NE(db.firstRecord(b), 0u);
+}
+
+namespace {
+
+// The target keeps what it held before a refused stream.
+struct Target {
+    DataBase db{"target"};
+    uint32_t t = db.createTable("Kept", 4, nullptr);
+    RecordHandle r1 = db.newRecord(t), r2 = db.newRecord(t);
+    void expectIntact() {
+        EXPECT_EQ(db.getTableId("Kept"), t);
+        EXPECT_EQ(walk(db, db.firstRecord(t), 0), (std::vector<RecordHandle>{r1, r2}));
+        EXPECT_EQ(db.getTableId("Units"), 0u);
+        EXPECT_EQ(db.newRecord(t), r2 + slotSize(db, t));
+    }
+};
+
+} // namespace
+
+TEST(DataBaseSnapshot, truncated_streams_are_refused_and_change_nothing) {
+    Source src;
+    Written w = writeSnapshot(src.db);
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n < w.pageCountPos + 64; ++n)
+        cuts.push_back(n);
+    for (size_t n = w.pageCountPos + 64; n < w.bytes.size(); n += 331)
+        cuts.push_back(n);
+    for (size_t n = w.bytes.size() - 200; n < w.bytes.size(); ++n)
+        cuts.push_back(n);
+    DataBase db("x");
+    uint32_t t = db.createTable("Kept", 4, nullptr);
+    RecordHandle r = db.newRecord(t);
+    for (size_t n : cuts) {
+        MemoryStream in(w.bytes, n);
+        ASSERT_FALSE(db.readSnapshot(in)) << "cut at " << n;
+    }
+    EXPECT_EQ(db.getTableId("Kept"), t);
+    EXPECT_EQ(db.firstRecord(t), r);
+    Target target;
+    MemoryStream in(w.bytes, w.bytes.size() - 1);
+    EXPECT_FALSE(target.db.readSnapshot(in));
+    target.expectIntact();
+}
+
+TEST(DataBaseSnapshot, inconsistent_streams_are_refused_and_change_nothing) {
+    Source src;
+    const Written good = writeSnapshot(src.db);
+    const RecordHandle u = src.unitRecs[3];
+    const TABLE_DESC* ut = src.db.getTableDesc(src.units);
+    const uint32_t ownsChildOffset = src.db.getRelationDesc(src.owns)->childLinkOffset;
+    const uint32_t nameNode = src.db.getIndexDesc(src.byName)->linkOffset;
+    struct Case {
+        const char* what;
+        std::function<void(Written&)> damage;
+    };
+    const Case cases[] = {
+        {"huge table count", [](Written& w) { w.put(w.tableCountPos, 0xfffffff0); }},
+        {"next table id below the count", [](Written& w) { w.put(4, 2); }},
+        {"sysTables id beyond the tables", [](Written& w) { w.put(0, 99); }},
+        {"table id not its place", [&](Written& w) { w.put(w.tablePos[src.units], 9); }},
+        {"slot larger than a page", [&](Written& w) { w.put(w.tablePos[src.units] + 4, 5000); }},
+        {"free head in a missing page", [&](Written& w) { w.put(w.tablePos[src.units] + 12, 4000u << 20); }},
+        {"free head off the slot grid", [&](Written& w) { w.put(w.tablePos[src.units] + 12, src.freed + 3); }},
+        {"page owned by an unknown table", [&](Written& w) { w.put(w.pageDataPos.begin()->second - 4, 77); }},
+        {"relation id beyond the relations", [&](Written& w) { w.put(w.tablePos[src.units] + 44, 50); }},
+        {"link offset outside the record",
+         [&](Written& w) { w.put(w.relationPos[src.owns] + 16, ut->recordSize + 32); }},
+        {"unknown comparator", [&](Written& w) { w.put(w.indexPos[src.byName] + 16, 9); }},
+        {"key outside the data", [&](Written& w) { w.put(w.indexPos[src.byName] + 36, 4000); }},
+        {"callback that does not exist", [&](Written& w) { w.put(w.relationPos[src.owns] + 24, 3); }},
+        {"record list into a missing page", [&](Written& w) { w.put(w.wordPos(u, 0), 3000u << 20); }},
+        {"record list into a free slot", [&](Written& w) { w.put(w.wordPos(u, 0), src.freed); }},
+        {"data handle moved", [&](Written& w) { w.put(w.wordPos(u, 3), u + 4); }},
+        {"child link owner garbage", [&](Written& w) { w.put(w.wordPos(u + ownsChildOffset, 2), 0x12345678); }},
+        {"child list next garbage", [&](Written& w) { w.put(w.wordPos(u + ownsChildOffset, 0), 0x00100008); }},
+        {"index child outside the table", [&](Written& w) { w.put(w.wordPos(u + nameNode, 0), src.player1 + 16); }},
+        {"index colour garbage", [&](Written& w) { w.put(w.wordPos(u + nameNode, 3), 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Written w = good;
+        c.damage(w);
+        Target target;
+        MemoryStream in(w.bytes);
+        EXPECT_FALSE(target.db.readSnapshot(in));
+        target.expectIntact();
+    }
+    Target target; // the undamaged stream is accepted by the same target
+    MemoryStream in(good.bytes);
+    EXPECT_TRUE(target.db.readSnapshot(in));
+}
