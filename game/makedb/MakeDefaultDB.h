@@ -1,0 +1,11 @@
+// Builds the game's whole database: the schema from its definition file, then
+// the rows and links from the game's text files in a fixed order.
+#pragma once
+
+#include "game/db/DataBase.h"
+
+// True with the new database (owned by the caller) in out. False, out
+// untouched, when the definition is missing or damaged or lacks a table,
+// relation or index the build fills, or gives one of those tables too small
+// a record; the log names the first such problem.
+bool makeDefaultDB(DataBase** out);
