@@ -1,0 +1,249 @@
+// Resource map, exploration, player effects, time-outs and animation slots.
+#include "game/map/MapStore.h"
+
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "game/console/LevelOfDetail.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/session/GameSession.h"
+
+#include <cmath>
+
+namespace {
+
+template <typename F>
+auto traced(const char* name, F&& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        addTraceEntry(name);
+        throw;
+    }
+}
+
+constexpr uint8_t FirstExplorer = 4;
+constexpr uint8_t LastExplorer = 11;
+constexpr uint8_t HalfAnArea = 128;
+
+bool explores(uint8_t player)
+{
+    return player >= FirstExplorer && player <= LastExplorer;
+}
+
+} // namespace
+
+void MapStore::changeResourceAmount(Point<int> cell, int32_t kind, int32_t amount)
+{
+    traced("MapStore::changeResourceAmount", [&] {
+        const uint32_t area = ((uint32_t(cell.y) & 0xF0) | ((uint32_t(cell.x) >> 4) & 0x0F)) & 0xFF;
+        auto [it, added] = resourceMap.try_emplace(kind);
+        if (added)
+            it->second.fill(0);
+        it->second[area] = uint8_t(it->second[area] + uint32_t(amount));
+    });
+}
+
+int32_t MapStore::findResources(Point<int> from, int32_t kind, Point<int>& out)
+{
+    return traced("MapStore::findResources", [&]() -> int32_t {
+        auto it = resourceMap.find(kind);
+        if (it == resourceMap.end())
+            return 0;
+        out = from;
+        if (uint32_t(from.x) >= 16 || uint32_t(from.y) >= 16)
+            return 0;
+        const auto& amounts = it->second;
+        if (const uint8_t here = amounts[uint32_t(from.y) * 16 + uint32_t(from.x)])
+            return here;
+        int32_t best = 0x7FFFFFFF;
+        int32_t result = 0;
+        for (int ay = 0; ay < 16; ++ay)
+            for (int ax = 0; ax < 16; ++ax) {
+                const uint8_t a = amounts[ay * 16 + ax];
+                if (a == 0)
+                    continue;
+                const int dx = from.x - ax, dy = from.y - ay;
+                const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+                if (d < best) {
+                    best = d;
+                    out = { ax, ay };
+                    result = a;
+                }
+            }
+        if (result == 0)
+            resourceMap.erase(it);
+        return result;
+    });
+}
+
+void MapStore::clearResourceMap()
+{
+    resourceMap.clear();
+}
+
+void MapStore::explore(uint8_t player, Point<int> centre, int32_t radius)
+{
+    traced("MapStore::explore", [&] {
+        if (!explores(player) || radius < 0)
+            return;
+        const uint8_t bit = uint8_t(1u << (player - FirstExplorer));
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                if (int64_t(dx) * dx + int64_t(dy) * dy > int64_t(radius) * radius)
+                    continue;
+                const Point<int> c { centre.x + dx, centre.y + dy };
+                if (!isInside(c) || (explored[cellIndex(c)] & bit))
+                    continue;
+                uint8_t& count = exploredCount[areaIndex(c)][player - FirstExplorer];
+                if (count < 255)
+                    ++count;
+                explored[cellIndex(c)] |= bit;
+            }
+    });
+}
+
+bool MapStore::getCED(uint8_t player, Point<int> area) const
+{
+    if (!explores(player))
+        return true;
+    const uint32_t index = (uint32_t(area.y) * 16 + uint32_t(area.x)) & 0xFF;
+    return exploredCount[index][player - FirstExplorer] >= HalfAnArea;
+}
+
+uint8_t MapStore::getExploredCount(uint32_t area, uint8_t player) const
+{
+    return explores(player) && area < AreaCount ? exploredCount[area][player - FirstExplorer] : 0;
+}
+
+void MapStore::addPlayerEffect(uint8_t player, const PlayerEffect& effect)
+{
+    traced("MapStore::addPlayerEffect", [&] {
+        if (!validPlayer(player, "addPlayerEffect"))
+            return;
+        auto& list = playerEffects[player];
+        auto it = list.begin();
+        while (it != list.end() && !(it->startTime > effect.startTime))
+            ++it;
+        list.insert(it, effect);
+    });
+}
+
+void MapStore::getPlayerEffects(uint8_t player, std::list<PlayerEffect>& out) const
+{
+    traced("MapStore::getPlayerEffects", [&] {
+        if (validPlayer(player, "getPlayerEffects"))
+            out = playerEffects[player];
+    });
+}
+
+void MapStore::getCurrentPlayerEffects(uint8_t player, double now, std::list<PlayerEffect>& out)
+{
+    traced("MapStore::getCurrentPlayerEffects", [&] {
+        if (!validPlayer(player, "getCurrentPlayerEffects"))
+            return;
+        auto& list = playerEffects[player];
+        for (auto it = list.begin(); it != list.end();) {
+            if (!(it->endTime > now)) {
+                it = list.erase(it);
+                continue;
+            }
+            if (!(it->startTime > now))
+                out.push_back(*it);
+            ++it;
+        }
+    });
+}
+
+void MapStore::siftUpProjectile(size_t position)
+{
+    while (position > 0) {
+        const size_t parent = (position - 1) / 2;
+        if (!(projectiles[parent].time > projectiles[position].time))
+            break;
+        std::swap(projectiles[parent], projectiles[position]);
+        position = parent;
+    }
+}
+
+void MapStore::addProjectile(ObjectId id, double time, uint32_t flags)
+{
+    traced("MapStore::addProjectile", [&] {
+        projectiles.push_back({ id, time, flags });
+        siftUpProjectile(projectiles.size() - 1);
+    });
+}
+
+void MapStore::popProjectile()
+{
+    const ProjectileEntry last = projectiles.back();
+    projectiles.pop_back();
+    if (projectiles.empty())
+        return;
+    size_t hole = 0;
+    for (;;) {
+        const size_t left = 2 * hole + 1;
+        if (left >= projectiles.size())
+            break;
+        const size_t right = left + 1;
+        size_t child = left;
+        if (right < projectiles.size() && !(projectiles[left].time < projectiles[right].time))
+            child = right;
+        projectiles[hole] = projectiles[child];
+        hole = child;
+    }
+    projectiles[hole] = last;
+    siftUpProjectile(hole);
+}
+
+void MapStore::checkProjTimeouts(GameSession* session)
+{
+    traced("MapStore::checkProjTimeouts", [&] {
+        const double now = session->getTime();
+        while (!projectiles.empty() && projectiles.front().time < now) {
+            const ProjectileEntry due = projectiles.front();
+            popProjectile();
+            if (!managers[objectOwner(due.objectId)] || !getObject(due.objectId))
+                continue;
+            if (due.flags & 1)
+                session->makeDamage(due.objectId);
+            destroyObject(due.objectId);
+        }
+    });
+}
+
+void MapStore::activateAnimation(ObjectEntry* entry, int slot, int32_t animation, double startTime)
+{
+    traced("MapStore::activateAnimation", [&] {
+        if (!entry || slot < 0 || slot > 2)
+            return;
+        entry->anim[slot] = ((entry->anim[slot] & 0x80000000u) + uint32_t(animation)) ^ 0x80000000u;
+        entry->animStart[slot] = startTime;
+    });
+}
+
+bool MapStore::isAnimValid(const ObjectEntry* entry, int32_t animation) const
+{
+    return traced("MapStore::isAnimValid", [&] {
+        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupIndex()) : nullptr;
+        const std::vector<int32_t>* anims = group ? group->getAnimations(getLevelOfDetail()) : nullptr;
+        return anims && animation >= 0 && size_t(animation) < anims->size() && (*anims)[size_t(animation)] != -1;
+    });
+}
+
+int32_t MapStore::countAnims(ObjectId id, int32_t first, int32_t limit) const
+{
+    return traced("MapStore::countAnims", [&]() -> int32_t {
+        const ObjectEntry* entry = getObject(id);
+        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupIndex()) : nullptr;
+        if (!group)
+            return 0;
+        const std::vector<int32_t>* anims = group->getAnimations(getLevelOfDetail());
+        const int64_t n = anims ? int64_t(anims->size()) : 0;
+        const int64_t end = std::min<int64_t>(int64_t(limit) - 1, n);
+        int32_t counted = 0;
+        for (int64_t i = std::max<int64_t>(first, 0); i < end && (*anims)[size_t(i)] != -1; ++i)
+            ++counted;
+        return counted;
+    });
+}

@@ -1,0 +1,556 @@
+// Terrain entry, road layer and the "maps"/"fow" entries of the map store.
+#include "game/map/MapStore.h"
+
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/framework/TrackedHeap.h"
+#include "game/map/ObjectManager.h"
+#include "game/map/TerrainConditions.h"
+#include "zk3archive/Archive.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+template <typename F>
+auto traced(const char* name, F&& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        addTraceEntry(name);
+        throw;
+    }
+}
+
+// Sizes of the records of the terrain entry and of "maps"/"fow".
+constexpr uint32_t AttributeRecordSize = 4;
+constexpr uint32_t CellRecordSize = 2;
+constexpr uint32_t RawTerrainSize = MapStore::CellCount * 4;
+constexpr uint32_t AreaAmountsSize = MapStore::AreaCount;
+constexpr uint32_t OldAreaAmountsSize = MapStore::AreaCount * 2;
+constexpr uint32_t ExploredSize = MapStore::CellCount;
+
+constexpr uint32_t SectionEnd = 0;
+constexpr uint32_t SectionRawTerrain = 1;
+constexpr uint32_t SectionFeatures = 2;
+constexpr uint32_t SectionCellsV3 = 3;
+constexpr uint32_t SectionCellsV4 = 4;
+
+constexpr uint8_t AttributeMarker = 0xFF;
+constexpr uint8_t OpEnd = 0x00;
+constexpr uint8_t OpSkip = 0x01;
+constexpr uint8_t OpRoad = 0x02;
+
+constexpr uint32_t MapsTag = makeArchiveTag('m', 'a', 'p', 's');
+constexpr uint32_t FowTag = 0x00666F77;
+constexpr uint32_t VersionTwoByteAmounts = 0x2003;
+constexpr uint32_t VersionNextIds = 0x2002;
+
+class ByteWriter {
+public:
+    void u8(uint8_t v) { bytes.push_back(v); }
+    void u32(uint32_t v)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(v >> shift));
+    }
+    void raw(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
+    void flushTo(ArchiveEntryWriter* writer)
+    {
+        uint32_t written = 0;
+        if (!bytes.empty())
+            writer->write(uint32_t(bytes.size()), bytes.data(), &written);
+    }
+
+private:
+    std::vector<uint8_t> bytes;
+};
+
+// Pulls an entry through ArchiveEntry::read in chunks; every get says whether
+// all requested bytes were there, so a short entry is never read past.
+class EntryReader {
+public:
+    explicit EntryReader(ArchiveEntry* entry) : entry(entry) {}
+
+    bool get(void* out, uint32_t size)
+    {
+        auto* dst = static_cast<uint8_t*>(out);
+        while (size > 0) {
+            if (pos == end && !refill())
+                return false;
+            const uint32_t n = std::min(size, end - pos);
+            std::memcpy(dst, buffer + pos, n);
+            pos += n;
+            dst += n;
+            size -= n;
+        }
+        return true;
+    }
+    bool u32(uint32_t& v)
+    {
+        uint8_t b[4];
+        if (!get(b, 4))
+            return false;
+        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return true;
+    }
+
+private:
+    bool refill()
+    {
+        uint32_t got = 0;
+        if (!entry->read(sizeof(buffer), buffer, &got) || got == 0 || got > sizeof(buffer))
+            return false;
+        pos = 0;
+        end = got;
+        return true;
+    }
+
+    ArchiveEntry* entry;
+    uint8_t buffer[4096];
+    uint32_t pos = 0;
+    uint32_t end = 0;
+};
+
+bool isRoadWord(uint32_t word)
+{
+    return (word >> 16) == RoadFeatureTag;
+}
+
+// Unpacks at most 256 cells and never reads beyond size bytes; a road op whose
+// argument is missing reads it as 0, as the end byte after the data would give.
+void unpackFeatureBlock(const uint8_t* data, size_t size, uint32_t out[256])
+{
+    std::memset(out, 0, 256 * sizeof(uint32_t));
+    uint32_t cell = 0;
+    for (size_t i = 0; i < size && cell < 256; i += 2) {
+        const uint8_t op = data[i];
+        const uint8_t arg = i + 1 < size ? data[i + 1] : 0;
+        if (op == OpEnd)
+            break;
+        if (op == OpSkip)
+            cell += arg;
+        else
+            out[cell++] = RoadFeatureTag << 16 | arg;
+    }
+}
+
+// Returns the packed length including the end byte; at most MaxFeatureBlockSize.
+uint32_t packFeatureBlock(const uint32_t words[256], uint8_t out[MaxFeatureBlockSize])
+{
+    uint32_t length = 0;
+    int last = -1;
+    for (int i = 0; i < 256; ++i) {
+        if (!isRoadWord(words[i]))
+            continue;
+        if (last != i - 1) {
+            out[length++] = OpSkip;
+            out[length++] = uint8_t(i - last - 1);
+        }
+        out[length++] = OpRoad;
+        out[length++] = uint8_t(words[i]);
+        last = i;
+    }
+    out[length++] = OpEnd;
+    return length;
+}
+
+uint8_t* copyToTrackedHeap(const uint8_t* data, uint32_t size)
+{
+    auto* block = static_cast<uint8_t*>(_allocate(size, __FILE__, __LINE__));
+    if (!block)
+        throw NoMoreMemoryException();
+    std::memcpy(block, data, size);
+    return block;
+}
+
+// Blocks read from an entry, freed unless they are handed to the map.
+struct PendingBlocks {
+    std::array<uint8_t*, MapStore::AreaCount> blocks {};
+    ~PendingBlocks()
+    {
+        for (uint8_t* block : blocks)
+            if (block)
+                _deallocate(block);
+    }
+};
+
+bool refuse(const char* what)
+{
+    logPrintf("4000 .mapstore: Error: Damaged terrain entry: %s; the map is left unchanged.\n", what);
+    return false;
+}
+
+bool areaOfCellHasRoad(const std::array<uint32_t, 256>& words, uint32_t x, uint32_t y)
+{
+    return isRoadWord(words[(y & 15) * 16 + (x & 15)]);
+}
+
+} // namespace
+
+bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
+{
+    return traced("MapStore::saveTerrain", [&] {
+        if (!writer)
+            return false;
+        ByteWriter out;
+        out.u32(SectionCellsV4);
+        out.u32(width);
+        out.u32(height);
+        uint32_t lastType = 0;
+        uint32_t lastIsle = 0;
+        uint32_t clamped = 0;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t word = terrain[y * MapSize + x];
+                const uint32_t type = terrainType(word);
+                const uint32_t isle = terrainIsle(word);
+                if (type != lastType || isle != lastIsle) {
+                    out.u8(AttributeMarker);
+                    out.u8(uint8_t(isle));
+                    out.u8(uint8_t(type));
+                    out.u8(0);
+                    lastType = type;
+                    lastIsle = isle;
+                }
+                uint8_t variant = uint8_t(terrainVariant(word));
+                // A leading 0xFF would read back as an attribute record.
+                if (variant == AttributeMarker) {
+                    variant = AttributeMarker - 1;
+                    ++clamped;
+                }
+                out.u8(variant);
+                out.u8(uint8_t(terrainHeight(word)));
+            }
+        }
+        if (clamped > 0)
+            logPrintf("4000 .mapstore: Warning: %u cells with variant 255 saved with variant 254.\n", clamped);
+        out.u32(SectionFeatures);
+        for (uint32_t area = 0; area < AreaCount; ++area) {
+            const uint8_t* block = featureBlocks[area];
+            if (!block) {
+                out.u32(0);
+                continue;
+            }
+            uint32_t length = 0;
+            while (block[length] != OpEnd)
+                length += 2;
+            out.u32(length);
+            out.raw(block, length);
+        }
+        out.u32(SectionEnd);
+        out.flushTo(writer);
+        return true;
+    });
+}
+
+bool MapStore::loadTerrain(ArchiveEntry* entry, int /*unused*/)
+{
+    return traced("MapStore::loadTerrain", [&] {
+        if (!entry)
+            return false;
+        EntryReader in(entry);
+        std::vector<uint32_t> words(CellCount, 0);
+        PendingBlocks pending;
+        uint32_t newWidth = width;
+        uint32_t newHeight = height;
+
+        auto readSize = [&]() {
+            uint32_t w = 0, h = 0;
+            if (!in.u32(w) || !in.u32(h))
+                return false;
+            if (w < 1 || w > uint32_t(MapSize) || h < 1 || h > uint32_t(MapSize))
+                return false;
+            newWidth = w;
+            newHeight = h;
+            return true;
+        };
+
+        for (;;) {
+            uint32_t tag = 0;
+            if (!in.u32(tag))
+                return refuse("it ends before its end mark");
+            if (tag == SectionEnd)
+                break;
+            if (tag == SectionRawTerrain) {
+                if (!readSize())
+                    return refuse("bad map size");
+                std::vector<uint8_t> raw(RawTerrainSize);
+                if (!in.get(raw.data(), RawTerrainSize))
+                    return refuse("terrain words cut short");
+                for (uint32_t i = 0; i < CellCount; ++i)
+                    words[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16
+                        | uint32_t(raw[4 * i + 3]) << 24;
+            } else if (tag == SectionFeatures) {
+                for (uint32_t area = 0; area < AreaCount; ++area) {
+                    uint32_t length = 0;
+                    if (!in.u32(length))
+                        return refuse("feature blocks cut short");
+                    if (pending.blocks[area]) {
+                        _deallocate(pending.blocks[area]);
+                        pending.blocks[area] = nullptr;
+                    }
+                    if (length == 0)
+                        continue;
+                    if (length > MaxFeatureBlockSize)
+                        return refuse("feature block too long");
+                    uint8_t stored[MaxFeatureBlockSize];
+                    if (!in.get(stored, length))
+                        return refuse("feature block cut short");
+                    // Kept in packed form of our own making, so saving it again
+                    // always gives a block that reads back the same.
+                    uint32_t unpacked[256];
+                    unpackFeatureBlock(stored, length, unpacked);
+                    uint8_t packed[MaxFeatureBlockSize];
+                    const uint32_t packedLength = packFeatureBlock(unpacked, packed);
+                    if (packedLength > 1)
+                        pending.blocks[area] = copyToTrackedHeap(packed, packedLength);
+                }
+                for (uint32_t area = 0; area < AreaCount; ++area) {
+                    std::array<uint32_t, 256> unpacked {};
+                    if (pending.blocks[area])
+                        unpackFeatureBlock(pending.blocks[area], MaxFeatureBlockSize, unpacked.data());
+                    const uint32_t x0 = (area & 15) * 16;
+                    const uint32_t y0 = area & 0xF0;
+                    for (uint32_t y = y0; y < y0 + 16; ++y)
+                        for (uint32_t x = x0; x < x0 + 16; ++x) {
+                            uint32_t& word = words[y * MapSize + x];
+                            word = areaOfCellHasRoad(unpacked, x, y) ? word | TerrainBits::Road : word & ~TerrainBits::Road;
+                        }
+                }
+            } else if (tag == SectionCellsV3 || tag == SectionCellsV4) {
+                if (!readSize())
+                    return refuse("bad map size");
+                const uint32_t typeCarry = tag == SectionCellsV3 ? 0x100 : 0;
+                uint32_t attribute = typeCarry;
+                for (uint32_t y = 0; y < newHeight; ++y) {
+                    for (uint32_t x = 0; x < newWidth; ++x) {
+                        uint8_t cell[CellRecordSize];
+                        if (!in.get(cell, CellRecordSize))
+                            return refuse("cells cut short");
+                        if (cell[0] == AttributeMarker) {
+                            uint8_t rest[AttributeRecordSize - CellRecordSize];
+                            if (!in.get(rest, sizeof(rest)))
+                                return refuse("cells cut short");
+                            attribute = (uint32_t(cell[1]) << 20 | uint32_t(rest[0] & 0x0F) << 8) + typeCarry;
+                            if (!in.get(cell, CellRecordSize))
+                                return refuse("cells cut short");
+                        }
+                        words[y * MapSize + x] = uint32_t(cell[0]) | uint32_t(cell[1]) << 12 | attribute;
+                    }
+                }
+            }
+            // Any other tag has no body: the next four bytes are the next tag.
+        }
+
+        emptyCells();
+        width = newWidth;
+        height = newHeight;
+        std::copy(words.begin(), words.end(), terrain.begin());
+        featureBlocks = pending.blocks;
+        pending.blocks.fill(nullptr);
+
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                if (!(terrainTypeConditions[terrainType(terrain[y * MapSize + x])] & TerrainCondition::Water))
+                    continue;
+                for (uint32_t dy = 0; dy < 2; ++dy)
+                    for (uint32_t dx = 0; dx < 2; ++dx)
+                        if (x + dx < width && y + dy < height)
+                            terrain[(y + dy) * MapSize + x + dx] &= ~TerrainBits::HeightMask;
+            }
+        fixCoastline();
+        ++changeCount;
+        return true;
+    });
+}
+
+bool MapStore::isLandAt(Point<int> cell) const
+{
+    return isInside(cell) && (terrainTypeConditions[terrainType(terrain[cellIndex(cell)])] & TerrainCondition::Land);
+}
+
+void MapStore::fixCoastline()
+{
+    for (int y = 0; y < int(height); ++y)
+        for (int x = 0; x < int(width); ++x) {
+            fillLandCorner({ x, y });
+            markShoreCell({ x, y });
+        }
+}
+
+void MapStore::fillLandCorner(Point<int> c)
+{
+    if (isLandAt(c))
+        return;
+    const bool n = isLandAt({ c.x, c.y - 1 }), s = isLandAt({ c.x, c.y + 1 });
+    const bool e = isLandAt({ c.x + 1, c.y }), w = isLandAt({ c.x - 1, c.y });
+    const bool ne = isLandAt({ c.x + 1, c.y - 1 }), nw = isLandAt({ c.x - 1, c.y - 1 });
+    const bool se = isLandAt({ c.x + 1, c.y + 1 }), sw = isLandAt({ c.x - 1, c.y + 1 });
+    if ((n && e && !ne) || (n && w && !nw) || (w && s && !sw) || (s && e && !se)) {
+        uint32_t& word = terrain[cellIndex(c)];
+        word = (word & 0xFFF00000) | (2u << TerrainBits::TypeShift);
+    }
+}
+
+void MapStore::markShoreCell(Point<int> c)
+{
+    uint32_t& word = terrain[cellIndex(c)];
+    if (!(terrainTypeConditions[terrainType(word)] & TerrainCondition::Water))
+        return;
+    if (isLandAt({ c.x, c.y + 1 }) || isLandAt({ c.x, c.y - 1 }) || isLandAt({ c.x + 1, c.y }) || isLandAt({ c.x - 1, c.y }))
+        word = (word & 0x0FFFFFFF) | TerrainBits::Shore;
+}
+
+void MapStore::decompressFeatureInfo(uint32_t area, uint32_t out[256]) const
+{
+    traced("MapStore::decompressFeatureInfo", [&] {
+        if (area >= AreaCount || !featureBlocks[area]) {
+            std::memset(out, 0, 256 * sizeof(uint32_t));
+            return;
+        }
+        // Blocks in memory are always our own packing, ended within 513 bytes.
+        unpackFeatureBlock(featureBlocks[area], MaxFeatureBlockSize, out);
+    });
+}
+
+void MapStore::compressFeatureInfo(uint32_t area, const uint32_t words[256])
+{
+    traced("MapStore::compressFeatureInfo", [&] {
+        if (area >= AreaCount)
+            return;
+        uint8_t packed[MaxFeatureBlockSize];
+        const uint32_t length = packFeatureBlock(words, packed);
+        uint8_t* block = length > 1 ? copyToTrackedHeap(packed, length) : nullptr;
+        if (featureBlocks[area])
+            _deallocate(featureBlocks[area]);
+        featureBlocks[area] = block;
+        ++changeCount;
+    });
+}
+
+void MapStore::setRoadAt(Point<int> cell, int32_t mask)
+{
+    if (!isInside(cell))
+        return;
+    const uint32_t area = areaIndex(cell);
+    uint32_t words[256];
+    decompressFeatureInfo(area, words);
+    words[(cell.y & 15) * 16 + (cell.x & 15)] = mask == 0 ? 0 : (RoadFeatureTag << 16 | (uint32_t(mask) & 0xFF));
+    compressFeatureInfo(area, words);
+}
+
+int32_t MapStore::getRoadAt(Point<int> cell) const
+{
+    if (!isInside(cell))
+        return 0;
+    uint32_t words[256];
+    decompressFeatureInfo(areaIndex(cell), words);
+    const uint32_t word = words[(cell.y & 15) * 16 + (cell.x & 15)];
+    return isRoadWord(word) ? int32_t(word & 0xFFFF) : 0;
+}
+
+Point<int> MapStore::blockCellToMapCell(uint32_t area, Point<int> p)
+{
+    return { p.x + int((area & 15) * 16), p.y + int(area & 0xF0) };
+}
+
+bool MapStore::save(Archive* archive, const char* name)
+{
+    return traced("MapStore::save", [&] {
+        ArchiveEntryWriter* writer = nullptr;
+        if (!archive || !archive->createEntry(MapsTag, name, &writer) || !writer)
+            return false;
+        ByteWriter maps;
+        maps.u32(uint32_t(resourceMap.size()));
+        for (const auto& [kind, amounts] : resourceMap) {
+            maps.u32(uint32_t(kind));
+            maps.raw(amounts.data(), AreaAmountsSize);
+        }
+        for (ObjectManager* manager : managers) {
+            const bool owned = manager && (manager->getInfo().flags & 1);
+            maps.u32(owned ? static_cast<OwnedObjectManager*>(manager)->getNextId() : 0);
+        }
+        maps.flushTo(writer);
+        writer->release();
+
+        writer = nullptr;
+        if (archive->createEntry(FowTag, name, &writer) && writer) {
+            ByteWriter fow;
+            fow.raw(explored.data(), ExploredSize);
+            fow.flushTo(writer);
+            writer->release();
+        }
+        return true;
+    });
+}
+
+bool MapStore::load(Archive* archive, const char* name, int /*unused*/, const uint32_t* version)
+{
+    return traced("MapStore::load", [&] {
+        ArchiveEntry* entry = nullptr;
+        if (!archive || !archive->openEntry(MapsTag, name, &entry) || !entry)
+            return false;
+        const uint32_t fileVersion = version ? *version : 0xFFFFFFFF;
+        std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> mapsEntry(entry, [](ArchiveEntry* e) { e->release(); });
+        EntryReader in(entry);
+        std::map<int32_t, std::array<uint8_t, 256>> resources;
+        uint32_t count = 0;
+        if (!in.u32(count)) {
+            logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
+            return false;
+        }
+        const bool twoByteAmounts = fileVersion < VersionTwoByteAmounts;
+        // Each kind is read before it is kept, so a count beyond the data stops at the end.
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t kind = 0;
+            uint8_t amounts[OldAreaAmountsSize];
+            const uint32_t size = twoByteAmounts ? OldAreaAmountsSize : AreaAmountsSize;
+            if (!in.u32(kind) || !in.get(amounts, size)) {
+                logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
+                return false;
+            }
+            std::array<uint8_t, 256>& target = resources[int32_t(kind)];
+            for (uint32_t a = 0; a < AreaCount; ++a)
+                target[a] = twoByteAmounts ? amounts[2 * a] : amounts[a];
+        }
+        std::array<uint32_t, PlayerCount> nextIds {};
+        const bool hasNextIds = fileVersion >= VersionNextIds;
+        for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p) {
+            if (!in.u32(nextIds[p])) {
+                logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
+                return false;
+            }
+        }
+        mapsEntry.reset();
+
+        resourceMap = std::move(resources);
+        cellOwners.clear();
+        for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p)
+            if (managers[p] && (managers[p]->getInfo().flags & 1))
+                static_cast<OwnedObjectManager*>(managers[p])->setNextId(nextIds[p]);
+
+        entry = nullptr;
+        if (!archive->openEntry(FowTag, name, &entry) || !entry)
+            return true;
+        std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
+        EntryReader fow(entry);
+        std::vector<uint8_t> bytes(ExploredSize);
+        if (!fow.get(bytes.data(), ExploredSize)) {
+            logPrintf("4000 .mapstore: Error: Damaged exploration entry; exploration left unchanged.\n");
+            return false;
+        }
+        std::copy(bytes.begin(), bytes.end(), explored.begin());
+        for (auto& counts : exploredCount)
+            counts.fill(0);
+        for (uint32_t i = 0; i < CellCount; ++i) {
+            const uint32_t area = ((i >> 8) & 0xF0) | ((i & 0xFF) >> 4);
+            for (uint32_t bit = 0; bit < 8; ++bit)
+                if ((explored[i] >> bit & 1) && exploredCount[area][bit] < 255)
+                    ++exploredCount[area][bit];
+        }
+        return true;
+    });
+}

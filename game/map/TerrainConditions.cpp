@@ -1,0 +1,3 @@
+#include "game/map/TerrainConditions.h"
+
+uint32_t terrainTypeConditions[16] = {};

@@ -1,0 +1,335 @@
+#include "MapTestSupport.h"
+#include "game/map/TerrainConditions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// Types 0-3 water, 4-7 desert, 8-11 grass, 12-15 swamp.
+void setConditions(bool withClasses)
+{
+    for (int t = 0; t < 16; ++t) {
+        static constexpr uint32_t byClass[4] = { 0x100, 0x2200, 0x10200, 0x4200 };
+        terrainTypeConditions[t] = withClasses ? byClass[t / 4] : 0;
+    }
+}
+
+struct TerrainFixture : ::testing::Test {
+    void SetUp() override { setConditions(false); }
+    void TearDown() override { setConditions(false); }
+    std::unique_ptr<MapStore> map = makeMap();
+};
+
+uint32_t word(uint32_t variant, uint32_t type, uint32_t height, uint32_t isle, uint32_t top = 0)
+{
+    return variant | type << 8 | height << 12 | isle << 20 | top << 28;
+}
+
+TEST(TerrainWord, fields_sit_in_their_bits)
+{
+    setConditions(true);
+    struct Case {
+        uint32_t word;
+        uint32_t variant, type, height, isle;
+        bool road, shore, mine, water, land;
+    } cases[] = {
+        { 0x00000000, 0, 0, 0, 0, false, false, false, true, false },
+        { 0x000000FF, 255, 0, 0, 0, false, false, false, true, false },
+        { 0x00000F00, 0, 15, 0, 0, false, false, false, false, true },
+        { 0x000FF000, 0, 0, 255, 0, false, false, false, true, false },
+        { 0x0FF00000, 0, 0, 0, 255, false, false, false, true, false },
+        { 0x20000500, 0, 5, 0, 0, true, false, false, false, true },
+        { 0x40000000, 0, 0, 0, 0, false, true, false, true, false },
+        { 0x80000A00, 0, 10, 0, 0, false, false, true, false, true },
+        { 0xFFFFFFFF, 255, 15, 255, 255, true, true, true, false, true },
+        { 0x12345678, 0x78, 6, 0x45, 0x23, false, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(terrainVariant(c.word), c.variant);
+        EXPECT_EQ(terrainType(c.word), c.type);
+        EXPECT_EQ(terrainHeight(c.word), c.height);
+        EXPECT_EQ(terrainIsle(c.word), c.isle);
+        EXPECT_EQ((c.word & TerrainBits::Road) != 0, c.road);
+        EXPECT_EQ((c.word & TerrainBits::Shore) != 0, c.shore);
+        EXPECT_EQ((c.word & TerrainBits::Mine) != 0, c.mine);
+        EXPECT_EQ((terrainTypeConditions[terrainType(c.word)] & TerrainCondition::Water) != 0, c.water);
+        EXPECT_EQ((terrainTypeConditions[terrainType(c.word)] & TerrainCondition::Land) != 0, c.land);
+    }
+    setConditions(false);
+}
+
+TEST_F(TerrainFixture, feature_blocks_round_trip_for_random_blocks)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t area = rng() % 256;
+        uint32_t words[256];
+        const uint32_t density = rng() % 100;
+        for (uint32_t& w : words)
+            w = rng() % 100 < density ? (RoadFeatureTag << 16 | (rng() & 0xFF)) : 0;
+        map->compressFeatureInfo(area, words);
+        uint32_t back[256];
+        map->decompressFeatureInfo(area, back);
+        EXPECT_TRUE(std::equal(words, words + 256, back)) << round;
+    }
+}
+
+TEST_F(TerrainFixture, packed_block_layout_and_worst_case_size)
+{
+    uint32_t words[256] = {};
+    words[5] = RoadFeatureTag << 16 | 0x09;
+    words[6] = RoadFeatureTag << 16 | 0x06;
+    map->compressFeatureInfo(0, words);
+    std::vector<uint8_t> bytes = saveTerrainBytes(*map);
+    // Default map: 256 x 256 cells of 2 bytes, no attribute records.
+    const size_t features = 12 + 2 * 65536;
+    ASSERT_EQ(getU32(bytes, features), 2u);
+    ASSERT_EQ(getU32(bytes, features + 4), 6u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + features + 8, bytes.begin() + features + 14),
+        (std::vector<uint8_t> { 0x01, 5, 0x02, 0x09, 0x02, 0x06 }));
+
+    // Every other cell a road: 128 gaps and roads, the largest block there is.
+    uint32_t sparse[256] = {};
+    for (int i = 1; i < 256; i += 2)
+        sparse[i] = RoadFeatureTag << 16 | uint32_t(i & 0xF);
+    map->compressFeatureInfo(1, sparse);
+    bytes = saveTerrainBytes(*map);
+    EXPECT_EQ(getU32(bytes, features + 14), 512u);
+    auto other = makeMap();
+    ASSERT_TRUE(loadTerrainBytes(*other, bytes));
+    uint32_t back[256];
+    other->decompressFeatureInfo(1, back);
+    EXPECT_TRUE(std::equal(sparse, sparse + 256, back));
+}
+
+TEST_F(TerrainFixture, roads_set_and_read_per_cell_and_outside_cells_are_ignored)
+{
+    map->setRoadAt({ 37, 200 }, 0x0B);
+    EXPECT_EQ(map->getRoadAt({ 37, 200 }), 0x0B);
+    EXPECT_EQ(map->getRoadAt({ 38, 200 }), 0);
+    EXPECT_TRUE(map->hasFeatureBlock(MapStore::areaIndex({ 37, 200 })));
+    for (Point<int> outside : { Point<int> { -1, 0 }, Point<int> { 0, -1 }, Point<int> { 256, 3 }, Point<int> { 3, 256 },
+             Point<int> { 100000, -100000 } }) {
+        map->setRoadAt(outside, 5);
+        EXPECT_EQ(map->getRoadAt(outside), 0);
+    }
+    for (uint32_t area = 0; area < 256; ++area)
+        EXPECT_EQ(map->hasFeatureBlock(area), area == MapStore::areaIndex({ 37, 200 })) << area;
+    map->setRoadAt({ 37, 200 }, 0);
+    EXPECT_FALSE(map->hasFeatureBlock(MapStore::areaIndex({ 37, 200 })));
+    EXPECT_EQ(map->getRoadAt({ 37, 200 }), 0);
+    EXPECT_EQ(MapStore::blockCellToMapCell(0x32, { 4, 5 }), (Point<int> { 36, 53 }));
+}
+
+TEST_F(TerrainFixture, random_maps_of_each_size_save_and_load_back_identical)
+{
+    std::mt19937 rng(11);
+    const std::pair<uint32_t, uint32_t> sizes[] = { { 1, 1 }, { 1, 256 }, { 256, 1 }, { 17, 33 }, { 200, 130 }, { 256, 256 } };
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto source = makeMap();
+        // A map of the wanted size comes from loading an entry of that size.
+        std::vector<uint8_t> sized;
+        putU32(sized, 4);
+        putU32(sized, w);
+        putU32(sized, h);
+        sized.resize(sized.size() + 2 * w * h, 0);
+        putU32(sized, 0);
+        ASSERT_TRUE(loadTerrainBytes(*source, sized));
+        uint32_t* words = source->getTerrainWords();
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                words[y * 256 + x] = word(rng() % 255, rng() % 4 == 0 ? rng() % 16 : 3, rng() % 256, rng() % 3 == 0 ? rng() % 256 : 9);
+        for (int r = 0; r < 40; ++r) {
+            const Point<int> cell { int(rng() % w), int(rng() % h) };
+            source->setRoadAt(cell, int32_t(1 + rng() % 15));
+            source->setTerrainAt(cell, source->getTerrainAt(cell) | TerrainBits::Road);
+        }
+        const std::vector<uint8_t> bytes = saveTerrainBytes(*source);
+        auto loaded = makeMap();
+        ASSERT_TRUE(loadTerrainBytes(*loaded, bytes));
+        EXPECT_EQ(loaded->getWidth(), w);
+        EXPECT_EQ(loaded->getHeight(), h);
+        for (uint32_t i = 0; i < MapStore::CellCount; ++i)
+            ASSERT_EQ(loaded->getTerrainWords()[i], source->getTerrainWords()[i]) << i;
+        for (uint32_t area = 0; area < 256; ++area) {
+            uint32_t a[256], b[256];
+            source->decompressFeatureInfo(area, a);
+            loaded->decompressFeatureInfo(area, b);
+            ASSERT_TRUE(std::equal(a, a + 256, b)) << area;
+        }
+        EXPECT_EQ(saveTerrainBytes(*loaded), bytes);
+    }
+}
+
+TEST_F(TerrainFixture, attribute_records_only_where_type_or_isle_changes)
+{
+    std::vector<uint8_t> entry;
+    putU32(entry, 4);
+    putU32(entry, 3);
+    putU32(entry, 1);
+    entry.resize(entry.size() + 6, 0);
+    putU32(entry, 0);
+    ASSERT_TRUE(loadTerrainBytes(*map, entry));
+    map->setTerrainAt({ 0, 0 }, word(1, 3, 10, 0));
+    map->setTerrainAt({ 1, 0 }, word(2, 5, 11, 0));
+    map->setTerrainAt({ 2, 0 }, word(3, 5, 12, 0));
+    const std::vector<uint8_t> bytes = saveTerrainBytes(*map);
+    const std::vector<uint8_t> cells(bytes.begin() + 12, bytes.begin() + 12 + 14);
+    EXPECT_EQ(cells, (std::vector<uint8_t> { 0xFF, 0, 3, 0, 1, 10, 0xFF, 0, 5, 0, 2, 11, 3, 12 }));
+}
+
+TEST_F(TerrainFixture, variant_255_is_saved_as_254_with_a_log_line)
+{
+    map->setTerrainAt({ 4, 0 }, word(255, 0, 9, 0));
+    ::testing::internal::CaptureStderr();
+    const std::vector<uint8_t> bytes = saveTerrainBytes(*map);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("variant 255"));
+    EXPECT_EQ(bytes[12 + 8], 254);
+    auto loaded = makeMap();
+    ASSERT_TRUE(loadTerrainBytes(*loaded, bytes));
+    EXPECT_EQ(loaded->getTerrainAt({ 4, 0 }), word(254, 0, 9, 0));
+    EXPECT_EQ(loaded->getTerrainAt({ 5, 0 }), 0u);
+}
+
+TEST_F(TerrainFixture, version_three_stream_adds_one_to_the_type_and_unknown_tags_are_skipped)
+{
+    std::vector<uint8_t> entry;
+    putU32(entry, 77); // no body: the next word is the next tag
+    putU32(entry, 3);
+    putU32(entry, 2);
+    putU32(entry, 1);
+    entry.insert(entry.end(), { 5, 6, 0xFF, 3, 15, 0, 7, 8 });
+    putU32(entry, 0);
+    ASSERT_TRUE(loadTerrainBytes(*map, entry));
+    EXPECT_EQ(map->getTerrainAt({ 0, 0 }), word(5, 1, 6, 0));
+    // Stored type 15 plus one carries into the height bits.
+    EXPECT_EQ(map->getTerrainAt({ 1, 0 }), (word(7, 0, 8, 3) | 0x1000));
+}
+
+TEST_F(TerrainFixture, damaged_entries_are_refused_and_leave_the_map_as_it_was)
+{
+    auto source = makeMap();
+    source->setTerrainAt({ 1, 1 }, word(3, 2, 50, 4));
+    source->setRoadAt({ 1, 1 }, 6);
+    const std::vector<uint8_t> good = saveTerrainBytes(*source);
+
+    map->setTerrainAt({ 9, 9 }, word(1, 1, 1, 1));
+    map->setRoadAt({ 9, 9 }, 3);
+    const std::vector<uint32_t> before(map->getTerrainWords(), map->getTerrainWords() + MapStore::CellCount);
+    auto unchanged = [&] {
+        return std::equal(before.begin(), before.end(), map->getTerrainWords()) && map->getRoadAt({ 9, 9 }) == 3
+            && map->getWidth() == 256;
+    };
+
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> bad;
+    for (size_t cut : { size_t(0), size_t(3), size_t(8), size_t(12), size_t(13), good.size() / 2, good.size() - 20, good.size() - 4,
+             good.size() - 1 })
+        bad.emplace_back("cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut));
+    for (auto [w, h] : { std::pair<uint32_t, uint32_t> { 0, 5 }, { 5, 0 }, { 257, 5 }, { 5, 257 }, { 0xFFFFFFFF, 1 } }) {
+        std::vector<uint8_t> e;
+        putU32(e, 4);
+        putU32(e, w);
+        putU32(e, h);
+        e.resize(e.size() + 64, 0);
+        putU32(e, 0);
+        bad.emplace_back("size " + std::to_string(w) + "x" + std::to_string(h), e);
+        e[0] = 1;
+        bad.emplace_back("raw size " + std::to_string(w) + "x" + std::to_string(h), e);
+    }
+    {
+        std::vector<uint8_t> e;
+        putU32(e, 2);
+        putU32(e, 514);
+        e.resize(e.size() + 514, 0x02);
+        for (int a = 1; a < 256; ++a)
+            putU32(e, 0);
+        putU32(e, 0);
+        bad.emplace_back("block of 514 bytes", e);
+    }
+    {
+        std::vector<uint8_t> e;
+        putU32(e, 2);
+        putU32(e, 400);
+        e.resize(e.size() + 100, 0x02);
+        bad.emplace_back("block longer than the entry", e);
+    }
+    {
+        std::vector<uint8_t> e;
+        putU32(e, 4);
+        putU32(e, 2);
+        putU32(e, 1);
+        e.insert(e.end(), { 0xFF, 1, 2, 0 }); // attribute without its cell
+        bad.emplace_back("attribute at the end", e);
+    }
+    for (const auto& [name, bytes] : bad) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadTerrainBytes(*map, bytes)) << name;
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("4000 .mapstore: Error: Damaged terrain entry")) << name;
+        EXPECT_TRUE(unchanged()) << name;
+    }
+    EXPECT_TRUE(loadTerrainBytes(*map, good));
+    EXPECT_EQ(map->getTerrainAt({ 1, 1 }), word(3, 2, 50, 4) | TerrainBits::Road);
+    EXPECT_FALSE(map->loadTerrain(nullptr));
+    EXPECT_FALSE(map->saveTerrain(nullptr));
+}
+
+TEST_F(TerrainFixture, stored_block_running_past_its_last_cell_stops_at_cell_256)
+{
+    std::vector<uint8_t> e;
+    putU32(e, 2);
+    // Skip 255, then three roads: only the first lands in the block.
+    const std::vector<uint8_t> block = { 0x01, 255, 0x02, 1, 0x02, 2, 0x02, 3, 0x07 };
+    putU32(e, uint32_t(block.size()));
+    e.insert(e.end(), block.begin(), block.end());
+    for (int a = 1; a < 256; ++a)
+        putU32(e, 0);
+    putU32(e, 0);
+    ASSERT_TRUE(loadTerrainBytes(*map, e));
+    uint32_t words[256];
+    map->decompressFeatureInfo(0, words);
+    EXPECT_EQ(words[255], RoadFeatureTag << 16 | 1);
+    EXPECT_EQ(std::count(words, words + 256, 0u), 255);
+    EXPECT_NE(map->getTerrainAt({ 15, 15 }) & TerrainBits::Road, 0u);
+    EXPECT_EQ(map->getTerrainAt({ 14, 15 }) & TerrainBits::Road, 0u);
+}
+
+TEST_F(TerrainFixture, loading_levels_water_and_marks_the_coast)
+{
+    setConditions(true);
+    std::vector<uint8_t> e;
+    putU32(e, 4);
+    putU32(e, 4);
+    putU32(e, 4);
+    // Row-major 4 x 4: land (type 8) at (0,1), (1,0); water (type 0) elsewhere, all height 9.
+    uint32_t lastType = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t type = (x == 1 && y == 0) || (x == 0 && y == 1) ? 8 : 0;
+            if (type != lastType) {
+                e.insert(e.end(), { 0xFF, 0, uint8_t(type), 0 });
+                lastType = type;
+            }
+            e.insert(e.end(), { 1, 9 });
+        }
+    putU32(e, 0);
+    ASSERT_TRUE(loadTerrainBytes(*map, e));
+    // (0,0): water with land south and east but not south-east: filled as land type 2.
+    EXPECT_EQ(terrainType(map->getTerrainAt({ 0, 0 })), 2u);
+    EXPECT_EQ(terrainVariant(map->getTerrainAt({ 0, 0 })), 0u);
+    // (1,1): water next to land to the north and west: shore, height 0.
+    EXPECT_EQ(map->getTerrainAt({ 1, 1 }) >> 28, 4u);
+    EXPECT_EQ(terrainHeight(map->getTerrainAt({ 1, 1 })), 0u);
+    // Land east of or below water is levelled with it; the land type stays.
+    EXPECT_EQ(map->getTerrainAt({ 1, 0 }), word(1, 8, 0, 0));
+    EXPECT_EQ(map->getTerrainAt({ 3, 3 }) >> 28, 0u);
+    EXPECT_EQ(terrainHeight(map->getTerrainAt({ 3, 3 })), 0u);
+}
+
+} // namespace
