@@ -8,6 +8,32 @@ zk3_install_dependencies
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
+# A private registry store under build/: the editor reads its folders and the
+# main data archive from it, and the user's own configuration is never touched.
+root="$(pwd)"
+data_archive="$root/build/release/data/zk3.ca"
+registry="$root/build/registry.ini"
+mkdir -p build/missions build/maps build/install
+if [ ! -f "$registry" ]; then
+    cat >"$registry.tmp" <<EOF
+[Software\\Trovik\\ZK3Editor]
+path.missions=text:$root/build/missions
+path.maps=text:$root/build/maps
+path.install=text:$root/build/install
+path.crashlog=text:$root/build/crash.log
+video.refresh=dword:ffffffff
+
+[Software\\Trovik\\ZK3Editor\\Paths]
+data=text:$data_archive
+EOF
+    mv "$registry.tmp" "$registry"
+fi
+export ZK3_REGISTRY="$registry"
+
+if [ ! -f "$data_archive" ]; then
+    echo "The sample game data was not packed: $data_archive is missing." >&2
+fi
+
 if [ ! -x build/release/game/editor ]; then
     echo "Built: the archive library (build/release/archive/libzk3archive.so) and archive-tool."
     echo "The editor program is not part of the build yet."

@@ -1,0 +1,576 @@
+// The built game data: the staged files the archive is packed from, the packed
+// zk3.ca, and the game database built from it through the mount list.
+#include "DataFiles.h"
+
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSFolderArchive.h"
+#include "functional/fs/FSRootSystem.h"
+#include "game/db/DataBase.h"
+#include "game/makedb/MakeDefaultDB.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+using namespace datatest;
+
+namespace {
+
+// Every name the game session binds.
+const char* const sessionTables[] = {
+    "GameData", "UnitProperties", "Tribes", "Parties", "CanConstruct", "Requirements", "Activities",
+    "GuildActivities", "GuildTemplates", "Requests", "DedicationMap", "Terrain", "DiplRel", "KnightTemplates",
+    "KnightInfos", "Units", "Players", "Jobs", "Assignments", "Storages", "Orders", "OrderLots", "CanCarry",
+    "Occupations", "WayPoints", "Families", "AnimalCreate", "Trades", "Events", "DailyEvents", "Food",
+    "UnitTypes", "UnitsToBuild", "DeletedJobs", "LivingStates", "LivingStatesCon", "Supertypes", "LivingPlaces",
+    "AudienceHistory", "LockedUnits", "TradeStates", "PriceDev", "PresetUnits"};
+const char* const sessionRelations[] = {
+    "Player2Unit", "Party2Tribe", "player2tribe", "Master2Unit", "Employer2Unit", "pl2diplRelWho",
+    "pl2diplRelWhom", "Property2Unit", "Party2Property", "bullet2knight", "who2requirements",
+    "what2requirements", "unit2storage", "harvester2storage", "player2storage", "unit2order",
+    "property2orderlot", "property2storage", "unitType2property", "_employer2employee", "who2canConstruct",
+    "what2canConstruct", "who2canCarry", "what2canCarry", "provide", "job2childJob", "unitOcc2Ass",
+    "unitOcc2unit", "player2job", "order2orderlot", "player2order", "assignment2path", "activity2unitType",
+    "guild2property", "gTemplate2gActivity", "activity2guildActivity", "target2assignment", "family2unit",
+    "dwelling2family", "property2harvester", "unitType2unitToBuild", "player2unitToBuild", "worker2request",
+    "manager2request", "dMap2request", "terrain2property", "player2dmap", "propertyWanted2trade",
+    "propertyOffered2trade", "player2trade", "targetPlayer2trade", "tradeParent2trade", "trade2zeppelin",
+    "party2event", "party2food", "unitType2food", "knightCandidat2player", "unit2knightInfo", "job2assignment",
+    "unit2assignment", "jobs2delete", "_unit2livingStatus", "_livingStatus2unit", "superType2type",
+    "type2superType", "where2livingplace", "who2livingplace", "guildActivity2unit", "unit2audienceHistory",
+    "event2dailyEvent", "unit2dailyEvent", "player2dailyEvent", "player2lockedUnits", "player2tradeState",
+    "tPlayer2tradeState", "unit2presetUnit", "player2presetUnit", "presetUnit2request",
+    // read by the database build under this spelling
+    "player2dMap"};
+const char* const sessionIndexes[] = {"LivState.id", "Props.Type", "Props.TypeId", "Types.Name", "Types.Type",
+                                      "Jobs.NextCall", "Requests.Priority", "Trades.Index", "Events.Id"};
+
+// Fields the program reads by position rather than by name.
+struct FixedField {
+    const char* table;
+    const char* field;
+    uint32_t offset, type, size;
+};
+const FixedField fixedFields[] = {
+    {"UnitTypes", "Name", 0, 5, 16},           {"UnitTypes", "Type", 16, 3, 2},
+    {"UnitTypes", "TextId", 18, 3, 2},         {"UnitProperties", "GfxName", 0, 0, 8},
+    {"UnitProperties", "TradeValue", 16, 10, 8}, {"UnitProperties", "Type", 24, 5, 16},
+    {"UnitProperties", "TypeId", 42, 3, 2},    {"UnitProperties", "TextId", 46, 3, 2},
+    {"UnitProperties", "ForbiddenMask", 50, 3, 2}, {"UnitProperties", "StoreCapacity", 56, 3, 2},
+    {"UnitProperties", "PartyType", 66, 2, 1}, {"UnitProperties", "UnitClass", 67, 2, 1},
+    {"UnitProperties", "Range", 68, 2, 1},     {"UnitProperties", "NameKind", 71, 2, 1},
+    {"Parties", "PartyType", 2, 3, 2},         {"Tribes", "TribeId", 2, 3, 2},
+    {"Tribes", "PartyType", 4, 3, 2},          {"LivingStates", "Id", 0, 4, 4},
+    {"Terrain", "Name", 0, 5, 64},             {"Terrain", "TerrainKind", 64, 4, 4},
+    {"Events", "Id", 0, 2, 1},                 {"Players", "PlayerId", 54, 2, 1},
+    {"Units", "ObjectId", 24, 4, 4},           {"PriceDev", "Factors", 96, 1, 96},
+};
+
+struct DefinitionFile {
+    std::map<std::string, uint32_t> tableIds, recordSizes;
+    std::map<std::string, std::map<std::string, std::vector<uint32_t>>> fields; // offset, type, size
+    std::set<std::string> relations, indexes;
+    std::string database;
+};
+
+DefinitionFile parseDefinition(const std::string& b)
+{
+    DefinitionFile d;
+    size_t at = 0;
+    uint32_t nextTable = 4;
+    while (at + 8 <= b.size()) {
+        uint32_t tag = u32At(b, at);
+        at += 8;
+        if (tag == 0xDABA0001) {
+            d.database = textAt(b, at, 16);
+            at += 16;
+        } else if (tag == 0xDABA0002) {
+            std::string name = textAt(b, at, 16);
+            uint32_t nf = u32At(b, at + 16), ni = u32At(b, at + 20);
+            d.tableIds[name] = nextTable++;
+            d.recordSizes[name] = u32At(b, at + 24);
+            at += 28;
+            for (uint32_t i = 0; i < nf; ++i, at += 28)
+                d.fields[name][textAt(b, at, 16)] = {u32At(b, at + 16), u32At(b, at + 20), u32At(b, at + 24)};
+            for (uint32_t i = 0; i < ni; ++i, at += 32)
+                d.indexes.insert(textAt(b, at, 16));
+        } else if (tag == 0xDABA0003) {
+            d.relations.insert(textAt(b, at, 16));
+            at += 28;
+        } else {
+            ADD_FAILURE() << "unknown chunk tag " << tag;
+            break;
+        }
+    }
+    EXPECT_EQ(at, b.size()) << "the definition ends inside a chunk";
+    return d;
+}
+
+TEST(GameData, definition_declares_every_name_the_session_binds_at_fixed_offsets)
+{
+    DefinitionFile d = parseDefinition(readFile(stageDir() / "daba" / "zk3MainDatabase"));
+    EXPECT_EQ(d.database, "zk3MainDatabase");
+    EXPECT_EQ(d.tableIds.size(), std::size(sessionTables));
+    for (const char* t : sessionTables)
+        EXPECT_TRUE(d.tableIds.count(t)) << "table " << t;
+    for (const char* r : sessionRelations)
+        EXPECT_TRUE(d.relations.count(std::string(r).substr(0, 15))) << "relation " << r;
+    for (const char* i : sessionIndexes)
+        EXPECT_TRUE(d.indexes.count(std::string(i).substr(0, 15))) << "index " << i;
+    for (const FixedField& f : fixedFields) {
+        SCOPED_TRACE(std::string(f.table) + "." + f.field);
+        ASSERT_TRUE(d.fields[f.table].count(f.field));
+        EXPECT_EQ(d.fields[f.table][f.field], (std::vector<uint32_t>{f.offset, f.type, f.size}));
+    }
+    EXPECT_GE(d.recordSizes["PriceDev"], 96u + 24u * 4u);
+    EXPECT_GE(d.recordSizes["Players"], 1214u + 2u * 1100u);
+}
+
+// Text resources as the build staged them (the same bytes the archive packs).
+TEST(GameData, staged_text_resources_have_crlf_line_ends)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(stageDir() / "text")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::string text = readFile(entry.path());
+        EXPECT_FALSE(text.empty());
+        EXPECT_TRUE(hasOnlyCrLf(text));
+        EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
+        ++count;
+    }
+    EXPECT_GE(count, 29u);
+}
+
+std::string stabText(uint32_t id)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", (id & 0xFFFF) >> 4);
+    std::string e = readFile(stageDir() / "stab" / name);
+    if (e.size() < 64)
+        return {};
+    uint32_t i = id & 0xF;
+    uint32_t start = i == 0 ? 0 : u32At(e, 4 * (i - 1)), end = u32At(e, 4 * i);
+    if (end < start || 64 + end > e.size())
+        return {};
+    return e.substr(64 + start, end - start);
+}
+
+TEST(GameData, string_tables_hold_the_texts_the_program_shows)
+{
+    for (uint32_t id : {41187u, 41050u, 41006u, 47030u, 47054u, 47055u, 5400u}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(stabText(id).empty());
+    }
+    EXPECT_EQ(stabText(41187), "ZK3 World and Mission Editor");
+}
+
+TEST(GameData, height_stamps_are_numbered_from_one_without_gaps_and_hold_65536_bytes)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(stageDir() / "none"))
+        if (entry.path().filename().string().rfind("bump_", 0) == 0)
+            ++count;
+    ASSERT_GE(count, 1);
+    for (int n = 1; n <= count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bump_%02d.tga.raw", n);
+        SCOPED_TRACE(name);
+        std::string stamp = readFile(stageDir() / "none" / name);
+        ASSERT_EQ(stamp.size(), 65536u);
+        uint32_t maxWeight = 0;
+        for (size_t p = 0; p < stamp.size(); p += 4) {
+            uint32_t px = u32At(stamp, p);
+            maxWeight = std::max(maxWeight, px >> 24);
+            if ((px >> 24) == 0) {
+                EXPECT_EQ(px, 0u) << "colour without weight at pixel " << p / 4;
+            }
+        }
+        EXPECT_GT(maxWeight, 128u);
+        EXPECT_EQ(u32At(stamp, 0), 0u) << "a stamp must fade out at its corners";
+    }
+}
+
+TEST(GameData, cursor_animations_zero_to_eight_name_existing_frames)
+{
+    std::string a = readFile(stageDir() / "anim" / "rscursor");
+    ASSERT_GE(a.size(), 8u);
+    uint32_t n = u32At(a, 4);
+    ASSERT_EQ(n, 9u);
+    ASSERT_GE(a.size(), 24u + 16u * n);
+    uint32_t m = u32At(a, 20 + 16 * n);
+    ASSERT_EQ(a.size(), 24u + 16u * n + 4u * m);
+    for (uint32_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        // Follow the program until it halts or comes back to a word it ran.
+        uint32_t pos = u32At(a, 8 + 4 * i);
+        std::set<uint32_t> seen;
+        bool framed = false;
+        while (pos < m && seen.insert(pos).second) {
+            uint32_t w = u32At(a, 24 + 16 * n + 4 * pos);
+            char op = char(w & 0xFF);
+            ++pos;
+            if (op == 'H')
+                break;
+            if (op == 'F') {
+                uint32_t frame = w >> 8;
+                ASSERT_GT(frame, 0u);
+                char name[32];
+                std::snprintf(name, sizeof name, "rscursor%04x", frame - 1);
+                std::string img = readFile(stageDir() / "imag" / name);
+                ASSERT_GE(img.size(), 20u) << name;
+                EXPECT_EQ(img.size(), 20u + 2u * u16At(img, 0) * u16At(img, 2)) << name;
+                EXPECT_LE(u16At(img, 0), 64) << name;
+                framed = true;
+            } else if (op == 'C') {
+                int8_t back = int8_t(w >> 24);
+                pos = uint32_t(int32_t(pos) + back);
+            }
+        }
+        EXPECT_TRUE(framed);
+        EXPECT_LT(pos, m + 1);
+    }
+}
+
+TEST(GameData, terrain_types_cover_every_class_in_order_with_tile_pictures)
+{
+    std::string t = readFile(stageDir() / "terr" / "zk3.mti");
+    std::vector<uint32_t> classes, variants;
+    size_t at = 0;
+    while (at + 4 <= t.size()) {
+        uint32_t chunk = u32At(t, at);
+        at += 4;
+        if (chunk == 0) {
+            ASSERT_LE(at + 68, t.size());
+            classes.push_back(u32At(t, at));
+            variants.push_back(0);
+            at += 68;
+        } else {
+            ASSERT_FALSE(classes.empty());
+            ASSERT_LE(at + 12, t.size());
+            uint32_t value = u32At(t, at), classWord = u32At(t, at + 4);
+            at += 12;
+            if ((classWord & 31) == 0) {
+                char name[8];
+                std::snprintf(name, sizeof name, "%x.%02x", unsigned(classes.size() & 15), unsigned(value & 0xFF));
+                std::string img = readFile(stageDir() / "imag" / name);
+                ASSERT_GE(img.size(), 20u) << name;
+                EXPECT_EQ(img.size(), 20u + 2u * u16At(img, 0) * u16At(img, 2)) << name;
+                ++variants.back();
+            }
+        }
+    }
+    EXPECT_EQ(at, t.size());
+    ASSERT_LE(classes.size(), 16u);
+    std::set<uint32_t> present(classes.begin(), classes.end());
+    EXPECT_EQ(present, (std::set<uint32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(std::is_sorted(classes.begin(), classes.end())) << "the map generator needs classes in rising order";
+    for (uint32_t v : variants)
+        EXPECT_GE(v, 1u);
+
+    std::string f = readFile(stageDir() / "feat" / "zk3.fti");
+    ASSERT_GE(f.size(), 8u);
+    EXPECT_EQ(u32At(f, 0), 0u);
+    EXPECT_EQ(u32At(f, 4), 0x2010u);
+}
+
+TEST(GameData, default_font_has_its_glyphs_inside_its_pages)
+{
+    std::string fif = readFile(stageDir() / "none" / "arial9.fif");
+    ASSERT_GE(fif.size(), 8u);
+    EXPECT_EQ(fif.substr(0, 3), "FIF");
+    uint32_t n = u32At(fif, 3);
+    uint32_t pages = uint8_t(fif[7]);
+    ASSERT_EQ(fif.size(), 8u + 21u * n);
+    ASSERT_GE(pages, 1u);
+    for (uint32_t p = 0; p < pages; ++p)
+        EXPECT_EQ(std::filesystem::file_size(stageDir() / "none" / ("arial9_" + std::to_string(p) + ".tga.raw")), 131072u);
+    std::set<uint32_t> codes;
+    for (uint32_t i = 0; i < n; ++i) {
+        size_t r = 8 + 21 * size_t(i);
+        uint32_t code = u32At(fif, r);
+        int32_t left = int32_t(u32At(fif, r + 5)), top = int32_t(u32At(fif, r + 9));
+        int32_t right = int32_t(u32At(fif, r + 13)), bottom = int32_t(u32At(fif, r + 17));
+        SCOPED_TRACE(code);
+        EXPECT_LT(uint8_t(fif[r + 4]), pages);
+        EXPECT_TRUE(left >= 0 && top >= 0 && right <= 256 && bottom <= 256 && left < right && top < bottom);
+        codes.insert(code);
+    }
+    for (uint32_t c = 'A'; c <= 'Z'; ++c)
+        EXPECT_TRUE(codes.count(c));
+    EXPECT_TRUE(codes.count(' ') && codes.count(0xE4)); // blank and a-umlaut
+}
+
+// Entries of the packed archive, read through the archive library.
+class PackedArchive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(std::filesystem::exists(archivePath())) << archivePath() << " was not built (is archive-tool part of the build?)";
+        ASSERT_TRUE(getArchiveSystem(&system));
+        ASSERT_TRUE(system->openArchive(archivePath().c_str(), &archive));
+    }
+    void TearDown() override
+    {
+        if (archive)
+            archive->release();
+        if (system)
+            system->release();
+    }
+    std::string entry(uint32_t tag, const char* name)
+    {
+        ArchiveEntry* e = nullptr;
+        if (!archive->openEntry(tag, name, &e))
+            return {};
+        std::string bytes;
+        char buffer[4096];
+        uint32_t got = 0;
+        while (e->read(sizeof buffer, buffer, &got) && got > 0)
+            bytes.append(buffer, got);
+        e->release();
+        return bytes;
+    }
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+};
+
+TEST_F(PackedArchive, holds_every_staged_file_as_an_entry_of_its_tag)
+{
+    size_t staged = 0;
+    for (const auto& dir : std::filesystem::directory_iterator(stageDir())) {
+        std::string tag = dir.path().filename().string();
+        ASSERT_EQ(tag.size(), 4u);
+        for (const auto& file : std::filesystem::directory_iterator(dir.path())) {
+            std::string name = file.path().filename().string();
+            SCOPED_TRACE(tag + "/" + name);
+            EXPECT_EQ(entry(makeArchiveTag(tag[0], tag[1], tag[2], tag[3]), name.c_str()), readFile(file.path()));
+            ++staged;
+        }
+    }
+    EXPECT_GT(staged, 60u);
+    for (auto [tag, name] : std::vector<std::pair<const char*, const char*>>{
+             {"daba", "zk3MainDatabase"}, {"anim", "rscursor"}, {"terr", "zk3.mti"}, {"feat", "zk3.fti"},
+             {"none", "arial9.fif"}, {"none", "arial9_0.tga.raw"}, {"none", "bump_01.tga.raw"},
+             {"imag", "rscursor0000"}, {"stab", "00000a0e"}, {"text", "unitproperties.db"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(entry(makeArchiveTag(tag[0], tag[1], tag[2], tag[3]), name).empty());
+    }
+}
+
+TEST_F(PackedArchive, no_text_entry_has_lf_only_line_ends)
+{
+    ArchiveIterator* it = nullptr;
+    ASSERT_TRUE(archive->createIterator(&it));
+    size_t texts = 0;
+    for (; !it->atEnd(); it->next()) {
+        uint32_t tag = 0;
+        char name[32] = {};
+        ASSERT_TRUE(it->getTag(&tag) && it->getName(name));
+        if (tag != makeArchiveTag('t', 'e', 'x', 't'))
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(hasOnlyCrLf(entry(tag, name)));
+        ++texts;
+    }
+    it->release();
+    EXPECT_GE(texts, 29u);
+}
+
+// The game database built through the mount list, as the editor builds it.
+class DefaultDatabase : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delete db;
+        delete theRootSystem;
+        theRootSystem = nullptr;
+    }
+    void build()
+    {
+        ASSERT_TRUE(makeDefaultDB(&db));
+        ASSERT_NE(db, nullptr);
+    }
+    uint32_t count(uint32_t table)
+    {
+        uint32_t n = 0;
+        for (RecordHandle r = db->firstRecord(table); r; r = db->nextChild(r, 0))
+            ++n;
+        return n;
+    }
+    RecordHandle unitType(uint16_t type)
+    {
+        uint8_t key[24] = {};
+        std::memcpy(key + 16, &type, 2);
+        return db->findByU16Key(db->getIndexId("Types.Type"), key);
+    }
+    RecordHandle property(const char* type)
+    {
+        uint8_t key[72] = {};
+        std::strncpy(reinterpret_cast<char*>(key + 24), type, 15);
+        return db->findByStringKey(db->getIndexId("Props.Type"), key);
+    }
+    const uint8_t* data(RecordHandle r) { return static_cast<const uint8_t*>(db->getRecordData(r)); }
+    void checkBuiltDatabase();
+
+    DataBase* db = nullptr;
+};
+
+void DefaultDatabase::checkBuiltDatabase()
+{
+    for (const char* t : sessionTables)
+        EXPECT_NE(db->getTableId(t), 0u) << "table " << t;
+    for (const char* r : sessionRelations)
+        EXPECT_NE(db->getRelationId(r), 0u) << "relation " << r;
+    for (const char* i : sessionIndexes)
+        EXPECT_NE(db->getIndexId(i), 0u) << "index " << i;
+
+    // Wall pieces, towers and gates by the numbers the wall code uses.
+    std::vector<uint16_t> walls = {121, 176, 177};
+    for (uint16_t t = 163; t <= 175; ++t)
+        walls.push_back(t);
+    for (uint16_t t : {180, 181, 182, 183, 184, 185, 186, 187, 200, 201, 202, 203})
+        walls.push_back(t);
+    for (uint16_t t = 212; t <= 227; ++t)
+        walls.push_back(t);
+    uint32_t typeToProps = db->getRelationId("unitType2property");
+    uint32_t typeToSuper = db->getRelationId("type2superType");
+    uint32_t superToType = db->getRelationId("superType2type");
+    auto supertypesOf = [&](RecordHandle type) {
+        std::set<uint16_t> out;
+        for (RecordHandle link = db->firstChild(type, typeToSuper); link; link = db->nextChild(link, typeToSuper)) {
+            RecordHandle s = db->getParent(link, superToType);
+            if (s) {
+                uint16_t number;
+                std::memcpy(&number, data(s) + 16, 2);
+                out.insert(number);
+            }
+        }
+        return out;
+    };
+    for (uint16_t t : walls) {
+        SCOPED_TRACE(t);
+        RecordHandle type = unitType(t);
+        ASSERT_NE(type, 0u);
+        RecordHandle props = db->firstChild(type, typeToProps);
+        ASSERT_NE(props, 0u) << "a wall piece needs a properties record";
+        EXPECT_EQ(data(props)[67], 2) << "wall pieces are buildings";
+        std::set<uint16_t> supers = supertypesOf(type);
+        bool family1006 = supers.count(1006) > 0, family1007 = supers.count(1007) > 0;
+        bool gate = supers.count(1032) > 0;
+        EXPECT_EQ(int(family1006) + int(family1007) + int(gate), 1);
+        bool expect1007 = t == 121 || (t >= 169 && t <= 174) || (t >= 184 && t <= 187) || (t >= 212 && t <= 219);
+        if (!gate) {
+            EXPECT_EQ(family1007, expect1007);
+        }
+    }
+    for (uint16_t s : {1005, 1006, 1007, 1032, 1053}) {
+        RecordHandle st = unitType(s);
+        ASSERT_NE(st, 0u) << s;
+        EXPECT_NE(db->firstChild(st, superToType), 0u) << "supertype " << s << " has members";
+    }
+    EXPECT_TRUE(supertypesOf(unitType(1006)).count(1005));
+    EXPECT_TRUE(supertypesOf(unitType(1007)).count(1005));
+
+    // The two properties records the road and wall rules look up by name.
+    RecordHandle road = property("road"), rampart = property("Rampart2_6_Pi");
+    ASSERT_NE(road, 0u);
+    ASSERT_NE(rampart, 0u);
+    uint16_t rampartType;
+    std::memcpy(&rampartType, data(rampart) + 42, 2);
+    EXPECT_EQ(rampartType, 171);
+
+    // Goods for the price development, each with a trade price and a party-free record.
+    RecordHandle priceDev = db->firstRecord(db->getTableId("PriceDev"));
+    ASSERT_NE(priceDev, 0u);
+    EXPECT_EQ(count(db->getTableId("PriceDev")), 1u);
+    for (uint16_t t = 35; t <= 58; ++t) {
+        SCOPED_TRACE(t);
+        RecordHandle type = unitType(t);
+        ASSERT_NE(type, 0u);
+        RecordHandle props = db->firstChild(type, typeToProps);
+        ASSERT_NE(props, 0u);
+        double price;
+        std::memcpy(&price, data(props) + 16, 8);
+        EXPECT_GT(price, 0.0);
+        float factor;
+        std::memcpy(&factor, data(priceDev) + 96 + 4 * (t - 35), 4);
+        EXPECT_GT(factor, 0.5f);
+        EXPECT_LT(factor, 1.5f);
+    }
+
+    // Parties 1 to 3, each with its tribe and its settler record.
+    uint32_t parties = db->getTableId("Parties");
+    EXPECT_EQ(count(parties), 3u);
+    for (RecordHandle p = db->firstRecord(parties); p; p = db->nextChild(p, 0)) {
+        EXPECT_NE(db->firstChild(p, db->getRelationId("Party2Tribe")), 0u);
+        EXPECT_NE(db->firstChild(p, db->getRelationId("Party2Property")), 0u);
+        EXPECT_NE(db->firstChild(p, db->getRelationId("party2food")), 0u);
+        EXPECT_NE(db->firstChild(p, db->getRelationId("party2event")), 0u);
+    }
+    EXPECT_EQ(count(db->getTableId("LivingStates")), 9u);
+    EXPECT_GT(count(db->getTableId("Requirements")), 0u);
+    EXPECT_EQ(count(db->getTableId("Food")) % 9, 0u);
+    EXPECT_GT(count(db->getTableId("Events")), 0u);
+
+    // Every properties record hangs under its unit type; every related row under both owners.
+    uint32_t props = db->getTableId("UnitProperties");
+    for (RecordHandle r = db->firstRecord(props); r; r = db->nextChild(r, 0))
+        EXPECT_NE(db->getParent(r, typeToProps), 0u) << reinterpret_cast<const char*>(data(r) + 24);
+    struct Related {
+        const char* table;
+        const char* first;
+        const char* second;
+    };
+    for (const Related& rel : {Related{"CanConstruct", "who2canConstruct", "what2canConstruct"},
+                               Related{"CanCarry", "who2canCarry", "what2canCarry"},
+                               Related{"LivingPlaces", "where2livingplace", "who2livingplace"},
+                               Related{"GuildActivities", "gTemplate2gActivity", "activity2guildActivity"},
+                               Related{"Supertypes", "superType2type", "type2superType"}}) {
+        SCOPED_TRACE(rel.table);
+        uint32_t table = db->getTableId(rel.table);
+        EXPECT_GT(count(table), 0u);
+        for (RecordHandle r = db->firstRecord(table); r; r = db->nextChild(r, 0)) {
+            EXPECT_NE(db->getParent(r, db->getRelationId(rel.first)), 0u);
+            EXPECT_NE(db->getParent(r, db->getRelationId(rel.second)), 0u);
+        }
+    }
+    for (const char* linked : {"_employer2employee", "provide", "bullet2knight", "terrain2property",
+                               "property2harvester", "guild2property", "activity2unitType"}) {
+        uint32_t relation = db->getRelationId(linked);
+        const RELATION_DESC* desc = db->getRelationDesc(relation);
+        ASSERT_NE(desc, nullptr) << linked;
+        uint32_t links = 0;
+        for (RecordHandle r = db->firstRecord(desc->parentTable); r; r = db->nextChild(r, 0))
+            for (RecordHandle c = db->firstChild(r, relation); c; c = db->nextChild(c, relation))
+                ++links;
+        EXPECT_GT(links, 0u) << linked;
+    }
+}
+
+TEST_F(DefaultDatabase, builds_from_the_staged_files_with_every_record_and_link)
+{
+    theRootSystem = new FSRootSystem();
+    for (const char* tag : {"text", "daba", "stab", "none"})
+        theRootSystem->mount(new FSFolderArchive((stageDir() / tag).c_str()));
+    build();
+    checkBuiltDatabase();
+}
+
+TEST_F(DefaultDatabase, builds_from_the_packed_archive_through_the_mount_list)
+{
+    ASSERT_TRUE(std::filesystem::exists(archivePath())) << archivePath() << " was not built";
+    ArchiveSystem* system = nullptr;
+    ASSERT_TRUE(getArchiveSystem(&system));
+    Archive* archive = nullptr;
+    ASSERT_TRUE(system->openArchive(archivePath().c_str(), &archive));
+    theRootSystem = new FSRootSystem();
+    theRootSystem->mount(new FSCoolArchive(archive)); // takes the archive's reference
+    system->release();
+    build();
+    checkBuiltDatabase();
+}
+
+} // namespace
