@@ -15,6 +15,19 @@ const char* traceEntryAt(unsigned index);
 constexpr unsigned traceEntryLimit = 256;
 constexpr unsigned tracePoolSize = 4352;
 
+// Runs body; an exception passing through records name in the trace and is
+// thrown on. The program's convention for every operation that can fail.
+template <typename F>
+auto traced(const char* name, F&& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        addTraceEntry(name);
+        throw;
+    }
+}
+
 // Thrown by value where an allocation of the tracked heap comes back empty.
 struct NoMoreMemoryException {};
 

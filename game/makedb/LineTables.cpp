@@ -56,6 +56,36 @@ RecordHandle addRow(uint32_t table, const uint8_t* bytes, size_t count)
     return row;
 }
 
+// The table's id when it exists and its rows hold at least minSize bytes; 0 with a log line otherwise.
+uint32_t tableForValues(const char* name, const char* tableName, uint32_t minSize)
+{
+    const uint32_t table = theDatabase->getTableId(tableName);
+    const TABLE_DESC* desc = theDatabase->getTableDesc(table);
+    if (desc && desc->dataSize >= minSize)
+        return table;
+    logPrintf("4000 .makedb: %s: the table %s cannot hold its values.\n", name, tableName);
+    return 0;
+}
+
+// Calls handle with the fields of every data line up to the first empty one;
+// comments and blank lines are passed over, short lines skipped with a log line.
+template <typename F>
+void forEachDataLine(const char* name, size_t minFields, F&& handle)
+{
+    DbStreamSource source(name);
+    std::string line;
+    while (source.readLine(line) && !line.empty()) {
+        if (line.compare(0, 2, "//") == 0 || isBlankLine(line))
+            continue;
+        std::vector<std::string_view> fields = splitFields(line);
+        if (fields.size() < minFields) {
+            logPrintf("4000 .makedb: %s: a line with %zu of %zu fields is skipped.\n", name, fields.size(), minFields);
+            continue;
+        }
+        handle(fields);
+    }
+}
+
 } // namespace
 
 bool dbNextToken(std::string_view line, size_t& cursor, std::string& token)
@@ -135,25 +165,12 @@ void dbReadFood(const char* name)
 {
     if (!theDatabase)
         return;
-    const uint32_t table = theDatabase->getTableId("Food");
+    const uint32_t table = tableForValues(name, "Food", 3);
+    if (!table)
+        return;
     const uint32_t partyRelation = theDatabase->getRelationId("party2food");
     const uint32_t typeRelation = theDatabase->getRelationId("unitType2food");
-    const TABLE_DESC* desc = theDatabase->getTableDesc(table);
-    if (!desc || desc->dataSize < 3) {
-        logPrintf("4000 .makedb: %s: the table Food cannot hold its values.\n", name);
-        return;
-    }
-
-    DbStreamSource source(name);
-    std::string line;
-    while (source.readLine(line) && !line.empty()) {
-        if (line.compare(0, 2, "//") == 0 || isBlankLine(line))
-            continue;
-        std::vector<std::string_view> fields = splitFields(line);
-        if (fields.size() < foodFields) {
-            logPrintf("4000 .makedb: %s: a line with %zu of %zu fields is skipped.\n", name, fields.size(), foodFields);
-            continue;
-        }
+    forEachDataLine(name, foodFields, [&](const std::vector<std::string_view>& fields) {
         RecordHandle unitType = dbFindUnitType(std::string(fields[0]).c_str());
         const uint8_t lineValue = static_cast<uint8_t>(parseDecimalInt(fields[1]));
         size_t next = 2;
@@ -167,31 +184,18 @@ void dbReadFood(const char* name)
                 dbLinkChild(typeRelation, unitType, row);
             }
         }
-    }
+    });
 }
 
 void dbReadEvents(const char* name)
 {
     if (!theDatabase)
         return;
-    const uint32_t table = theDatabase->getTableId("Events");
-    const uint32_t partyRelation = theDatabase->getRelationId("party2event");
-    const TABLE_DESC* desc = theDatabase->getTableDesc(table);
-    if (!desc || desc->dataSize < 6) {
-        logPrintf("4000 .makedb: %s: the table Events cannot hold its values.\n", name);
+    const uint32_t table = tableForValues(name, "Events", 6);
+    if (!table)
         return;
-    }
-
-    DbStreamSource source(name);
-    std::string line;
-    while (source.readLine(line) && !line.empty()) {
-        if (line.compare(0, 2, "//") == 0 || isBlankLine(line))
-            continue;
-        std::vector<std::string_view> fields = splitFields(line);
-        if (fields.size() < eventFields) {
-            logPrintf("4000 .makedb: %s: a line with %zu of %zu fields is skipped.\n", name, fields.size(), eventFields);
-            continue;
-        }
+    const uint32_t partyRelation = theDatabase->getRelationId("party2event");
+    forEachDataLine(name, eventFields, [&](const std::vector<std::string_view>& fields) {
         const uint8_t a = static_cast<uint8_t>(parseDecimalInt(fields[1]));
         const uint16_t b = static_cast<uint16_t>(parseDecimalInt(fields[2]));
         const uint8_t c = static_cast<uint8_t>(parseDecimalInt(fields[3]));
@@ -206,5 +210,5 @@ void dbReadEvents(const char* name)
                 dbLinkChild(partyRelation, partyRow, row);
             }
         }
-    }
+    });
 }

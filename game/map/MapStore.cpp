@@ -9,17 +9,6 @@
 
 namespace {
 
-template <typename F>
-auto traced(const char* name, F&& body)
-{
-    try {
-        return body();
-    } catch (...) {
-        addTraceEntry(name);
-        throw;
-    }
-}
-
 constexpr uint8_t IgnoredFlagOwner = 1;
 
 } // namespace

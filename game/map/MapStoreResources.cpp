@@ -11,17 +11,6 @@
 
 namespace {
 
-template <typename F>
-auto traced(const char* name, F&& body)
-{
-    try {
-        return body();
-    } catch (...) {
-        addTraceEntry(name);
-        throw;
-    }
-}
-
 constexpr uint8_t FirstExplorer = 4;
 constexpr uint8_t LastExplorer = 11;
 constexpr uint8_t HalfAnArea = 128;

@@ -13,17 +13,6 @@
 
 namespace {
 
-template <typename F>
-auto traced(const char* name, F&& body)
-{
-    try {
-        return body();
-    } catch (...) {
-        addTraceEntry(name);
-        throw;
-    }
-}
-
 // Sizes of the records of the terrain entry and of "maps"/"fow".
 constexpr uint32_t AttributeRecordSize = 4;
 constexpr uint32_t CellRecordSize = 2;

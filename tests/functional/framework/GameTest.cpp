@@ -2,7 +2,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 
-#include "RecordingState.h"
+#include "fixtures/RecordingState.h"
 
 #include <gtest/gtest.h>
 

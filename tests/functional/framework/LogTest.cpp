@@ -1,7 +1,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Version.h"
 
-#include "TempFolder.h"
+#include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "functional/framework/Version.h"
 #include "functional/window/FwWindow.h"
 
-#include "RecordingState.h"
+#include "fixtures/RecordingState.h"
 
 #include <gtest/gtest.h>
 

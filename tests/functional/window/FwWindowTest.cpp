@@ -2,7 +2,7 @@
 
 #include "platform/Window.h"
 
-#include "RecordingState.h"
+#include "fixtures/RecordingState.h"
 
 #include <gtest/gtest.h>
 

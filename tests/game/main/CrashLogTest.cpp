@@ -5,7 +5,7 @@
 #include "game/state/FatalMessages.h"
 #include "platform/CrashSignals.h"
 
-#include "TempFolder.h"
+#include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
 
