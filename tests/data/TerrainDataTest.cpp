@@ -1,0 +1,96 @@
+#include "DataFiles.h"
+
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSRootSystem.h"
+#include "functional/random/CRandom.h"
+#include "functional/render/DataCache.h"
+#include "game/gfx/MapMgr.h"
+#include "game/map/MapStore.h"
+#include "game/mapgen/TerrainTypeTable.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The built zk3.ca as the main data archive and the one mount.
+struct SampleData {
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    DataCache cache{101};
+    FSRootSystem root;
+    FSRootSystem* previousRoot = theRootSystem;
+
+    SampleData()
+    {
+        if (!getArchiveSystem(&system) || !system->openArchive(datatest::archivePath().string().c_str(), &archive))
+            return;
+        cache.setArchive(archive);
+        archive->addRef();
+        root.mount(new FSCoolArchive(archive));
+        theRootSystem = &root;
+    }
+    ~SampleData()
+    {
+        theRootSystem = previousRoot;
+        cache.clear();
+        cache.setArchive(nullptr);
+        if (archive)
+            archive->release();
+        if (system)
+            system->release();
+    }
+};
+
+} // namespace
+
+TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_picture)
+{
+    SampleData data;
+    ASSERT_NE(data.archive, nullptr) << datatest::archivePath();
+    MapMgr mapMgr(&data.cache);
+    mapMgr.loadGroups();
+    EXPECT_TRUE(validateTerrainTypes(mapMgr));
+
+    for (uint32_t type = 0; type < 16; ++type) {
+        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
+        if (!t.present())
+            continue;
+        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
+            SurfaceDesc desc;
+            mapMgr.loadTileImage(&desc, type, tile, 0);
+            EXPECT_NE(desc.pixels, nullptr) << "type " << type << " tile " << tile;
+            EXPECT_GT(desc.width, 0);
+        }
+    }
+}
+
+TEST(TerrainData, the_generator_uses_the_sample_stamps)
+{
+    SampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    MapMgr mapMgr(&data.cache);
+    mapMgr.loadGroups();
+    MapStore map(nullptr, 0);
+    map.setMapMgr(&mapMgr);
+    map.setSize(128, 128);
+    uint8_t counts[100] = {};
+    for (int i = 0; i < 50; ++i)
+        counts[i % 5]++;
+    crtSrand(3);
+    map.generateMap(0, 25, 25, 25, 25, counts);
+
+    // Stamps raise the land: a map of water only would mean none was read.
+    uint32_t land = 0, highest = 0;
+    for (uint32_t y = 0; y < 128; ++y) {
+        for (uint32_t x = 0; x < 128; ++x) {
+            uint32_t word = map.getTerrainWords()[y * 256 + x];
+            land += mapMgr.terrainTypes[(word >> 8) & 15].classValue != 0 ? 1 : 0;
+            highest = std::max(highest, (word >> 12) & 0xFF);
+        }
+    }
+    EXPECT_GT(land, 128u * 128u / 2);
+    EXPECT_GT(highest, 200u);
+}
