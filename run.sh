@@ -35,8 +35,16 @@ if [ ! -f "$data_archive" ]; then
 fi
 
 if [ ! -x build/release/game/editor ]; then
-    echo "Built: the archive library (build/release/archive/libzk3archive.so) and archive-tool."
-    echo "The editor program is not part of the build yet."
+    echo "The editor program was not built: build/release/game/editor is missing." >&2
+    exit 1
+fi
+
+# Without a display the editor cannot open its window; headless it runs
+# without one and shows nothing.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && { [ -z "${ZK3_HEADLESS:-}" ] || [ "${ZK3_HEADLESS}" = "0" ]; }; then
+    echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the editor cannot open its window."
+    echo "Run it headless with:  ZK3_HEADLESS=1 ./run.sh"
+    echo "or in a virtual display with:  xvfb-run -a ./run.sh"
     exit 0
 fi
 exec build/release/game/editor "$@"

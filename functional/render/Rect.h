@@ -1,0 +1,11 @@
+// A rectangle in pixels: top-left corner and size.
+#pragma once
+
+#include <cstdint>
+
+struct Rect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};

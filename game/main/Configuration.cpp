@@ -1,0 +1,316 @@
+#include "game/main/Configuration.h"
+
+#include "functional/framework/Log.h"
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSFolderArchive.h"
+#include "functional/fs/FSRootSystem.h"
+#include "functional/render/Renderdriver.h"
+#include "game/main/CrashLog.h"
+#include "game/state/FatalMessages.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/Video.h"
+#include "zk3archive/Archive.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+Configuration theConfiguration;
+char configuredCrashLogPath[260] = {};
+char configuredInvalidLogPath[260] = {};
+
+const char* const editorRegistryKey = "Software\\Trovik\\ZK3Editor";
+const char* const addonRegistryKey = "Software\\Trovik\\ZK3Addon";
+
+ArchiveSystem* theArchiveSystem = nullptr;
+Archive* theMainArchive = nullptr;
+
+namespace {
+
+void copyText(char* buffer, size_t size, const std::string& text)
+{
+    size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+bool openKey(platform::RegistryKey& out, const char* base, const char* subkey, bool create)
+{
+    std::string path = base;
+    if (subkey) {
+        path += '\\';
+        path += subkey;
+    }
+    return create ? platform::RegistryKey::create(out, path, "DATA") : platform::RegistryKey::open(out, path);
+}
+
+void reportUnusableValue(const char* name)
+{
+    logPrintf("3000 .config: The value %s cannot be used; its default stays in effect.\n", name);
+}
+
+} // namespace
+
+std::string defaultCrashLogPath()
+{
+    std::filesystem::path folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state)
+        folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        folder = std::filesystem::path(home) / ".local" / "state";
+    else
+        folder = std::filesystem::temp_directory_path();
+    return (folder / "Trovik" / "crash.log").string();
+}
+
+bool openEditorRegistryKey(platform::RegistryKey& out, const char* subkey, bool create)
+{
+    return openKey(out, editorRegistryKey, subkey, create);
+}
+
+bool openAddonRegistryKey(platform::RegistryKey& out, const char* subkey, bool create)
+{
+    return openKey(out, addonRegistryKey, subkey, create);
+}
+
+void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, const char* name)
+{
+    uint32_t value = variable;
+    uint32_t size = sizeof value;
+    platform::RegistryType type;
+    platform::RegistryStatus status = key.queryValue(name, &type, &value, &size);
+    if (status == platform::RegistryStatus::Ok)
+        variable = value;  // a shorter value replaces only its first bytes
+    else if (status == platform::RegistryStatus::NotFound)
+        key.setValue(name, platform::RegistryType::Number32, &variable, sizeof variable);
+    else
+        reportUnusableValue(name);
+}
+
+void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
+{
+    std::vector<uint8_t> value(size);
+    uint32_t got = size;
+    platform::RegistryType type;
+    platform::RegistryStatus status = key.queryValue(name, &type, value.data(), &got);
+    if (status == platform::RegistryStatus::Ok)
+        std::memcpy(buffer, value.data(), std::min(got, size));
+    else if (status == platform::RegistryStatus::NotFound)
+        key.setValue(name, platform::RegistryType::Binary, buffer, size);
+    else
+        reportUnusableValue(name);
+}
+
+void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
+{
+    if (size == 0)
+        return;
+    std::vector<char> value(size);
+    uint32_t got = size;
+    platform::RegistryType type;
+    platform::RegistryStatus status = key.queryValue(name, &type, value.data(), &got);
+    if (status == platform::RegistryStatus::Ok) {
+        got = std::min(got, size);
+        std::memcpy(buffer, value.data(), got);
+        buffer[got < size ? got : size - 1] = '\0';
+    } else if (status == platform::RegistryStatus::NotFound) {
+        buffer[size - 1] = '\0';
+        key.setValue(name, platform::RegistryType::Text, buffer, uint32_t(std::strlen(buffer) + 1));
+    } else {
+        reportUnusableValue(name);
+    }
+}
+
+bool isDirectory(const char* path)
+{
+    if (!path)
+        return false;
+    uint32_t attributes = platform::fileAttributes(path);
+    return attributes != platform::invalidFileAttributes && (attributes & platform::fileAttributeDirectory);
+}
+
+std::string configuredPathError(const char* path, const char* valueName)
+{
+    std::string text = valueName;
+    text += " : \"";
+    text.append(path, strnlen(path, 100));
+    text += '"';
+    return text;
+}
+
+void checkConfiguredPath(const char* path, const char* valueName)
+{
+    if (!isDirectory(path))
+        reportConfigurationError(configuredPathError(path, valueName).c_str());
+}
+
+void addArchive(const char* path)
+{
+    if (!path)
+        return;
+    try {
+        if (isDirectory(path)) {
+            logPrintf("Adding %s as folder archive.\n", path);
+            theRootSystem->mount(new (TRACKED("FSFolderArchive")) FSFolderArchive(path));
+            return;
+        }
+        if (!theArchiveSystem)
+            return;
+        Archive* archive = nullptr;
+        std::string native = platform::findCaseInsensitive(platform::nativePath(path));
+        if (!theArchiveSystem->openArchive(native.c_str(), &archive) || !archive)
+            return;
+        logPrintf("Adding %s as cool archive.\n", path);
+        FSCoolArchive* mounted;
+        try {
+            mounted = new (TRACKED("FSCoolArchive")) FSCoolArchive(archive);
+        } catch (...) {
+            archive->release();
+            throw;
+        }
+        theRootSystem->mount(mounted);
+        if (std::strstr(path, "zk3.ca"))
+            theMainArchive = archive;
+    } catch (...) {
+        addTraceEntry("addArchive");
+        throw;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> readMountList(const platform::RegistryKey& paths)
+{
+    std::map<std::string, std::string> byName;
+    for (uint32_t index = 0;; ++index) {
+        char name[32];
+        uint32_t nameCapacity = sizeof name;
+        char data[512];
+        uint32_t dataSize = sizeof data;
+        platform::RegistryType type;
+        if (paths.enumValue(index, name, &nameCapacity, &type, data, &dataSize) != platform::RegistryStatus::Ok)
+            break;
+        byName[std::string(name, strnlen(name, sizeof name))] = std::string(data, strnlen(data, dataSize));
+    }
+    return {byName.begin(), byName.end()};
+}
+
+void enumerateDisplayDevices()
+{
+    VideoDeviceTable& table = theConfiguration.devices;
+    for (const platform::VideoDeviceInfo& device : platform::enumerateVideoDevices()) {
+        if (table.softwareCount == VideoDeviceTable::maxDevices)
+            break;
+        std::memcpy(table.softwareIds[table.softwareCount++], device.id.data(), 16);
+        if (device.supports3D && device.supportsArgb4444Textures &&
+            table.accelerated3DCount < VideoDeviceTable::maxDevices)
+            std::memcpy(table.accelerated3DIds[table.accelerated3DCount++], device.id.data(), 16);
+        table.names.push_back(device.name);
+        for (const platform::DisplayMode& mode : device.modes) {
+            VideoMode listed{mode.width, mode.height, mode.bitsPerPixel};
+            bool known = std::any_of(table.modes.begin(), table.modes.end(), [&](const VideoMode& m) {
+                return m.width == listed.width && m.height == listed.height && m.bitsPerPixel == listed.bitsPerPixel;
+            });
+            if (!known)
+                table.modes.push_back(listed);
+        }
+    }
+    Configuration& c = theConfiguration;
+    if (table.softwareCount > 0) {
+        if (table.accelerated3DCount > 0)
+            c.candidates[c.candidateCount++] = DEVICE_D3D;
+        c.candidates[c.candidateCount++] = DEVICE_DDRAW;
+        c.candidates[c.candidateCount++] = DEVICE_DDRAW_NT;
+    }
+    c.candidates[c.candidateCount++] = DEVICE_NONE;
+}
+
+void setDefaultConfiguration()
+{
+    copyText(configuredCrashLogPath, sizeof configuredCrashLogPath, defaultCrashLogPath());
+    configuredInvalidLogPath[0] = '\0';
+    Configuration& c = theConfiguration;
+    c.width = 1024;
+    c.height = 768;
+    c.bitsPerPixel = 16;
+    c.refresh = 0;
+    std::memset(c.device, 0, sizeof c.device);
+    c.flags = 7;
+    c.devices = VideoDeviceTable{};
+    c.candidateCount = 0;
+    std::memset(c.candidates, 0, sizeof c.candidates);
+    enumerateDisplayDevices();
+}
+
+void readConfiguration()
+{
+    try {
+        platform::RegistryKey key;
+        platform::RegistryKey addon;
+        openEditorRegistryKey(key, nullptr, true);
+        openAddonRegistryKey(addon, nullptr, true);
+
+        char language[10] = {};
+        readRegistryString(language, sizeof language, key, "lang");
+        setMessageLanguage(std::strcmp(language, "de") == 0 ? 1 : 0);
+
+        Configuration& c = theConfiguration;
+        readRegistryDword(c.width, key, "video.width");
+        readRegistryDword(c.height, key, "video.height");
+        readRegistryDword(c.bitsPerPixel, key, "video.bpp");
+        uint32_t refresh = uint32_t(c.refresh);
+        readRegistryDword(refresh, key, "video.refresh");
+        c.refresh = int32_t(refresh);
+        readRegistryBinary(c.device, sizeof c.device, key, "video.device");
+        readRegistryDword(c.flags, key, "video.flags");
+
+        readRegistryString(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
+        readRegistryString(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
+        readRegistryString(c.installFolder, sizeof c.installFolder, key, "path.install");
+        readRegistryString(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
+        readRegistryString(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
+        setCrashLogPath(configuredCrashLogPath);
+        setInvalidDataLogPath(configuredInvalidLogPath);
+        // The crash writer cannot make folders from inside a fault handler.
+        std::error_code ignored;
+        std::filesystem::create_directories(
+            std::filesystem::path(platform::nativePath(configuredCrashLogPath)).parent_path(), ignored);
+
+        checkConfiguredPath(c.missionsFolder, "path.missions");
+        checkConfiguredPath(c.mapsFolder, "path.maps");
+        checkConfiguredPath(c.installFolder, "path.install");
+
+        platform::RegistryKey paths;
+        if (!openEditorRegistryKey(paths, "Paths", false))
+            reportConfigurationError("Paths");
+        for (const auto& [name, path] : readMountList(paths))
+            addArchive(path.c_str());
+    } catch (...) {
+        addTraceEntry("readConfiguration");
+        throw;
+    }
+}
+
+int validateDisplayMode(VideoMode* mode)
+{
+    VideoMode wanted = mode ? *mode
+                            : VideoMode{theConfiguration.width, theConfiguration.height, theConfiguration.bitsPerPixel};
+    auto listed = [](const VideoMode& m) {
+        if (!m.width || !m.height || !m.bitsPerPixel)
+            return false;
+        for (const VideoMode& known : theConfiguration.devices.modes) {
+            if (known.width == m.width && known.height == m.height && known.bitsPerPixel == m.bitsPerPixel)
+                return true;
+        }
+        return false;
+    };
+    if (listed(wanted))
+        return 1;
+    if (listed(VideoMode{800, 600, 16})) {
+        if (mode)
+            *mode = VideoMode{800, 600, 16};
+        return 2;
+    }
+    return 0;
+}

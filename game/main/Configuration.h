@@ -1,0 +1,95 @@
+// The editor's configuration: display settings, candidate render drivers,
+// folders and log paths, read from the current user's registry at start-up,
+// and the mounting of the folders and archives listed under "Paths".
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Archive;
+class ArchiveSystem;
+
+struct VideoMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bitsPerPixel = 0;
+};
+
+// The display devices found at start.
+struct VideoDeviceTable {
+    static constexpr uint32_t maxDevices = 8;
+    uint32_t softwareCount = 0;  // every device the video layer lists
+    uint8_t softwareIds[maxDevices][16] = {};
+    uint32_t accelerated3DCount = 0;  // those that offer 3D with ARGB4444 textures
+    uint8_t accelerated3DIds[maxDevices][16] = {};
+    std::vector<std::string> names;
+    std::vector<VideoMode> modes;
+};
+
+struct Configuration {
+    uint32_t width = 1024;
+    uint32_t height = 768;
+    uint32_t bitsPerPixel = 16;
+    int32_t refresh = 0;  // -1 runs in a window
+    uint8_t device[16] = {};
+    uint32_t candidateCount = 0;
+    uint32_t candidates[8] = {};
+    uint32_t flags = 7;
+    VideoDeviceTable devices;
+    bool recreateDevice = true;  // set here and cleared by nothing
+    char installFolder[256] = {};
+    char missionsFolder[256] = {};
+    char mapsFolder[256] = {};
+};
+
+extern Configuration theConfiguration;
+extern char configuredCrashLogPath[260];
+extern char configuredInvalidLogPath[260];
+
+extern const char* const editorRegistryKey;  // "Software\\Trovik\\ZK3Editor"
+extern const char* const addonRegistryKey;   // "Software\\Trovik\\ZK3Addon"
+
+// Null when the archive library could not be had; then only folders mount.
+extern ArchiveSystem* theArchiveSystem;
+// Borrowed from the FSCoolArchive that mounted it.
+extern Archive* theMainArchive;
+
+// The Linux place of the crash log: <state folder>/Trovik/crash.log, the
+// state folder being $XDG_STATE_HOME or ~/.local/state.
+std::string defaultCrashLogPath();
+
+void setDefaultConfiguration();
+// Ends the process with the configuration error when a folder or "Paths" is missing.
+void readConfiguration();
+
+bool openEditorRegistryKey(platform::RegistryKey& out, const char* subkey, bool create);
+bool openAddonRegistryKey(platform::RegistryKey& out, const char* subkey, bool create);
+
+// A missing value is written back from the current content. A value that
+// cannot be taken (too big, unreadable) keeps the current content in memory
+// and leaves the stored value alone. Texts always end in a zero.
+void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, const char* name);
+void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
+void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
+
+// The configuration error unless the path is an existing folder.
+void checkConfiguredPath(const char* path, const char* valueName);
+// The error text for a missing folder: name, " : \"", at most 100 characters, "\"".
+std::string configuredPathError(const char* path, const char* valueName);
+
+bool isDirectory(const char* path);
+// Mounts a folder or an archive; an archive whose path holds "zk3.ca"
+// becomes the main data archive. Anything else is skipped silently.
+void addArchive(const char* path);
+// The values of "Paths", name to path; stops at the first value that cannot be read.
+std::vector<std::pair<std::string, std::string>> readMountList(const platform::RegistryKey& paths);
+
+// 1 listed, 2 not listed but 800x600x16 is (written into the mode), 0 neither.
+// Null checks the configured mode.
+int validateDisplayMode(VideoMode* mode);
+
+// Fills the device table and the candidate list from the video layer.
+void enumerateDisplayDevices();

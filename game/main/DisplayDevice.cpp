@@ -1,0 +1,173 @@
+#include "game/main/DisplayDevice.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/Log.h"
+#include "functional/fs/StringTable.h"
+#include "functional/render/DDrawDriver.h"
+#include "functional/render/NullDriver.h"
+#include "functional/window/FwWindow.h"
+#include "game/main/Configuration.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+
+Renderdriver* theRenderDriver = nullptr;
+RenderSurface* cursorSurface = nullptr;
+RenderSurface* cursorStagingSurface = nullptr;
+int32_t lastCursorFrame = -1;
+uint32_t cursorPicture[64 * 64];
+
+namespace {
+
+DisplayDeviceHooks deviceHooks;
+
+uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t readLE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+Renderdriver* createCandidate(uint32_t code, platform::Window* window, const uint8_t* device)
+{
+    const Configuration& c = theConfiguration;
+    DisplaySettings settings{int32_t(c.width), int32_t(c.height), int32_t(c.bitsPerPixel), c.refresh == -1};
+    switch (code) {
+    case DEVICE_NULL:
+        return createNullDriver(window);
+    // Both software variants run on the same video layer.
+    case DEVICE_DDRAW:
+    case DEVICE_DDRAW_NT:
+        return createDDrawDriver(window, device, settings);
+    default:
+        return nullptr;  // no driver of this code is built
+    }
+}
+
+bool sameId(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 16) == 0; }
+
+uint32_t convertChannel(uint32_t pixel, uint32_t sourceMask, uint32_t destinationMask)
+{
+    if (!sourceMask)
+        return 0;
+    // Integer arithmetic: a full channel must come out exactly full.
+    return uint32_t(uint64_t(pixel & sourceMask) * destinationMask / sourceMask) & destinationMask;
+}
+
+} // namespace
+
+void setDisplayDeviceHooks(const DisplayDeviceHooks& hooks) { deviceHooks = hooks; }
+
+void videoDestroyDevice()
+{
+    delete cursorSurface;
+    cursorSurface = nullptr;
+    delete cursorStagingSurface;
+    cursorStagingSurface = nullptr;
+    delete theRenderDriver;
+    theRenderDriver = nullptr;
+}
+
+bool videoCreateDevice()
+{
+    try {
+        platform::Window* window = theGame && theGame->getWindow() ? theGame->getWindow()->getHandle() : nullptr;
+        const Configuration& c = theConfiguration;
+        static const uint8_t zero[16] = {};
+        for (int attempt = 0; attempt < MAX_DEVICE_ATTEMPTS; ++attempt) {
+            bool contextExists = deviceHooks.drawingContextExists && deviceHooks.drawingContextExists();
+            if (contextExists && deviceHooks.bindDrawingContext)
+                deviceHooks.bindDrawingContext(nullptr);
+            videoDestroyDevice();
+            const uint8_t* device = sameId(c.device, zero) ? nullptr : c.device;
+            logPrintf("Creating device %08x-%04x-%04x-%08x-%08x.\n", readLE32(c.device), readLE16(c.device + 4),
+                      readLE16(c.device + 6), readLE32(c.device + 8), readLE32(c.device + 12));
+            for (uint32_t i = 0; i < std::min<uint32_t>(c.candidateCount, 8) && !theRenderDriver; ++i)
+                theRenderDriver = createCandidate(c.candidates[i], window, device);
+            if (!theRenderDriver)
+                break;
+
+            cursorSurface = theRenderDriver->createSurface(64, 64, 1);
+            SurfaceDesc desc;
+            if (cursorSurface && cursorSurface->lock(&desc)) {
+                SurfaceDesc picture{64, 64, cursorPicture, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+                const int32_t origin[2] = {0, 0};
+                copyImageToSurface(desc, picture, origin);
+                cursorSurface->unlock();
+            }
+            lastCursorFrame = -1;
+            cursorStagingSurface = theRenderDriver->createSurface(64, 64, 3);
+            // A driver without surfaces runs without a cursor picture.
+            theRenderDriver->setCursorSurface(cursorSurface);
+            theRenderDriver->setCursorVisible(true);
+
+            if (contextExists && deviceHooks.bindDrawingContext && !deviceHooks.bindDrawingContext(theRenderDriver))
+                continue;
+            if (deviceHooks.screenChanged)
+                deviceHooks.screenChanged();
+            return true;
+        }
+        if (theRenderDriver) {
+            logPrintf("4000 .video: The drawing context refused %d devices in a row.\n", MAX_DEVICE_ATTEMPTS);
+            videoDestroyDevice();
+        }
+        platform::showMessageBox(window, loadTableString(41050), loadTableString(41006), platform::MessageBoxIcon::Error);
+        return false;
+    } catch (...) {
+        addTraceEntry("videoCreateDevice ()");
+        throw;
+    }
+}
+
+void checkDisplayDevice()
+{
+    Configuration& c = theConfiguration;
+    const VideoDeviceTable& t = c.devices;
+    for (uint32_t i = 0; i < t.softwareCount; ++i)
+        if (sameId(c.device, t.softwareIds[i]))
+            return;
+    for (uint32_t i = 0; i < t.accelerated3DCount; ++i)
+        if (sameId(c.device, t.accelerated3DIds[i]))
+            return;
+    if (t.accelerated3DCount > 0)
+        std::memcpy(c.device, t.accelerated3DIds[0], 16);
+    else if (t.softwareCount > 0)
+        std::memcpy(c.device, t.softwareIds[0], 16);
+}
+
+void fillDefaultCursorPicture()
+{
+    std::fill(std::begin(cursorPicture), std::end(cursorPicture), 0xFFFF00FFu);
+}
+
+bool copyImageToSurface(const SurfaceDesc& destination, const SurfaceDesc& source, const int32_t position[2])
+{
+    if (destination.bitsPerPixel != 16 || !destination.pixels)
+        return false;
+    auto* out = static_cast<uint8_t*>(destination.pixels);
+    for (int32_t row = 0; row < destination.height; ++row)
+        std::memset(out + intptr_t(row) * destination.pitch, 0, size_t(std::max(destination.width, 0)) * 2);
+    if ((source.bitsPerPixel != 16 && source.bitsPerPixel != 32) || !source.pixels)
+        return false;
+    const int64_t x = position[0];
+    const int64_t y = position[1];
+    const int32_t firstRow = int32_t(std::max<int64_t>(0, y));
+    const int32_t endRow = int32_t(std::min<int64_t>(destination.height, y + source.height));
+    const int32_t firstColumn = int32_t(std::max<int64_t>(0, x));
+    const int32_t endColumn = int32_t(std::min<int64_t>(destination.width, x + source.width));
+    auto* in = static_cast<const uint8_t*>(source.pixels);
+    for (int32_t row = firstRow; row < endRow; ++row) {
+        auto* target = reinterpret_cast<uint16_t*>(out + intptr_t(row) * destination.pitch);
+        const uint8_t* sourceRow = in + intptr_t(row - y) * source.pitch;
+        for (int32_t column = firstColumn; column < endColumn; ++column) {
+            int64_t sourceColumn = column - x;
+            if (source.bitsPerPixel == 16) {
+                target[column] = reinterpret_cast<const uint16_t*>(sourceRow)[sourceColumn];
+            } else {
+                uint32_t p = reinterpret_cast<const uint32_t*>(sourceRow)[sourceColumn];
+                target[column] = uint16_t(convertChannel(p, source.redMask, destination.redMask) +
+                                          convertChannel(p, source.greenMask, destination.greenMask) +
+                                          convertChannel(p, source.blueMask, destination.blueMask) +
+                                          convertChannel(p, source.alphaMask, destination.alphaMask));
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,212 @@
+#include "game/main/MouseAnimation.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/Log.h"
+#include "functional/framework/TrackedHeap.h"
+#include "functional/render/DataCache.h"
+#include "functional/render/Renderdriver.h"
+#include "functional/window/FwWindow.h"
+#include "game/main/Configuration.h"
+#include "game/main/DisplayDevice.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "zk3archive/Archive.h"
+
+#include <cstdio>
+#include <cstring>
+
+MouseAnimationData mouseAnimationData;
+MouseAnimationState mouseAnimationState;
+
+namespace {
+
+constexpr double stepSeconds = 0.2;
+constexpr const char* dataOwner = "Der Mauskörser";
+
+bool readWords(ArchiveEntry* entry, uint32_t* out, uint32_t count)
+{
+    uint32_t got = 0;
+    return entry->read(count * 4, out, &got) && got == count * 4;
+}
+
+uint32_t* allocateWords(uint32_t count)
+{
+    // Never a zero-sized block: an empty program still gets one word.
+    return static_cast<uint32_t*>(trackedAllocateArray(count ? count : 1, 4, dataOwner, "main", __LINE__));
+}
+
+void halt() { mouseAnimationState.position = -1; }
+
+} // namespace
+
+double mouseAnimationNow() { return platform::tickCount() * 0.001; }
+
+void resetMouseAnimation()
+{
+    MouseAnimationState fresh;
+    std::memcpy(fresh.counters, mouseAnimationState.counters, sizeof fresh.counters);
+    fresh.stepTime = mouseAnimationNow();
+    mouseAnimationState = fresh;
+}
+
+void freeMouseAnimation()
+{
+    _deallocate(mouseAnimationData.offsets);
+    _deallocate(mouseAnimationData.program);
+    mouseAnimationData = MouseAnimationData{};
+}
+
+bool loadMouseAnimation(ArchiveEntry* entry)
+{
+    try {
+        freeMouseAnimation();
+        if (!entry)
+            return false;
+        entry->seek(0, 2);
+        const uint64_t size = entry->tell();
+        entry->seek(0, 0);
+        uint32_t head[2];
+        bool ok = readWords(entry, head, 2);
+        // Four tables of n entries, the word count, then the program: the
+        // counts must fit the entry before anything is allocated.
+        const uint64_t n = ok ? head[1] : 0;
+        ok = ok && 24 + 16 * n <= size;
+        if (ok) {
+            mouseAnimationData.offsets = allocateWords(uint32_t(n));
+            mouseAnimationData.animationCount = uint32_t(n);
+            ok = readWords(entry, mouseAnimationData.offsets, uint32_t(n)) && entry->seek(int32_t(12 + 12 * n), 1);
+        }
+        uint32_t m = 0;
+        ok = ok && readWords(entry, &m, 1) && 24 + 16 * n + 4 * uint64_t(m) <= size;
+        if (ok) {
+            mouseAnimationData.program = allocateWords(m);
+            mouseAnimationData.wordCount = m;
+            ok = readWords(entry, mouseAnimationData.program, m);
+        }
+        if (!ok) {
+            freeMouseAnimation();
+            logPrintf("4000 .mouseanimation: The cursor animation entry is damaged.\n");
+        }
+        return ok;
+    } catch (...) {
+        freeMouseAnimation();
+        addTraceEntry("loadMouseAnimation");
+        throw;
+    }
+}
+
+void runMouseAnimationProgram()
+{
+    MouseAnimationState& s = mouseAnimationState;
+    const MouseAnimationData& d = mouseAnimationData;
+    for (uint32_t executed = 0; s.position >= 0; ++executed) {
+        if (uint32_t(s.position) >= d.wordCount || executed >= d.wordCount) {
+            logPrintf("4000 .mouseanimation: Animation %d left its program; halted.\n", s.running);
+            halt();
+            return;
+        }
+        uint32_t word = d.program[s.position++];
+        switch (word & 0xFF) {
+        case 'A':
+            s.counters[(word >> 8) & 7] = uint8_t(word >> 16);
+            break;
+        case 'C': {
+            uint8_t& counter = s.counters[(word >> 8) & 7];
+            --counter;
+            int32_t move = counter == 0 ? int8_t(word >> 16) : int8_t(word >> 24);
+            s.position += move;
+            if (s.position < 0)
+                s.position = int32_t(d.wordCount);  // left the program: halts on the next word
+            break;
+        }
+        case 'E':
+            s.events[(word >> 8) & 1] = uint8_t(word >> 16);
+            break;
+        case 'F':
+            s.frame = word >> 8;
+            break;
+        case 'H':
+            halt();
+            return;
+        case 'P':
+            s.rate = uint16_t(word >> 8);
+            break;
+        case 'S':
+            s.sleep = uint8_t(uint8_t(word >> 8) - 1);
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void startMouseAnimation(int32_t animation)
+{
+    const MouseAnimationData& d = mouseAnimationData;
+    if (animation < 0 || uint32_t(animation) >= d.animationCount || d.offsets[animation] >= d.wordCount) {
+        logPrintf("4000 .mouseanimation: Invalid animation %d.\n", animation);
+        return;
+    }
+    MouseAnimationState& s = mouseAnimationState;
+    if (animation == s.running)
+        return;
+    s.position = int32_t(d.offsets[animation]);
+    s.events[0] = s.events[1] = 0;
+    s.sleep = 0;
+    s.frame = 0;
+    s.running = animation;
+    s.stepTime = mouseAnimationNow();
+    s.rate = 5;
+    runMouseAnimationProgram();
+}
+
+int32_t getMouseAnimation() { return mouseAnimationState.running; }
+
+void updateMouseAnimation() { updateMouseAnimation(mouseAnimationNow()); }
+
+void updateMouseAnimation(double now)
+{
+    MouseAnimationState& s = mouseAnimationState;
+    s.rate = 5;
+    while (now > s.stepTime) {
+        if (s.position >= 0 && s.sleep != 0)
+            --s.sleep;
+        else if (s.position >= 0)
+            runMouseAnimationProgram();
+        s.stepTime += stepSeconds;
+    }
+    if (!cursorStagingSurface) {
+        logPrintf("4000 .mouseanimation: Could not update mouse animation; no surface available.\n");
+        return;
+    }
+    if (int32_t(s.frame) == lastCursorFrame)
+        return;
+    char name[24];
+    std::snprintf(name, sizeof name, "rscursor%04x", s.frame - 1);
+    if (ImageDataCacheNode* image = theDataCache().loadImage(name)) {
+        SurfaceDesc staging;
+        if (cursorStagingSurface->lock(&staging)) {
+            const int32_t position[2] = {image->offsetX, image->offsetY};
+            copyImageToSurface(staging, image->surface, position);
+            cursorStagingSurface->unlock();
+        }
+        if (theRenderDriver && cursorSurface)
+            theRenderDriver->copySurface(cursorSurface, cursorStagingSurface);
+    }
+    lastCursorFrame = int32_t(s.frame);
+}
+
+void centerMouseCursor()
+{
+    if (theConfiguration.refresh == -1 || !theGame || !theGame->getWindow())
+        return;
+    FwWindow* window = theGame->getWindow();
+    FwRect screen;
+    window->getScreenRect(screen);
+    int32_t x = screen.x + int32_t(theConfiguration.width / 2);
+    int32_t y = screen.y + int32_t(theConfiguration.height / 2);
+    if (platform::Window* handle = window->getHandle())
+        handle->warpCursor(x - screen.x, y - screen.y);
+    theGame->postEvent(window->getEventSource(), 3,
+                       int32_t((uint32_t(x - screen.x) & 0xFFFF) | (uint32_t(y - screen.y) << 16)));
+}

@@ -1,0 +1,189 @@
+#include "game/main/Startup.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/Log.h"
+#include "functional/framework/TrackedHeap.h"
+#include "functional/framework/Version.h"
+#include "functional/fs/FSRootSystem.h"
+#include "functional/fs/StringTable.h"
+#include "functional/render/DataCache.h"
+#include "functional/render/Renderdriver.h"
+#include "functional/window/FwWindow.h"
+#include "game/console/CommandMap.h"
+#include "game/console/RegisterCommands.h"
+#include "game/main/Configuration.h"
+#include "game/main/CrashLog.h"
+#include "game/main/DisplayDevice.h"
+#include "game/main/MouseAnimation.h"
+#include "game/main/Screenshot.h"
+#include "game/state/FatalMessages.h"
+#include "platform/MessageBox.h"
+#include "platform/NamedLock.h"
+#include "platform/SystemInfo.h"
+#include "platform/Window.h"
+#include "zk3archive/Archive.h"
+
+#include <cstdlib>
+#include <cstring>
+
+std::string commandLineText;
+
+const char* const startLines[4] = {"init (local.editor)", "local()start-host()", "fump-water()", "disable(Occupation)"};
+
+namespace {
+
+constexpr uint32_t windowTitleId = 0xA0E3;
+constexpr uint32_t mouseAnimationTag = makeArchiveTag('a', 'n', 'i', 'm');
+
+void reactivated()
+{
+    if (theConfiguration.refresh != -1 && theConfiguration.recreateDevice)
+        videoCreateDevice();
+}
+
+void updateMouse()
+{
+    if (!theRenderDriver || !theGame || !theGame->getWindow() || !theGame->getWindow()->getHandle())
+        return;
+    int32_t x, y;
+    theGame->getWindow()->getHandle()->cursorPosition(x, y);
+    theRenderDriver->setCursorPosition(x, y);
+}
+
+void presentFrame()
+{
+    if (!theRenderDriver)
+        return;
+    if (screenshotSwitch)
+        beginDump(theRenderDriver);
+    // A swap may rebuild the device, so the pointer is read afresh each time.
+    if (theRenderDriver->cursorShown && theRenderDriver->cursorSurface)
+        theRenderDriver->showCursor(true);
+    theRenderDriver->performSwap();
+}
+
+void loadCursorAnimation()
+{
+    ArchiveEntry* entry = nullptr;
+    if (!theMainArchive->openEntry(mouseAnimationTag, "rscursor", &entry) || !entry)
+        return;
+    logPrintf("Loading the mouse cursor.\n");
+    try {
+        loadMouseAnimation(entry);
+    } catch (...) {
+        entry->release();
+        throw;
+    }
+    entry->release();
+}
+
+void handleFailure()
+{
+    addTraceEntry("cleaning up...");
+    shutdownApplication(theGame ? theGame->getWindow() : nullptr);
+}
+
+} // namespace
+
+void openConfiguredDebugLog()
+{
+    platform::RegistryKey key;
+    if (!openEditorRegistryKey(key, nullptr, true))
+        return;
+    char path[260];
+    uint32_t size = sizeof path;
+    platform::RegistryType type;
+    if (key.queryValue("logfile", &type, path, &size) != platform::RegistryStatus::Ok)
+        return;
+    path[size < sizeof path ? size : sizeof path - 1] = '\0';
+    openDebugLog(path);
+}
+
+void shutdownApplication(FwWindow* window)
+{
+    theDataCache().clear();
+    delete theRootSystem;
+    theRootSystem = nullptr;
+    theMainArchive = nullptr;
+    videoDestroyDevice();
+    freeMouseAnimation();
+    delete window;
+    delete theGame;
+    theGame = nullptr;
+    theDataCache().setArchive(nullptr);
+    theDataCache().releaseStorage();
+    _memory_shutdown();
+}
+
+int WinMain(void* instance, const char* commandLine)
+{
+    getZK3Version();
+    installFatalHandlers();
+    try {
+        // Owned until the process ends; the kernel frees it then.
+        static platform::NamedLock instanceLock("ZK3Mutex");
+        if (!instanceLock.acquire(100))
+            return 0;
+        commandLineText = commandLine ? commandLine : "";
+        openConfiguredDebugLog();
+        resetMouseAnimation();
+        if (getArchiveSystem(&theArchiveSystem) && theArchiveSystem)
+            theArchiveSystem->setLanguage(platform::defaultLanguageId());
+        else
+            logPrintf("5000 .main: The archive library is not available; only folders are mounted.\n");
+        fillDefaultCursorPicture();
+        theRootSystem = new (TRACKED("rootsystem")) FSRootSystem();
+        setDefaultConfiguration();
+        readConfiguration();
+        checkDisplayDevice();
+        theDataCache().setArchive(theMainArchive);
+        if (!theMainArchive) {
+            platform::showMessageBox(nullptr, getFatalMessage(4), getFatalMessage(3), platform::MessageBoxIcon::Error);
+            std::_Exit(0);
+        }
+        loadCursorAnimation();
+        startMouseAnimation(0);
+
+        theGame = new (TRACKED("WinMain game")) Game(instance);
+        FwWindow* window = new (TRACKED("main::FwWindow")) FwWindow(loadTableString(windowTitleId));
+        theGame->setWindow(window);
+        window->show();
+        GameDisplayHooks hooks;
+        hooks.reactivated = reactivated;
+        hooks.updateMouse = updateMouse;
+        hooks.centerMouseCursor = centerMouseCursor;
+        hooks.updateMouseAnimation = []() { updateMouseAnimation(); };
+        hooks.presentFrame = presentFrame;
+        setGameDisplayHooks(hooks);
+
+        registerCommands();
+        if (videoCreateDevice()) {
+            for (const char* line : startLines)
+                executeCommand(line);
+            // Nothing pushed a game state yet: the loop then ends after one pass.
+            theGame->execute();
+        } else {
+            platform::showMessageBox(window->getHandle(), getFatalMessage(5), getFatalMessage(3),
+                                     platform::MessageBoxIcon::Error);
+        }
+        theGame->shutdown();
+        shutdownApplication(window);
+        return 0;
+    } catch (const NoMoreMemoryException&) {
+        handleFailure();
+        platform::showMessageBox(nullptr, getFatalMessage(6), getFatalMessage(3), platform::MessageBoxIcon::None);
+        return 0;
+    } catch (int code) {
+        handleFailure();
+        writeCrashLog(code);
+        return 0;
+    } catch (const SystemError& error) {
+        handleFailure();
+        writeCrashLog(error);
+        return 0;
+    } catch (...) {
+        handleFailure();
+        writeCrashLog(0);
+        return 0;
+    }
+}

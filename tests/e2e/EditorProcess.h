@@ -1,0 +1,80 @@
+// Runs the real editor program headless in a fresh folder of its own, with
+// a private registry store, lock folder and state folder.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+class EditorRun {
+public:
+    EditorRun()
+    {
+        std::random_device random;
+        root_ = std::filesystem::temp_directory_path() /
+                ("zk3-e2e-" + std::to_string(random()) + "-" + std::to_string(random()));
+        for (const char* folder : {"missions", "maps", "install", "run", "state", "work"})
+            std::filesystem::create_directories(root_ / folder);
+    }
+    ~EditorRun()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string registry() const { return path("registry.ini"); }
+    std::string runtimeFolder() const { return path("run"); }
+    static std::string dataArchive() { return std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"; }
+
+    // The editor's key with the three folders, then `extra` lines, then the
+    // "Paths" subkey with `paths` lines (none when `paths` is null).
+    void writeRegistry(const std::string& extra, const char* paths) const
+    {
+        std::string text = "[Software\\Trovik\\ZK3Editor]\n";
+        text += "path.missions=text:" + path("missions") + "\n";
+        text += "path.maps=text:" + path("maps") + "\n";
+        text += "path.install=text:" + path("install") + "\n";
+        text += extra;
+        if (paths) {
+            text += "\n[Software\\Trovik\\ZK3Editor\\Paths]\n";
+            text += paths;
+        }
+        write(registry(), text);
+    }
+    std::string mainDataPaths() const { return "data=text:" + dataArchive() + "\n"; }
+
+    // Runs the editor to its end; the exit code, or -1 when it could not run.
+    // `environment` is prepended as extra "NAME=value " assignments.
+    int run(const std::string& environment = "ZK3_HEADLESS=1 ") const
+    {
+        std::string command = "cd '" + path("work") + "' && env ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
+                              runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
+                              "/tests/sanitizer.supp:print_suppressions=0' " + environment +
+                              "timeout 60 '" + std::string(ZK3_BINARY_DIR) + "/game/editor' >'" + path("stdout") +
+                              "' 2>'" + path("stderr") + "'";
+        int status = std::system(command.c_str());
+        if (status == -1 || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    std::string errorOutput() const { return read(path("stderr")); }
+
+    static std::string read(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void write(const std::string& file, const std::string& text)
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+
+private:
+    std::filesystem::path root_;
+};

@@ -1,0 +1,211 @@
+#include "game/main/Configuration.h"
+#include "game/main/DisplayDevice.h"
+
+#include "fixtures/TempFolder.h"
+#include "functional/fs/FSFile.h"
+#include "functional/fs/FSRootSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct RegistryFixture : ::testing::Test {
+    TempFolder folder;
+    platform::RegistryStore store{folder.file("registry.ini")};
+    platform::RegistryKey key;
+
+    void SetUp() override { ASSERT_TRUE(platform::RegistryKey::create(key, "Software\\Trovik\\ZK3Editor", "DATA", store)); }
+
+    std::vector<uint8_t> stored(const char* name, platform::RegistryType* type = nullptr)
+    {
+        std::vector<uint8_t> data(4096);
+        uint32_t size = uint32_t(data.size());
+        platform::RegistryType t;
+        if (key.queryValue(name, &t, data.data(), &size) != platform::RegistryStatus::Ok)
+            return {};
+        if (type)
+            *type = t;
+        data.resize(size);
+        return data;
+    }
+};
+
+} // namespace
+
+using RegistryReaders = RegistryFixture;
+
+TEST_F(RegistryReaders, missing_values_are_written_back_with_the_defaults)
+{
+    uint32_t width = 1024;
+    readRegistryDword(width, key, "video.width");
+    uint8_t device[16] = {1, 2, 3};
+    readRegistryBinary(device, sizeof device, key, "video.device");
+    char crashLog[260] = "/state/crash.log";
+    readRegistryString(crashLog, sizeof crashLog, key, "path.crashlog");
+
+    platform::RegistryType type;
+    EXPECT_EQ(stored("video.width", &type), (std::vector<uint8_t>{0x00, 0x04, 0, 0}));
+    EXPECT_EQ(type, platform::RegistryType::Number32);
+    std::vector<uint8_t> expectedDevice(16, 0);
+    expectedDevice[0] = 1, expectedDevice[1] = 2, expectedDevice[2] = 3;
+    EXPECT_EQ(stored("video.device", &type), expectedDevice);
+    EXPECT_EQ(type, platform::RegistryType::Binary);
+    std::vector<uint8_t> text = stored("path.crashlog", &type);
+    EXPECT_EQ(std::string(text.begin(), text.end()), std::string("/state/crash.log", 17));
+    EXPECT_EQ(type, platform::RegistryType::Text);
+}
+
+TEST_F(RegistryReaders, stored_values_replace_the_defaults_and_are_not_rewritten)
+{
+    uint32_t number = 800;
+    ASSERT_EQ(key.setValue("video.width", platform::RegistryType::Number32, &number, 4), platform::RegistryStatus::Ok);
+    uint8_t eight[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    ASSERT_EQ(key.setValue("video.device", platform::RegistryType::Binary, eight, 8), platform::RegistryStatus::Ok);
+    ASSERT_EQ(key.setValue("lang", platform::RegistryType::Text, "de", 3), platform::RegistryStatus::Ok);
+
+    uint32_t width = 1024;
+    readRegistryDword(width, key, "video.width");
+    EXPECT_EQ(width, 800u);
+    uint8_t device[16] = {};
+    readRegistryBinary(device, sizeof device, key, "video.device");
+    EXPECT_EQ(device[7], 9);
+    EXPECT_EQ(device[8], 0);  // a shorter value replaces only its first bytes
+    char language[10] = "xxxxxxxxx";
+    readRegistryString(language, sizeof language, key, "lang");
+    EXPECT_STREQ(language, "de");
+    EXPECT_EQ(stored("video.device").size(), 8u);
+}
+
+TEST_F(RegistryReaders, a_value_too_big_keeps_the_default_and_the_stored_value)
+{
+    std::string longText(40, 'x');
+    ASSERT_EQ(key.setValue("lang", platform::RegistryType::Text, longText.c_str(), uint32_t(longText.size() + 1)),
+              platform::RegistryStatus::Ok);
+    uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(key.setValue("video.width", platform::RegistryType::Binary, eight, 8), platform::RegistryStatus::Ok);
+
+    char language[10] = "";
+    readRegistryString(language, sizeof language, key, "lang");
+    EXPECT_STREQ(language, "");
+    uint32_t width = 1024;
+    readRegistryDword(width, key, "video.width");
+    EXPECT_EQ(width, 1024u);
+
+    std::vector<uint8_t> text = stored("lang");
+    EXPECT_EQ(std::string(text.begin(), text.end()), longText + std::string(1, '\0'));
+    EXPECT_EQ(stored("video.width"), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(RegistryReaders, a_text_that_fills_its_buffer_is_still_terminated)
+{
+    // Stored as binary without a zero: exactly the buffer's size.
+    ASSERT_EQ(key.setValue("lang", platform::RegistryType::Binary, "abcdefghij", 10), platform::RegistryStatus::Ok);
+    char language[10];
+    std::memset(language, 'z', sizeof language);
+    readRegistryString(language, sizeof language, key, "lang");
+    EXPECT_EQ(std::string(language), "abcdefghi");
+}
+
+TEST_F(RegistryReaders, mount_list_is_sorted_by_name_and_ends_at_a_value_that_does_not_fit)
+{
+    platform::RegistryKey paths;
+    ASSERT_TRUE(platform::RegistryKey::create(paths, "Software\\Trovik\\ZK3Editor\\Paths", "", store));
+    auto put = [&](const char* name, const std::string& path) {
+        paths.setValue(name, platform::RegistryType::Text, path.c_str(), uint32_t(path.size() + 1));
+    };
+    put("c", "/third");
+    put("a", "/first");
+    put("b", "/second");
+    put("d", std::string(600, 'y'));
+    put("e", "/after-the-long-one");
+
+    auto list = readMountList(paths);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (std::pair<std::string, std::string>{"a", "/first"}));
+    EXPECT_EQ(list[1], (std::pair<std::string, std::string>{"b", "/second"}));
+    EXPECT_EQ(list[2], (std::pair<std::string, std::string>{"c", "/third"}));
+}
+
+TEST(ConfigurationCheck, folder_error_names_the_value_and_at_most_100_characters_of_the_path)
+{
+    EXPECT_EQ(configuredPathError("/no/such", "path.maps"), "path.maps : \"/no/such\"");
+    std::string longPath(150, 'p');
+    EXPECT_EQ(configuredPathError(longPath.c_str(), "path.install"),
+              "path.install : \"" + std::string(100, 'p') + "\"");
+}
+
+TEST(ConfigurationCheck, folders_mount_as_folders_and_only_an_archive_can_become_main_data)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "zk3.ca");
+    FSRootSystem root;
+    theRootSystem = &root;
+    theArchiveSystem = nullptr;
+    theMainArchive = nullptr;
+
+    EXPECT_TRUE(isDirectory(folder.file("zk3.ca").c_str()));
+    EXPECT_FALSE(isDirectory(folder.file("missing").c_str()));
+    addArchive(folder.file("zk3.ca").c_str());
+    addArchive(folder.file("missing").c_str());
+    EXPECT_EQ(theMainArchive, nullptr);
+    TempFolder::write(folder.file("zk3.ca/hello.txt"), "hello");
+    FSFile* file = root.open("text:hello.txt");
+    EXPECT_NE(file, nullptr);  // the folder is in the mount list
+    delete file;
+    theRootSystem = nullptr;
+}
+
+TEST(ConfigurationCheck, display_device_falls_back_to_the_first_3d_then_any_device)
+{
+    Configuration saved = theConfiguration;
+    VideoDeviceTable& t = theConfiguration.devices;
+    t = VideoDeviceTable{};
+    t.softwareCount = 2;
+    t.softwareIds[0][0] = 1;
+    t.softwareIds[1][0] = 2;
+
+    std::memset(theConfiguration.device, 0, 16);
+    theConfiguration.device[0] = 2;
+    checkDisplayDevice();
+    EXPECT_EQ(theConfiguration.device[0], 2);  // listed: kept
+
+    theConfiguration.device[0] = 7;
+    checkDisplayDevice();
+    EXPECT_EQ(theConfiguration.device[0], 1);  // no 3D device: the first device
+
+    t.accelerated3DCount = 1;
+    t.accelerated3DIds[0][0] = 2;
+    theConfiguration.device[0] = 7;
+    checkDisplayDevice();
+    EXPECT_EQ(theConfiguration.device[0], 2);
+    theConfiguration = saved;
+}
+
+TEST(ConfigurationCheck, display_mode_falls_back_to_800_by_600)
+{
+    Configuration saved = theConfiguration;
+    theConfiguration.devices.modes = {VideoMode{800, 600, 16}};
+    VideoMode mode{1024, 768, 16};
+    EXPECT_EQ(validateDisplayMode(&mode), 2);
+    EXPECT_EQ(mode.width, 800u);
+    EXPECT_EQ(mode.height, 600u);
+    EXPECT_EQ(validateDisplayMode(&mode), 1);
+    theConfiguration.devices.modes = {VideoMode{1024, 768, 32}};
+    mode = VideoMode{1024, 768, 16};
+    EXPECT_EQ(validateDisplayMode(&mode), 0);
+    theConfiguration = saved;
+}
+
+TEST(ConfigurationDefaults, crash_log_lives_in_the_state_folder)
+{
+    const char* old = std::getenv("XDG_STATE_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_STATE_HOME", "/tmp/some-state", 1);
+    EXPECT_EQ(defaultCrashLogPath(), "/tmp/some-state/Trovik/crash.log");
+    if (old)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+}
