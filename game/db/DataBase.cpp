@@ -244,6 +244,23 @@ uint32_t DataBase::createIndex(const char* indexName, uint32_t table, const char
     default: return 0;
     }
     FIELD_DESC key = *f; // f lives in a page; copy before records are made
+    return addIndex(indexName, table, kind, key);
+}
+
+uint32_t DataBase::createComparatorIndex(const char* indexName, uint32_t table,
+                                         KeyComparator comparator) {
+    int32_t kind = -1;
+    for (size_t i = 0; i < comparators.size(); ++i)
+        if (comparators[i] == comparator) {
+            kind = static_cast<int32_t>(i);
+            break;
+        }
+    if (kind < 0 || table == 0 || table >= tables.size())
+        return 0;
+    return addIndex(indexName, table, kind, FIELD_DESC{});
+}
+
+uint32_t DataBase::addIndex(const char* indexName, uint32_t table, int32_t kind, const FIELD_DESC& key) {
     uint32_t id = nextIndexId;
     if (indexes.size() <= id)
         indexes.resize(id + 1);
@@ -260,40 +277,6 @@ uint32_t DataBase::createIndex(const char* indexName, uint32_t table, const char
     ix.linkOffset = tables[table].recordSize;
     ix.comparatorKind = kind;
     ix.keyField = key;
-    Name n = makeName(indexName);
-    std::memcpy(ix.name, n.data(), 16);
-    tables[table].indexIds.push_back(id);
-    tables[table].recordSize += 16;
-    indexNames.emplace(n, id);
-    ++nextIndexId;
-    return id;
-}
-
-uint32_t DataBase::createComparatorIndex(const char* indexName, uint32_t table,
-                                         KeyComparator comparator) {
-    int32_t kind = -1;
-    for (size_t i = 0; i < comparators.size(); ++i)
-        if (comparators[i] == comparator) {
-            kind = static_cast<int32_t>(i);
-            break;
-        }
-    if (kind < 0 || table == 0 || table >= tables.size())
-        return 0;
-    uint32_t id = nextIndexId;
-    if (indexes.size() <= id)
-        indexes.resize(id + 1);
-    RecordHandle header = newRecord(indexHeadersId);
-    if (!header)
-        return 0;
-    const uint32_t emptyTree[4] = {header, header, 0, RED};
-    setRecordData(header, emptyTree);
-    INDEX_DESC& ix = indexes[id];
-    ix = INDEX_DESC{};
-    ix.id = id;
-    ix.table = table;
-    ix.header = header;
-    ix.linkOffset = tables[table].recordSize;
-    ix.comparatorKind = kind;
     Name n = makeName(indexName);
     std::memcpy(ix.name, n.data(), 16);
     tables[table].indexIds.push_back(id);

@@ -231,6 +231,7 @@ private:
 
     static Name makeName(const char* text);
     uint32_t registerComparator(KeyComparator comparator);
+    uint32_t addIndex(const char* indexName, uint32_t table, int32_t kind, const FIELD_DESC& key);
     RecordHandle allocatePage(uint32_t table);
     int updateIndexes(RecordHandle record);
     void insertIntoIndex(const INDEX_DESC& index, RecordHandle record);
