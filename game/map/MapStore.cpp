@@ -6,6 +6,7 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/ObjectManager.h"
+#include "game/session/GameSession.h"
 
 namespace {
 
@@ -408,6 +409,65 @@ bool MapStore::isNextToObject(Point<int> cell, ObjectId id) const
 {
     Point<int> scratch {};
     return findObjectNextTo(cell, scratch, id);
+}
+
+uint32_t MapStore::getWallOri(GameSession* session, uint32_t listHead) const
+{
+    return traced("getWallOri", [&]() -> uint32_t {
+        for (uint32_t link = listHead; link < ListEnd && link < LinkCount; link = links[link].next) {
+            const ObjectEntry* entry = getObject(links[link].objectId);
+            if (entry && (entry->flags & ObjectFlags::WallPiece) && !(entry->flags & ObjectFlags::Destroyed))
+                return session ? session->getWallOri(entry->recordHandle) : 0;
+        }
+        return 0;
+    });
+}
+
+namespace {
+
+// Bits 0-3 of a wall mask: north, west, east, south, as in the road mask.
+constexpr Point<int> WallDirections[4] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+
+// The one walk along a wall's neighbours that callers continue with null.
+struct WallNeighborWalk {
+    int direction = 4;
+    Point<int> cell {};
+    uint32_t mask = 0;
+} wallWalk;
+
+} // namespace
+
+bool MapStore::getWallNeighbor(GameSession* session, Point<int>& out, const Point<int>* start) const
+{
+    if (start) {
+        wallWalk.direction = 0;
+        wallWalk.cell = *start;
+        wallWalk.mask = isInside(*start) ? getWallOri(session, cellHead[cellIndex(*start)]) : 0;
+    }
+    while (wallWalk.direction < 4) {
+        const int bit = wallWalk.direction++;
+        if (wallWalk.mask & (1u << bit)) {
+            out = {wallWalk.cell.x + WallDirections[bit].x, wallWalk.cell.y + WallDirections[bit].y};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MapStore::getNextWall(GameSession* session, Point<int>& out, Point<int> cell, Point<int> prev) const
+{
+    return traced("getNextWall", [&] {
+        Point<int> first {}, second {};
+        if (!getWallNeighbor(session, first, &cell) || !getWallNeighbor(session, second, nullptr))
+            return false;
+        if (prev == first)
+            out = second;
+        else if (prev == second)
+            out = first;
+        else
+            return false;
+        return true;
+    });
 }
 
 void ObjectEntry::getCenter(float out[2], const GfxMgr* gfxMgr) const

@@ -137,6 +137,12 @@ public:
     bool isPositionFree(Point<int> cell, ObjectId ignoreId) const;
     bool findObjectNextTo(Point<int> cell, Point<int>& out, ObjectId id) const;
     bool isNextToObject(Point<int> cell, ObjectId id) const;
+    // Walls: the connection mask of the first live wall piece of a list, the
+    // cells a wall connects to (start with a cell, then call with null until
+    // false; one walk at a time), and the other neighbour of a wall cell.
+    uint32_t getWallOri(GameSession* session, uint32_t listHead) const;
+    bool getWallNeighbor(GameSession* session, Point<int>& out, const Point<int>* start) const;
+    bool getNextWall(GameSession* session, Point<int>& out, Point<int> cell, Point<int> prev) const;
     bool isDestroyed(ObjectId id) const { return destroyedIds.contains(id); }
 
     // Terrain entry, road layer and the resource/exploration entries.
