@@ -24,7 +24,7 @@ const char* getExceptionName(uint32_t code);
 // Eight lowercase hexadecimal digits and a NUL.
 void formatHex32(char out[9], uint32_t value);
 
-// Nothing installs it: the runtime has no hook for it any more.
+// Nothing installs it: C++17 has no unexpected handler to set.
 [[noreturn]] void handleUnexpected();
 [[noreturn]] void handleTerminate();
 [[noreturn]] void reportConfigurationError(const char* what);

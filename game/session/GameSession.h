@@ -1,6 +1,5 @@
-// The one game session. Only the parts the map store calls exist so far: the
-// game clock, the damage hook of timed-out objects, and the wall orientation
-// of a unit with the database binding it reads.
+// The one game session: the game clock, the damage hook of timed-out objects,
+// and the wall orientation of a unit with the database binding it reads.
 #pragma once
 
 #include "game/db/DataBase.h"

@@ -119,7 +119,9 @@ TEST_F(FileFolder, move_never_replaces_and_delete_refuses_folders)
 
 TEST_F(FileFolder, free_disk_space_is_known_for_a_folder_and_not_for_a_missing_one)
 {
-    EXPECT_GE(platform::freeDiskSpace(root.string()), 0);
+    // Other processes write meanwhile: the two readings agree to within 64 MB.
+    const int64_t expected = int64_t(std::filesystem::space(root).available);
+    EXPECT_NEAR(double(platform::freeDiskSpace(root.string())), double(expected), 64.0 * 1024 * 1024);
     EXPECT_EQ(platform::freeDiskSpace(path("missing/deeper")), -1);
 }
 

@@ -7,9 +7,11 @@
 
 namespace {
 
-std::array<uint8_t, 16> identifier(int kind)
+// The buffer starts as garbage: every byte must come from the kind alone.
+std::array<uint8_t, 16> identifier(int kind, uint8_t garbage = 0)
 {
-    std::array<uint8_t, 16> out{};
+    std::array<uint8_t, 16> out;
+    out.fill(garbage);
     EXPECT_EQ(makeArchiveIdentifier(kind, out.data()), out.data());
     return out;
 }
@@ -20,7 +22,8 @@ TEST(ArchiveIdentifier, each_kind_has_its_own_stable_identifier_differing_in_the
 {
     const int map = 666;
     const int mission = 667;
-    EXPECT_EQ(identifier(map), identifier(map));
+    for (uint8_t garbage : {0x5A, 0xFF})
+        EXPECT_EQ(identifier(map, garbage), identifier(map)) << int(garbage);
     auto a = identifier(map);
     auto b = identifier(mission);
     EXPECT_NE(a[15], b[15]);
