@@ -29,16 +29,57 @@ constexpr NeededTable neededTables[] = {
     {"Food", 3},            {"Events", 6},          {"DedicationMap", 0},   {"PriceDev", 192},
 };
 
-constexpr const char* neededRelations[] = {
-    "who2canConstruct",  "what2canConstruct",      "who2canCarry",   "what2canCarry",     "where2livingplace",
-    "who2livingplace",   "gTemplate2gActivity",    "activity2guildActivity", "superType2type", "type2superType",
-    "who2requirements",  "what2requirements",      "party2food",     "unitType2food",     "party2event",
-    "_employer2employee", "guild2property",        "activity2unitType", "provide",        "bullet2knight",
-    "terrain2property",  "property2harvester",     "unitType2property", "player2dMap",    "Party2Tribe",
-    "Party2Property",
+// The loaders link rows of these tables at the relation's link offsets, which
+// only rows of those tables have room for; a null table is never linked.
+struct NeededRelation {
+    const char* name;
+    const char* parent;
+    const char* child;
 };
 
-constexpr const char* neededIndexes[] = {"Props.Type", "Types.Name"};
+constexpr NeededRelation neededRelations[] = {
+    {"who2canConstruct", "UnitTypes", "CanConstruct"},
+    {"what2canConstruct", "UnitTypes", "CanConstruct"},
+    {"who2canCarry", "UnitProperties", "CanCarry"},
+    {"what2canCarry", "UnitProperties", "CanCarry"},
+    {"where2livingplace", "UnitTypes", "LivingPlaces"},
+    {"who2livingplace", "UnitTypes", "LivingPlaces"},
+    {"gTemplate2gActivity", "GuildTemplates", "GuildActivities"},
+    {"activity2guildActivity", "Activities", "GuildActivities"},
+    {"superType2type", "UnitTypes", "Supertypes"},
+    {"type2superType", "UnitTypes", "Supertypes"},
+    {"who2requirements", "UnitProperties", "Requirements"},
+    {"what2requirements", "UnitProperties", "Requirements"},
+    {"party2food", "Parties", "Food"},
+    {"unitType2food", "UnitTypes", "Food"},
+    {"party2event", "Parties", "Events"},
+    {"_employer2employee", "UnitTypes", "UnitTypes"},
+    {"guild2property", "GuildTemplates", "UnitProperties"},
+    {"activity2unitType", "Activities", "UnitTypes"},
+    {"provide", "UnitProperties", "UnitProperties"},
+    {"bullet2knight", "UnitProperties", "UnitProperties"},
+    {"terrain2property", "Terrain", "UnitProperties"},
+    {"property2harvester", "UnitProperties", "UnitProperties"},
+    {"unitType2property", "UnitTypes", "UnitProperties"},
+    {"player2dMap", nullptr, nullptr},
+    {"Party2Tribe", "Parties", "Tribes"},
+    {"Party2Property", "Parties", "UnitProperties"},
+};
+
+// The lookups search these text keys at fixed data offsets.
+struct NeededIndex {
+    const char* name;
+    const char* table;
+    uint32_t keyOffset;
+};
+
+constexpr NeededIndex neededIndexes[] = {{"Props.Type", "UnitProperties", 24}, {"Types.Name", "UnitTypes", 0}};
+
+const char* tableName(DataBase& database, uint32_t table)
+{
+    const TABLE_DESC* desc = database.getTableDesc(table);
+    return desc ? desc->name : "?";
+}
 
 bool checkSchema(DataBase& database)
 {
@@ -54,16 +95,33 @@ bool checkSchema(DataBase& database)
             return false;
         }
     }
-    for (const char* relation : neededRelations)
-        if (database.getRelationId(relation) == 0) {
-            logPrintf("4000 .makedb: The database definition has no relation %s.\n", relation);
+    for (const NeededRelation& relation : neededRelations) {
+        const RELATION_DESC* desc = database.getRelationDesc(database.getRelationId(relation.name));
+        if (!desc) {
+            logPrintf("4000 .makedb: The database definition has no relation %s.\n", relation.name);
             return false;
         }
-    for (const char* index : neededIndexes)
-        if (database.getIndexId(index) == 0) {
-            logPrintf("4000 .makedb: The database definition has no index %s.\n", index);
+        if (relation.parent && (desc->parentTable != database.getTableId(relation.parent)
+                                || desc->childTable != database.getTableId(relation.child))) {
+            logPrintf("4000 .makedb: The relation %s links %.16s to %.16s; it must link %s to %s.\n", relation.name,
+                      tableName(database, desc->parentTable), tableName(database, desc->childTable), relation.parent,
+                      relation.child);
             return false;
         }
+    }
+    for (const NeededIndex& index : neededIndexes) {
+        const INDEX_DESC* desc = database.getIndexDesc(database.getIndexId(index.name));
+        if (!desc) {
+            logPrintf("4000 .makedb: The database definition has no index %s.\n", index.name);
+            return false;
+        }
+        if (desc->table != database.getTableId(index.table) || desc->keyField.type != FT_STRING
+            || desc->keyField.offset != index.keyOffset) {
+            logPrintf("4000 .makedb: The index %s must be a text index of %s at offset %u.\n", index.name,
+                      index.table, index.keyOffset);
+            return false;
+        }
+    }
     return true;
 }
 

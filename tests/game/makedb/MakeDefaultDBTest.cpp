@@ -188,4 +188,53 @@ TEST_F(MakeDefaultDBTest, a_definition_missing_a_needed_name_is_refused_naming_i
     }
 }
 
+// Rows are linked and looked up at the places their own table gives them; a
+// definition that puts those relations or indexes on other tables would have
+// the build write and read outside the rows, so it is refused before any row.
+TEST_F(MakeDefaultDBTest, a_definition_placing_a_needed_link_or_index_on_other_tables_is_refused)
+{
+    struct Case {
+        const char* replaced;
+        std::function<void(DefinitionWriter&)> instead;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Party2Tribe", [](DefinitionWriter& w) { w.relation("Party2Tribe", "UnitProperties", "UnitProperties"); },
+         "relation Party2Tribe links UnitProperties to UnitProperties; it must link Parties to Tribes"},
+        {"provide", [](DefinitionWriter& w) { w.relation("provide", "Parties", "UnitProperties"); },
+         "relation provide links Parties to UnitProperties"},
+        {"who2requirements", [](DefinitionWriter& w) { w.relation("who2requirements", "UnitProperties", "Food"); },
+         "relation who2requirements links UnitProperties to Food"},
+        {"GameData",
+         [](DefinitionWriter& w) { w.table("GameData", 48, {{"Type", 24, 5, 18}}, {{"Props.Type", "Type"}}); },
+         "index Props.Type must be a text index of UnitProperties at offset 24"},
+        {"UnitProperties",
+         [](DefinitionWriter& w) {
+             w.table("UnitProperties", 80,
+                     {{"Price", 16, 10, 8}, {"Type", 24, 5, 18}, {"TypeId", 42, 3, 2}, {"Party", 66, 2, 1}},
+                     {{"Props.Type", "Party"}});
+         },
+         "index Props.Type must be a text index"},
+        {"UnitTypes",
+         [](DefinitionWriter& w) {
+             w.table("UnitTypes", 24, {{"Name", 0, 5, 16}, {"Label", 4, 5, 16}}, {{"Types.Name", "Label"}});
+         },
+         "index Types.Name must be a text index of UnitTypes at offset 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        writeGameFiles();
+        writeFile("zk3MainDatabase", gameSchema(c.replaced, c.instead).bytes);
+        DataBase* sentinel = reinterpret_cast<DataBase*>(0x1);
+        DataBase* out = sentinel;
+        theDatabase = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(makeDefaultDB(&out));
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, sentinel);
+        EXPECT_EQ(theDatabase, nullptr);
+        EXPECT_EQ(logLinesWith(log, c.logged), 1) << log;
+    }
+}
+
 } // namespace
