@@ -4,6 +4,7 @@
 // its pages.
 #include "game/db/DataBase.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -219,6 +220,23 @@ private:
             if (r0.parentLinkOffset != 0 || r0.childLinkOffset != 0 || r0.callbackIndex >= 0)
                 return false;
         }
+        // Links are checked through these lists: each table names each of its
+        // relations once per side it takes, as createRelation lists them.
+        size_t listed = 0;
+        for (uint32_t i = 1; i < T; ++i) {
+            std::vector<uint32_t> ids = s.tables[i].relationIds;
+            std::sort(ids.begin(), ids.end());
+            for (size_t j = 0, k = 0; j < ids.size(); j = k) {
+                while (k < ids.size() && ids[k] == ids[j])
+                    ++k;
+                const RELATION_DESC& r = s.relations[ids[j]];
+                if (k - j != size_t(r.parentTable == i) + size_t(r.childTable == i))
+                    return false;
+            }
+            listed += ids.size();
+        }
+        if (listed != 2 * (R > 0 ? R - 1 : 0))
+            return false;
         for (uint32_t i = 1; i < R; ++i) {
             const RELATION_DESC& r = s.relations[i];
             if (r.id != i || r.parentTable == 0 || r.parentTable >= T || r.childTable == 0 || r.childTable >= T ||
@@ -236,6 +254,19 @@ private:
             static const uint32_t keyWidth[] = {1, 4, 2, 1, 8, 8};
             uint32_t width = size_t(x.comparatorKind) < 6 ? keyWidth[x.comparatorKind] : 1;
             if (uint64_t(x.keyField.offset) + width > s.tables[x.table].dataSize)
+                return false;
+        }
+        // Every link and tree node of a record has its own 16 bytes.
+        std::vector<std::vector<uint32_t>> slots(T);
+        for (uint32_t i = 1; i < R; ++i) {
+            slots[s.relations[i].parentTable].push_back(s.relations[i].parentLinkOffset);
+            slots[s.relations[i].childTable].push_back(s.relations[i].childLinkOffset);
+        }
+        for (uint32_t i = 1; i < I; ++i)
+            slots[s.indexes[i].table].push_back(s.indexes[i].linkOffset);
+        for (std::vector<uint32_t>& offsets : slots) {
+            std::sort(offsets.begin(), offsets.end());
+            if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end())
                 return false;
         }
         return true;
@@ -272,12 +303,15 @@ private:
     }
 
     bool checkRelationLists() {
+        // By relation, not by the table's list: that names a relation of a table
+        // with itself twice, and each list must be walked once.
+        std::vector<std::vector<uint32_t>> parentOf(s.tables.size());
+        for (uint32_t i = 1; i < s.relations.size(); ++i)
+            parentOf[s.relations[i].parentTable].push_back(i);
         for (RecordHandle h : live) {
             const uint32_t table = s.pageOwner[h >> 20];
-            for (uint32_t id : s.tables[table].relationIds) {
+            for (uint32_t id : parentOf[table]) {
                 const RELATION_DESC& r = s.relations[id];
-                if (r.parentTable != table)
-                    continue;
                 const RecordHandle head = h + r.parentLinkOffset;
                 RecordHandle prev = head;
                 uint32_t n = 0;

@@ -33,7 +33,9 @@ struct Written {
     size_t wordPos(RecordHandle h, uint32_t w) const { return pageDataPos.at(h >> 20) + (h & 0xfff) + 4 * w; }
 };
 
-Written writeSnapshot(const DataBase& db) {
+// listedRelations, when given, replaces what a table lists as its relations.
+Written writeSnapshot(const DataBase& db,
+                      const std::function<std::vector<uint32_t>(uint32_t, std::vector<uint32_t>)>& listedRelations = {}) {
     Written out;
     uint32_t T = 1, R = 1, I = 1;
     while (db.getTableDesc(T))
@@ -54,8 +56,9 @@ Written writeSnapshot(const DataBase& db) {
         for (uint32_t v : {t.id, t.dataSize, t.recordSize, t.freeHead, t.anchor, t.count})
             out.u32(v);
         out.raw(t.name, 16);
-        out.u32(uint32_t(t.relationIds.size()));
-        for (uint32_t v : t.relationIds)
+        const std::vector<uint32_t> relationIds = listedRelations ? listedRelations(i, t.relationIds) : t.relationIds;
+        out.u32(uint32_t(relationIds.size()));
+        for (uint32_t v : relationIds)
             out.u32(v);
         out.u32(uint32_t(t.indexIds.size()));
         for (uint32_t v : t.indexIds)
@@ -334,4 +337,109 @@ TEST(DataBaseSnapshot, inconsistent_streams_are_refused_and_change_nothing) {
     Target target; // the undamaged stream is accepted by the same target
     MemoryStream in(good.bytes);
     EXPECT_TRUE(target.db.readSnapshot(in));
+}
+
+TEST(DataBaseSnapshot, relation_of_a_table_with_itself_with_children_is_restored) {
+    DataBase src("source");
+    auto f = fields({field("Id", 0, FT_INT32, 4)});
+    const uint32_t units = src.createTable("Units", 4, f.data());
+    const uint32_t leads = src.createRelation("Leads", units, units, 1);
+    const RecordHandle chief = src.newRecord(units);
+    std::vector<RecordHandle> followers;
+    for (int i = 0; i < 3; ++i) {
+        followers.push_back(src.newRecord(units));
+        src.link(leads, chief, followers.back());
+    }
+    const RecordHandle squire = src.newRecord(units);
+    src.link(leads, followers[0], squire);
+    Written w = writeSnapshot(src);
+    DataBase db("target");
+    MemoryStream in(w.bytes);
+    ASSERT_TRUE(db.readSnapshot(in));
+    EXPECT_EQ(walk(db, db.firstChild(chief, leads), leads), followers);
+    EXPECT_EQ(db.getParent(followers[2], leads), chief);
+    EXPECT_EQ(db.getParent(squire, leads), followers[0]);
+    EXPECT_EQ(db.getParent(chief, leads), 0u);
+}
+
+// Only the lists a table names are checked, so a stream must not leave a
+// relation out of (or name it more often in) the tables it links.
+TEST(DataBaseSnapshot, relation_lists_of_tables_must_name_each_relation_of_the_table_once) {
+    Source src;
+    const uint32_t owns = src.owns, units = src.units, players = src.players;
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint32_t>(uint32_t, std::vector<uint32_t>)> listed;
+        bool damageUncheckedHead; // what a left-out relation would let through
+    };
+    const Case cases[] = {
+        {"left out by both tables",
+         [&](uint32_t table, std::vector<uint32_t> ids) {
+             if (table == units || table == players)
+                 std::erase(ids, owns);
+             return ids;
+         },
+         true},
+        {"left out by the parent table",
+         [&](uint32_t table, std::vector<uint32_t> ids) {
+             if (table == players)
+                 std::erase(ids, owns);
+             return ids;
+         },
+         true},
+        {"named twice by the child table",
+         [&](uint32_t table, std::vector<uint32_t> ids) {
+             if (table == units)
+                 ids.push_back(owns);
+             return ids;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Written w = writeSnapshot(src.db, c.listed);
+        // the list head then leads into a page that does not exist
+        if (c.damageUncheckedHead)
+            w.put(w.wordPos(src.player1 + src.db.getRelationDesc(owns)->parentLinkOffset, 0), 0xfff00010);
+        Target target;
+        MemoryStream in(w.bytes);
+        EXPECT_FALSE(target.db.readSnapshot(in));
+        target.expectIntact();
+    }
+}
+
+// Records made after the restore would have one link overwrite the other.
+TEST(DataBaseSnapshot, link_slots_shared_within_a_table_are_refused) {
+    DataBase src("source");
+    auto pf = fields({field("Id", 0, FT_INT32, 4)});
+    const uint32_t players = src.createTable("Players", 4, pf.data());
+    auto jf = fields({field("Due", 0, FT_INT32, 4)});
+    const uint32_t jobs = src.createTable("Jobs", 4, jf.data());
+    const uint32_t player2job = src.createRelation("Player2Job", players, jobs, 1);
+    const uint32_t boss2job = src.createRelation("Boss2Job", players, jobs, 1);
+    const uint32_t byDue = src.createIndex("Jobs.Due", jobs, "Due");
+    src.newRecord(players); // the jobs table stays empty, so no list or tree shows the overlap
+    const RELATION_DESC* p2j = src.getRelationDesc(player2job);
+    struct Case {
+        const char* what;
+        std::function<void(Written&)> damage;
+    };
+    const Case cases[] = {
+        {"tree node on a child link", [&](Written& w) { w.put(w.indexPos[byDue] + 12, p2j->childLinkOffset); }},
+        {"two child links", [&](Written& w) { w.put(w.relationPos[boss2job] + 16, p2j->childLinkOffset); }},
+        {"two parent heads", [&](Written& w) { w.put(w.relationPos[boss2job] + 12, p2j->parentLinkOffset); }},
+    };
+    const Written good = writeSnapshot(src);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Written w = good;
+        c.damage(w);
+        Target target;
+        MemoryStream in(w.bytes);
+        EXPECT_FALSE(target.db.readSnapshot(in));
+        target.expectIntact();
+    }
+    DataBase db("target");
+    MemoryStream in(good.bytes);
+    EXPECT_TRUE(db.readSnapshot(in));
 }
