@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 std::string commandLineText;
 
@@ -115,11 +116,35 @@ void shutdownApplication(FwWindow* window)
     _memory_shutdown();
 }
 
+int runGuarded(const std::function<int()>& body)
+{
+    // A failure caught here is not a normal end: the process reports it with its exit code.
+    try {
+        return body();
+    } catch (const NoMoreMemoryException&) {
+        handleFailure();
+        platform::showMessageBox(nullptr, getFatalMessage(6), getFatalMessage(3), platform::MessageBoxIcon::None);
+        return failureExitCode;
+    } catch (int code) {
+        handleFailure();
+        writeCrashLog(code);
+        return failureExitCode;
+    } catch (const SystemError& error) {
+        handleFailure();
+        writeCrashLog(error);
+        return failureExitCode;
+    } catch (...) {
+        handleFailure();
+        writeCrashLog(0);
+        return failureExitCode;
+    }
+}
+
 int WinMain(void* instance, const char* commandLine)
 {
     getZK3Version();
     installFatalHandlers();
-    try {
+    return runGuarded([&]() -> int {
         // Owned until the process ends; the kernel frees it then.
         static platform::NamedLock instanceLock("ZK3Mutex");
         if (!instanceLock.acquire(100))
@@ -169,21 +194,5 @@ int WinMain(void* instance, const char* commandLine)
         theGame->shutdown();
         shutdownApplication(window);
         return 0;
-    } catch (const NoMoreMemoryException&) {
-        handleFailure();
-        platform::showMessageBox(nullptr, getFatalMessage(6), getFatalMessage(3), platform::MessageBoxIcon::None);
-        return 0;
-    } catch (int code) {
-        handleFailure();
-        writeCrashLog(code);
-        return 0;
-    } catch (const SystemError& error) {
-        handleFailure();
-        writeCrashLog(error);
-        return 0;
-    } catch (...) {
-        handleFailure();
-        writeCrashLog(0);
-        return 0;
-    }
+    });
 }

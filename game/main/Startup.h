@@ -3,6 +3,7 @@
 // loop, and the one fixed order of shut-down.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class FwWindow;
@@ -13,6 +14,15 @@ extern std::string commandLineText;
 // Returns the exit code; a second instance returns 0 at once. The
 // configuration error and missing game data end the process from inside.
 int WinMain(void* instance, const char* commandLine);
+
+// The exit code after a failure that the top level caught (a crash log or the
+// out-of-memory message); a crash inside a signal handler exits with its own code.
+constexpr int failureExitCode = 2;
+
+// Runs body under the top-level handlers: an exception that leaves it records
+// "cleaning up...", shuts the application down, shows the out-of-memory box or
+// writes the crash log, and gives failureExitCode.
+int runGuarded(const std::function<int()>& body);
 
 // Releases the process-wide objects in order and writes the leak report.
 void shutdownApplication(FwWindow* window);
