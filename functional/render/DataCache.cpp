@@ -22,13 +22,7 @@ constexpr uint32_t MAX_TEXT_SIZE = 64u << 20;
 uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-void* allocateOrThrow(uint32_t size, const char* owner)
-{
-    void* data = _allocate(size, owner, __FILE__, __LINE__);
-    if (!data)
-        throw NoMoreMemoryException();
-    return data;
-}
+void* allocateOrThrow(uint32_t size, const char* owner) { return trackedAllocate(size, owner, __FILE__, __LINE__); }
 
 void makeKey(uint32_t tag, const char* name, uint8_t key[DATA_CACHE_KEY_SIZE])
 {

@@ -57,10 +57,8 @@ ArchiveEntry* openEntry(DataCache* cache, uint32_t tag, const char* name)
 
 uint32_t* allocateWorkTable()
 {
-    void* table = _allocate(MapMgr::TileTableSize * sizeof(uint32_t), "MapMgr::loadGroups. unsigned[32*32]", __FILE__, __LINE__);
-    if (!table)
-        throw NoMoreMemoryException();
-    return static_cast<uint32_t*>(table);
+    return static_cast<uint32_t*>(
+        trackedAllocateArray(MapMgr::TileTableSize, sizeof(uint32_t), "MapMgr::loadGroups. unsigned[32*32]", __FILE__, __LINE__));
 }
 
 } // namespace

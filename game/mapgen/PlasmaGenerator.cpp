@@ -18,9 +18,7 @@ class HeightField {
 public:
     HeightField(uint32_t width, uint32_t height) : width(width), height(height)
     {
-        values = static_cast<float*>(_allocate(FIELD_CELLS * sizeof(float), "generatePlasma float[256*256]", __FILE__, __LINE__));
-        if (!values)
-            throw NoMoreMemoryException();
+        values = static_cast<float*>(trackedAllocateArray(FIELD_CELLS, sizeof(float), "generatePlasma float[256*256]", __FILE__, __LINE__));
         std::memset(values, 0, FIELD_CELLS * sizeof(float));
     }
     ~HeightField() { _deallocate(values); }

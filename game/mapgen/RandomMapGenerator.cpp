@@ -12,27 +12,24 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t CELLS = 256 * 256;
-constexpr int HISTOGRAM_BINS = 1024;
-constexpr uint32_t VARIANT_MASK = 0xFF;
-constexpr uint32_t TYPE_SHIFT = 8;
-constexpr uint32_t HEIGHT_SHIFT = 12;
-constexpr uint32_t KEPT_BITS = 0xFFF00000;
-constexpr uint32_t TYPE_MASK = 0xF00;
+using TerrainBits::HeightShift;
+using TerrainBits::TypeMask;
+using TerrainBits::TypeShift;
+using TerrainBits::VariantMask;
+// The generator writes variant, type and height and keeps the bits above them.
+constexpr uint32_t KeptBits = ~(VariantMask | TypeMask | TerrainBits::HeightMask);
 
 // A tracked buffer released on every way out of the generator.
 template <class T> class TrackedArray {
 public:
     TrackedArray(uint32_t count, const char* owner)
     {
-        data = static_cast<T*>(_allocate(count * uint32_t(sizeof(T)), owner, __FILE__, __LINE__));
-        if (!data)
-            throw NoMoreMemoryException();
+        data = static_cast<T*>(trackedAllocateArray(count, sizeof(T), owner, __FILE__, __LINE__));
         std::memset(data, 0, count * sizeof(T));
     }
     ~TrackedArray() { _deallocate(data); }
@@ -44,8 +41,6 @@ private:
     T* data;
 };
 
-uint32_t typeOf(uint32_t word) { return (word >> TYPE_SHIFT) & 15; }
-uint32_t heightOf(uint32_t word) { return (word >> HEIGHT_SHIFT) & 0xFF; }
 uint32_t variantCountOf(const MapMgr& mapMgr, uint32_t type) { return mapMgr.terrainTypes[type & 15].variantCount(); }
 
 uint8_t addSaturated(uint8_t a, uint8_t b) { return uint8_t(a + b > 255 ? 255 : a + b); }
@@ -172,7 +167,7 @@ void classifyCells(MapStore& map, const float* heights, float scale, const Split
         } else {
             terrainClass = n > levels.water ? 1 : 0;
         }
-        terrain[cell] = uint32_t(lowestType[terrainClass]) << TYPE_SHIFT | (n / 4) << HEIGHT_SHIFT;
+        terrain[cell] = uint32_t(lowestType[terrainClass]) << TypeShift | (n / 4) << HeightShift;
     }
 }
 
@@ -194,7 +189,7 @@ void varyInterior(MapStore& map)
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             uint32_t& word = terrain[uint32_t(y) * 256 + uint32_t(x)];
-            uint32_t t = typeOf(word);
+            uint32_t t = terrainType(word);
             bool uniform = upwardCount[t] > 0;
             for (int dy = -1; dy <= 1 && uniform; ++dy) {
                 for (int dx = -1; dx <= 1 && uniform; ++dx) {
@@ -202,7 +197,7 @@ void varyInterior(MapStore& map)
                         continue;
                     int nx = x + dx, ny = y + dy;
                     bool inside = nx >= 0 && ny >= 0 && nx < width && ny < height;
-                    uint32_t neighbourType = inside ? typeOf(terrain[uint32_t(ny) * 256 + uint32_t(nx)]) : 0;
+                    uint32_t neighbourType = inside ? terrainType(terrain[uint32_t(ny) * 256 + uint32_t(nx)]) : 0;
                     uniform = classOfType[neighbourType] == classOfType[t];
                 }
             }
@@ -210,9 +205,9 @@ void varyInterior(MapStore& map)
                 continue;
             int r = crtRand();
             uint32_t newType = t + uint32_t(r) % upwardCount[t];
-            uint32_t s = (word & 15) + 16 * (heightOf(word) & 15);
+            uint32_t s = (word & 15) + 16 * (terrainHeight(word) & 15);
             uint32_t variant = (uint32_t(r) + s) % variantCountOf(types, newType);
-            word = (word & ~(VARIANT_MASK | TYPE_MASK)) | newType << TYPE_SHIFT | variant;
+            word = (word & ~(VariantMask | TypeMask)) | newType << TypeShift | variant;
         }
     }
 }
@@ -276,9 +271,9 @@ void generateRandom(MapStore& map)
                 uint32_t& word = terrain[uint32_t(y) * 256 + uint32_t(x)];
                 uint32_t t = lowestType[walkClass] + uint32_t(crtRand()) % typeCount[walkClass];
                 uint32_t variant = uint32_t(crtRand()) % variantCountOf(types, t);
-                int newHeight = int(heightOf(word)) + offset + (crtRand() & 4);
+                int newHeight = int(terrainHeight(word)) + offset + (crtRand() & 4);
                 newHeight = newHeight < 0 ? 0 : newHeight > 255 ? 255 : newHeight;
-                word = (word & KEPT_BITS) | uint32_t(newHeight) << HEIGHT_SHIFT | t << TYPE_SHIFT | variant;
+                word = (word & KeptBits) | uint32_t(newHeight) << HeightShift | t << TypeShift | variant;
                 switch (crtRand() % 4) {
                 case 0: y = y > 0 ? y - 1 : 0; break;
                 case 1: x = x > 0 ? x - 1 : 0; break;
@@ -322,8 +317,8 @@ bool adjustNeighborhood(MapStore& map, uint32_t cellA, uint32_t cellB, uint32_t 
         uint32_t* terrain = map.getTerrainWords();
         auto retype = [&](uint32_t cell, uint32_t type) {
             uint32_t word = terrain[cell];
-            uint32_t variant = (word & VARIANT_MASK) % variantCountOf(types, type);
-            terrain[cell] = (word & ~(VARIANT_MASK | TYPE_MASK)) | type << TYPE_SHIFT | variant;
+            uint32_t variant = (word & VariantMask) % variantCountOf(types, type);
+            terrain[cell] = (word & ~(VariantMask | TypeMask)) | type << TypeShift | variant;
         };
         if (newB != b) {
             retype(cellB, newB);
@@ -357,8 +352,8 @@ void validateMapNeighbors(MapStore& map)
                     uint32_t types[4];
                     int count = x > 0 ? 4 : 3;
                     for (int i = 0; i < count; ++i)
-                        types[i] = typeOf(terrain[neighbours[i]]);
-                    uint32_t a = typeOf(terrain[cellA]);
+                        types[i] = terrainType(terrain[neighbours[i]]);
+                    uint32_t a = terrainType(terrain[cellA]);
                     for (int i = 0; i < count; ++i)
                         changed |= adjustNeighborhood(map, cellA, neighbours[i], a, types[i], classOfType);
                 }
