@@ -12,6 +12,7 @@ namespace {
 // name at 0; both images leave room for the terminating NUL.
 constexpr size_t propertyKeyOffset = 24;
 constexpr size_t propertyNameMax = 55;
+constexpr size_t propertyNameField = 16;
 constexpr size_t unitTypeNameMax = 23;
 
 using Resolver = RecordHandle (*)(const char*);
@@ -186,7 +187,25 @@ void dbLinkTerrainProperty(const char* parentName, const char* childName, uint32
 
 void dbLinkTypeProperty(const char* parentName, const char* childName, uint32_t relation)
 {
-    linkNamedRows(parentName, childName, relation, dbFindUnitType, dbFindProperty);
+    if (!theDatabase || !parentName || !childName || relation == 0)
+        return;
+    RecordHandle parent = dbFindUnitType(parentName);
+    RecordHandle child = dbFindProperty(childName);
+    if (parent == 0 || child == 0)
+        return;
+    // The party copies of a wall piece or gate share one name, so the name is
+    // given once per copy and each naming takes the next copy not yet linked.
+    const uint32_t index = theDatabase->getIndexId("Props.Type");
+    auto nameOf = [](RecordHandle row) {
+        return static_cast<const char*>(theDatabase->getRecordData(row)) + propertyKeyOffset;
+    };
+    RecordHandle candidate = child;
+    while (candidate != 0 && theDatabase->getParent(candidate, relation) != 0) {
+        candidate = theDatabase->nextInIndex(index, candidate);
+        if (candidate != 0 && std::strncmp(nameOf(candidate), nameOf(child), propertyNameField) != 0)
+            candidate = 0;
+    }
+    dbLinkChild(relation, parent, candidate != 0 ? candidate : child);
 }
 
 void dbIgnoreLink(const char*, const char*, uint32_t) {}

@@ -14,9 +14,12 @@ namespace {
 
 constexpr uint32_t tradePriceOffset = 16;
 constexpr uint32_t unitTypeIdOffset = 16;
+// The goods are unit types 11 to 34; each has a development value from offset 0
+// and a price factor from offset 96, both written at 4 * (type - 11).
+constexpr uint32_t developmentOffset = 0;
 constexpr uint32_t factorsOffset = 96;
-constexpr int firstFactorTypeId = 35;
-constexpr int factorCount = 24;
+constexpr int firstGoodTypeId = 11;
+constexpr int goodCount = 24;
 
 bool isSeparator(char c)
 {
@@ -118,9 +121,9 @@ void dbReadPriceDevelopment(DataBase* database, uint32_t table)
     if (!database)
         return;
     const TABLE_DESC* desc = database->getTableDesc(table);
-    constexpr uint32_t recordEnd = factorsOffset + factorCount * sizeof(float);
+    constexpr uint32_t recordEnd = factorsOffset + goodCount * sizeof(float);
     if (!desc || desc->dataSize < recordEnd) {
-        logPrintf("4000 .makedb: The price development table cannot hold %d factors.\n", factorCount);
+        logPrintf("4000 .makedb: The price development table cannot hold %d factors.\n", goodCount);
         return;
     }
     // The lookups work on theDatabase; point it at this one for the call.
@@ -133,9 +136,10 @@ void dbReadPriceDevelopment(DataBase* database, uint32_t table)
     const TABLE_DESC* unitTypes = database->getTableDesc(database->getTableId("UnitTypes"));
 
     std::vector<uint8_t> record(desc->dataSize, 0);
-    float factors[factorCount];
-    for (float& factor : factors)
-        factor = 1.0f;
+    float development[goodCount];
+    float factors[goodCount];
+    for (int i = 0; i < goodCount; ++i)
+        development[i] = factors[i] = 1.0f;
 
     const char* name = "text:pricedev.db";
     DbStreamSource source(name);
@@ -158,16 +162,17 @@ void dbReadPriceDevelopment(DataBase* database, uint32_t table)
         uint16_t typeId;
         std::memcpy(&typeId, static_cast<const uint8_t*>(database->getRecordData(unitType)) + unitTypeIdOffset,
                     sizeof typeId);
-        const int slot = typeId - firstFactorTypeId;
-        if (slot < 0 || slot >= factorCount) {
+        const int slot = typeId - firstGoodTypeId;
+        if (slot < 0 || slot >= goodCount) {
             logPrintf("4000 .makedb: %s: good '%.*s' has unit type id %u outside %d to %d; line skipped.\n", name,
-                      static_cast<int>(words[0].size()), words[0].data(), typeId, firstFactorTypeId,
-                      firstFactorTypeId + factorCount - 1);
+                      static_cast<int>(words[0].size()), words[0].data(), typeId, firstGoodTypeId,
+                      firstGoodTypeId + goodCount - 1);
             continue;
         }
-        factors[slot] = static_cast<float>(good.value);
+        development[slot] = static_cast<float>(good.value);
     }
 
+    std::memcpy(record.data() + developmentOffset, development, sizeof development);
     std::memcpy(record.data() + factorsOffset, factors, sizeof factors);
     RecordHandle row = database->newRecord(table);
     database->setRecordData(row, record.data());

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 using namespace datatest;
@@ -67,7 +68,8 @@ const FixedField fixedFields[] = {
     {"Tribes", "PartyType", 4, 3, 2},          {"LivingStates", "Id", 0, 4, 4},
     {"Terrain", "Name", 0, 5, 64},             {"Terrain", "TerrainKind", 64, 4, 4},
     {"Events", "Id", 0, 2, 1},                 {"Players", "PlayerId", 54, 2, 1},
-    {"Units", "ObjectId", 24, 4, 4},           {"PriceDev", "Factors", 96, 1, 96},
+    {"Units", "ObjectId", 24, 4, 4},           {"PriceDev", "PriceDevelopment", 0, 1, 96},
+    {"PriceDev", "PriceFactor", 96, 1, 96},
 };
 
 struct DefinitionFile {
@@ -123,8 +125,9 @@ TEST(GameData, definition_declares_every_name_the_session_binds_at_fixed_offsets
         EXPECT_TRUE(d.indexes.count(std::string(i).substr(0, 15))) << "index " << i;
     for (const FixedField& f : fixedFields) {
         SCOPED_TRACE(std::string(f.table) + "." + f.field);
-        ASSERT_TRUE(d.fields[f.table].count(f.field));
-        EXPECT_EQ(d.fields[f.table][f.field], (std::vector<uint32_t>{f.offset, f.type, f.size}));
+        const std::string stored = std::string(f.field).substr(0, 15); // names are kept to 15 characters
+        ASSERT_TRUE(d.fields[f.table].count(stored));
+        EXPECT_EQ(d.fields[f.table][stored], (std::vector<uint32_t>{f.offset, f.type, f.size}));
     }
     EXPECT_GE(d.recordSizes["PriceDev"], 96u + 24u * 4u);
     EXPECT_GE(d.recordSizes["Players"], 1214u + 2u * 1100u);
@@ -413,6 +416,51 @@ protected:
         return db->findByStringKey(db->getIndexId("Props.Type"), key);
     }
     const uint8_t* data(RecordHandle r) { return static_cast<const uint8_t*>(db->getRecordData(r)); }
+    uint16_t u16(RecordHandle r, size_t at)
+    {
+        uint16_t v;
+        std::memcpy(&v, data(r) + at, 2);
+        return v;
+    }
+    std::string text(RecordHandle r, size_t at) { return reinterpret_cast<const char*>(data(r) + at); }
+    void buildFromArchive()
+    {
+        ASSERT_TRUE(std::filesystem::exists(archivePath())) << archivePath() << " was not built";
+        ArchiveSystem* system = nullptr;
+        ASSERT_TRUE(getArchiveSystem(&system));
+        Archive* archive = nullptr;
+        ASSERT_TRUE(system->openArchive(archivePath().c_str(), &archive));
+        theRootSystem = new FSRootSystem();
+        theRootSystem->mount(new FSCoolArchive(archive)); // takes the archive's reference
+        system->release();
+        build();
+    }
+    std::vector<RecordHandle> children(RecordHandle parent, const char* relation)
+    {
+        std::vector<RecordHandle> out;
+        uint32_t rel = db->getRelationId(relation);
+        for (RecordHandle c = db->firstChild(parent, rel); c; c = db->nextChild(c, rel))
+            out.push_back(c);
+        return out;
+    }
+    std::vector<RecordHandle> propertiesOf(RecordHandle type) { return children(type, "unitType2property"); }
+    // Every supertype above the type, at any depth.
+    std::set<uint16_t> supertypesAbove(RecordHandle type)
+    {
+        std::set<uint16_t> out;
+        std::vector<RecordHandle> work{type};
+        uint32_t superToType = db->getRelationId("superType2type");
+        while (!work.empty() && out.size() < 10000) {
+            RecordHandle t = work.back();
+            work.pop_back();
+            for (RecordHandle link : children(t, "type2superType")) {
+                RecordHandle super = db->getParent(link, superToType);
+                if (super && out.insert(u16(super, 16)).second)
+                    work.push_back(super);
+            }
+        }
+        return out;
+    }
     void checkBuiltDatabase();
 
     DataBase* db = nullptr;
@@ -482,11 +530,24 @@ void DefaultDatabase::checkBuiltDatabase()
     std::memcpy(&rampartType, data(rampart) + 42, 2);
     EXPECT_EQ(rampartType, 171);
 
-    // Goods for the price development, each with a trade price and a party-free record.
+    // Goods: each with a trade price, its development value and a price factor of 1.0.
+    std::map<std::string, float> developmentLines;
+    {
+        std::istringstream lines(readFile(stageDir() / "text" / "pricedev.db"));
+        std::string good;
+        float value;
+        while (lines >> good) {
+            if (good.rfind("//", 0) == 0)
+                std::getline(lines, good);
+            else if (lines >> value)
+                developmentLines[good] = value;
+        }
+    }
+    EXPECT_EQ(developmentLines.size(), 24u);
     RecordHandle priceDev = db->firstRecord(db->getTableId("PriceDev"));
     ASSERT_NE(priceDev, 0u);
     EXPECT_EQ(count(db->getTableId("PriceDev")), 1u);
-    for (uint16_t t = 35; t <= 58; ++t) {
+    for (uint16_t t = 11; t <= 34; ++t) {
         SCOPED_TRACE(t);
         RecordHandle type = unitType(t);
         ASSERT_NE(type, 0u);
@@ -495,21 +556,38 @@ void DefaultDatabase::checkBuiltDatabase()
         double price;
         std::memcpy(&price, data(props) + 16, 8);
         EXPECT_GT(price, 0.0);
-        float factor;
-        std::memcpy(&factor, data(priceDev) + 96 + 4 * (t - 35), 4);
-        EXPECT_GT(factor, 0.5f);
-        EXPECT_LT(factor, 1.5f);
+        float development, factor;
+        std::memcpy(&development, data(priceDev) + 4 * (t - 11), 4);
+        std::memcpy(&factor, data(priceDev) + 96 + 4 * (t - 11), 4);
+        const char* name = reinterpret_cast<const char*>(data(props) + 24);
+        ASSERT_TRUE(developmentLines.count(name)) << name << " has no line in pricedev.db";
+        EXPECT_NEAR(development, developmentLines[name], 1e-6) << name;
+        EXPECT_EQ(factor, 1.0f);
     }
 
-    // Parties 1 to 3, each with its tribe and its settler record.
+    // The three peoples, each with its tribe, its records, food and events; the robbers with tribe 501 only.
     uint32_t parties = db->getTableId("Parties");
-    EXPECT_EQ(count(parties), 3u);
+    std::set<uint16_t> partyTypes;
     for (RecordHandle p = db->firstRecord(parties); p; p = db->nextChild(p, 0)) {
-        EXPECT_NE(db->firstChild(p, db->getRelationId("Party2Tribe")), 0u);
+        uint16_t party;
+        std::memcpy(&party, data(p) + 2, 2);
+        partyTypes.insert(party);
+        SCOPED_TRACE(party);
+        RecordHandle tribe = db->firstChild(p, db->getRelationId("Party2Tribe"));
+        ASSERT_NE(tribe, 0u);
+        uint16_t tribeId;
+        std::memcpy(&tribeId, data(tribe) + 2, 2);
+        EXPECT_EQ(tribeId, party == 5 ? 501 : party);
         EXPECT_NE(db->firstChild(p, db->getRelationId("Party2Property")), 0u);
-        EXPECT_NE(db->firstChild(p, db->getRelationId("party2food")), 0u);
-        EXPECT_NE(db->firstChild(p, db->getRelationId("party2event")), 0u);
+        bool people = party != 5;
+        EXPECT_EQ(db->firstChild(p, db->getRelationId("party2food")) != 0, people);
+        EXPECT_EQ(db->firstChild(p, db->getRelationId("party2event")) != 0, people);
+        if (!people) {
+            for (size_t at = 4; at < 28; at += 2)
+                EXPECT_EQ(data(p)[at] | data(p)[at + 1], 0) << "the robbers have no name ranges";
+        }
     }
+    EXPECT_EQ(partyTypes, (std::set<uint16_t>{1, 2, 3, 5}));
     EXPECT_EQ(count(db->getTableId("LivingStates")), 9u);
     EXPECT_GT(count(db->getTableId("Requirements")), 0u);
     EXPECT_EQ(count(db->getTableId("Food")) % 9, 0u);
@@ -561,16 +639,266 @@ TEST_F(DefaultDatabase, builds_from_the_staged_files_with_every_record_and_link)
 
 TEST_F(DefaultDatabase, builds_from_the_packed_archive_through_the_mount_list)
 {
-    ASSERT_TRUE(std::filesystem::exists(archivePath())) << archivePath() << " was not built";
-    ArchiveSystem* system = nullptr;
-    ASSERT_TRUE(getArchiveSystem(&system));
-    Archive* archive = nullptr;
-    ASSERT_TRUE(system->openArchive(archivePath().c_str(), &archive));
-    theRootSystem = new FSRootSystem();
-    theRootSystem->mount(new FSCoolArchive(archive)); // takes the archive's reference
-    system->release();
-    build();
+    buildFromArchive();
     checkBuiltDatabase();
+}
+
+// The types the game's rules name by number.
+enum class Parties { all, peoples, peoplesTwice, robbers };
+
+struct FixedType {
+    uint16_t type;
+    const char* name;
+    uint8_t unitClass;
+    Parties parties;
+    std::vector<uint16_t> supertypes, notSupertypes;
+};
+
+const FixedType fixedTypes[] = {
+    {11, "Wood", 3, Parties::all, {}, {1014, 1015, 1045}},
+    {12, "Stone", 3, Parties::all, {1015, 1045}, {1014}},
+    {13, "Grain", 3, Parties::all, {1014}, {1015}},
+    {14, "Flour", 3, Parties::all, {1014}, {1015}},
+    {15, "Bread", 3, Parties::all, {1015}, {1045}},
+    {16, "Meat", 3, Parties::all, {}, {1015}},
+    {17, "Wool", 3, Parties::all, {}, {1015}},
+    {18, "Cloth", 3, Parties::all, {1015}, {1045}},
+    {19, "Tools", 3, Parties::all, {1015, 1045}, {}},
+    {20, "IronOre", 3, Parties::all, {1015}, {1045}},
+    {21, "Iron", 3, Parties::all, {1045}, {1015}},
+    {22, "Gold", 3, Parties::all, {}, {1015, 1045}},
+    {23, "Fish", 3, Parties::all, {}, {10}},
+    {24, "Clay", 3, Parties::all, {1045}, {}},
+    {25, "Pottery", 3, Parties::all, {}, {}},
+    {26, "Beer", 3, Parties::all, {}, {}},
+    {27, "Hops", 3, Parties::all, {}, {}},
+    {28, "Water", 3, Parties::all, {}, {}},
+    {29, "Salt", 3, Parties::all, {}, {}},
+    {30, "Leather", 3, Parties::all, {}, {}},
+    {31, "Weapons", 3, Parties::all, {}, {}},
+    {32, "Coal", 3, Parties::all, {1045}, {}},
+    {33, "Herbs", 3, Parties::all, {}, {}},
+    {34, "Honey", 3, Parties::all, {}, {}},
+    {36, "Oak", 6, Parties::all, {1035, 1053}, {10}},
+    {37, "Stone1", 6, Parties::all, {1053}, {1035}},
+    {38, "WheatField", 6, Parties::all, {1035, 1053}, {}},
+    {39, "Fish1", 6, Parties::all, {10, 1053}, {1035}},
+    {40, "Sheep", 5, Parties::all, {1053}, {1035}},
+    {41, "Buck", 5, Parties::all, {1053}, {}},
+    {42, "Wolf", 5, Parties::all, {1053}, {}},
+    {44, "King", 1, Parties::peoples, {}, {1027, 1010}},
+    {45, "Settler", 1, Parties::peoples, {1027}, {50}},
+    {46, "Woodcutter", 1, Parties::peoples, {50, 1027}, {}},
+    {47, "Stonemason", 1, Parties::peoples, {50, 1027}, {}},
+    {48, "Farmer", 1, Parties::peoples, {50, 1027}, {}},
+    {49, "Baker", 1, Parties::peoples, {1027}, {50}},
+    {55, "Fisher", 1, Parties::peoples, {1027}, {50}},
+    {60, "Knight", 1, Parties::peoples, {1009, 1010}, {1027}},
+    {61, "Ship", 1, Parties::peoples, {1064}, {1010}},
+    {72, "Guard", 1, Parties::peoples, {1010}, {1009, 1027}},
+    {73, "Spouse", 1, Parties::peoples, {1027}, {1021}},
+    {74, "Son", 1, Parties::peoples, {1021, 1027}, {}},
+    {75, "Daughter", 1, Parties::peoples, {1021, 1027}, {}},
+    {76, "Archer", 1, Parties::peoples, {1010}, {1027}},
+    {79, "Apprentice", 1, Parties::peoples, {1027}, {}},
+    {82, "Palace", 2, Parties::peoples, {1002}, {1001}},
+    {83, "PalaceII", 2, Parties::peoples, {}, {1002}},
+    {84, "PalaceIII", 2, Parties::peoples, {}, {1002}},
+    {85, "Hut", 2, Parties::peoples, {1001}, {1002}},
+    {86, "House", 2, Parties::peoples, {1001}, {}},
+    {94, "Storehouse", 2, Parties::peoples, {1002}, {}},
+    {95, "WoodcutterHut", 2, Parties::peoples, {}, {1002}},
+    {101, "Market", 2, Parties::peoples, {}, {}},
+    {102, "Mill", 2, Parties::peoples, {}, {}},
+    {103, "Quarry", 2, Parties::peoples, {}, {}},
+    {104, "Farm", 2, Parties::peoples, {}, {}},
+    {106, "IronMine", 2, Parties::peoplesTwice, {1040}, {}},
+    {107, "GoldMine", 2, Parties::peoplesTwice, {1040}, {}},
+    {108, "Bakery", 2, Parties::peoples, {}, {}},
+    {113, "Monument", 2, Parties::peoples, {}, {}},
+    {114, "MonumentIII", 2, Parties::peoples, {}, {}},
+    {118, "Temple", 2, Parties::peoples, {}, {}},
+    {120, "School", 2, Parties::peoples, {}, {}},
+    {121, "RampartJunction", 2, Parties::all, {1007, 1005, 1060}, {1006, 1032}},
+    {163, "Wall1_3", 2, Parties::all, {1006, 1005, 1060}, {1007}},
+    {165, "Wall1_6", 2, Parties::peoples, {1006, 1005}, {1007}},
+    {171, "Wall2_6", 2, Parties::peoples, {1007, 1005}, {1006}},
+    {227, "Wall1_6_S4", 2, Parties::all, {1006}, {1007}},
+    {176, "GatePalisade", 2, Parties::peoples, {1032, 1060}, {1005, 1006, 1007}},
+    {177, "GateRampart", 2, Parties::peoples, {1032, 1060}, {1005, 1006, 1007}},
+    {130, "Road", 9, Parties::all, {}, {}},
+    {150, "Plough", 4, Parties::peoples, {}, {1025}},
+    {151, "PotteryCraft", 4, Parties::peoples, {}, {1025}},
+    {152, "Ironwork", 4, Parties::peoples, {}, {1025}},
+    {153, "Goldsmith", 4, Parties::peoples, {}, {1025}},
+    {155, "LevelTwo", 4, Parties::peoples, {1025}, {}},
+    {156, "LevelThree", 4, Parties::peoples, {1025}, {}},
+    {190, "IronVein", 7, Parties::all, {}, {1053}},
+    {191, "IronVeinB", 7, Parties::all, {}, {1053}},
+    {192, "GoldVein", 7, Parties::all, {}, {1053}},
+    {193, "GoldVeinB", 7, Parties::all, {}, {1053}},
+    {194, "RobberFort", 2, Parties::robbers, {}, {}},
+    {237, "RobberCamp", 2, Parties::robbers, {}, {}},
+};
+
+// Supertypes: no properties of their own; members as the rules count them.
+const std::pair<uint16_t, std::vector<uint16_t>> supertypeMembers[] = {
+    {10, {39}},
+    {50, {46, 47, 48}},
+    {1001, {85, 86}},
+    {1002, {82, 94}},
+    {1005, {1006, 1007}},
+    {1009, {60}},
+    {1010, {60, 72, 76}},
+    {1014, {13, 14}},
+    {1015, {12, 15, 18, 19, 20}},
+    {1021, {74, 75}},
+    {1025, {155, 156}},
+    {1027, {45, 46, 47, 48, 49, 55, 73, 74, 75, 79}},
+    {1032, {176, 177}},
+    {1035, {36, 38}},
+    {1040, {106, 107}},
+    {1045, {12, 19, 21, 24, 32}},
+    {1053, {36, 37, 38, 39, 40, 41, 42}},
+    {1060, {1005, 1032}},
+    {1064, {61}},
+};
+
+TEST_F(DefaultDatabase, fixed_types_have_their_names_classes_parties_and_supertypes)
+{
+    buildFromArchive();
+    for (const FixedType& f : fixedTypes) {
+        SCOPED_TRACE(f.type);
+        RecordHandle type = unitType(f.type);
+        ASSERT_NE(type, 0u);
+        EXPECT_EQ(text(type, 0), f.name);
+        std::vector<RecordHandle> props = propertiesOf(type);
+        ASSERT_FALSE(props.empty());
+        std::map<uint8_t, int> perParty;
+        for (RecordHandle r : props) {
+            EXPECT_EQ(data(r)[67], f.unitClass) << text(r, 24);
+            ++perParty[data(r)[66]];
+        }
+        std::map<uint8_t, int> expected;
+        switch (f.parties) {
+        case Parties::all: expected = {{0, 1}}; break;
+        case Parties::peoples: expected = {{1, 1}, {2, 1}, {3, 1}}; break;
+        case Parties::peoplesTwice: expected = {{1, 2}, {2, 2}, {3, 2}}; break;
+        case Parties::robbers: expected = {{5, 1}}; break;
+        }
+        EXPECT_EQ(perParty, expected);
+        std::set<uint16_t> above = supertypesAbove(type);
+        for (uint16_t s : f.supertypes)
+            EXPECT_TRUE(above.count(s)) << "not of " << s;
+        for (uint16_t s : f.notSupertypes)
+            EXPECT_FALSE(above.count(s)) << "of " << s;
+    }
+    for (const auto& [super, members] : supertypeMembers) {
+        SCOPED_TRACE(super);
+        RecordHandle type = unitType(super);
+        ASSERT_NE(type, 0u);
+        EXPECT_TRUE(propertiesOf(type).empty());
+        std::set<uint16_t> found;
+        for (RecordHandle link : children(type, "superType2type"))
+            found.insert(u16(db->getParent(link, db->getRelationId("type2superType")), 16));
+        EXPECT_EQ(found, std::set<uint16_t>(members.begin(), members.end()));
+    }
+}
+
+// The graphics slot rule: each record has its own TypeId, party p of a type t
+// taking t + 256 * (p - 1); the second mine records 254 and 255 with the same
+// offset; wall pieces and gates keep t and their name in every copy.
+TEST_F(DefaultDatabase, every_type_record_keeps_the_numbering_rules)
+{
+    buildFromArchive();
+    const std::set<uint16_t> reserved = {6,   8,   9,   58,  69,  70,  71,  77,  78,  87,  105, 188, 189, 115,
+                                         116, 126, 178, 179, 228, 229, 231, 234, 235, 236, 238, 241, 1047};
+    auto fixedText = [](uint32_t id) {
+        return id == 5400 || (id >= 11200 && id <= 11500) || (id >= 37500 && id <= 41675)
+               || (id >= 47001 && id <= 47064) || (id >= 60115 && id <= 60138);
+    };
+    std::set<uint16_t> typeIds;
+    std::set<std::string> names;
+    uint32_t goods = 0;
+    const uint32_t types = db->getTableId("UnitTypes");
+    for (RecordHandle type = db->firstRecord(types); type; type = db->nextChild(type, 0)) {
+        const uint16_t t = u16(type, 16);
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(t >= 1 && t <= 7) << "persons moved to their own numbers";
+        EXPECT_FALSE(reserved.count(t)) << "reserved for later types";
+        EXPECT_TRUE(names.insert("type " + text(type, 0)).second) << text(type, 0);
+        EXPECT_NE(u16(type, 18), 0u);
+        EXPECT_FALSE(stabText(u16(type, 18)).empty()) << "text " << u16(type, 18);
+        EXPECT_FALSE(fixedText(u16(type, 18)));
+        std::set<uint16_t> above = supertypesAbove(type);
+        EXPECT_FALSE(above.count(t)) << "the supertype graph has a cycle";
+        const bool piece = above.count(1006) || above.count(1007) || above.count(1032);
+        std::vector<RecordHandle> props = propertiesOf(type);
+        std::map<uint8_t, int> seenParty;
+        for (RecordHandle r : props) {
+            const std::string name = text(r, 24);
+            const uint16_t typeId = u16(r, 42);
+            const uint8_t party = data(r)[66], unitClass = data(r)[67];
+            const bool secondMine = (data(r)[40] & 1) && unitClass == 2;
+            SCOPED_TRACE(name);
+            EXPECT_NE(unitClass, 8);
+            EXPECT_EQ(unitClass == 3, t >= 11 && t <= 34);
+            goods += unitClass == 3;
+            EXPECT_TRUE(party == 0 || (party >= 1 && party <= 3) || party == 5) << int(party);
+            EXPECT_LT(typeId, 1023) << "the flag group at the highest TypeId + 1 needs a free slot";
+            if (piece) {
+                EXPECT_EQ(typeId, t);
+                EXPECT_EQ(name, text(props[0], 24));
+                EXPECT_LE(++seenParty[party], 1);
+                continue;
+            }
+            EXPECT_TRUE(typeIds.insert(typeId).second) << "TypeId " << typeId << " used twice";
+            EXPECT_TRUE(names.insert(name).second) << "name used twice";
+            if (party >= 1 && party <= 3) {
+                const uint16_t base = secondMine ? (t == 106 ? 254 : t == 107 ? 255 : 0) : t;
+                EXPECT_EQ(typeId, base + 256 * (party - 1));
+                EXPECT_EQ(name.back(), char('0' + party));
+                EXPECT_LT(t, 254);
+                if (unitClass == 1 || unitClass == 2 || unitClass == 4) {
+                    EXPECT_LT(typeId, 769);
+                }
+            } else {
+                EXPECT_EQ(typeId, t);
+            }
+            if (party == 5) {
+                EXPECT_EQ(name.back(), '5');
+            }
+            if (unitClass == 3 || unitClass == 4 || unitClass == 9) {
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(data(r)), 8), std::string(8, '\0'))
+                    << "no graphics name on goods, inventions and roads";
+            }
+            EXPECT_NE(u16(r, 46), 0u);
+            EXPECT_FALSE(stabText(u16(r, 46)).empty()) << "text " << u16(r, 46);
+        }
+    }
+    EXPECT_EQ(goods, 24u);
+
+    // Every record hangs under a unit type.
+    const uint32_t properties = db->getTableId("UnitProperties");
+    for (RecordHandle r = db->firstRecord(properties); r; r = db->nextChild(r, 0))
+        EXPECT_NE(db->getParent(r, db->getRelationId("unitType2property")), 0u) << text(r, 24);
+
+    // What yields a good: the good is the parent, natural objects, animals and caverns the children.
+    uint32_t provided = 0;
+    for (RecordHandle r = db->firstRecord(properties); r; r = db->nextChild(r, 0)) {
+        for (const char* relation : {"provide", "property2harvester"}) {
+            std::vector<RecordHandle> yielders = children(r, relation);
+            if (yielders.empty())
+                continue;
+            SCOPED_TRACE(relation);
+            EXPECT_EQ(data(r)[67], 3) << text(r, 24);
+            for (RecordHandle y : yielders) {
+                EXPECT_TRUE(data(y)[67] >= 5 && data(y)[67] <= 7) << text(y, 24);
+                ++provided;
+            }
+        }
+    }
+    EXPECT_EQ(provided, 10u + 3u);
 }
 
 } // namespace

@@ -61,4 +61,31 @@ TEST_F(DbLookupsTest, lookups_without_their_tables_find_nothing)
     EXPECT_EQ(dbFindUnitType("Smith"), 0u);
 }
 
+class TypePropertyLinkTest : public MakeDbTest {};
+
+TEST_F(TypePropertyLinkTest, copies_sharing_a_name_are_linked_one_per_naming)
+{
+    DataBase* db = loadSchema(gameSchema());
+    ASSERT_NE(db, nullptr);
+    writeFile("unitproperties.db", crlf({"Type: Post", "", "Type: Gate", "Party: 1", "", "Type: Gate", "Party: 2", "",
+                                         "Type: Gate", "Party: 3", "", "Type: Tower", ""}));
+    writeFile("unittypes.db", crlf({"Name: Gates", "", "Name: Posts", "", "Name: Towers", ""}));
+    writeFile("type2property.rel", crlf({"Parent: Gates", "Child: Gate Gate Gate Gate", "", "Parent: Posts",
+                                         "Child: Post", "", "Parent: Towers", "Child: Post Tower", ""}));
+    dbReadTable("text:unitproperties.db", db, db->getTableId("UnitProperties"));
+    dbReadTable("text:unittypes.db", db, db->getTableId("UnitTypes"));
+    testing::internal::CaptureStderr();
+    dbReadRelation("text:type2property.rel", db->getRelationId("unitType2property"), dbLinkTypeProperty);
+    std::string log = testing::internal::GetCapturedStderr();
+
+    std::vector<RecordHandle> props = rows(db, "UnitProperties");
+    ASSERT_EQ(props.size(), 5u);
+    EXPECT_EQ(children(db, dbFindUnitType("Gates"), "unitType2property"),
+              (std::vector<RecordHandle>{props[1], props[2], props[3]}));
+    EXPECT_EQ(children(db, dbFindUnitType("Posts"), "unitType2property"), (std::vector<RecordHandle>{props[0]}));
+    EXPECT_EQ(children(db, dbFindUnitType("Towers"), "unitType2property"), (std::vector<RecordHandle>{props[4]}))
+        << "a name with no copy left keeps its first parent";
+    EXPECT_EQ(logLinesWith(log, "named twice"), 2) << log;
+}
+
 } // namespace

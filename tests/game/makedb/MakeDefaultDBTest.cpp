@@ -15,8 +15,8 @@ protected:
         writeFile("unitproperties.db",
                   crlf({"Type: Wood", "Party: 1", "TypeId: 7", "", "Type: Stone", "Party: 2", "", "Type: Arrow",
                         "Party: 9", "", "Type: Knight", ""}));
-        writeFile("unittypes.db", crlf({"Name: Forester", "TypeId: 35", "", "Name: Mason", "TypeId: 36", "",
-                                        "Name: Soldier", "TypeId: 37", ""}));
+        writeFile("unittypes.db", crlf({"Name: Forester", "TypeId: 11", "", "Name: Mason", "TypeId: 12", "",
+                                        "Name: Soldier", "TypeId: 13", ""}));
         writeFile("parties.db", crlf({"Party: 1", "Tag: p1a", "", "Party: 2", "", "Party: 1", "Tag: p1b", "",
                                       "Party: 3", ""}));
         writeFile("tribes.db", crlf({"Tag: t1", "Party: 1", "", "Tag: t7", "Party: 7", "", "Tag: t2", "Party: 2", ""}));
@@ -65,7 +65,7 @@ TEST_F(MakeDefaultDBTest, builds_every_table_link_and_index_from_the_game_files)
 
     // Index lookups by the game's keys.
     uint16_t key16[32] = {};
-    key16[8] = 36;
+    key16[8] = 12;
     EXPECT_EQ(db->findByU16Key(db->getIndexId("Types.Type"), key16), mason);
     uint8_t key42[48] = {};
     key42[42] = 7;
@@ -119,8 +119,9 @@ TEST_F(MakeDefaultDBTest, builds_every_table_link_and_index_from_the_game_files)
     EXPECT_DOUBLE_EQ(field<double>(db, wood, 16), 2.5);
     std::vector<RecordHandle> dev = rows(db, "PriceDev");
     ASSERT_EQ(dev.size(), 1u);
-    EXPECT_FLOAT_EQ(field<float>(db, dev[0], 96 + 4), 1.25f);
-    EXPECT_FLOAT_EQ(field<float>(db, dev[0], 96), 1.0f);
+    EXPECT_FLOAT_EQ(field<float>(db, dev[0], 4), 1.25f);
+    EXPECT_FLOAT_EQ(field<float>(db, dev[0], 0), 1.0f);
+    EXPECT_FLOAT_EQ(field<float>(db, dev[0], 96 + 4), 1.0f);
 
     // Party links go to the first party of a number; unknown numbers stay unlinked.
     std::vector<RecordHandle> parties = rows(db, "Parties");

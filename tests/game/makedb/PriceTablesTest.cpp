@@ -16,8 +16,8 @@ protected:
         ASSERT_NE(db, nullptr);
         writeFile("unitproperties.db", crlf({"Type: Wood", "Price: 1.5", "", "Type: Stone", "", "Type: Iron", "",
                                              "Type: Gold", ""}));
-        writeFile("unittypes.db", crlf({"Name: Forester", "TypeId: 35", "", "Name: Mason", "TypeId: 58", "",
-                                        "Name: Smith", "TypeId: 59", ""}));
+        writeFile("unittypes.db", crlf({"Name: Forester", "TypeId: 11", "", "Name: Mason", "TypeId: 34", "",
+                                        "Name: Smith", "TypeId: 35", ""}));
         writeFile("type2property.rel", crlf({"Parent: Forester", "Child: Wood", "", "Parent: Mason",
                                              "Child: Stone", "", "Parent: Smith", "Child: Iron", ""}));
         dbReadTable("text:unitproperties.db", db, db->getTableId("UnitProperties"));
@@ -27,14 +27,18 @@ protected:
 
     double price(const char* good) { return field<double>(db, dbFindProperty(good), 16); }
 
-    std::vector<float> factors()
+    // The development values (from 0) and the price factors (from 96) of the last PriceDev record.
+    std::pair<std::vector<float>, std::vector<float>> record()
     {
         std::vector<RecordHandle> all = rows(db, "PriceDev");
-        EXPECT_EQ(all.size(), 1u);
-        std::vector<float> result(24);
-        if (!all.empty())
-            std::memcpy(result.data(), static_cast<const uint8_t*>(db->getRecordData(all[0])) + 96, 24 * sizeof(float));
-        return result;
+        std::vector<float> development(24), factors(24);
+        EXPECT_FALSE(all.empty());
+        if (!all.empty()) {
+            const uint8_t* data = static_cast<const uint8_t*>(db->getRecordData(all.back()));
+            std::memcpy(development.data(), data, 24 * sizeof(float));
+            std::memcpy(factors.data(), data + 96, 24 * sizeof(float));
+        }
+        return {development, factors};
     }
 
     DataBase* db = nullptr;
@@ -84,26 +88,53 @@ TEST_F(PriceTablesTest, missing_markers_are_logged_and_stop_the_reading)
     }
 }
 
-TEST_F(PriceTablesTest, price_development_places_factors_by_unit_type_id)
+TEST_F(PriceTablesTest, price_development_places_values_by_unit_type_id)
 {
-    writeFile("pricedev.db", crlf({"// Wood 9", "Wood\t0.5", "", "   ", "Stone 2", "Stone 3", "Iron 7", "Gold 4"}));
+    writeFile("pricedev.db", crlf({"// Wood 9", "Wood\t0.5", "", "   ", "Stone 2", "Stone 3", "Gold 4"}));
     testing::internal::CaptureStderr();
     dbReadPriceDevelopment(db, db->getTableId("PriceDev"));
     std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rows(db, "PriceDev").size(), 1u);
     std::vector<float> expected(24, 1.0f);
     expected[0] = 0.5f;
     expected[23] = 3.0f;
-    EXPECT_EQ(factors(), expected);
-    EXPECT_EQ(logLinesWith(log, "unit type id 59 outside 35 to 58"), 1) << log;
+    EXPECT_EQ(record().first, expected);
+    EXPECT_EQ(record().second, std::vector<float>(24, 1.0f)) << "the price factors stay 1.0";
     EXPECT_EQ(logLinesWith(log, "'Gold' has no unit type"), 1) << log;
-    const uint8_t* data = static_cast<const uint8_t*>(db->getRecordData(rows(db, "PriceDev")[0]));
-    EXPECT_EQ(std::vector<uint8_t>(data, data + 96), std::vector<uint8_t>(96, 0));
+}
+
+TEST_F(PriceTablesTest, price_development_takes_unit_type_ids_11_to_34_only)
+{
+    struct Case {
+        uint16_t typeId;
+        int slot; // -1: skipped with a log line
+    };
+    const Case cases[] = {{11, 0}, {34, 23}, {10, -1}, {35, -1}};
+    RecordHandle forester = dbFindUnitType("Forester");
+    ASSERT_NE(forester, 0u);
+    writeFile("pricedev.db", crlf({"Wood 0.25"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        std::memcpy(static_cast<uint8_t*>(db->getRecordData(forester)) + 16, &c.typeId, sizeof c.typeId);
+        testing::internal::CaptureStderr();
+        dbReadPriceDevelopment(db, db->getTableId("PriceDev"));
+        std::string log = testing::internal::GetCapturedStderr();
+        std::vector<float> expected(24, 1.0f);
+        if (c.slot >= 0)
+            expected[c.slot] = 0.25f;
+        EXPECT_EQ(record().first, expected);
+        EXPECT_EQ(record().second, std::vector<float>(24, 1.0f));
+        const std::string outside = "unit type id " + std::to_string(c.typeId) + " outside 11 to 34";
+        EXPECT_EQ(logLinesWith(log, outside.c_str()), c.slot < 0 ? 1 : 0) << log;
+        EXPECT_EQ(logLinesWith(log, ".makedb"), c.slot < 0 ? 1 : 0) << log;
+    }
 }
 
 TEST_F(PriceTablesTest, missing_price_development_file_still_makes_the_record)
 {
     dbReadPriceDevelopment(db, db->getTableId("PriceDev"));
-    EXPECT_EQ(factors(), std::vector<float>(24, 1.0f));
+    EXPECT_EQ(record().first, std::vector<float>(24, 1.0f));
+    EXPECT_EQ(record().second, std::vector<float>(24, 1.0f));
 }
 
 } // namespace
