@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -803,6 +804,101 @@ TEST_F(DefaultDatabase, fixed_types_have_their_names_classes_parties_and_superty
             found.insert(u16(db->getParent(link, db->getRelationId("type2superType")), 16));
         EXPECT_EQ(found, std::set<uint16_t>(members.begin(), members.end()));
     }
+}
+
+// Links the rules follow, by type number: a relation straight between two
+// records, or through the rows of a related table (first relation from the
+// parent to the rows, second from the other side). Party 0 means the type's
+// own record or its only properties record; 1 to 3 that party's record.
+struct FixedLink {
+    const char* toRows;
+    const char* fromOther; // null: a direct relation
+    bool properties;       // the ends are properties records, not unit types
+    uint16_t parent;
+    std::vector<uint16_t> children;
+};
+
+const FixedLink fixedLinks[] = {
+    {"_employer2employee", nullptr, false, 95, {46}},
+    {"_employer2employee", nullptr, false, 103, {47}},
+    {"_employer2employee", nullptr, false, 104, {48}},
+    {"_employer2employee", nullptr, false, 108, {49}},
+    {"_employer2employee", nullptr, false, 82, {44, 72}},
+    {"where2livingplace", "who2livingplace", false, 85, {45, 46, 47, 48, 49, 55}},
+    {"where2livingplace", "who2livingplace", false, 86, {45, 46, 47, 48, 49, 55}},
+    {"where2livingplace", "who2livingplace", false, 82, {44, 72}},
+    {"who2canConstruct", "what2canConstruct", false, 102, {14}},
+    {"who2canConstruct", "what2canConstruct", false, 108, {15}},
+    {"who2canConstruct", "what2canConstruct", false, 72, {1006, 1007, 176, 177}},
+    {"provide", nullptr, true, 11, {36}},
+    {"provide", nullptr, true, 12, {37}},
+    {"provide", nullptr, true, 13, {38}},
+    {"provide", nullptr, true, 23, {39}},
+    {"provide", nullptr, true, 17, {40}},
+    {"provide", nullptr, true, 16, {41}},
+    {"provide", nullptr, true, 20, {190, 191}},
+    {"provide", nullptr, true, 22, {192, 193}},
+    {"property2harvester", nullptr, true, 11, {36}},
+    {"property2harvester", nullptr, true, 12, {37}},
+    {"property2harvester", nullptr, true, 13, {38}},
+    {"bullet2knight", nullptr, true, 31, {72, 72, 72}},
+};
+
+TEST_F(DefaultDatabase, relations_link_the_fixed_types)
+{
+    buildFromArchive();
+    auto typeOf = [&](RecordHandle r, bool properties) {
+        return properties ? u16(db->getParent(r, db->getRelationId("unitType2property")), 16) : u16(r, 16);
+    };
+    for (const FixedLink& link : fixedLinks) {
+        SCOPED_TRACE(std::string(link.toRows) + " of " + std::to_string(link.parent));
+        RecordHandle type = unitType(link.parent);
+        ASSERT_NE(type, 0u);
+        RecordHandle parent = link.properties ? propertiesOf(type).at(0) : type;
+        std::vector<uint16_t> found;
+        for (RecordHandle c : children(parent, link.toRows)) {
+            RecordHandle other = link.fromOther ? db->getParent(c, db->getRelationId(link.fromOther)) : c;
+            ASSERT_NE(other, 0u);
+            found.push_back(typeOf(other, link.properties));
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<uint16_t> wanted = link.children;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(found, wanted);
+    }
+
+    // Requirements stay within a party.
+    for (uint8_t party = 1; party <= 3; ++party) {
+        SCOPED_TRACE(int(party));
+        auto record = [&](uint16_t t) {
+            for (RecordHandle r : propertiesOf(unitType(t)))
+                if (data(r)[66] == party)
+                    return r;
+            return RecordHandle(0);
+        };
+        const std::pair<uint16_t, uint16_t> inventions[] = {{152, 155}, {153, 156}, {156, 155}};
+        for (auto [who, what] : inventions) {
+            SCOPED_TRACE(who);
+            std::vector<RecordHandle> needs;
+            for (RecordHandle row : children(record(who), "who2requirements"))
+                needs.push_back(db->getParent(row, db->getRelationId("what2requirements")));
+            EXPECT_EQ(needs, std::vector<RecordHandle>{record(what)});
+        }
+        std::vector<RecordHandle> hutNeeds;
+        for (RecordHandle row : children(record(85), "who2requirements"))
+            hutNeeds.push_back(db->getParent(row, db->getRelationId("what2requirements")));
+        EXPECT_EQ(hutNeeds, (std::vector<RecordHandle>{propertiesOf(unitType(11)).at(0),
+                                                       propertiesOf(unitType(12)).at(0)}));
+    }
+    EXPECT_EQ(children(unitType(72), "unitType2food").size(), 9u);
+    RecordHandle guarding = db->firstRecord(db->getTableId("Activities"));
+    while (guarding && text(guarding, 0) != "Guarding")
+        guarding = db->nextChild(guarding, 0);
+    ASSERT_NE(guarding, 0u);
+    EXPECT_EQ(children(guarding, "activity2unitType"), std::vector<RecordHandle>{unitType(72)});
+    RecordHandle water = db->firstRecord(db->getTableId("Terrain"));
+    ASSERT_EQ(text(water, 0), "Water");
+    EXPECT_EQ(children(water, "terrain2property"), propertiesOf(unitType(39)));
 }
 
 // The graphics slot rule: each record has its own TypeId, party p of a type t
