@@ -17,6 +17,7 @@
 #include "game/main/MouseAnimation.h"
 #include "game/main/Screenshot.h"
 #include "game/state/FatalMessages.h"
+#include "game/state/FontCache.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/SystemInfo.h"
@@ -103,6 +104,7 @@ void openConfiguredDebugLog()
 void shutdownApplication(FwWindow* window)
 {
     theDataCache().clear();
+    flushFonts();
     delete theRootSystem;
     theRootSystem = nullptr;
     theMainArchive = nullptr;
@@ -168,6 +170,7 @@ int WinMain(void* instance, const char* commandLine)
         }
         loadCursorAnimation();
         startMouseAnimation(0);
+        defaultFont = loadFont("arial9");
 
         theGame = new (TRACKED("WinMain game")) Game(instance);
         FwWindow* window = new (TRACKED("main::FwWindow")) FwWindow(loadTableString(windowTitleId));

@@ -1,7 +1,7 @@
 // Generates the picture data of the sample game: terrain types and their tile
-// pictures, feature tiles, height stamps for the map generator, and the mouse
-// cursor animation with its frames. Everything is drawn by code from fixed
-// seeds, so a build always gives the same bytes.
+// pictures, feature tiles, height stamps for the map generator, the mouse
+// cursor animation with its frames, and the list-box skin. Everything is drawn
+// by code from fixed seeds, so a build always gives the same bytes.
 //   gfxgen STAGEDIR
 // writes STAGEDIR/terr/zk3.mti, STAGEDIR/feat/zk3.fti, STAGEDIR/imag/*,
 // STAGEDIR/none/bump_NN.tga.raw and STAGEDIR/anim/rscursor.
@@ -324,6 +324,25 @@ bool writeCursor(const fs::path& stage)
     return writeFile(stage / "anim" / "rscursor", out);
 }
 
+// The list-box skin "ui.tga": two 16 x 16 cells, the up arrow at x 0 and the
+// down arrow at x 16, each a light triangle on a dark framed square.
+bool writeListSkin(const fs::path& stage)
+{
+    constexpr int cell = 16;
+    std::vector<uint16_t> px(size_t(2 * cell * cell), 0);
+    for (int c = 0; c < 2; ++c)
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) {
+                bool edge = x == 0 || y == 0 || x == cell - 1 || y == cell - 1;
+                // Rows 4..11 of the triangle; the point is up in cell 0, down in cell 1.
+                int row = c == 0 ? y - 4 : 11 - y;
+                bool arrow = row >= 0 && row < 8 && std::abs(2 * x - (cell - 1)) <= 2 * row + 1;
+                Colour colour = edge ? Colour{0.8, 0.8, 0.8} : arrow ? Colour{1, 1, 1} : Colour{0.2, 0.25, 0.3};
+                px[size_t(y * 2 * cell + c * cell + x)] = argb4444(1.0, colour);
+            }
+    return writeFile(stage / "imag" / "ui.tga", imageEntry(2 * cell, cell, 0, 0, px));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -336,6 +355,6 @@ int main(int argc, char** argv)
     std::error_code ec;
     for (const char* sub : {"terr", "feat", "imag", "anim"})
         fs::remove_all(stage / sub, ec);
-    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage);
+    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage);
     return ok ? 0 : 1;
 }
