@@ -16,4 +16,8 @@ void freeZeroedBlock(void* block, std::size_t bytes) {
         munmap(block, bytes);
 }
 
+bool protectBlockReadOnly(void* block, std::size_t bytes) {
+    return block && mprotect(block, bytes, PROT_READ) == 0;
+}
+
 } // namespace platform

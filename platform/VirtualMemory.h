@@ -10,5 +10,8 @@ namespace platform {
 void* allocateZeroedBlock(std::size_t bytes);
 // Gives back a block of allocateZeroedBlock with the same size.
 void freeZeroedBlock(void* block, std::size_t bytes);
+// Makes a whole block of allocateZeroedBlock read-only, so that a stray write
+// faults at once; false when the system refuses.
+bool protectBlockReadOnly(void* block, std::size_t bytes);
 
 } // namespace platform

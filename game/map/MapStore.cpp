@@ -215,10 +215,10 @@ ObjectId MapStore::newObject(uint8_t player, const ObjectEntry& entry)
 void MapStore::footprintOf(const ObjectEntry& entry, uint32_t& w, uint32_t& h) const
 {
     w = h = 1;
-    const GfxMgr::GfxGroup* group = gfxMgr ? gfxMgr->getGroup(entry.groupIndex()) : nullptr;
-    if (group && group->footprint != 0) {
-        w = group->footprintWidth;
-        h = group->footprintHeight;
+    const GfxMgr::GfxGroup* group = gfxMgr ? gfxMgr->getGroup(entry.groupGraphicsId()) : nullptr;
+    if (group && group->hasFootprint()) {
+        w = group->footprintWidth();
+        h = group->footprintHeight();
     }
 }
 
@@ -472,9 +472,9 @@ bool MapStore::getNextWall(GameSession* session, Point<int>& out, Point<int> cel
 
 void ObjectEntry::getCenter(float out[2], const GfxMgr* gfxMgr) const
 {
-    const GfxMgr::GfxGroup* group = gfxMgr ? gfxMgr->getGroup(groupIndex()) : nullptr;
-    const float w = group ? float(group->footprintWidth) : 1.0f;
-    const float h = group ? float(group->footprintHeight) : 1.0f;
+    const GfxMgr::GfxGroup* group = gfxMgr ? gfxMgr->getGroup(groupGraphicsId()) : nullptr;
+    const float w = group ? float(group->footprintWidth()) : 1.0f;
+    const float h = group ? float(group->footprintHeight()) : 1.0f;
     out[0] = float(x) + 1.0f - 0.5f * w;
     out[1] = float(y) + 1.0f - 0.5f * h;
 }

@@ -214,9 +214,9 @@ void MapStore::activateAnimation(ObjectEntry* entry, int slot, int32_t animation
 bool MapStore::isAnimValid(const ObjectEntry* entry, int32_t animation) const
 {
     return traced("MapStore::isAnimValid", [&] {
-        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupIndex()) : nullptr;
-        const std::vector<int32_t>* anims = group ? group->getAnimations(getLevelOfDetail()) : nullptr;
-        return anims && animation >= 0 && size_t(animation) < anims->size() && (*anims)[size_t(animation)] != -1;
+        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
+        const std::span<const int32_t> anims = group ? group->getAnimations(getLevelOfDetail()) : std::span<const int32_t>();
+        return animation >= 0 && size_t(animation) < anims.size() && anims[size_t(animation)] != -1;
     });
 }
 
@@ -224,14 +224,14 @@ int32_t MapStore::countAnims(ObjectId id, int32_t first, int32_t limit) const
 {
     return traced("MapStore::countAnims", [&]() -> int32_t {
         const ObjectEntry* entry = getObject(id);
-        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupIndex()) : nullptr;
+        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
         if (!group)
             return 0;
-        const std::vector<int32_t>* anims = group->getAnimations(getLevelOfDetail());
-        const int64_t n = anims ? int64_t(anims->size()) : 0;
+        const std::span<const int32_t> anims = group->getAnimations(getLevelOfDetail());
+        const int64_t n = int64_t(anims.size());
         const int64_t end = std::min<int64_t>(int64_t(limit) - 1, n);
         int32_t counted = 0;
-        for (int64_t i = std::max<int64_t>(first, 0); i < end && (*anims)[size_t(i)] != -1; ++i)
+        for (int64_t i = std::max<int64_t>(first, 0); i < end && anims[size_t(i)] != -1; ++i)
             ++counted;
         return counted;
     });

@@ -36,7 +36,8 @@ struct ObjectEntry {
     uint32_t cellFlagBits;
     uint32_t lastWord;
 
-    uint32_t groupIndex() const { return typeId & 0x3FF; }
+    // The group's graphics id: the group index of bits 0-9 in bits 22-31.
+    uint32_t groupGraphicsId() const { return (typeId & 0x3FF) << 22; }
 
     // Centre of the footprint in map coordinates; the group must exist.
     void getCenter(float out[2], const GfxMgr* gfxMgr) const;

@@ -1,5 +1,5 @@
 #include "MapTestSupport.h"
-#include "game/gfx/GfxMgr.h"
+#include "fixtures/GfxGroupEntries.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/ObjectManager.h"
 
@@ -16,18 +16,11 @@ namespace {
 struct ObjectsFixture : ::testing::Test {
     void SetUp() override
     {
-        auto addGroup = [&](uint32_t flag, uint32_t w, uint32_t h) {
-            auto g = std::make_unique<GfxMgr::GfxGroup>();
-            g->footprint = flag;
-            g->footprintWidth = w;
-            g->footprintHeight = h;
-            gfx.groups.push_back(std::move(g));
-        };
-        addGroup(0, 5, 5);
-        addGroup(1, 3, 2);
-        addGroup(1, 16, 16);
-        addGroup(1, 4, 4);
-        map->setGfxMgr(&gfx);
+        groups.gfx.addGroupFromCache("none", 0);
+        groups.addFootprint(1, "small", 3, 2);
+        groups.addFootprint(2, "huge", 16, 16);
+        groups.addFootprint(3, "square", 4, 4);
+        map->setGfxMgr(&groups.gfx);
         for (uint8_t p = 0; p < 16; ++p)
             map->initPlayer(p, 0);
     }
@@ -39,7 +32,7 @@ struct ObjectsFixture : ::testing::Test {
         return id;
     }
 
-    GfxMgr gfx;
+    GfxGroupArchive groups;
     std::unique_ptr<MapStore> map = makeMap();
 };
 
@@ -325,13 +318,10 @@ TEST(MapStoreTerrain, validate_map_wraps_variants_of_defined_types_everywhere)
 
 TEST(MapStoreObjects, center_of_footprint)
 {
-    GfxMgr gfx;
-    auto g = std::make_unique<GfxMgr::GfxGroup>();
-    g->footprintWidth = 3;
-    g->footprintHeight = 2;
-    gfx.groups.push_back(std::move(g));
+    GfxGroupArchive groups;
+    groups.addFootprint(0, "house", 3, 2);
     float c[2];
-    entryAt(10, 5).getCenter(c, &gfx);
+    entryAt(10, 5).getCenter(c, &groups.gfx);
     EXPECT_FLOAT_EQ(c[0], 9.5f);
     EXPECT_FLOAT_EQ(c[1], 5.0f);
 }

@@ -46,7 +46,7 @@ public:
 };
 
 // Entries keyed by tag and name; only what MapStore::save and load call works.
-class MemoryArchive : public Archive {
+class MapArchive : public Archive {
 public:
     void addRef() override {}
     void release() override {}

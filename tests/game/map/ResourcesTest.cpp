@@ -1,6 +1,6 @@
 #include "MapTestSupport.h"
 #include "game/console/LevelOfDetail.h"
-#include "game/gfx/GfxMgr.h"
+#include "fixtures/GfxGroupEntries.h"
 #include "game/map/ObjectManager.h"
 #include "game/session/GameSession.h"
 
@@ -159,13 +159,11 @@ TEST(Animations, restart_flips_bit_31_and_validity_follows_the_level_of_detail)
     EXPECT_EQ(e.anim[2], 0x80000007u);
 
     auto map = makeMap();
-    GfxMgr gfx;
-    auto g = std::make_unique<GfxMgr::GfxGroup>();
-    g->animations.resize(4);
-    g->animations[3] = { 10, 11, -1, 13, 14, 15 };
-    g->animations[1] = { 10 };
-    gfx.groups.push_back(std::move(g));
-    map->setGfxMgr(&gfx);
+    GfxGroupArchive groups;
+    const uint32_t none = 0xFFFFFFFF;
+    groups.archive.put(ANIM_TAG, "walker", animationEntry({ {}, { 10 }, {}, { 10, 11, none, 13, 14, 15 } }, std::vector<uint32_t>(16, 0x48)));
+    groups.gfx.addGroupFromCache("walker", 0);
+    map->setGfxMgr(&groups.gfx);
     map->initPlayer(4, 0);
     const ObjectId id = map->newObject(4, entryAt(0, 0));
     const ObjectId noGroup = map->newObject(4, entryAt(0, 0, 5));
@@ -186,7 +184,7 @@ TEST(Animations, restart_flips_bit_31_and_validity_follows_the_level_of_detail)
 
 TEST(MapsEntry, resources_next_ids_and_exploration_round_trip)
 {
-    MemoryArchive archive;
+    MapArchive archive;
     auto map = makeMap();
     map->initPlayer(0, 0);
     map->initPlayer(4, 0);
@@ -215,7 +213,7 @@ TEST(MapsEntry, resources_next_ids_and_exploration_round_trip)
 
 TEST(MapsEntry, old_versions_and_damaged_counts)
 {
-    MemoryArchive archive;
+    MapArchive archive;
     std::vector<uint8_t> old;
     putU32(old, 1);
     putU32(old, 3);

@@ -1,5 +1,5 @@
 #include "MapTestSupport.h"
-#include "game/gfx/GfxMgr.h"
+#include "fixtures/GfxGroupEntries.h"
 #include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@ struct WallFixture : ::testing::Test {
         db.createRelation("_livingStatus2unit", states, connections, 0);
         session.setDatabase(&db);
 
-        gfx.groups.push_back(std::make_unique<GfxMgr::GfxGroup>());
-        map->setGfxMgr(&gfx);
+        groups.gfx.addGroupFromCache("wall", 0);
+        map->setGfxMgr(&groups.gfx);
         map->initPlayer(4, 0);
     }
 
@@ -74,7 +74,7 @@ struct WallFixture : ::testing::Test {
     DataBase db{"walls"};
     uint32_t properties = 0, units = 0, states = 0, connections = 0;
     GameSession session;
-    GfxMgr gfx;
+    GfxGroupArchive groups;
     std::unique_ptr<MapStore> map = makeMap();
 };
 
