@@ -3,6 +3,7 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
 #include "functional/fs/StringTable.h"
+#include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/DDrawDriver.h"
 #include "functional/render/NullDriver.h"
 #include "functional/window/FwWindow.h"
@@ -41,6 +42,22 @@ Renderdriver* createCandidate(uint32_t code, platform::Window* window, const uin
     }
 }
 
+// Without hooks the device binds the program's drawing context itself.
+bool drawingContextExists()
+{
+    return deviceHooks.drawingContextExists ? deviceHooks.drawingContextExists() : thePainterEnvironment != nullptr;
+}
+
+bool bindDrawingContext(Renderdriver* driver)
+{
+    if (deviceHooks.bindDrawingContext)
+        return deviceHooks.bindDrawingContext(driver);
+    if (!thePainterEnvironment)
+        return true;
+    thePainterEnvironment->setDisplaySize(int32_t(theConfiguration.width), int32_t(theConfiguration.height));
+    return thePainterEnvironment->init(driver);
+}
+
 bool sameId(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 16) == 0; }
 
 uint32_t convertChannel(uint32_t pixel, uint32_t sourceMask, uint32_t destinationMask)
@@ -72,9 +89,9 @@ bool videoCreateDevice()
         const Configuration& c = theConfiguration;
         static const uint8_t zero[16] = {};
         for (int attempt = 0; attempt < MAX_DEVICE_ATTEMPTS; ++attempt) {
-            bool contextExists = deviceHooks.drawingContextExists && deviceHooks.drawingContextExists();
-            if (contextExists && deviceHooks.bindDrawingContext)
-                deviceHooks.bindDrawingContext(nullptr);
+            bool contextExists = drawingContextExists();
+            if (contextExists)
+                bindDrawingContext(nullptr);
             videoDestroyDevice();
             const uint8_t* device = sameId(c.device, zero) ? nullptr : c.device;
             logPrintf("Creating device %08x-%04x-%04x-%08x-%08x.\n", readLE32(c.device), readLE16(c.device + 4),
@@ -98,7 +115,7 @@ bool videoCreateDevice()
             theRenderDriver->setCursorSurface(cursorSurface);
             theRenderDriver->setCursorVisible(true);
 
-            if (contextExists && deviceHooks.bindDrawingContext && !deviceHooks.bindDrawingContext(theRenderDriver))
+            if (contextExists && !bindDrawingContext(theRenderDriver))
                 continue;
             if (deviceHooks.screenChanged)
                 deviceHooks.screenChanged();

@@ -6,6 +6,7 @@
 #include "functional/framework/Version.h"
 #include "functional/fs/FSRootSystem.h"
 #include "functional/fs/StringTable.h"
+#include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/DataCache.h"
 #include "functional/render/Renderdriver.h"
 #include "functional/window/FwWindow.h"
@@ -16,6 +17,7 @@
 #include "game/main/DisplayDevice.h"
 #include "game/main/MouseAnimation.h"
 #include "game/main/Screenshot.h"
+#include "game/mapview/LogoScreen.h"
 #include "game/state/FatalMessages.h"
 #include "game/state/FontCache.h"
 #include "platform/MessageBox.h"
@@ -108,6 +110,8 @@ void shutdownApplication(FwWindow* window)
     delete theRootSystem;
     theRootSystem = nullptr;
     theMainArchive = nullptr;
+    // Its textures go before the driver that made them.
+    delete thePainterEnvironment;
     videoDestroyDevice();
     freeMouseAnimation();
     delete window;
@@ -183,6 +187,9 @@ int WinMain(void* instance, const char* commandLine)
         hooks.updateMouseAnimation = []() { updateMouseAnimation(); };
         hooks.presentFrame = presentFrame;
         setGameDisplayHooks(hooks);
+        PainterEnvironmentHooks painterHooks;
+        painterHooks.drawLogoScreen = drawLogoScreen;
+        setPainterEnvironmentHooks(painterHooks);
 
         registerCommands();
         if (videoCreateDevice()) {

@@ -1,10 +1,4 @@
-// A cell or screen position: two coordinates of one type, usually Point<int>.
+// The toolkit's positions are the drawing context's.
 #pragma once
 
-template <typename T>
-struct Point {
-    T x;
-    T y;
-
-    friend bool operator==(const Point&, const Point&) = default;
-};
+#include "functional/render/Point.h"

@@ -1,0 +1,127 @@
+// The program's one 2D drawing context: clip and origin, filled rectangles,
+// outlines and pictures drawn as 128 x 128 texture tiles cached under 64-bit
+// keys, and the render-state cache of the bound driver. Draws only on an
+// accelerated driver; on any other it keeps a software drawing buffer.
+#pragma once
+
+#include "functional/framework/TrackedHeap.h"
+#include "functional/render/Point.h"
+#include "functional/render/Rect.h"
+#include "functional/render/Renderdriver.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct FloatRect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// kind << 48 | id << 16 | tile row << 8 | tile column; never 0 for a picture.
+using ImageKey = uint64_t;
+
+constexpr ImageKey makeImageKey(uint16_t kind, uint32_t id, uint32_t row = 0, uint32_t column = 0)
+{
+    return ImageKey(kind) << 48 | ImageKey(id) << 16 | ImageKey(row & 0xFF) << 8 | (column & 0xFF);
+}
+
+constexpr uint16_t IMAGE_KIND_WATER = 0x0105;
+constexpr uint16_t IMAGE_KIND_FONT_PAGE = 0x0106;
+constexpr uint16_t IMAGE_KIND_UI = 0x0107;
+constexpr uint16_t IMAGE_KIND_LOGO = 0x0108;
+
+constexpr uint32_t CLIP_BILINEAR = 1;
+constexpr uint32_t CLIP_VIEWPORT = 2;
+
+constexpr int32_t TEXTURE_TILE_SIZE = 128;
+constexpr uint32_t STAGING_SURFACES = 16;
+constexpr size_t MIN_TEXTURES = 41;
+constexpr size_t MIN_TEXTURES_WITH_AGP = 61;
+
+// A surface that only hands back the description it holds: the software
+// path's stand-in for a texture.
+class ImageSurface : public RenderSurface {
+public:
+    bool lock(SurfaceDesc* out) override;
+    void unlock() override {}
+    SurfaceDesc desc;
+};
+
+class InGamePainterEnvironment;
+
+// What the map drawing gives the context; a missing hook does nothing.
+struct PainterEnvironmentHooks {
+    void (*drawLogoScreen)(InGamePainterEnvironment& environment) = nullptr;
+    void (*advanceCurrentFrame)() = nullptr;
+    // True when the water picture must be computed again this frame.
+    bool (*waterRefreshPending)() = nullptr;
+    // Steps and renders the water, counts the generation, clears the flag.
+    void (*refreshWater)() = nullptr;
+};
+void setPainterEnvironmentHooks(const PainterEnvironmentHooks& hooks);
+
+class InGamePainterEnvironment : public TrackedObject {
+public:
+    // A second instance ends the process with exit code 1.
+    InGamePainterEnvironment();
+    ~InGamePainterEnvironment();
+    InGamePainterEnvironment(const InGamePainterEnvironment&) = delete;
+    InGamePainterEnvironment& operator=(const InGamePainterEnvironment&) = delete;
+
+    // Releases the old binding and binds to `newDriver` (null only releases).
+    // False when an accelerated driver gives too few textures.
+    bool init(Renderdriver* newDriver);
+    // The texture showing the tile's first 128 x 128 pixels, uploaded on a miss.
+    RenderSurface* loadImage(ImageKey key, const SurfaceDesc& image);
+    RenderSurface* findTexture(ImageKey key);
+    RenderSurface* claimTextureSlot(ImageKey key);
+    RenderSurface* nextStagingSurface();
+    // Ends a frame: the software buffer goes to the screen.
+    void update();
+
+    // The display size that clips and the software buffer use.
+    void setDisplaySize(int32_t width, int32_t height);
+
+    void setClip(const Rect& r, uint32_t flags);
+    void setClipAt(Point<int32_t> at, const Rect& r, uint32_t flags);
+    int32_t fillRect(const FloatRect& r, uint16_t colour);
+    int32_t drawFrame(const FloatRect& r, uint16_t colour);
+    // Draws `source` of the picture scaled into `destination`, modulated by
+    // the low 16 bits of `colour` as ARGB4444.
+    int32_t drawImage(const FloatRect& destination, uint16_t kind, uint32_t id, const SurfaceDesc& picture,
+                      const Rect& source, uint32_t colour);
+    int32_t drawPrimitive(uint32_t format, const void* vertices, int32_t count, RenderSurface* texture);
+    // Forgets every cached tile with a key in [first, last]; answers `accelerated`.
+    bool discardImages(ImageKey first, ImageKey last);
+
+    bool accelerated = false;
+    Rect clip{};
+    Point<int32_t> origin{0, 0};
+    Renderdriver* driver = nullptr;
+    bool viewportSet = false;
+    double frameTime = 0;
+    std::vector<RenderSurface*> textures;
+    std::vector<ImageKey> slotKeys;
+    std::map<ImageKey, uint32_t> keyMap;
+    uint32_t nextSlot = 0;
+    RenderSurface* staging[STAGING_SURFACES] = {};
+    uint32_t nextStaging = 0;
+    int32_t bufferWidth = 0;
+    int32_t bufferHeight = 0;
+    uint16_t* bufferPixels = nullptr;
+    int32_t bufferPitch = 0;
+    int32_t displayWidth = 1024;
+    int32_t displayHeight = 768;
+
+private:
+    void release();
+    bool createHardWare();
+    void setStates(bool sourceBlend, bool destBlend, int32_t colourOp, int32_t alphaOp, bool sourceLast);
+    size_t bufferBytes_ = 0;
+};
+
+// The one instance, or null.
+extern InGamePainterEnvironment* thePainterEnvironment;

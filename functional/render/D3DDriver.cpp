@@ -1,0 +1,4 @@
+#include "functional/render/D3DDriver.h"
+
+bool agpSettingInUse = false;
+bool agpForcedOff = false;
