@@ -14,17 +14,6 @@ bool rectContains(const Rect& r, const Point<int>& p)
            int64_t(p.y) < int64_t(r.y) + r.height;
 }
 
-Rect intersectRects(const Rect& a, const Rect& b)
-{
-    int64_t ar = int64_t(a.x) + a.width, br = int64_t(b.x) + b.width;
-    int64_t ab = int64_t(a.y) + a.height, bb = int64_t(b.y) + b.height;
-    int64_t d1 = ar - b.x, d2 = br - a.x, d3 = ab - b.y, d4 = bb - a.y;
-    if (d1 < 0 || d2 < 0 || d3 < 0 || d4 < 0 || (d1 == 0 && d2 == 0 && d3 == 0 && d4 == 0))
-        return Rect{};
-    int32_t x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-    return Rect{x, y, int32_t(std::min(ar, br) - x), int32_t(std::min(ab, bb) - y)};
-}
-
 void writeDebuggerOutput(const char* text)
 {
     std::fputs(text, stderr);

@@ -21,9 +21,6 @@ class IGViewBase;
 // and bottom edges outside.
 bool rectContains(const Rect& rect, const Point<int>& p);
 
-// The overlap of two rectangles; all zero when they do not overlap, width or
-// height 0 when they only touch.
-Rect intersectRects(const Rect& a, const Rect& b);
 
 // Tells whether a view survived a call that may delete it (a parent closing a
 // dialog inside a notification). Guards nest; the view's destructor clears them.
