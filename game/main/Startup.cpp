@@ -20,6 +20,8 @@
 #include "game/mapview/LogoScreen.h"
 #include "game/state/FatalMessages.h"
 #include "game/state/FontCache.h"
+#include "game/state/ImageCache.h"
+#include "game/ui/IGViewEnvironment.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/SystemInfo.h"
@@ -106,6 +108,7 @@ void openConfiguredDebugLog()
 void shutdownApplication(FwWindow* window)
 {
     theDataCache().clear();
+    clearImageCache();
     flushFonts();
     delete theRootSystem;
     theRootSystem = nullptr;
@@ -192,6 +195,9 @@ int WinMain(void* instance, const char* commandLine)
         setPainterEnvironmentHooks(painterHooks);
 
         registerCommands();
+        DisplayDeviceHooks deviceHooks;
+        deviceHooks.screenChanged = broadcastScreenChanged;
+        setDisplayDeviceHooks(deviceHooks);
         if (videoCreateDevice()) {
             for (const char* line : startLines)
                 executeCommand(line);

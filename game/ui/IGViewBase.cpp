@@ -1,22 +1,17 @@
 #include "game/ui/IGViewBase.h"
 
+#include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 #include "game/state/FontCache.h"
 
 #include <algorithm>
-#include <cstdio>
 
 bool rectContains(const Rect& r, const Point<int>& p)
 {
     // 64-bit sums: a rectangle near the edge of the 32-bit range must not wrap.
     return p.x >= r.x && p.y >= r.y && int64_t(p.x) < int64_t(r.x) + r.width &&
            int64_t(p.y) < int64_t(r.y) + r.height;
-}
-
-void writeDebuggerOutput(const char* text)
-{
-    std::fputs(text, stderr);
 }
 
 ViewLifeGuard::ViewLifeGuard(IGViewBase* view) : view_(view), outer_(view ? view->lifeGuards_ : nullptr)
@@ -66,7 +61,7 @@ void IGViewBase::onNotify(IGViewBase* sender, int32_t code)
         if (parent)
             parent->onNotify(sender, code);
         else
-            writeDebuggerOutput("Notify reached dead end.\n");
+            debugOutput("Notify reached dead end.\n");
     });
 }
 

@@ -118,7 +118,3 @@ private:
     friend class ViewLifeGuard;
     ViewLifeGuard* lifeGuards_ = nullptr;
 };
-
-// Where the notification that no view took ends: the debugger output, which
-// here is standard error.
-void writeDebuggerOutput(const char* text);

@@ -3,6 +3,7 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
+#include "functional/paint/InGamePainterEnvironment.h"
 #include "game/ui/IGCaptionView.h"
 #include "game/ui/InputRecorder.h"
 
@@ -26,6 +27,12 @@ void setCurrentHint(const Point<int>& p, const char* text)
         state->setHint(GamePoint{p.x, p.y}, text);
 }
 
+void broadcastScreenChanged()
+{
+    if (currentEnvironment)
+        currentEnvironment->postBroadcast(1, 0);
+}
+
 IGViewEnvironment::IGViewEnvironment(const Rect& rect) : IGViewBase(-1, nullptr, rect)
 {
     currentEnvironment = this;
@@ -43,7 +50,8 @@ bool IGViewEnvironment::getPaint(IGViewBase* view, PaintContext& out, bool viewp
         Point<int> origin;
         Rect clipped;
         view->getAbsolutePosition(origin, clipped);
-        (void)viewportClip;
+        if (paintDevice)
+            paintDevice->setClipAt(origin, clipped, viewportClip ? CLIP_VIEWPORT : 0);
         out.rect = Rect{0, 0, clipped.width, clipped.height};
         out.offsetX = 0;
         out.offsetY = 0;

@@ -57,5 +57,8 @@ private:
 // The newest root view; dialogs and message boxes take it as their parent.
 extern IGViewEnvironment* currentEnvironment;
 
+// Tells every view of the current tree that the screen changed: the pair (1, 0).
+void broadcastScreenChanged();
+
 // The hint of the current game state; skipped while there is none.
 void setCurrentHint(const Point<int>& p, const char* text);

@@ -8,25 +8,11 @@ namespace {
 
 using Codes = std::vector<int32_t>;
 
-// A parent that notes the codes its buttons send, and may delete the sender on one of them.
-class Parent : public IGCaptionView {
-public:
-    explicit Parent(IGViewBase* root) : IGCaptionView(1, root, {0, 0, 300, 300}, "") {}
-    void onNotify(IGViewBase* sender, int32_t code) override
-    {
-        codes.push_back(code);
-        if (code == deleteOn)
-            delete sender;
-    }
-    Codes codes;
-    int32_t deleteOn = -1;
-};
-
 class Buttons : public testing::Test {
 protected:
     Buttons()
     {
-        parent = new Parent(&root);
+        parent = new NotingParent(&root);
         button = new IGButton(9, parent, {100, 100, 40, 20}, "OK");
     }
     void pressAt(Point<int> p, int32_t key)
@@ -35,7 +21,7 @@ protected:
         root.postPress(key);
     }
     IGViewEnvironment root{{0, 0, 300, 300}};
-    Parent* parent;
+    NotingParent* parent;
     IGButton* button;
 };
 

@@ -67,25 +67,13 @@ TEST_F(Dispatch, keys_go_to_the_focus_view_and_mouse_buttons_to_capture_or_hover
     root.postRelease(0x41);
     root.postPress(0x101);
     root.postRelease(0x101);
+    EXPECT_EQ(log.calls, (Calls{"a1:press 96,96 65", "a1:release 96,96 65", "a:press 101,101 257",
+                                "a:release 101,101 257"}));
     root.setCapture(nullptr);
     log.clear();
     root.postPress(0x102);
     EXPECT_EQ(root.focus, a1);
     EXPECT_EQ(log.calls, (Calls{"b:press 11,11 258"}));
-}
-
-TEST_F(Dispatch, key_and_button_targets_in_order)
-{
-    root.postMove({111, 111});
-    root.setFocus(a1);
-    root.setCapture(a);
-    log.clear();
-    root.postPress(0x41);
-    root.postRelease(0x41);
-    root.postPress(0x101);
-    root.postRelease(0x101);
-    EXPECT_EQ(log.calls, (Calls{"a1:press 96,96 65", "a1:release 96,96 65", "a:press 101,101 257",
-                                "a:release 101,101 257"}));
 }
 
 TEST_F(Dispatch, a_left_press_moves_the_focus_before_the_handler_and_other_presses_never_do)

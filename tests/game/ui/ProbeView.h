@@ -76,6 +76,21 @@ public:
     std::function<void(IGViewBase*, int32_t)> afterNotify;
 };
 
+// A parent that notes the codes its children notify, and may delete the
+// sender on one of them, as a dialog closes on a click.
+class NotingParent : public IGCaptionView {
+public:
+    explicit NotingParent(IGViewBase* root) : IGCaptionView(1, root, {0, 0, 400, 400}, "") {}
+    void onNotify(IGViewBase* sender, int32_t code) override
+    {
+        codes.push_back(code);
+        if (code == deleteOn)
+            delete sender;
+    }
+    std::vector<int32_t> codes;
+    int32_t deleteOn = -1;
+};
+
 // A root view that logs its own input too (it is the hover view where no child takes the point).
 class ProbeRoot : public IGViewEnvironment {
 public:

@@ -1,0 +1,62 @@
+#include "game/ui/IGImage.h"
+
+#include "functional/framework/Trace.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/ui/IGImageResource.h"
+#include "game/ui/PaintFunctions.h"
+
+IGImage::IGImage(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
+    : IGCaptionView(id, parent, rect, caption)
+{
+}
+
+IGImage::~IGImage() = default;
+
+void IGImage::drawWith(uint16_t color)
+{
+    if (!image)
+        return;
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    if (!pc.device)
+        return;
+    SurfaceDesc desc;
+    image->getInfo(desc);
+    pc.device->drawImage(FloatRect{float(pc.offsetX), float(pc.offsetY), float(desc.width), float(desc.height)},
+                         IMAGE_KIND_UI, image->id, desc, Rect{0, 0, desc.width, desc.height}, color);
+}
+
+void IGImage::onPaint()
+{
+    traced("IGImage::onPaint", [&] { drawWith(0xFFFF); });
+}
+
+IGAlphaImage::IGAlphaImage(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
+    : IGImage(id, parent, rect, caption)
+{
+}
+
+IGAlphaImage::~IGAlphaImage() = default;
+
+void IGAlphaImage::onAnimate(int32_t steps, int32_t)
+{
+    traced("IGAlphaImage::onAnimate", [&] {
+        alpha += float(steps) * fadeSpeed;
+        if (alpha > 1.0f) {
+            alpha = 1.0f;
+            endAnimate();
+        }
+        if (alpha < 0.0f) {
+            alpha = 0.0f;
+            endAnimate();
+        }
+    });
+}
+
+void IGAlphaImage::onPaint()
+{
+    traced("IGAlphaImage::onPaint", [&] {
+        int32_t a = int32_t(alpha * 15.0f);
+        drawWith(uint16_t(a * 0x1111));
+    });
+}
