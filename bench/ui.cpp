@@ -3,6 +3,7 @@
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/state/BitMapFont.h"
 #include "game/state/FontCache.h"
+#include "game/ui/IGCaptionView.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
@@ -32,6 +33,13 @@ std::unique_ptr<BitMapFont> makeFont()
     return font;
 }
 
+// The screen's dialog: it takes its controls' notifications, as dialogs do.
+class Panel : public IGCaptionView {
+public:
+    using IGCaptionView::IGCaptionView;
+    void onNotify(IGViewBase*, int32_t) override {}
+};
+
 struct Scene {
     Scene() : font(makeFont()), store(13)
     {
@@ -39,15 +47,16 @@ struct Scene {
         painter.setDisplaySize(1024, 768);
         painter.init(&driver);
         root.setPaintDevice(&painter);
-        list = new IGListBox(1, &root, {700, 20, 300, 700}, 0, true);
+        auto* panel = new Panel(0, &root, {0, 0, 1024, 768}, "");
+        list = new IGListBox(1, panel, {700, 20, 300, 700}, 0, true);
         for (int i = 0; i < 10000; ++i)
             store.addItem("list item number " + std::to_string(i), -1, 0, 0xFFFF, nullptr, -1, nullptr, nullptr);
         list->setItemStore(&store);
         list->scrollTo(1 << 30);
         for (int i = 0; i < 100; ++i)
-            new IGCoolButton(100 + i, &root, {10 + (i % 5) * 130, 10 + (i / 5) * 30, 120, 24}, "Button " + std::to_string(i));
+            new IGCoolButton(100 + i, panel, {10 + (i % 5) * 130, 10 + (i / 5) * 30, 120, 24}, "Button " + std::to_string(i));
         for (int i = 0; i < 50; ++i)
-            new IGStaticText(300 + i, &root, {10 + (i % 5) * 130, 620 + (i / 5) * 14, 120, 14}, "Static text " + std::to_string(i));
+            new IGStaticText(300 + i, panel, {10 + (i % 5) * 130, 620 + (i / 5) * 14, 120, 14}, "Static text " + std::to_string(i));
         root.postMove({0, 0});
         root.postRepaint();
     }
