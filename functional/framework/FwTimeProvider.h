@@ -15,7 +15,7 @@ protected:
     ~FwTimeProvider() = default;  // never deleted through the interface
 };
 
-class FwConstantTimeProvider : public FwTimeProvider {
+class FwConstantTimeProvider final : public FwTimeProvider {
 public:
     double getTime() override;
     // Milliseconds times the single-precision 0.001 the clock has always used.
@@ -34,7 +34,7 @@ private:
 // Game time = (source time - baseTime) * speed + offset. A speed change
 // re-bases, so the game time does not jump; pauses are counted, and the last
 // resume goes on at the speed in force before the first pause.
-class FwSpeedableTimeProvider : public FwTimeProvider {
+class FwSpeedableTimeProvider final : public FwTimeProvider {
 public:
     FwSpeedableTimeProvider(double speed, FwTimeProvider* source, double baseTime, double offset)
         : speed(speed), source(source), baseTime(baseTime), offset(offset)
@@ -42,6 +42,12 @@ public:
     }
     double getTime() override;
     void setSpeed(double newSpeed);
+    // Counts on from t at the present speed.
+    void setTime(double t)
+    {
+        offset = t;
+        baseTime = source->getTime();
+    }
     // One more (true) or one less (false) pause request; answers whether paused.
     bool setPause(bool pause);
     bool isPaused() const { return pauseCount_ > 0; }

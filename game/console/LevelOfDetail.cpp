@@ -2,6 +2,7 @@
 
 namespace {
 int32_t levelOfDetail = 3;
+uint8_t fogOfWarPlayer = 4;
 }
 
 int32_t getLevelOfDetail()
@@ -12,4 +13,14 @@ int32_t getLevelOfDetail()
 void setLevelOfDetail(int32_t level)
 {
     levelOfDetail = level;
+}
+
+uint8_t getFogOfWarPlayer()
+{
+    return fogOfWarPlayer;
+}
+
+void setFogOfWarPlayer(uint8_t player)
+{
+    fogOfWarPlayer = player;
 }

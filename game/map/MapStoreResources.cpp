@@ -188,7 +188,7 @@ void MapStore::popProjectile()
 void MapStore::checkProjTimeouts(GameSession* session)
 {
     traced("MapStore::checkProjTimeouts", [&] {
-        const double now = session->getTime();
+        const double now = session->gameClock->getTime();
         while (!projectiles.empty() && projectiles.front().time < now) {
             const ProjectileEntry due = projectiles.front();
             popProjectile();

@@ -1,60 +1,152 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
+#include "game/session/RecordFields.h"
 
 #include <cstring>
 
 namespace {
 
 constexpr int32_t BuildingSiteStatus = 8;
-// The tenth character of the UnitProperties name (the name starts at 24).
+// The tenth character of the properties name (the name starts at 24).
 constexpr uint32_t WallOrientationOffset = 33;
+static_assert(WallOrientationOffset < Fields::UnitProperties::Name.info.offset + Fields::UnitProperties::Name.info.width);
+
+// What a read through handle 0 sees: every field of every table reads 0.
+const uint8_t zeroRecord[zeroRecordSize] = {};
 
 } // namespace
 
-void GameSession::setDatabase(DataBase* db)
+PlacingMarker placingMarker;
+bool GameSession::loadingFlag = false;
+
+GameSession::GameSession()
+    : players(16, 0)
+    , mapStore(&isleGraph, 0)
 {
-    database = db;
-    property2Unit = db ? db->getRelationId("Property2Unit") : 0;
-    unit2LivingStatus = db ? db->getRelationId("_unit2livingStatus") : 0;
-    livingStatus2Unit = db ? db->getRelationId("_livingStatus2unit") : 0;
+    traced("GameSession::GameSession", [&] {
+        wallClock = new (TRACKED("GameSession::GameSession FwConstantTimeProvider")) FwConstantTimeProvider();
+        try {
+            gameClock = new (TRACKED("GameSession::GameSession FwSpeedableTimeProvider"))
+                FwSpeedableTimeProvider(0.0, wallClock, 0.0, 0.0);
+        } catch (...) {
+            delete wallClock;
+            throw;
+        }
+    });
 }
 
-bool GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status)
+GameSession::~GameSession()
+{
+    shutdownGame();
+    delete gameClock;
+    delete wallClock;
+}
+
+uint32_t GameSession::recordCount(uint32_t table) const
+{
+    return database ? database->getRecordCount(table) : 0;
+}
+
+RecordHandle GameSession::getPlayer(PlayerId id) const
+{
+    return id < players.size() ? players[id] : 0;
+}
+
+PlayerId GameSession::getPlayerId(RecordHandle player) const
+{
+    if (!player || !bound())
+        return NoPlayer;
+    return readField(getRecordData(player), Fields::Players::PlayerId);
+}
+
+const void* GameSession::getRecordData(RecordHandle record) const
+{
+    if (!record || !database)
+        return zeroRecord;
+    return database->getRecordData(record);
+}
+
+RecordHandle GameSession::getPlayersParty(RecordHandle player) const
+{
+    if (!player || !bound())
+        return 0;
+    RecordHandle tribe = database->firstChild(player, relations.player2tribe);
+    return tribe ? database->getParent(tribe, relations.Party2Tribe) : 0;
+}
+
+uint32_t GameSession::getPartyTypeOfPlayer(RecordHandle player) const
+{
+    // A player without tribe or party has party type 0.
+    return readField(getRecordData(getPlayersParty(player)), Fields::Parties::PartyType);
+}
+
+ObjectId GameSession::getUnitsObjectId(RecordHandle unit) const
+{
+    return readField(getRecordData(unit), Fields::Units::ObjectId);
+}
+
+RecordHandle GameSession::getPropsIDOfPlayer(uint32_t unitTypeId, RecordHandle player, RecordHandle after) const
+{
+    return traced("GameSession::getPropsIDOfPlayer", [&]() -> RecordHandle {
+        RecordHandle party = getPlayersParty(player);
+        if (!party)
+            return 0;
+        return getPropsIDFromType(unitTypeId, readField(getRecordData(party), Fields::Parties::PartyType), after);
+    });
+}
+
+RecordHandle GameSession::findByNameIndex(const char* name) const
+{
+    return traced("GameSession::findByNameIndex", [&]() -> RecordHandle {
+        const TextField& key = Fields::UnitProperties::Name;
+        if (!bound() || !name || std::strlen(name) >= key.info.width)
+            return 0;
+        uint8_t record[zeroRecordSize] = {};
+        writeText(record, key, name);
+        return database->findByStringKey(indexes.Props_Type, record);
+    });
+}
+
+void GameSession::setUnitsFamily(RecordHandle family, RecordHandle unit)
+{
+    traced("GameSession::setUnitsFamily", [&] {
+        if (!unit || !bound())
+            return;
+        if (database->getParent(unit, relations.family2unit))
+            database->unlink(relations.family2unit, unit, true);
+        if (family)
+            database->link(relations.family2unit, family, unit);
+    });
+}
+
+bool GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status) const
 {
     return traced("GameSession::isUnitOnLivingStatus", [&] {
-        if (!database || !unit)
+        if (!bound() || !unit)
             return false;
-        for (RecordHandle con = database->firstChild(unit, unit2LivingStatus); con;
-             con = database->nextChild(con, unit2LivingStatus)) {
-            RecordHandle state = database->getParent(con, livingStatus2Unit);
-            const auto* data = static_cast<const uint8_t*>(database->getRecordData(state));
-            const TABLE_DESC* table = state ? database->getTableDesc(database->getRecordTable(state)) : nullptr;
-            if (!data || !table || table->dataSize < sizeof(int32_t))
-                continue;
-            int32_t value;
-            std::memcpy(&value, data, sizeof value);
-            if (value == status)
+        for (RecordHandle con = database->firstChild(unit, relations._unit2livingStatus); con;
+             con = database->nextChild(con, relations._unit2livingStatus)) {
+            RecordHandle state = database->getParent(con, relations._livingStatus2unit);
+            if (state && readField(getRecordData(state), Fields::LivingStates::Id) == status)
                 return true;
         }
         return false;
     });
 }
 
-uint32_t GameSession::getWallOri(RecordHandle unit)
+uint32_t GameSession::getWallOri(RecordHandle unit) const
 {
     return traced("GameSession::getWallOri", [&]() -> uint32_t {
-        if (!database || isUnitOnLivingStatus(unit, BuildingSiteStatus))
+        if (!bound() || !unit || isUnitOnLivingStatus(unit, BuildingSiteStatus))
             return 0;
-        RecordHandle properties = database->getParent(unit, property2Unit);
-        const auto* data = static_cast<const char*>(database->getRecordData(properties));
-        const TABLE_DESC* table = properties ? database->getTableDesc(database->getRecordTable(properties)) : nullptr;
-        if (!data || !table || table->dataSize <= WallOrientationOffset)
-            return 0;
+        RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+        const std::string name = readText(getRecordData(properties), Fields::UnitProperties::Name);
+        const size_t at = WallOrientationOffset - Fields::UnitProperties::Name.info.offset;
         // A name shorter than ten characters has no orientation.
-        if (std::memchr(data + 24, '\0', WallOrientationOffset - 24) != nullptr)
+        if (name.size() <= at)
             return 0;
-        unsigned char c = static_cast<unsigned char>(data[WallOrientationOffset]);
+        unsigned char c = static_cast<unsigned char>(name[at]);
         if (c >= 'A' && c <= 'Z')
             c = static_cast<unsigned char>(c - 'A' + 'a');
         return c >= 'a' ? uint32_t(c) - 87 : uint32_t(c) - 48;

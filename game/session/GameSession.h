@@ -1,34 +1,214 @@
-// The one game session: the game clock, the damage hook of timed-out objects,
-// and the wall orientation of a unit with the database binding it reads.
+// The game's data model: the table database with the handles of every table,
+// relation and index the session uses, the embedded map store, the game
+// clock, the players by id, the selection and the unit slots. One instance
+// lives from the command "init" to the end of the in-game state; every
+// "start" ends its game and builds a new one over a new database.
 #pragma once
 
+#include "functional/framework/FwTimeProvider.h"
+#include "functional/framework/TrackedHeap.h"
 #include "game/db/DataBase.h"
+#include "game/map/IsleGraph.h"
+#include "game/map/MapStore.h"
+#include "game/session/SessionHandles.h"
 
 #include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
-class GameSession {
+class GfxMgr;
+class InGameState;
+
+using PlayerId = uint8_t;
+constexpr PlayerId NoPlayer = 0xff;
+constexpr PlayerId AnimalPlayer = 2;
+constexpr PlayerId ResourcePlayer = 3;
+constexpr PlayerId RobberPlayer = 12;
+
+// The map object of player 0 that the building placer shows, and the graphics
+// id of the flag group "bv.flag".
+struct PlacingMarker {
+    ObjectId objectId = 0;
+    uint32_t flagGraphicsId = 0;
+};
+extern PlacingMarker placingMarker;
+
+// What the session asks of the editor state and the map drawing; each is left
+// unset where no such state exists (tests, headless runs).
+struct GameSessionHooks {
+    std::function<void(bool destroyPlayers)> destroyCurrentMap;
+    std::function<void()> erasePropertyCache;
+    std::function<void(int minimum, int maximum, int value)> showLoadingProgress;
+};
+void setGameSessionHooks(const GameSessionHooks& hooks);
+const GameSessionHooks& gameSessionHooks();
+
+// Hands first + step * (last - first) / steps of the stage to the progress
+// bar (0 "Init Session" 0-2, 1 "Init Database" 2-12, 2 "Loading Gfx" 12-100)
+// and answers that percentage.
+int reportLoadingProgress(int stage, int step, int steps);
+
+class GameSession : public TrackedObject {
 public:
-    // Game time in seconds.
-    double getTime() const { return gameTime; }
-    void setTime(double seconds) { gameTime = seconds; }
+    class NameGenerator;
 
-    // Nothing is damaged in the editor; the hook keeps the time-out order.
-    void makeDamage(uint32_t /*objectId*/) {}
+    GameSession();
+    virtual ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
 
-    // The database the session reads; binds the relations the queries below use.
-    void setDatabase(DataBase* db);
-    DataBase* getDatabase() const { return database; }
+    // Lifecycle.
+    void shutdownGame();
+    bool initNewGame();
+    bool initDatabase();
+    // Binds every handle by name. False, with each missing name and each too
+    // small table logged, every handle 0 and no world player, when the
+    // database lacks what the session reads.
+    bool linkDatabase();
+    // Why the last binding failed; empty after a good one.
+    const std::string& getBindingError() const { return bindingError; }
 
-    // True when one of the unit's living states carries the status (8: building site).
-    bool isUnitOnLivingStatus(RecordHandle unit, int32_t status);
+    // Record accessors; handle 0 gives 0, none or the zero block.
+    RecordHandle getPlayer(PlayerId id) const;
+    PlayerId getPlayerId(RecordHandle player) const;
+    const void* getRecordData(RecordHandle record) const;
+    RecordHandle getPlayersParty(RecordHandle player) const;
+    uint32_t getPartyTypeOfPlayer(RecordHandle player) const;
+    ObjectId getUnitsObjectId(RecordHandle unit) const;
+    RecordHandle getPropsIDOfPlayer(uint32_t unitTypeId, RecordHandle player, RecordHandle after) const;
+    RecordHandle findByNameIndex(const char* name) const;
+    void setUnitsFamily(RecordHandle family, RecordHandle unit);
+
+    // Game clock.
+    bool isClockLocked() const { return sessionMode == 3 || sessionMode == 4; }
+    bool setGameSpeed(double speed);
+    bool setPause(bool pause);
+    bool setTimer(int32_t value);
+    void startLocalGame();
+    void synchronizeTime() {}
+
+    // Unit types and properties.
+    RecordHandle findUnitType(uint32_t type) const;
+    RecordHandle getPropsIDFromType(uint32_t type, uint32_t partyType, RecordHandle after) const;
+    RecordHandle getPropsIDFromTypeID(RecordHandle unitType, uint32_t partyType, RecordHandle after) const;
+    std::string getNameOfType(uint32_t type, RecordHandle player) const;
+    bool getPropsFromType(std::list<uint32_t>& out, uint32_t type, uint32_t partyType) const;
+    bool getPropsFromTypeForPlayer(std::list<uint32_t>& out, uint32_t type, RecordHandle player) const;
+    bool getTypesFromSupertype(std::list<uint32_t>& out, uint32_t type, bool abstractKind, bool concreteKind) const;
+    bool isTypeOfType(RecordHandle unitType, uint32_t type) const;
+
+    // Players.
+    bool isPlayerActive(PlayerId id) const;
+    void setMyPlayerId(PlayerId id);
+    void setMenuPlayerId(PlayerId id);
+    RecordHandle newPlayer(PlayerId id, int tribe, const std::string& name, bool ai, int techLevel, uint8_t colour,
+                           bool unlisted);
+    RecordHandle newResourcePlayer(PlayerId id, const std::string& name);
+    RecordHandle newRobberPlayer(PlayerId id, const std::string& name);
+    RecordHandle proxyNewPlayer(PlayerId id, bool ai, int tribe, const std::string& name, uint32_t colour,
+                                bool unlisted);
+    RecordHandle stubNewPlayer(PlayerId id, bool ai, int tribe, const std::string& name, uint32_t colour,
+                               bool unlisted);
+    int getTechlevel(RecordHandle player) const;
+
+    // Build rules.
+    bool checkTechlevelLimits(RecordHandle player, RecordHandle properties) const;
+    bool mayPlayerBuild(RecordHandle player, RecordHandle properties, bool checkLimits) const;
+    // The type form: the type's record for the player's party, else its first of any party.
+    bool mayPlayerBuild(RecordHandle player, uint16_t type, bool checkLimits) const;
+    bool mayPlayerBuildEx(RecordHandle player, RecordHandle properties) const;
+    static int howMuchMayBuild(uint32_t type, int techLevel);
+
+    // Unit lists and counts of a player.
+    int getUnitsOfPlayerAndType(std::list<uint32_t>& out, RecordHandle player, RecordHandle properties) const;
+    int getUnitsOfPlayerAndUnitType(std::list<uint32_t>& out, RecordHandle player, uint32_t type) const;
+    int getUnitCount(int& buildingSites, int& others, RecordHandle properties, RecordHandle player) const;
+    int countUnitsOfType(int& buildingSites, int& others, uint32_t type, RecordHandle player) const;
+    bool isUnitOnLivingStatus(RecordHandle unit, int32_t status) const;
     // The connection mask of a wall piece: bit 0 north, 1 west, 2 east, 3 south;
     // read from the tenth character of its properties' name, 0 for a building site.
-    uint32_t getWallOri(RecordHandle unit);
+    uint32_t getWallOri(RecordHandle unit) const;
+
+    // Selection until the selection operations exist: emptied, nothing more.
+    void clearSelection() { selection.clear(); }
+
+    // Simulation entry points: the editor runs no simulation, so they keep
+    // their arguments and answer fixed values.
+    void interpolateObject(uint32_t, uint32_t) {}
+    void addToInterpolationJob(RecordHandle) {}
+    void stopInterpolation(ObjectId) {}
+    int countUnitsStudying(uint32_t, uint32_t) const { return 0; }
+    int countUnitsStudying(uint32_t, int32_t) const { return 0; }
+    uint32_t getJobOfUnit(uint32_t, uint32_t) const { return 0; }
+    void getJobsOfPlayer(uint32_t, uint32_t, uint32_t) const {}
+    uint32_t getJobOfPlayer(uint32_t, uint32_t) const { return 0; }
+    uint32_t getUnitsFormation(uint32_t) const { return 0; }
+    void letUnitBecomeIll(uint32_t) {}
+    void sendUnitForMedicine(uint32_t) {}
+    void sendCarrierForBarrow(uint32_t) {}
+    void stopFighting(RecordHandle, RecordHandle) {}
+    void makeDamage(ObjectId) {}
+    void doAttackAction(uint32_t) {}
+    void shoutForHelp(uint32_t, uint32_t, uint32_t, uint32_t) {}
+    uint32_t getAttackTarget(uint32_t) const { return 0; }
+    uint32_t getFightersTarget(uint32_t, uint32_t) const { return 0; }
+    RecordHandle transformResourceToUnit(RecordHandle, ObjectId) { return 0; }
+    void createGrowJob(uint32_t) {}
+    bool stubConformNewResource(uint32_t, uint32_t) { return true; }
+    bool stubWorkWonder(uint8_t, uint8_t, uint32_t) { return true; }
+
+    // True while a map is being loaded: ids outside 4 to 11 count as active.
+    static bool loadingFlag;
+
+    // Members, read and written directly by the session's users.
+    uint32_t activePlayerMask = 0xffff;
+    SessionTables tables;
+    SessionRelations relations;
+    SessionIndexes indexes;
+    PlayerId myPlayerId = NoPlayer;
+    PlayerId menuPlayerId = NoPlayer;
+    int32_t sessionMode = 0;
+    std::list<std::pair<uint32_t, uint32_t>> eventQueue;
+    std::list<PlayerId> playerIds;
+    std::map<uint32_t, std::list<std::vector<uint8_t>>> mineSites;
+    std::map<ObjectId, int32_t> mineCavernAmounts;
+    DataBase* database = nullptr; // owned
+    double gameSpeed = 0.0;
+    double savedGameSpeed = 0.0;
+    int32_t timer = 0;
+    int32_t pauseCount = 0;
+    bool paused = false;
+    FwConstantTimeProvider* wallClock = nullptr;   // owned
+    FwSpeedableTimeProvider* gameClock = nullptr;  // owned
+    std::vector<RecordHandle> players;
+    uint32_t unitSeed = 0;
+    IsleGraph isleGraph;
+    MapStore mapStore;
+    MapMgr* mapMgr = nullptr;       // borrowed from the in-game state
+    GfxMgr* gfxMgr = nullptr;       // borrowed from the in-game state
+    InGameState* gameState = nullptr; // borrowed
+    std::set<ObjectId> selection;
+    std::set<ObjectId> slots[10];
 
 private:
-    double gameTime = 0.0;
-    DataBase* database = nullptr;
-    uint32_t property2Unit = 0;
-    uint32_t unit2LivingStatus = 0;
-    uint32_t livingStatus2Unit = 0;
+    bool bound() const { return database != nullptr && linked; }
+    uint32_t recordCount(uint32_t table) const;
+    uint32_t typeOfProperties(RecordHandle properties) const;
+    bool playerOwns(RecordHandle player, RecordHandle properties) const;
+    bool mayBuildEx(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain) const;
+    void loadUnitGraphics();
+    void resetGameClock();
+
+    bool linked = false;
+    std::string bindingError;
 };
+
+// Game day (900 seconds each, the first is day 0) and time of day (0 to 1000
+// within a day) of a game time.
+int32_t getGameDay(double time);
+double getTimeOfDay(double time);

@@ -130,16 +130,16 @@ TEST(TimeOuts, heap_orders_by_time_and_only_strictly_earlier_entries_are_process
     for (size_t i = 1; i < map->getProjectiles().size(); ++i)
         EXPECT_LE(map->getProjectiles()[(i - 1) / 2].time, map->getProjectiles()[i].time);
 
-    GameSession session;
-    session.setTime(20);
-    map->checkProjTimeouts(&session);
+    auto session = std::make_unique<GameSession>();
+    session->gameClock->setTime(20);
+    map->checkProjTimeouts(session.get());
     EXPECT_TRUE(map->isDestroyed(a));
     EXPECT_FALSE(map->isDestroyed(b));
     EXPECT_EQ(cellList(*map, { 1, 1 }).size(), 0u);
     ASSERT_EQ(map->getProjectiles().size(), 2u);
     EXPECT_EQ(map->getProjectiles().front().time, 20);
-    session.setTime(100);
-    map->checkProjTimeouts(&session);
+    session->gameClock->setTime(100);
+    map->checkProjTimeouts(session.get());
     EXPECT_TRUE(map->isDestroyed(b));
     EXPECT_TRUE(map->isDestroyed(c));
     EXPECT_TRUE(map->getProjectiles().empty());

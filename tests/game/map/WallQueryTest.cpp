@@ -1,5 +1,6 @@
 #include "MapTestSupport.h"
 #include "fixtures/GfxGroupEntries.h"
+#include "fixtures/SampleDefinitionSession.h"
 #include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -8,32 +9,12 @@
 
 namespace {
 
-FIELD_DESC field(const char* name, uint32_t offset, uint32_t type, uint32_t size)
-{
-    FIELD_DESC f {};
-    std::strncpy(f.name, name, sizeof f.name - 1);
-    f.offset = offset;
-    f.type = type;
-    f.size = size;
-    return f;
-}
-
 // Wall pieces whose properties name carries the orientation in its tenth
-// character, units, and living states as the session binds them.
+// character, units, and living states, on the sample definition.
 struct WallFixture : ::testing::Test {
     void SetUp() override
     {
-        const FIELD_DESC propertyFields[] = {field("Name", 24, FT_STRING, 32), FIELD_DESC {}};
-        const FIELD_DESC wordFields[] = {field("Value", 0, FT_INT32, 4), FIELD_DESC {}};
-        properties = db.createTable("UnitProperties", 64, propertyFields);
-        units = db.createTable("Units", 8, wordFields);
-        states = db.createTable("LivingStates", 4, wordFields);
-        connections = db.createTable("LivingStatesCon", 4, wordFields);
-        db.createRelation("Property2Unit", properties, units, 1);
-        db.createRelation("_unit2livingStatus", units, connections, 0);
-        db.createRelation("_livingStatus2unit", states, connections, 0);
-        session.setDatabase(&db);
-
+        ASSERT_TRUE(sample.bind());
         groups.gfx.addGroupFromCache("wall", 0);
         map->setGfxMgr(&groups.gfx);
         map->initPlayer(4, 0);
@@ -41,22 +22,20 @@ struct WallFixture : ::testing::Test {
 
     RecordHandle wallUnit(const char* name)
     {
-        RecordHandle props = db.newRecord(properties);
-        std::vector<uint8_t> data(64, 0);
-        std::memcpy(data.data() + 24, name, std::strlen(name));
-        db.setRecordData(props, data.data());
-        RecordHandle unit = db.newRecord(units);
-        db.link(db.getRelationId("Property2Unit"), props, unit);
+        RecordHandle props = sample.add(session.tables.UnitProperties,
+                                        [&](uint8_t* d) { writeText(d, Fields::UnitProperties::Name, name); });
+        RecordHandle unit = sample.add(session.tables.Units);
+        sample.db->link(session.relations.Property2Unit, props, unit);
         return unit;
     }
 
     void setLivingStatus(RecordHandle unit, int32_t status)
     {
-        RecordHandle state = db.newRecord(states);
-        db.setRecordData(state, &status);
-        RecordHandle con = db.newRecord(connections);
-        db.link(db.getRelationId("_unit2livingStatus"), unit, con);
-        db.link(db.getRelationId("_livingStatus2unit"), state, con);
+        RecordHandle state =
+            sample.add(session.tables.LivingStates, [&](uint8_t* d) { writeField(d, Fields::LivingStates::Id, status); });
+        RecordHandle con = sample.add(session.tables.LivingStatesCon);
+        sample.db->link(session.relations._unit2livingStatus, unit, con);
+        sample.db->link(session.relations._livingStatus2unit, state, con);
     }
 
     ObjectId placeWall(int x, int y, const char* name, uint32_t extraFlags = 0)
@@ -71,9 +50,8 @@ struct WallFixture : ::testing::Test {
 
     uint32_t maskAt(int x, int y) { return map->getWallOri(&session, map->getCellValue({x, y})); }
 
-    DataBase db{"walls"};
-    uint32_t properties = 0, units = 0, states = 0, connections = 0;
-    GameSession session;
+    SampleDefinitionSession sample;
+    GameSession& session = *sample.session;
     GfxGroupArchive groups;
     std::unique_ptr<MapStore> map = makeMap();
 };

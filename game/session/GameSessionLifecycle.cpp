@@ -1,0 +1,119 @@
+#include "game/session/GameSession.h"
+
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/random/CRandom.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/makedb/MakeDefaultDB.h"
+
+#include <ctime>
+
+namespace {
+
+struct LoadingStage {
+    const char* name;
+    int first;
+    int last;
+};
+
+constexpr LoadingStage loadingStages[] = {
+    {"Init Session", 0, 2},
+    {"Init Database", 2, 12},
+    {"Loading Gfx", 12, 100},
+};
+
+GameSessionHooks hooks;
+
+} // namespace
+
+void setGameSessionHooks(const GameSessionHooks& newHooks)
+{
+    hooks = newHooks;
+}
+
+const GameSessionHooks& gameSessionHooks()
+{
+    return hooks;
+}
+
+int reportLoadingProgress(int stage, int step, int steps)
+{
+    if (stage < 0 || stage >= int(std::size(loadingStages)) || steps <= 0)
+        return 0;
+    const LoadingStage& s = loadingStages[stage];
+    const int percentage = s.first + step * (s.last - s.first) / steps;
+    if (hooks.showLoadingProgress)
+        hooks.showLoadingProgress(0, 100, percentage);
+    return percentage;
+}
+
+void GameSession::shutdownGame()
+{
+    traced("GameSession::shutdownGame", [&] {
+        logPrintf("shutdownGame.\n");
+        if (database && hooks.destroyCurrentMap)
+            hooks.destroyCurrentMap(true);
+        logPrintf("2000 .gamesession: My player ID is %d.\n", 255);
+        myPlayerId = NoPlayer;
+        setMenuPlayerId(NoPlayer);
+        activePlayerMask = 0xffff;
+        if (hooks.erasePropertyCache)
+            hooks.erasePropertyCache();
+        mineSites.clear();
+        mineCavernAmounts.clear();
+        placingMarker.objectId = 0;
+        playerIds.clear();
+        std::fill(players.begin(), players.end(), 0);
+        clearSelection();
+        mapStore.clearAll();
+        delete database;
+        database = nullptr;
+        linked = false;
+        resetGameClock();
+    });
+}
+
+bool GameSession::initNewGame()
+{
+    return traced("GameSession::initNewGame", [&] {
+        reportLoadingProgress(0, 0, 2);
+        paused = false;
+        savedGameSpeed = 0.0;
+        gameSpeed = 0.0;
+        timer = 0;
+        pauseCount = 0;
+        logPrintf("Initializing new Game...\n");
+        logPrintf("Init Members...\n");
+        const std::time_t now = std::time(nullptr);
+        crtSrand(uint32_t(now));
+        unitSeed = uint32_t(now);
+        logPrintf("Init MapStore...\n");
+        mapStore.initPlayer(0, 0);
+        mapStore.initPlayer(1, 0);
+        const ObjectEntry marker {};
+        placingMarker.objectId = mapStore.newObject(0, marker);
+        logPrintf("Initialization complete...\n");
+        reportLoadingProgress(0, 2, 2);
+        return initDatabase();
+    });
+}
+
+bool GameSession::initDatabase()
+{
+    return traced("GameSession::initDatabase", [&] {
+        logPrintf("[initDatabase] makeDefaultDB...\n");
+        reportLoadingProgress(1, 0, 5);
+        if (!database && !makeDefaultDB(&database)) {
+            bindingError = "The game database could not be built.";
+            return false;
+        }
+        reportLoadingProgress(1, 1, 5);
+        if (!linkDatabase()) {
+            // Nothing may go on reading a database the session cannot use.
+            delete database;
+            database = nullptr;
+            return false;
+        }
+        return true;
+    });
+}

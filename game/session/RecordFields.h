@@ -1,0 +1,216 @@
+// The record fields the program reads and writes by position: one constant per
+// field (table, name in the database definition, offset, width), read and
+// written only through the typed accessors below. The binding refuses a
+// database whose tables are smaller than these fields need.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+struct FieldInfo {
+    const char* table;
+    const char* name; // as the database definition names it
+    uint32_t offset;
+    uint32_t width;
+};
+
+template <typename T>
+struct RecordField {
+    FieldInfo info;
+};
+
+// Zero-terminated text within width bytes.
+struct TextField {
+    FieldInfo info;
+};
+
+// Raw bytes, not necessarily terminated.
+struct CharsField {
+    FieldInfo info;
+};
+
+template <typename T>
+constexpr RecordField<T> recordField(const char* table, const char* name, uint32_t offset)
+{
+    return {{table, name, offset, uint32_t(sizeof(T))}};
+}
+
+namespace Fields {
+
+namespace GameData {
+inline constexpr auto InitialGodsMood = recordField<uint8_t>("GameData", "InitialGodsMood", 200);
+inline constexpr auto DefaultReputation = recordField<uint8_t>("GameData", "DefaultReputation", 712);
+// BuildingLimit[level] sits at 1756 + 4 * level for the levels 1 to 3.
+inline constexpr auto BuildingLimit1 = recordField<int32_t>("GameData", "BuildingLimit1", 1760);
+inline constexpr auto BuildingLimit2 = recordField<int32_t>("GameData", "BuildingLimit2", 1764);
+inline constexpr auto BuildingLimit3 = recordField<int32_t>("GameData", "BuildingLimit3", 1768);
+} // namespace GameData
+
+namespace UnitTypes {
+inline constexpr TextField Name{{"UnitTypes", "Name", 0, 16}};
+inline constexpr auto Type = recordField<uint16_t>("UnitTypes", "Type", 16);
+} // namespace UnitTypes
+
+namespace UnitProperties {
+inline constexpr CharsField GfxName{{"UnitProperties", "GfxName", 0, 8}};
+inline constexpr auto TradeValue = recordField<double>("UnitProperties", "TradeValue", 16);
+// The display name, key of "Props.Type"; the definition calls it Type.
+inline constexpr TextField Name{{"UnitProperties", "Type", 24, 16}};
+// The byte at 40; a player may own one unit at most of a record with bit 0x80.
+inline constexpr auto OnePerPlayer = recordField<uint8_t>("UnitProperties", "OnePerPlayer", 40);
+constexpr uint8_t OnePerPlayerBit = 0x80;
+inline constexpr auto TypeId = recordField<uint16_t>("UnitProperties", "TypeId", 42);
+inline constexpr auto StoreCapacity = recordField<uint16_t>("UnitProperties", "StoreCapacity", 56);
+inline constexpr auto PartyType = recordField<uint8_t>("UnitProperties", "PartyType", 66);
+inline constexpr auto UnitClass = recordField<uint8_t>("UnitProperties", "UnitClass", 67);
+inline constexpr auto NameKind = recordField<uint8_t>("UnitProperties", "NameKind", 71);
+} // namespace UnitProperties
+
+namespace Parties {
+inline constexpr auto PartyType = recordField<uint16_t>("Parties", "PartyType", 2);
+// The syllable ranges {first, last} of the party's names: three of name kind 1, then three of kind 2.
+inline constexpr RecordField<uint16_t> SyllableRanges[6][2] = {
+    {recordField<uint16_t>("Parties", "Kind1AFirst", 4), recordField<uint16_t>("Parties", "Kind1ALast", 6)},
+    {recordField<uint16_t>("Parties", "Kind1BFirst", 8), recordField<uint16_t>("Parties", "Kind1BLast", 10)},
+    {recordField<uint16_t>("Parties", "Kind1CFirst", 12), recordField<uint16_t>("Parties", "Kind1CLast", 14)},
+    {recordField<uint16_t>("Parties", "Kind2AFirst", 16), recordField<uint16_t>("Parties", "Kind2ALast", 18)},
+    {recordField<uint16_t>("Parties", "Kind2BFirst", 20), recordField<uint16_t>("Parties", "Kind2BLast", 22)},
+    {recordField<uint16_t>("Parties", "Kind2CFirst", 24), recordField<uint16_t>("Parties", "Kind2CLast", 26)},
+};
+} // namespace Parties
+
+namespace Tribes {
+inline constexpr auto TribeId = recordField<uint16_t>("Tribes", "TribeId", 2);
+inline constexpr auto PartyType = recordField<uint16_t>("Tribes", "PartyType", 4);
+} // namespace Tribes
+
+namespace Players {
+inline constexpr TextField Name{{"Players", "Name", 0, 40}};
+inline constexpr auto PlayerFlags = recordField<uint16_t>("Players", "PlayerFlags", 40);
+constexpr uint16_t CreatedByNewPlayer = 0x2;
+constexpr uint16_t AiPlayer = 0x4;
+constexpr uint16_t Unlisted = 0x200;
+inline constexpr auto StartX = recordField<uint16_t>("Players", "StartX", 44);
+inline constexpr auto StartY = recordField<uint16_t>("Players", "StartY", 46);
+inline constexpr auto PlayerId = recordField<uint8_t>("Players", "PlayerId", 54);
+inline constexpr auto GodsMood = recordField<uint8_t>("Players", "GodsMood", 55);
+inline constexpr auto Colour = recordField<uint8_t>("Players", "Colour", 56);
+inline constexpr auto Reputation = recordField<uint8_t>("Players", "Reputation", 57);
+inline constexpr auto CharacterCount = recordField<uint16_t>("Players", "CharacterCount", 1070);
+inline constexpr auto CompletedBuildingCount = recordField<uint16_t>("Players", "CompletedBuildingCount", 1072);
+// The building total the build limit reads.
+inline constexpr auto BuildingCount = recordField<uint16_t>("Players", "BuildingCount", 1074);
+} // namespace Players
+
+namespace Units {
+inline constexpr auto ObjectId = recordField<uint32_t>("Units", "ObjectId", 24);
+inline constexpr auto NameId = recordField<uint16_t>("Units", "NameId", 28);
+} // namespace Units
+
+namespace LockedUnits {
+inline constexpr auto TypeId = recordField<uint16_t>("LockedUnits", "TypeId", 0);
+} // namespace LockedUnits
+
+namespace LivingStates {
+inline constexpr auto Id = recordField<int32_t>("LivingStates", "Id", 0);
+} // namespace LivingStates
+
+namespace TradeStates {
+// A new pair of players starts with these bytes set to 1.
+inline constexpr CharsField States{{"TradeStates", "States", 0, 49}};
+} // namespace TradeStates
+
+namespace PriceDev {
+// 24 factors, one per good (type numbers from the first good on).
+inline constexpr CharsField Factors{{"PriceDev", "Factors", 96, 96}};
+} // namespace PriceDev
+
+} // namespace Fields
+
+// Every field above, for the size checks of the binding and of the tests.
+inline constexpr FieldInfo allRecordFields[] = {
+    Fields::GameData::InitialGodsMood.info,     Fields::GameData::DefaultReputation.info,
+    Fields::GameData::BuildingLimit1.info,      Fields::GameData::BuildingLimit2.info,
+    Fields::GameData::BuildingLimit3.info,      Fields::UnitTypes::Name.info,
+    Fields::UnitTypes::Type.info,               Fields::UnitProperties::GfxName.info,
+    Fields::UnitProperties::TradeValue.info,    Fields::UnitProperties::Name.info,
+    Fields::UnitProperties::OnePerPlayer.info,         Fields::UnitProperties::TypeId.info,
+    Fields::UnitProperties::StoreCapacity.info, Fields::UnitProperties::PartyType.info,
+    Fields::UnitProperties::UnitClass.info,     Fields::UnitProperties::NameKind.info,
+    Fields::Parties::PartyType.info,            Fields::Parties::SyllableRanges[0][0].info,
+    Fields::Parties::SyllableRanges[5][1].info, Fields::Tribes::TribeId.info,
+    Fields::Tribes::PartyType.info,             Fields::Players::Name.info,
+    Fields::Players::PlayerFlags.info,          Fields::Players::StartX.info,
+    Fields::Players::StartY.info,               Fields::Players::PlayerId.info,
+    Fields::Players::GodsMood.info,             Fields::Players::Colour.info,
+    Fields::Players::Reputation.info,           Fields::Players::CharacterCount.info,
+    Fields::Players::CompletedBuildingCount.info, Fields::Players::BuildingCount.info,
+    Fields::Units::ObjectId.info,               Fields::Units::NameId.info,
+    Fields::LockedUnits::TypeId.info,           Fields::LivingStates::Id.info,
+    Fields::TradeStates::States.info,           Fields::PriceDev::Factors.info,
+};
+
+// The least record data size a table must have for the fields above; 0 for a
+// table the program reads no field of.
+constexpr uint32_t minimumRecordSize(std::string_view table)
+{
+    uint32_t size = 0;
+    for (const FieldInfo& f : allRecordFields)
+        if (table == f.table)
+            size = std::max(size, f.offset + f.width);
+    return size;
+}
+
+// Covers every field above: what a read through handle 0 may touch.
+constexpr uint32_t largestFieldEnd()
+{
+    uint32_t size = 0;
+    for (const FieldInfo& f : allRecordFields)
+        size = std::max(size, f.offset + f.width);
+    return size;
+}
+inline constexpr uint32_t zeroRecordSize = largestFieldEnd();
+
+template <typename T>
+T readField(const void* data, const RecordField<T>& field)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(data) + field.info.offset, sizeof value);
+    return value;
+}
+
+template <typename T>
+void writeField(void* data, const RecordField<T>& field, T value)
+{
+    std::memcpy(static_cast<uint8_t*>(data) + field.info.offset, &value, sizeof value);
+}
+
+// The text up to its terminator, never beyond the field.
+inline std::string readText(const void* data, const TextField& field)
+{
+    const char* at = static_cast<const char*>(data) + field.info.offset;
+    return std::string(at, strnlen(at, field.info.width));
+}
+
+inline std::string readChars(const void* data, const CharsField& field)
+{
+    const char* at = static_cast<const char*>(data) + field.info.offset;
+    return std::string(at, strnlen(at, field.info.width));
+}
+
+// Cut to width - 1 characters and zero-padded, so the text stays terminated.
+inline void writeText(void* data, const TextField& field, std::string_view text)
+{
+    char* at = static_cast<char*>(data) + field.info.offset;
+    const size_t n = std::min<size_t>(text.size(), field.info.width - 1);
+    std::memset(at, 0, field.info.width);
+    std::memcpy(at, text.data(), n);
+}
+
+inline void fillChars(void* data, const CharsField& field, uint8_t value)
+{
+    std::memset(static_cast<uint8_t*>(data) + field.info.offset, value, field.info.width);
+}
