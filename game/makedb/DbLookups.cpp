@@ -1,6 +1,7 @@
 #include "game/makedb/DbLookups.h"
 
 #include "functional/framework/Log.h"
+#include "game/session/RecordFields.h"
 
 #include <cstring>
 
@@ -10,7 +11,7 @@ namespace {
 
 // Key images: the property type text sits at data offset 24, the unit type
 // name at 0; both images leave room for the terminating NUL.
-constexpr size_t propertyKeyOffset = 24;
+constexpr size_t propertyKeyOffset = Fields::UnitProperties::Name.info.offset;
 constexpr size_t propertyNameMax = 55;
 constexpr size_t propertyNameField = 16;
 constexpr size_t unitTypeNameMax = 23;

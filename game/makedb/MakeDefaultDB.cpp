@@ -6,6 +6,7 @@
 #include "game/makedb/LineTables.h"
 #include "game/makedb/PriceTables.h"
 #include "game/makedb/TextTables.h"
+#include "game/session/RecordFields.h"
 
 #include <cstring>
 #include <map>
@@ -125,14 +126,6 @@ bool checkSchema(DataBase& database)
     return true;
 }
 
-template <typename T>
-T readField(DataBase& database, RecordHandle row, uint32_t offset)
-{
-    T value;
-    std::memcpy(&value, static_cast<const uint8_t*>(database.getRecordData(row)) + offset, sizeof value);
-    return value;
-}
-
 void createLivingStates(DataBase& database)
 {
     const uint32_t table = database.getTableId("LivingStates");
@@ -149,12 +142,12 @@ void linkParties(DataBase& database)
     std::map<uint16_t, RecordHandle> parties;
     const uint32_t partyTable = database.getTableId("Parties");
     for (RecordHandle row = database.firstRecord(partyTable); row != 0; row = database.nextChild(row, 0))
-        parties.emplace(readField<uint16_t>(database, row, 2), row);
+        parties.emplace(readField(database.getRecordData(row), Fields::Parties::PartyType), row);
 
     const uint32_t party2Tribe = database.getRelationId("Party2Tribe");
     const uint32_t tribeTable = database.getTableId("Tribes");
     for (RecordHandle row = database.firstRecord(tribeTable); row != 0; row = database.nextChild(row, 0)) {
-        auto party = parties.find(readField<uint16_t>(database, row, 4));
+        auto party = parties.find(readField(database.getRecordData(row), Fields::Tribes::PartyType));
         if (party != parties.end())
             dbLinkChild(party2Tribe, party->second, row);
     }
@@ -162,7 +155,7 @@ void linkParties(DataBase& database)
     const uint32_t party2Property = database.getRelationId("Party2Property");
     const uint32_t propertyTable = database.getTableId("UnitProperties");
     for (RecordHandle row = database.firstRecord(propertyTable); row != 0; row = database.nextChild(row, 0)) {
-        auto party = parties.find(readField<uint8_t>(database, row, 66));
+        auto party = parties.find(readField(database.getRecordData(row), Fields::UnitProperties::PartyType));
         if (party != parties.end())
             dbLinkChild(party2Property, party->second, row);
     }

@@ -4,6 +4,7 @@
 #include "game/makedb/DbLookups.h"
 #include "game/makedb/DbStreamSource.h"
 #include "game/makedb/FieldValues.h"
+#include "game/session/RecordFields.h"
 
 #include <cstring>
 #include <string>
@@ -12,14 +13,14 @@
 
 namespace {
 
-constexpr uint32_t tradePriceOffset = 16;
-constexpr uint32_t unitTypeIdOffset = 16;
-// The goods are unit types 11 to 34; each has a development value from offset 0
-// and a price factor from offset 96, both written at 4 * (type - 11).
-constexpr uint32_t developmentOffset = 0;
-constexpr uint32_t factorsOffset = 96;
-constexpr int firstGoodTypeId = 11;
-constexpr int goodCount = 24;
+constexpr uint32_t tradePriceOffset = Fields::UnitProperties::TradeValue.info.offset;
+constexpr uint32_t unitTypeIdOffset = Fields::UnitTypes::Type.info.offset;
+// The goods are unit types 11 to 34; each has a development value and a price
+// factor, both written at 4 * (type - 11).
+constexpr uint32_t developmentOffset = Fields::PriceDev::PriceDevelopment.info.offset;
+constexpr uint32_t factorsOffset = Fields::PriceDev::PriceFactor.info.offset;
+constexpr int firstGoodTypeId = int(Fields::PriceDev::FirstGood);
+constexpr int goodCount = int(Fields::PriceDev::GoodCount);
 
 bool isSeparator(char c)
 {

@@ -124,8 +124,11 @@ inline constexpr CharsField States{{"TradeStates", "States", 0, 49}};
 } // namespace TradeStates
 
 namespace PriceDev {
-// 24 factors, one per good (type numbers from the first good on).
-inline constexpr CharsField Factors{{"PriceDev", "Factors", 96, 96}};
+// 24 floats each, one per good at 4 * (type number - 11).
+inline constexpr CharsField PriceDevelopment{{"PriceDev", "PriceDevelopment", 0, 96}};
+inline constexpr CharsField PriceFactor{{"PriceDev", "PriceFactor", 96, 96}};
+constexpr uint32_t FirstGood = 11;
+constexpr uint32_t GoodCount = 24;
 } // namespace PriceDev
 
 } // namespace Fields
@@ -150,7 +153,8 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::Players::CompletedBuildingCount.info, Fields::Players::BuildingCount.info,
     Fields::Units::ObjectId.info,               Fields::Units::NameId.info,
     Fields::LockedUnits::TypeId.info,           Fields::LivingStates::Id.info,
-    Fields::TradeStates::States.info,           Fields::PriceDev::Factors.info,
+    Fields::TradeStates::States.info,           Fields::PriceDev::PriceDevelopment.info,
+    Fields::PriceDev::PriceFactor.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

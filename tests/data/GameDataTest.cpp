@@ -578,7 +578,7 @@ void DefaultDatabase::checkBuiltDatabase()
         ASSERT_NE(tribe, 0u);
         uint16_t tribeId;
         std::memcpy(&tribeId, data(tribe) + 2, 2);
-        EXPECT_EQ(tribeId, party == 5 ? 501 : party);
+        EXPECT_EQ(tribeId, party == 5 ? 501 : 100 * party);
         EXPECT_NE(db->firstChild(p, db->getRelationId("Party2Property")), 0u);
         bool people = party != 5;
         EXPECT_EQ(db->firstChild(p, db->getRelationId("party2food")) != 0, people);

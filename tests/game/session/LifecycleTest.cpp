@@ -2,6 +2,8 @@
 // failed build, and a refused binding.
 #include "fixtures/SampleDefinitionSession.h"
 #include "fixtures/TempFolder.h"
+#include "functional/fs/FSCoolArchive.h"
+#include "zk3archive/Archive.h"
 #include "game/session/NameGenerator.h"
 #include "game/session/RecordFields.h"
 
@@ -194,6 +196,89 @@ TEST(Lifecycle, a_failed_build_answers_false_after_the_map_store_was_prepared)
     EXPECT_EQ(placingMarker.objectId, 0u);
     delete theRootSystem;
     theRootSystem = saved;
+}
+
+} // namespace
+
+namespace {
+
+// "start" as the console runs it, on the packed sample data.
+struct PackedData : ::testing::Test {
+    void SetUp() override
+    {
+        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
+        ArchiveSystem* system = nullptr;
+        ASSERT_TRUE(getArchiveSystem(&system));
+        Archive* archive = nullptr;
+        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
+        saved = theRootSystem;
+        theRootSystem = new FSRootSystem();
+        theRootSystem->mount(new FSCoolArchive(archive));
+        system->release();
+    }
+    void TearDown() override
+    {
+        session.reset();
+        delete theRootSystem;
+        theRootSystem = saved;
+    }
+    bool start()
+    {
+        session->shutdownGame();
+        return session->initNewGame();
+    }
+
+    FSRootSystem* saved = nullptr;
+    std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
+};
+
+TEST_F(PackedData, start_twice_builds_a_new_game_with_every_handle_and_the_world_players)
+{
+    ASSERT_TRUE(start());
+    const ObjectId firstMarker = placingMarker.objectId;
+    session->selection.insert(0x40000001);
+    session->setGameSpeed(1.0);
+    ASSERT_TRUE(start());
+    GameSession& s = *session;
+    EXPECT_NE(s.database, nullptr);
+    EXPECT_NE(placingMarker.objectId, 0u);
+    EXPECT_NE(placingMarker.objectId, firstMarker);
+    EXPECT_TRUE(s.selection.empty());
+    EXPECT_DOUBLE_EQ(s.gameClock->getTime(), 0.0);
+    EXPECT_DOUBLE_EQ(s.gameSpeed, 0.0);
+
+    int unbound = 0;
+#define SESSION_CHECK_BOUND_TABLE(member, ...) unbound += (s.tables.member == 0);
+    SESSION_TABLES(SESSION_CHECK_BOUND_TABLE)
+#undef SESSION_CHECK_BOUND_TABLE
+#define SESSION_CHECK_BOUND(member, ...) unbound += (s.relations.member == 0);
+    SESSION_RELATIONS(SESSION_CHECK_BOUND)
+#undef SESSION_CHECK_BOUND
+#define SESSION_CHECK_BOUND(member, ...) unbound += (s.indexes.member == 0);
+    SESSION_INDEXES(SESSION_CHECK_BOUND)
+#undef SESSION_CHECK_BOUND
+    EXPECT_EQ(unbound, 0);
+
+    struct World {
+        PlayerId id;
+        uint16_t tribe;
+    };
+    for (const World& w : {World{2, 401}, World{3, 402}, World{12, 501}}) {
+        SCOPED_TRACE(int(w.id));
+        const RecordHandle tribe = s.database->firstChild(s.getPlayer(w.id), s.relations.player2tribe);
+        ASSERT_NE(tribe, 0u);
+        EXPECT_EQ(readField(s.getRecordData(tribe), Fields::Tribes::TribeId), w.tribe);
+    }
+    for (PlayerId id = 0; id < 16; ++id)
+        EXPECT_EQ(s.getPlayer(id) != 0, id == 2 || id == 3 || id == 12) << int(id);
+    EXPECT_EQ(readText(s.getRecordData(s.getPlayer(3)), Fields::Players::Name), "Resources");
+    EXPECT_EQ(s.getPartyTypeOfPlayer(s.getPlayer(12)), 5u);
+    EXPECT_EQ(s.getPartyTypeOfPlayer(s.getPlayer(2)), 0u);
+
+    for (uint32_t party : {1u, 2u, 3u})
+        for (uint32_t kind : {1u, 2u})
+            EXPECT_FALSE(nameGenerator.getName(GameSession::NameGenerator::generateName(party, kind, 11)).empty())
+                << party << "/" << kind;
 }
 
 } // namespace
