@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "game/gfx/GfxMgr.h"
+#include "game/gfx/ReadOnlyArena.h"
 #include "game/session/NameGenerator.h"
 #include "game/session/RecordFields.h"
 
@@ -192,6 +193,8 @@ void GameSession::loadUnitGraphics()
 {
     const uint32_t n = recordCount(tables.UnitProperties);
     reportLoadingProgress(2, 0, int(n + 2));
+    if (gfxMgr)
+        createReadOnlyArena();
     uint32_t largest = 0;
     uint32_t i = 0;
     for (RecordHandle props = database->firstRecord(tables.UnitProperties); props;
@@ -201,10 +204,19 @@ void GameSession::loadUnitGraphics()
         if (!gfxName.empty()) {
             const uint32_t typeId = readField(data, Fields::UnitProperties::TypeId);
             largest = std::max(largest, typeId);
+            // A type met again keeps the group of the first record.
+            if (gfxMgr && !gfxMgr->getGroup(graphicsIdOfType(typeId)))
+                gfxMgr->addGroupFromCache(gfxName.c_str(), typeId);
         }
         reportLoadingProgress(2, int(++i), int(n + 2));
     }
     placingMarker.flagGraphicsId = largest + 1;
+    if (gfxMgr)
+        gfxMgr->addGroupFromCache("bv.flag", largest + 1);
     reportLoadingProgress(2, int(n + 1), int(n + 2));
+    if (gfxMgr)
+        gfxMgr->addGroupFromCache("fbhnen", 0);
     reportLoadingProgress(2, int(n + 2), int(n + 2));
+    if (gfxMgr)
+        sealReadOnlyArena();
 }

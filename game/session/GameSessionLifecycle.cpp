@@ -66,6 +66,8 @@ void GameSession::shutdownGame()
         std::fill(players.begin(), players.end(), 0);
         clearSelection();
         mapStore.clearAll();
+        if (gfxMgr)
+            gfxMgr->clear();
         delete database;
         database = nullptr;
         linked = false;

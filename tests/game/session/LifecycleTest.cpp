@@ -1,5 +1,6 @@
 // Binding the database by name, and the session's lifecycle: progress, a
 // failed build, and a refused binding.
+#include "fixtures/GfxGroupEntries.h"
 #include "fixtures/SampleDefinitionSession.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/FSCoolArchive.h"
@@ -114,6 +115,7 @@ TEST(Binding, a_table_smaller_than_the_session_reads_is_refused)
 }
 
 struct Bound : ::testing::Test {
+    void SetUp() override { sample.session->gfxMgr = &groups.gfx; }
     RecordHandle props(uint16_t typeId, const char* gfxName)
     {
         return sample.add(sample.db->getTableId("UnitProperties"), [&](uint8_t* d) {
@@ -121,6 +123,7 @@ struct Bound : ::testing::Test {
             std::memcpy(d + Fields::UnitProperties::GfxName.info.offset, gfxName, std::strlen(gfxName));
         });
     }
+    GfxGroupArchive groups; // outlives the session, which clears it
     SampleDefinitionSession sample;
 };
 
@@ -143,14 +146,33 @@ TEST_F(Bound, binds_every_name_and_reports_progress_for_each_unit_type)
     EXPECT_TRUE(s.getBindingError().empty());
 }
 
-TEST_F(Bound, the_flag_group_takes_the_id_above_the_largest_type_with_graphics)
+std::string groupName(const GfxMgr& gfx, uint32_t slot)
 {
+    const GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(slot));
+    return group ? group->name : "(none)";
+}
+
+TEST_F(Bound, each_type_loads_its_group_once_and_the_flag_group_takes_the_id_above_the_largest)
+{
+    groups.archive.put(BMAP_TAG, "abc", bitmapEntry(2, 3));
     props(3, "abc");
     props(1030, "abcdefgh");
     props(2000, ""); // no graphics: not counted
-    props(7, "x");
+    props(3, "other");
+    props(9, "x");
     ASSERT_TRUE(sample.bind());
     EXPECT_EQ(placingMarker.flagGraphicsId, 1031u);
+    EXPECT_EQ(groupName(groups.gfx, 3), "abc") << "the first record of a type wins";
+    EXPECT_EQ(groups.gfx.getGroup(graphicsIdOfType(3))->footprintWidth(), 2u);
+    EXPECT_EQ(groupName(groups.gfx, 6), "abcdefgh") << "1030 uses slot 6";
+    EXPECT_EQ(groupName(groups.gfx, 7), "bv.flag") << "1031 uses slot 7";
+    EXPECT_EQ(groupName(groups.gfx, 9), "x");
+    EXPECT_EQ(groupName(groups.gfx, 0), "fbhnen");
+    EXPECT_EQ(groupName(groups.gfx, 2000 & 0x3ff), "(none)");
+    EXPECT_TRUE(readOnlyArena.sealed);
+
+    sample.session->shutdownGame();
+    EXPECT_EQ(groupName(groups.gfx, 6), "(none)") << "the end of the game drops the groups";
 }
 
 TEST_F(Bound, without_parties_the_generator_is_empty_and_the_world_players_are_made)
@@ -211,6 +233,8 @@ struct PackedData : ::testing::Test {
         ASSERT_TRUE(getArchiveSystem(&system));
         Archive* archive = nullptr;
         ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
+        cache.setArchive(archive);
+        session->gfxMgr = &gfx;
         saved = theRootSystem;
         theRootSystem = new FSRootSystem();
         theRootSystem->mount(new FSCoolArchive(archive));
@@ -219,6 +243,7 @@ struct PackedData : ::testing::Test {
     void TearDown() override
     {
         session.reset();
+        cache.setArchive(nullptr);
         delete theRootSystem;
         theRootSystem = saved;
     }
@@ -229,6 +254,8 @@ struct PackedData : ::testing::Test {
     }
 
     FSRootSystem* saved = nullptr;
+    DataCache cache{61};
+    GfxMgr gfx{&cache};
     std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
 };
 
@@ -246,6 +273,8 @@ TEST_F(PackedData, start_twice_builds_a_new_game_with_every_handle_and_the_world
     EXPECT_TRUE(s.selection.empty());
     EXPECT_DOUBLE_EQ(s.gameClock->getTime(), 0.0);
     EXPECT_DOUBLE_EQ(s.gameSpeed, 0.0);
+    EXPECT_NE(gfx.getGroup(graphicsIdOfType(placingMarker.flagGraphicsId)), nullptr) << "the flag group";
+    EXPECT_TRUE(readOnlyArena.sealed);
 
     int unbound = 0;
 #define SESSION_CHECK_BOUND_TABLE(member, ...) unbound += (s.tables.member == 0);
