@@ -200,6 +200,8 @@ private:
     uint32_t recordCount(uint32_t table) const;
     uint32_t typeOfProperties(RecordHandle properties) const;
     bool playerOwns(RecordHandle player, RecordHandle properties) const;
+    // The required records of class 4 (inventions), in link order.
+    std::vector<RecordHandle> inventionRequirements(RecordHandle properties) const;
     bool mayBuildEx(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain) const;
     void loadUnitGraphics();
     void resetGameClock();

@@ -185,6 +185,18 @@ bool GameSession::playerOwns(RecordHandle player, RecordHandle properties) const
     return false;
 }
 
+std::vector<RecordHandle> GameSession::inventionRequirements(RecordHandle properties) const
+{
+    std::vector<RecordHandle> inventions;
+    for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
+         req = database->nextChild(req, relations.who2requirements)) {
+        const RecordHandle required = database->getParent(req, relations.what2requirements);
+        if (required && readField(getRecordData(required), Fields::UnitProperties::UnitClass) == ClassInvention)
+            inventions.push_back(required);
+    }
+    return inventions;
+}
+
 bool GameSession::checkTechlevelLimits(RecordHandle player, RecordHandle properties) const
 {
     return traced("GameSession::checkTechlevelLimits", [&] {
@@ -230,13 +242,9 @@ bool GameSession::mayPlayerBuild(RecordHandle player, RecordHandle properties, b
             return false;
         if (checkLimits && !checkTechlevelLimits(player, properties))
             return false;
-        for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
-             req = database->nextChild(req, relations.who2requirements)) {
-            const RecordHandle required = database->getParent(req, relations.what2requirements);
-            if (required && readField(getRecordData(required), Fields::UnitProperties::UnitClass) == ClassInvention
-                && !playerOwns(player, required))
+        for (RecordHandle required : inventionRequirements(properties))
+            if (!playerOwns(player, required))
                 return false;
-        }
         return true;
     });
 }
@@ -273,14 +281,9 @@ bool GameSession::mayBuildEx(RecordHandle player, RecordHandle properties, std::
     if (!checkTechlevelLimits(player, properties))
         return false;
     chain.push_back(properties);
-    for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
-         req = database->nextChild(req, relations.who2requirements)) {
-        const RecordHandle required = database->getParent(req, relations.what2requirements);
-        if (!required || readField(getRecordData(required), Fields::UnitProperties::UnitClass) != ClassInvention)
-            continue;
+    for (RecordHandle required : inventionRequirements(properties))
         if (!playerOwns(player, required) || !mayBuildEx(player, required, chain))
             return false;
-    }
     chain.pop_back();
     return true;
 }
