@@ -1,16 +1,21 @@
 // Generates the picture data of the sample game: terrain types and their tile
 // pictures, feature tiles, height stamps for the map generator, the mouse
-// cursor animation with its frames, and the list-box skin. Everything is drawn
-// by code from fixed seeds, so a build always gives the same bytes.
-//   gfxgen STAGEDIR
+// cursor animation with its frames, the list-box skin, and a graphics group
+// for every unit type with a GfxName in the unit properties. Everything is drawn by code from
+// fixed seeds, so a build always gives the same bytes.
+//   gfxgen STAGEDIR UNITPROPERTIES
 // writes STAGEDIR/terr/zk3.mti, STAGEDIR/feat/zk3.fti, STAGEDIR/imag/*,
-// STAGEDIR/none/bump_NN.tga.raw and STAGEDIR/anim/rscursor.
+// STAGEDIR/none/bump_NN.tga.raw, STAGEDIR/anim/rscursor and, per group,
+// STAGEDIR/bmap/NAME, STAGEDIR/path/NAME and STAGEDIR/anim/NAME.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -343,18 +348,588 @@ bool writeListSkin(const fs::path& stage)
     return writeFile(stage / "imag" / "ui.tga", imageEntry(2 * cell, cell, 0, 0, px));
 }
 
+// ---- Graphics groups of the unit types ----
+
+// Token coding: literal runs, and runs of one colour as back-references of
+// distance 1; the group pictures are mostly flat fills.
+std::vector<uint16_t> tokenCode(const std::vector<uint16_t>& px)
+{
+    std::vector<uint16_t> out, literal;
+    auto flush = [&] {
+        for (size_t i = 0; i < literal.size();) {
+            size_t n = std::min<size_t>(256, literal.size() - i);
+            out.push_back(uint16_t(n - 1));
+            out.insert(out.end(), literal.begin() + std::ptrdiff_t(i), literal.begin() + std::ptrdiff_t(i + n));
+            i += n;
+        }
+        literal.clear();
+    };
+    for (size_t i = 0; i < px.size();) {
+        size_t run = 0;
+        if (i > 0)
+            while (i + run < px.size() && px[i + run] == px[i - 1])
+                ++run;
+        if (run < 2) {
+            literal.push_back(px[i++]);
+            continue;
+        }
+        flush();
+        for (; run > 0;) {
+            size_t n = std::min<size_t>(run, 255);
+            out.push_back(uint16_t(0x0100 | (n - 1)));
+            i += n;
+            run -= n;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string codedImageEntry(int width, int height, const std::vector<uint16_t>& pixels)
+{
+    std::string out;
+    putU16(out, uint32_t(width));
+    putU16(out, uint32_t(height));
+    putU32(out, 1);
+    putU32(out, 0);
+    putU32(out, 0);
+    putU32(out, 0);
+    for (uint16_t w : tokenCode(pixels))
+        putU16(out, w);
+    return out;
+}
+
+struct Canvas {
+    int w, h;
+    std::vector<uint16_t> px;
+    Canvas(int width, int height) : w(width), h(height), px(size_t(width * height), 0) {}
+    void set(int x, int y, uint16_t c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            px[size_t(y * w + x)] = c;
+    }
+    uint16_t at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y * w + x)] : 0; }
+    void rect(double x0, double y0, double x1, double y1, uint16_t c)
+    {
+        for (int y = int(std::floor(y0)); y < int(std::ceil(y1)); ++y)
+            for (int x = int(std::floor(x0)); x < int(std::ceil(x1)); ++x)
+                set(x, y, c);
+    }
+    void ellipse(double cx, double cy, double rx, double ry, uint16_t c)
+    {
+        for (int y = int(cy - ry) - 1; y <= int(cy + ry) + 1; ++y)
+            for (int x = int(cx - rx) - 1; x <= int(cx + rx) + 1; ++x) {
+                double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0)
+                    set(x, y, c);
+            }
+    }
+    // A convex polygon, corners in either order.
+    void polygon(const std::vector<std::pair<double, double>>& pts, uint16_t c)
+    {
+        double minY = 1e9, maxY = -1e9, minX = 1e9, maxX = -1e9;
+        for (auto [x, y] : pts) {
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+        for (int y = int(minY); y <= int(maxY); ++y)
+            for (int x = int(minX); x <= int(maxX); ++x) {
+                double px0 = x + 0.5, py0 = y + 0.5;
+                int sign = 0;
+                bool inside = true;
+                for (size_t i = 0; i < pts.size() && inside; ++i) {
+                    auto [ax, ay] = pts[i];
+                    auto [bx, by] = pts[(i + 1) % pts.size()];
+                    double cross = (bx - ax) * (py0 - ay) - (by - ay) * (px0 - ax);
+                    int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+                    if (s != 0) {
+                        if (sign != 0 && s != sign)
+                            inside = false;
+                        sign = s;
+                    }
+                }
+                if (inside)
+                    set(x, y, c);
+            }
+    }
+    void line(double x0, double y0, double x1, double y1, double width, uint16_t c)
+    {
+        int steps = int(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            double t = double(i) / steps;
+            rect(x0 + (x1 - x0) * t - width / 2, y0 + (y1 - y0) * t - width / 2, x0 + (x1 - x0) * t + width / 2,
+                 y0 + (y1 - y0) * t + width / 2, c);
+        }
+    }
+    // A dark rim around everything drawn, so that the shape reads on any ground.
+    void outline()
+    {
+        const uint16_t dark = argb4444(1.0, {0.05, 0.05, 0.05});
+        std::vector<uint16_t> rim = px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!at(x, y) && (at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1)))
+                    rim[size_t(y * w + x)] = dark;
+        px = rim;
+    }
+};
+
+Colour shade(Colour c, double f) { return {std::min(1.0, c.r * f), std::min(1.0, c.g * f), std::min(1.0, c.b * f)}; }
+uint16_t solid(Colour c) { return argb4444(1.0, c); }
+
+// Party colours: 1 blue, 2 red, 3 green, 5 the robbers' black, others neutral.
+Colour partyColour(int party)
+{
+    switch (party) {
+    case 1: return {0.2, 0.35, 0.9};
+    case 2: return {0.85, 0.15, 0.15};
+    case 3: return {0.2, 0.7, 0.25};
+    case 5: return {0.25, 0.2, 0.2};
+    default: return {0.6, 0.6, 0.6};
+    }
+}
+
+// A colour of its own for every type name, so that types tell apart at a glance.
+Colour typeColour(const std::string& base)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : base)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    double hue = (hash % 360) / 60.0;
+    double x = 1 - std::abs(std::fmod(hue, 2.0) - 1);
+    Colour c = hue < 1 ? Colour{1, x, 0} : hue < 2 ? Colour{x, 1, 0} : hue < 3 ? Colour{0, 1, x}
+             : hue < 4 ? Colour{0, x, 1} : hue < 5 ? Colour{x, 0, 1} : Colour{1, 0, x};
+    return {0.3 + 0.6 * c.r, 0.3 + 0.6 * c.g, 0.3 + 0.6 * c.b};
+}
+
+struct UnitRecord {
+    std::string type, gfxName;
+    int typeId = 0, unitClass = 0, party = 0;
+};
+
+// The records of the unit properties text table that name a group.
+std::vector<UnitRecord> readUnitRecords(const fs::path& file, bool& ok)
+{
+    std::ifstream in(file);
+    ok = bool(in);
+    std::vector<UnitRecord> records;
+    UnitRecord r;
+    auto finish = [&] {
+        if (!r.gfxName.empty())
+            records.push_back(r);
+        r = UnitRecord{};
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) {
+            finish();
+            continue;
+        }
+        size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        std::string key = line.substr(0, colon), value = line.substr(colon + 2);
+        if (key == "Type")
+            r.type = value;
+        else if (key == "GfxName")
+            r.gfxName = value;
+        else if (key == "TypeId")
+            r.typeId = std::atoi(value.c_str());
+        else if (key == "UnitClass")
+            r.unitClass = std::atoi(value.c_str());
+        else if (key == "PartyType")
+            r.party = std::atoi(value.c_str());
+    }
+    finish();
+    return records;
+}
+
+uint32_t opSetCounter(uint32_t k, uint32_t v) { return 'A' | k << 8 | v << 16; }
+uint32_t opRepeat(uint32_t k, int back) { return 'C' | k << 8 | uint32_t(uint8_t(int8_t(back))) << 16 | uint32_t(uint8_t(int8_t(back))) << 24; }
+
+// A loop over frames first .. first + count - 1 that never ends.
+std::vector<uint32_t> loopProgram(uint32_t first, uint32_t count, uint32_t steps)
+{
+    std::vector<uint32_t> p = {opSetCounter(0, 1)};
+    for (uint32_t f = 0; f < count; ++f) {
+        p.push_back(opFrame(first + f));
+        p.push_back(opSleep(steps));
+    }
+    // Both outcomes of the count-down jump back to the first frame.
+    p.push_back(opRepeat(0, -int(2 * count + 1)));
+    p.push_back(opHalt());
+    return p;
+}
+
+struct Group {
+    std::string name;
+    uint32_t footprint = 1;
+    std::vector<Canvas> frames;
+    std::vector<std::vector<uint32_t>> programs; // animation i
+    bool flagPosition = false;
+};
+
+std::string baseName(const std::string& type)
+{
+    std::string base = type;
+    while (!base.empty() && std::isdigit(uint8_t(base.back())))
+        base.pop_back();
+    return base;
+}
+
+Canvas drawPerson(const UnitRecord& u, int phase)
+{
+    Canvas c(48, 80);
+    const std::string base = baseName(u.type);
+    const double swing = std::sin(phase * M_PI / 2) * 5;
+    if (base == "Ship") {
+        Canvas s(96, 72);
+        double bob = phase % 2 ? 1.5 : 0;
+        s.polygon({{4, 44 + bob}, {92, 44 + bob}, {76, 66 + bob}, {20, 66 + bob}}, solid({0.45, 0.28, 0.12}));
+        s.rect(46, 6 + bob, 50, 46 + bob, solid({0.3, 0.2, 0.1}));
+        s.polygon({{52, 8 + bob}, {52, 40 + bob}, {80 + swing, 40 + bob}}, solid(partyColour(u.party)));
+        s.outline();
+        return s;
+    }
+    const uint16_t skin = solid({0.95, 0.75, 0.6});
+    const uint16_t party = solid(partyColour(u.party));
+    const uint16_t trade = solid(typeColour(base));
+    c.rect(17 + swing, 56, 22 + swing, 76, solid({0.25, 0.2, 0.15}));
+    c.rect(26 - swing, 56, 31 - swing, 76, solid({0.25, 0.2, 0.15}));
+    c.rect(14, 24, 34, 58, party);
+    c.rect(14, 44, 34, 50, trade);
+    c.line(15, 27, 8 - swing, 48, 5, party);
+    c.line(33, 27, 40 + swing, 48, 5, party);
+    c.ellipse(24, 14, 9, 10, skin);
+    c.rect(15, 2, 33, 8, trade); // the hat says the trade
+    if (base == "King") {
+        for (int i = 0; i < 3; ++i)
+            c.rect(16 + i * 6, 0, 20 + i * 6, 6, solid({1, 0.85, 0.1}));
+    }
+    if (base == "Knight" || base == "Guard" || base == "Archer")
+        c.line(42 + swing, 10, 42 + swing, 60, 3, solid({0.75, 0.75, 0.8}));
+    c.outline();
+    return c;
+}
+
+Canvas drawAnimal(const UnitRecord& u, int phase)
+{
+    Canvas c(72, 52);
+    const std::string base = baseName(u.type);
+    Colour coat = base == "Sheep" ? Colour{0.95, 0.95, 0.9} : base == "Buck" ? Colour{0.6, 0.4, 0.2} : Colour{0.5, 0.5, 0.55};
+    const uint16_t legs = solid(shade(coat, 0.5));
+    const double swing = std::sin(phase * M_PI / 2) * 4;
+    for (int i = 0; i < 4; ++i) {
+        double x = 16 + i * 11 + (i % 2 ? swing : -swing);
+        c.rect(x, 32, x + 5, 50, legs);
+    }
+    c.ellipse(34, 26, 24, 12, solid(coat));
+    c.ellipse(60, 16, 9, 8, solid(shade(coat, 0.85)));
+    if (base == "Buck") {
+        c.line(58, 8, 52, 0, 2, legs);
+        c.line(63, 8, 69, 0, 2, legs);
+    }
+    if (base == "Wolf")
+        c.polygon({{62, 6}, {66, 0}, {68, 8}}, legs);
+    c.outline();
+    return c;
+}
+
+Canvas drawNatural(const UnitRecord& u)
+{
+    const std::string base = baseName(u.type);
+    if (base == "Oak") {
+        Canvas c(96, 128);
+        c.rect(42, 70, 54, 126, solid({0.4, 0.25, 0.1}));
+        Random rng{uint32_t(u.typeId)};
+        for (int i = 0; i < 9; ++i)
+            c.ellipse(48 + (rng.unit() - 0.5) * 44, 46 + (rng.unit() - 0.5) * 40, 20, 18, solid(shade({0.2, 0.5, 0.15}, 0.8 + 0.4 * rng.unit())));
+        c.outline();
+        return c;
+    }
+    if (base == "Stone") {
+        Canvas c(96, 64);
+        c.ellipse(48, 38, 40, 22, solid({0.5, 0.5, 0.52}));
+        c.ellipse(40, 32, 22, 14, solid({0.68, 0.68, 0.7}));
+        c.outline();
+        return c;
+    }
+    if (base == "WheatField") {
+        Canvas c(128, 64);
+        c.polygon({{64, 1}, {127, 32}, {64, 63}, {1, 32}}, solid({0.85, 0.75, 0.2}));
+        for (int i = 0; i < 6; ++i)
+            c.line(20 + i * 16, 40 - i * 2, 44 + i * 16, 16 - i * 2 + 12, 2, solid({0.65, 0.5, 0.1}));
+        c.outline();
+        return c;
+    }
+    Canvas c(64, 32); // a fish under the surface
+    c.ellipse(28, 16, 20, 9, solid({0.3, 0.5, 0.75}));
+    c.polygon({{46, 16}, {62, 6}, {62, 26}}, solid({0.25, 0.4, 0.65}));
+    c.set(16, 13, solid({0, 0, 0}));
+    c.outline();
+    return c;
+}
+
+Canvas drawCavern(const UnitRecord& u)
+{
+    Canvas c(128, 64);
+    const bool gold = u.type.find("Gold") != std::string::npos;
+    const bool rich = u.type.back() == 'B';
+    c.ellipse(64, 36, 58, 26, solid({0.45, 0.35, 0.25}));
+    c.ellipse(64, 40, rich ? 26 : 20, rich ? 16 : 12, solid({0.08, 0.06, 0.05}));
+    Random rng{uint32_t(u.typeId)};
+    for (int i = 0; i < (rich ? 14 : 7); ++i)
+        c.ellipse(16 + rng.unit() * 96, 18 + rng.unit() * 30, 3, 3, solid(gold ? Colour{1, 0.85, 0.1} : Colour{0.7, 0.3, 0.2}));
+    c.outline();
+    return c;
+}
+
+// A wall piece: a post with arms towards the neighbours the mask names
+// (1 north-east, 2 south-east, 4 south-west, 8 north-west on the cell grid).
+Canvas drawWall(const UnitRecord& u)
+{
+    Canvas c(128, 96);
+    const bool stone = u.type.compare(0, 8, "Rampart2") == 0;
+    const int mask = std::atoi(u.type.c_str() + 9);
+    const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
+    const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
+    const double cx = 64, cy = 64;
+    const double dx[4] = {64, 64, -64, -64}, dy[4] = {-32, 32, 32, -32};
+    for (int i = 0; i < 4; ++i)
+        if (mask & (1 << i)) {
+            c.line(cx, cy - 12, cx + dx[i], cy + dy[i] - 12, 12, face);
+            c.line(cx, cy - 20, cx + dx[i], cy + dy[i] - 20, 6, top);
+        }
+    c.rect(cx - 9, cy - 44, cx + 9, cy, face);
+    c.rect(cx - 9, cy - 48, cx + 9, cy - 40, top);
+    if (u.type.find("_S") != std::string::npos) { // a stair piece: steps on the post
+        for (int s = 0; s < 4; ++s)
+            c.rect(cx + 9, cy - 8 - s * 9, cx + 20 - s * 2, cy - s * 9, top);
+    }
+    c.outline();
+    return c;
+}
+
+Canvas drawGate(const UnitRecord& u)
+{
+    Canvas c(128, 128);
+    const bool stone = u.type == "GateRampart";
+    const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
+    c.rect(24, 30, 44, 124, face);
+    c.rect(84, 30, 104, 124, face);
+    c.rect(24, 22, 104, 46, face);
+    c.ellipse(64, 62, 20, 18, solid({0.12, 0.1, 0.08}));
+    c.rect(44, 62, 84, 124, solid({0.12, 0.1, 0.08}));
+    c.outline();
+    return c;
+}
+
+// An iso box over n x n cells of 128 x 64: walls in the type's colour, the
+// roof in the party's, a door, and marks for mines, markets and palaces.
+Canvas drawBuilding(const UnitRecord& u, uint32_t n, int& roofTop)
+{
+    const double W = n * 128.0, D = n * 64.0, wall = 40.0 + n * 12;
+    const std::string base = baseName(u.type);
+    const bool tower = base.compare(0, 6, "Palace") == 0 || base.compare(0, 8, "Monument") == 0 || base == "Temple";
+    const double roof = tower ? 72 : 40;
+    Canvas c(int(W), int(D + wall + roof));
+    const double bottom = c.h - 1, mid = bottom - D / 2;
+    const Colour walls = typeColour(base);
+    const Colour party = partyColour(u.party);
+    // Left and right faces, then the roof as a pyramid over the top diamond.
+    c.polygon({{0, mid - wall}, {W / 2, bottom - wall}, {W / 2, bottom}, {0, mid}}, solid(walls));
+    c.polygon({{W / 2, bottom - wall}, {W, mid - wall}, {W, mid}, {W / 2, bottom}}, solid(shade(walls, 0.7)));
+    const double apexY = mid - wall - D / 2 - roof;
+    roofTop = int(apexY);
+    c.polygon({{0, mid - wall}, {W / 2, bottom - wall}, {W / 2, apexY}}, solid(party));
+    c.polygon({{W / 2, bottom - wall}, {W, mid - wall}, {W / 2, apexY}}, solid(shade(party, 0.7)));
+    // The door on the left face.
+    const double doorX = W / 4, doorY = (mid + bottom) / 2;
+    const bool mine = base.find("Mine") != std::string::npos;
+    c.polygon({{doorX - 10, doorY - 5}, {doorX + 10, doorY + 5}, {doorX + 10, doorY + 5 - (mine ? 40 : 28)}, {doorX - 10, doorY - 5 - (mine ? 40 : 28)}},
+              solid(mine ? Colour{0.02, 0.02, 0.02} : Colour{0.3, 0.18, 0.08}));
+    if (base == "Market") // an awning in stripes on the right face
+        for (int i = 0; i < 6; ++i)
+            c.polygon({{W / 2 + 8 + i * 12, bottom - wall - 6 * i}, {W / 2 + 20 + i * 12, bottom - wall - 6 * i - 6},
+                       {W / 2 + 20 + i * 12, bottom - wall - 6 * i + 10}, {W / 2 + 8 + i * 12, bottom - wall - 6 * i + 16}},
+                      solid(i % 2 ? Colour{1, 1, 1} : Colour{0.9, 0.2, 0.2}));
+    if (base.find("Gold") != std::string::npos)
+        c.ellipse(W * 0.75, mid - wall / 2, 8, 8, solid({1, 0.85, 0.1}));
+    c.outline();
+    return c;
+}
+
+uint32_t buildingSize(const std::string& base)
+{
+    for (const char* large : {"Palace", "Market", "Temple", "Monument", "RobberFort"})
+        if (base.compare(0, std::strlen(large), large) == 0)
+            return 3;
+    return 2;
+}
+
+Group makeGroup(const UnitRecord& u)
+{
+    Group g;
+    g.name = u.gfxName;
+    const std::string base = baseName(u.type);
+    switch (u.unitClass) {
+    case 1:
+    case 5:
+        for (int phase = 0; phase < 4; ++phase)
+            g.frames.push_back(u.unitClass == 1 ? drawPerson(u, phase) : drawAnimal(u, phase));
+        g.programs = {loopProgram(1, 4, 2), {opFrame(1), opHalt()}};
+        return g;
+    case 6: g.frames.push_back(drawNatural(u)); break;
+    case 7: g.frames.push_back(drawCavern(u)); break;
+    default:
+        if (u.type.compare(0, 7, "Rampart") == 0)
+            g.frames.push_back(drawWall(u));
+        else if (u.type.compare(0, 4, "Gate") == 0)
+            g.frames.push_back(drawGate(u));
+        else {
+            int roofTop = 0;
+            g.footprint = buildingSize(base);
+            g.frames.push_back(drawBuilding(u, g.footprint, roofTop));
+            g.flagPosition = true;
+        }
+    }
+    g.programs = {{opFrame(1), opHalt()}};
+    return g;
+}
+
+// "fbhnen": the player flags, 24 animations of four waving frames each.
+Group flagGroup()
+{
+    Group g;
+    g.name = "fbhnen";
+    for (int a = 0; a < 24; ++a) {
+        Colour cloth = a < 8 ? partyColour(1 + a % 3) : typeColour("flag" + std::to_string(a));
+        for (int phase = 0; phase < 4; ++phase) {
+            Canvas c(24, 40);
+            c.rect(2, 2, 5, 39, solid({0.35, 0.25, 0.15}));
+            for (int x = 5; x < 22; ++x) {
+                double wave = std::sin((x - 5) * 0.45 - phase * M_PI / 2) * 2.5;
+                c.rect(x, 4 + wave, x + 1, 16 + wave, solid(shade(cloth, 0.8 + 0.2 * std::cos((x - 5) * 0.45 - phase * M_PI / 2))));
+            }
+            c.outline();
+            g.frames.push_back(c);
+        }
+        g.programs.push_back(loopProgram(uint32_t(a * 4 + 1), 4, 1));
+    }
+    return g;
+}
+
+// "bv.flag": the flag that marks a building site.
+Group siteFlagGroup()
+{
+    Group g;
+    g.name = "bv.flag";
+    Canvas c(32, 48);
+    c.rect(4, 2, 7, 47, solid({0.35, 0.25, 0.15}));
+    c.polygon({{7, 4}, {30, 12}, {7, 20}}, solid({1, 0.9, 0.1}));
+    c.outline();
+    g.frames.push_back(c);
+    g.programs = {{opFrame(1), opHalt()}};
+    return g;
+}
+
+bool writeGroup(const fs::path& stage, const Group& g)
+{
+    for (size_t f = 0; f < g.frames.size(); ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%04x", g.name.c_str(), unsigned(f));
+        const Canvas& c = g.frames[f];
+        if (!writeFile(stage / "imag" / name, codedImageEntry(c.w, c.h, c.px)))
+            return false;
+    }
+    const Canvas& first = g.frames.front();
+    std::string bmap = "GRP1BMAP";
+    putU32(bmap, g.footprint);
+    putU32(bmap, g.footprint);
+    for (uint32_t i = 0; i < g.footprint * g.footprint; ++i)
+        putU32(bmap, 1);
+    const uint32_t records = uint32_t(std::min<size_t>(g.frames.size(), 16));
+    putU32(bmap, records);
+    for (uint32_t r = 0; r < records; ++r) {
+        putU32(bmap, 0);
+        putU32(bmap, 0);
+        putU32(bmap, uint32_t(g.frames[r].w));
+        putU32(bmap, uint32_t(g.frames[r].h));
+        putU32(bmap, 0);
+    }
+    // Hotspot A at the foot of the picture, B above it, and on buildings a
+    // flag position on the roof.
+    std::string path = "GRP1PATH";
+    putU32(path, g.flagPosition ? 3 : 2);
+    auto point = [&](uint32_t id, int x, int y) {
+        putU32(path, id);
+        putU32(path, 1);
+        putU32(path, uint32_t(x));
+        putU32(path, uint32_t(y));
+    };
+    point(64, first.w / 2, first.h - 1);
+    point(112, first.w / 2, 0);
+    if (g.flagPosition)
+        point(80, first.w / 2, 8);
+    // Every level of detail runs the same programs.
+    std::vector<uint32_t> pool, entries;
+    for (const auto& program : g.programs) {
+        entries.push_back(uint32_t(pool.size()));
+        pool.insert(pool.end(), program.begin(), program.end());
+    }
+    std::string anim;
+    putU32(anim, 4);
+    for (int level = 0; level < 4; ++level) {
+        putU32(anim, uint32_t(entries.size()));
+        for (uint32_t e : entries)
+            putU32(anim, e);
+    }
+    putU32(anim, uint32_t(pool.size()));
+    for (uint32_t w : pool)
+        putU32(anim, w);
+    return writeFile(stage / "bmap" / g.name, bmap) && writeFile(stage / "path" / g.name, path) && writeFile(stage / "anim" / g.name, anim);
+}
+
+bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
+{
+    bool ok = false;
+    std::vector<UnitRecord> records = readUnitRecords(unitProperties, ok);
+    if (!ok) {
+        std::fprintf(stderr, "gfxgen: cannot read %s\n", unitProperties.c_str());
+        return false;
+    }
+    std::map<std::string, int> written; // copies of a type share its group
+    for (const UnitRecord& u : records) {
+        if (u.gfxName.size() > 8) {
+            std::fprintf(stderr, "gfxgen: GfxName %s of %s is longer than 8 characters\n", u.gfxName.c_str(), u.type.c_str());
+            return false;
+        }
+        auto [it, fresh] = written.emplace(u.gfxName, u.typeId);
+        if (!fresh) {
+            if (it->second != u.typeId) {
+                std::fprintf(stderr, "gfxgen: GfxName %s names types %d and %d\n", u.gfxName.c_str(), it->second, u.typeId);
+                return false;
+            }
+            continue;
+        }
+        if (!writeGroup(stage, makeGroup(u)))
+            return false;
+    }
+    return writeGroup(stage, flagGroup()) && writeGroup(stage, siteFlagGroup());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gfxgen STAGEDIR\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: gfxgen STAGEDIR UNITPROPERTIES\n");
         return 1;
     }
     fs::path stage = argv[1];
     std::error_code ec;
-    for (const char* sub : {"terr", "feat", "imag", "anim"})
+    for (const char* sub : {"terr", "feat", "imag", "anim", "bmap", "path"})
         fs::remove_all(stage / sub, ec);
-    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage);
+    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) && writeGroups(stage, argv[2]);
     return ok ? 0 : 1;
 }

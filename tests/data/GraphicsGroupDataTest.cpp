@@ -1,0 +1,120 @@
+// The graphics groups of the packed zk3.ca, read as the database binding reads
+// them: one per unit type with a GfxName, at its type id's slot.
+#include "fixtures/GfxGroupEntries.h"
+#include "fixtures/PackedSampleData.h"
+#include "functional/render/DataCache.h"
+#include "game/db/DataBase.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/gfx/ReadOnlyArena.h"
+#include "game/makedb/MakeDefaultDB.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+struct TypeRecord {
+    std::string type;
+    std::string gfxName;
+    uint32_t typeId;
+    uint8_t unitClass;
+};
+
+// Walls and gates stand on one cell like persons; the other buildings need room.
+uint32_t footprintOfKind(const TypeRecord& t)
+{
+    if (t.unitClass != 2 || t.type.rfind("Rampart", 0) == 0 || t.type.rfind("Gate", 0) == 0)
+        return 1;
+    return 0; // 2 or 3
+}
+
+TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_frame_and_its_footprint)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    DataBase* db = nullptr;
+    ASSERT_TRUE(makeDefaultDB(&db));
+    std::map<uint32_t, TypeRecord> types;
+    const uint32_t table = db->getTableId("UnitProperties");
+    for (RecordHandle r = db->firstRecord(table); r; r = db->nextChild(r, 0)) {
+        const auto* bytes = static_cast<const uint8_t*>(db->getRecordData(r));
+        TypeRecord t{std::string(reinterpret_cast<const char*>(bytes + 24), strnlen(reinterpret_cast<const char*>(bytes + 24), 16)),
+                     std::string(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), 8)),
+                     uint32_t(bytes[42] | bytes[43] << 8), bytes[67]};
+        const bool stands = t.unitClass == 1 || t.unitClass == 2 || t.unitClass == 5 || t.unitClass == 6 || t.unitClass == 7;
+        EXPECT_EQ(!t.gfxName.empty(), stands) << t.type;
+        if (t.gfxName.empty())
+            continue;
+        auto [it, fresh] = types.emplace(t.typeId, t);
+        if (!fresh) {
+            EXPECT_EQ(it->second.gfxName, t.gfxName) << "copies of " << t.type << " share one group";
+        }
+    }
+    delete db;
+    for (const char* natural : {"Oak", "Stone1", "WheatField", "Fish1"}) {
+        bool found = false;
+        for (const auto& [id, t] : types)
+            found = found || t.type == natural;
+        EXPECT_TRUE(found) << natural;
+    }
+    for (uint32_t cavern = 190; cavern <= 193; ++cavern)
+        EXPECT_EQ(types.count(cavern), 1u) << cavern;
+
+    GfxMgr gfx(&theDataCache());
+    createReadOnlyArena();
+    uint32_t highest = 0;
+    uint32_t siteFlag = 0;
+    const std::string log = gfxLogOf([&] {
+        for (const auto& [id, t] : types) {
+            EXPECT_EQ(gfx.addGroupFromCache(t.gfxName.c_str(), id), id & 0x3FF);
+            highest = std::max(highest, id & 0x3FF);
+        }
+        siteFlag = gfx.addGroupFromCache("bv.flag", highest + 1);
+        gfx.addGroupFromCache("fbhnen", 0);
+        sealReadOnlyArena();
+    });
+    EXPECT_EQ(log, "") << "no damaged entry, no invalid program";
+
+    auto expectDrawable = [&](uint32_t slot, const std::string& what) {
+        GfxMgr::GfxGroup* group = gfx.getGroup(slot << GFX_GROUP_SHIFT);
+        ASSERT_NE(group, nullptr) << what;
+        ASSERT_NE(group->defaultFrame, 0u) << what;
+        const GfxMgr::Gfx* frame = gfx.getGfx(slot << GFX_GROUP_SHIFT | group->defaultFrame);
+        ASSERT_NE(frame, nullptr) << what;
+        EXPECT_GT(frame->width, 0) << what;
+        EXPECT_EQ(group->hotspotFlags, 3u) << what;
+        EXPECT_EQ(group->hotspotA.y, frame->height - 1) << what << ": the anchor is at the foot";
+        EXPECT_LT(group->hotspotB.y, group->hotspotA.y) << what;
+    };
+    for (const auto& [id, t] : types) {
+        SCOPED_TRACE(t.type);
+        expectDrawable(id & 0x3FF, t.type);
+        const GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(id));
+        const uint32_t kind = footprintOfKind(t);
+        EXPECT_TRUE(group->hasFootprint());
+        if (kind == 1) {
+            EXPECT_EQ(group->footprintWidth(), 1u);
+        } else {
+            EXPECT_THAT(group->footprintWidth(), ::testing::AnyOf(2u, 3u));
+            EXPECT_EQ(group->extraPointCount, 1u) << "a flag position";
+        }
+        EXPECT_EQ(group->footprintHeight(), group->footprintWidth());
+        const bool moves = t.unitClass == 1 || t.unitClass == 5;
+        EXPECT_EQ(group->getAnimations(3).size(), moves ? 2u : 1u);
+    }
+    expectDrawable(siteFlag, "bv.flag");
+    expectDrawable(0, "fbhnen");
+    for (int32_t level = 0; level < 4; ++level) {
+        const auto flags = gfx.getGroup(0)->getAnimations(level);
+        ASSERT_EQ(flags.size(), 24u) << level;
+        for (int32_t entry : flags)
+            EXPECT_LT(uint32_t(entry), gfx.getGroup(0)->getPool().size());
+    }
+    gfx.clear();
+}
+
+} // namespace
