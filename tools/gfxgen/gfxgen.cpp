@@ -70,17 +70,24 @@ uint16_t argb4444(double a, Colour c)
     return uint16_t(q(a) << 12 | q(c.r) << 8 | q(c.g) << 4 | q(c.b));
 }
 
-// An 'imag' entry with raw (uncoded) ARGB4444 pixels.
-std::string imageEntry(int width, int height, int offsetX, int offsetY, const std::vector<uint16_t>& pixels)
+// The 20-byte header of an 'imag' entry; coding 0 is raw pixels, 1 tokens.
+std::string imageHeader(int width, int height, uint32_t coding, int offsetX, int offsetY)
 {
     std::string out;
     putU16(out, uint32_t(width));
     putU16(out, uint32_t(height));
-    putU32(out, 0);
+    putU32(out, coding);
     putU32(out, 0);
     putU32(out, 0);
     putU16(out, uint32_t(uint16_t(int16_t(offsetX))));
     putU16(out, uint32_t(uint16_t(int16_t(offsetY))));
+    return out;
+}
+
+// An 'imag' entry with raw (uncoded) ARGB4444 pixels.
+std::string imageEntry(int width, int height, int offsetX, int offsetY, const std::vector<uint16_t>& pixels)
+{
+    std::string out = imageHeader(width, height, 0, offsetX, offsetY);
     for (uint16_t p : pixels)
         putU16(out, p);
     return out;
@@ -387,13 +394,7 @@ std::vector<uint16_t> tokenCode(const std::vector<uint16_t>& px)
 
 std::string codedImageEntry(int width, int height, const std::vector<uint16_t>& pixels)
 {
-    std::string out;
-    putU16(out, uint32_t(width));
-    putU16(out, uint32_t(height));
-    putU32(out, 1);
-    putU32(out, 0);
-    putU32(out, 0);
-    putU32(out, 0);
+    std::string out = imageHeader(width, height, 1, 0, 0);
     for (uint16_t w : tokenCode(pixels))
         putU16(out, w);
     return out;
