@@ -10,7 +10,9 @@
 #include "game/db/DataBase.h"
 #include "game/map/IsleGraph.h"
 #include "game/map/MapStore.h"
+#include "game/session/RecordFields.h"
 #include "game/session/SessionHandles.h"
+#include "functional/render/Rect.h"
 
 #include <cstdint>
 #include <functional>
@@ -162,6 +164,55 @@ public:
     bool stubConformNewResource(uint32_t, uint32_t) { return true; }
     bool stubWorkWonder(uint8_t, uint8_t, uint32_t) { return true; }
 
+    // Holdings of units and the stock of a player's stores (goods 11 to 34).
+    static constexpr int FirstResourceType = 11;
+    static constexpr int ResourceTypeCount = 24;
+    int getResourceAmount(RecordHandle unit, RecordHandle resource);
+    int getResourceAmountPickUp(RecordHandle unit, RecordHandle resource);
+    int getTotalResourceAmount(RecordHandle unit);
+    int getResourceAmountInStores(RecordHandle player, RecordHandle resource, int& capacity);
+    void getResourceAmountInStores(RecordHandle player, int amounts[ResourceTypeCount], int& capacity);
+    int getResourceAmountPickUpInStores(RecordHandle player, RecordHandle resource, int& capacity);
+    RecordHandle addResourceToUnit(RecordHandle unit, RecordHandle resource, int amount);
+    void removeResourceFromUnit(RecordHandle unit, RecordHandle resource, int amount);
+    bool interactMap(Point<int> position, const std::set<ObjectId>& objects);
+    void removeUnitOccupation(RecordHandle unit);
+    // Events, score and mine caverns.
+    void unitEvent(uint32_t eventId, RecordHandle unit);
+    void playerEvent(uint32_t eventId, RecordHandle player);
+    int32_t getScore(RecordHandle player);
+    void syncScore(PlayerId id);
+    bool proxySyncScore(PlayerId id, const uint16_t sums[8]);
+    bool stubSyncScore(PlayerId id, const uint16_t sums[8]);
+    // The last synchronised sums and score of a player 4 to 11; null and 0 for others.
+    static const uint16_t* getSyncedScoreCounters(PlayerId id);
+    static int32_t getSyncedScore(PlayerId id);
+    static void resetSyncedScores();
+    int32_t getMineCavernResAmount(ObjectId cavern) const;
+    void setMineCavernResAmount(ObjectId cavern, int32_t amount);
+    bool canPlaceMine(const Rect& footprint, uint32_t mineType, uint8_t& orientation) const;
+    // Diplomacy and reputation.
+    int getDiplomaticRelation(RecordHandle player, RecordHandle other);
+    void setDiplomaticRelation(RecordHandle player, RecordHandle other, int value);
+    bool isAtWar(RecordHandle player);
+    void newWarDeclaration(RecordHandle player, RecordHandle other);
+    void newPeaceTrading(RecordHandle player, RecordHandle other);
+    int getPlayersReputation(RecordHandle player);
+    int getPlayersReputationState(RecordHandle player);
+    bool isPopular(RecordHandle player);
+    bool isAccepted(RecordHandle player);
+    bool isNotorious(RecordHandle player);
+    // Trade values and trade ids.
+    double getValue(int type);
+    double getValue(RecordHandle properties);
+    int getEquivalentResource(int a, int amount, int b);
+    int getEquivalentResource(RecordHandle a, int amount, RecordHandle b);
+    double getTraderExchangeRate(int a, int b);
+    double getTraderExchangeRate(RecordHandle a, RecordHandle b);
+    int getTraderWantedAmount(int a, int amount, int b);
+    int getTraderWantedAmount(RecordHandle a, int amount, RecordHandle b);
+    int16_t createNewTradeID(RecordHandle player);
+    RecordHandle getTradeDBIdFromTradeId(int16_t tradeId);
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;
 
@@ -196,6 +247,20 @@ public:
     std::set<ObjectId> slots[10];
 
 private:
+    template <typename T>
+    T field(RecordHandle record, const RecordField<T>& f) const { return readField(getRecordData(record), f); }
+    template <typename T>
+    void setField(RecordHandle record, const RecordField<T>& f, T value) { writeField(database->getRecordData(record), f, value); }
+    RecordHandle findHolding(RecordHandle unit, RecordHandle resource) const;
+    std::vector<RecordHandle> getStores(RecordHandle player, int& capacity) const;
+    bool isUnitOfStoreType(RecordHandle unit) const;
+    RecordHandle findEventRecord(uint32_t eventId, int level) const;
+    void recordDailyEvent(RecordHandle event, uint32_t ownerRelation, RecordHandle owner);
+    void getScoreWeights(float weights[8]) const;
+    RecordHandle findRelation(RecordHandle player, RecordHandle other) const;
+    bool passesReputationThreshold(RecordHandle player, const RecordField<int32_t>& threshold) const;
+    double getValueOf(RecordHandle properties, int type) const;
+    double exchangeRateOf(double valueA, double valueB) const;
     bool bound() const { return database != nullptr && linked; }
     uint32_t recordCount(uint32_t table) const;
     uint32_t typeOfProperties(RecordHandle properties) const;

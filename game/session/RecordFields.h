@@ -131,6 +131,45 @@ constexpr uint32_t FirstGood = 11;
 constexpr uint32_t GoodCount = 24;
 } // namespace PriceDev
 
+namespace Storages {
+inline constexpr auto Amount = recordField<uint16_t>("Storages", "Amount", 0);
+inline constexpr auto Reserved = recordField<uint16_t>("Storages", "Reserved", 2);
+} // namespace Storages
+namespace DiplRel {
+inline constexpr auto RelationValue = recordField<uint32_t>("DiplRel", "RelationValue", 0);
+} // namespace DiplRel
+namespace Trades {
+inline constexpr auto TradeId = recordField<int16_t>("Trades", "TradeId", 2);
+} // namespace Trades
+namespace Events {
+inline constexpr auto Id = recordField<uint8_t>("Events", "Id", 0);
+inline constexpr auto Level = recordField<uint8_t>("Events", "Level", 1);
+inline constexpr auto MoodChange = recordField<int8_t>("Events", "Value", 2);
+inline constexpr auto HealthChange = recordField<int8_t>("Events", "C", 3);
+} // namespace Events
+namespace DailyEvents {
+// Game time of the event in seconds; no name in the definition.
+inline constexpr auto Time = recordField<double>("DailyEvents", "", 0);
+} // namespace DailyEvents
+namespace UnitFlagBits {
+constexpr uint32_t Pleased = 0x400;
+constexpr uint32_t Displeased = 0x800;
+} // namespace UnitFlagBits
+namespace Economy {
+inline constexpr auto UnitFlags = recordField<uint32_t>("Units", "UnitFlags", 20);
+// Eight weights of the score counters.
+constexpr uint32_t ScoreWeightsOffset = 0;
+inline constexpr auto ExchangeSurcharge = recordField<double>("GameData", "ExchangeSurcharge", 432);
+inline constexpr auto PriceScale = recordField<double>("GameData", "PriceScale", 440);
+inline constexpr auto PopularThreshold = recordField<int32_t>("GameData", "PopularThreshold", 696);
+inline constexpr auto AcceptedThreshold = recordField<int32_t>("GameData", "AcceptedThreshold", 700);
+inline constexpr auto NotoriousThreshold = recordField<int32_t>("GameData", "NotoriousThreshold", 704);
+// The run of 16-bit player counters: the score blocks at 1054 (counters 0 to 7)
+// and 1220, the market counters of the goods at 1054 + 2 * type, the divisor at 1124.
+constexpr uint32_t CounterRunOffset = 1054;
+constexpr uint32_t SecondScoreBlockOffset = 1220;
+inline constexpr auto MarketDivisor = recordField<int16_t>("Players", "MarketDivisor", 1124);
+} // namespace Economy
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
