@@ -4,12 +4,11 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/render/DataCache.h"
+#include "game/map/TerrainConditions.h"
 #include "zk3archive/Archive.h"
 
 #include <cstdio>
 #include <cstring>
-
-uint32_t terrainClassBits[MapMgr::TerrainTypeCount];
 
 namespace {
 
@@ -22,7 +21,8 @@ constexpr uint32_t FEATURE_ROOM = 32;
 constexpr uint32_t TYPE_RECORD_SIZE = 68;
 constexpr uint32_t TILE_RECORD_SIZE = 12;
 constexpr uint32_t FEATURE_RECORD_SIZE = 12;
-constexpr uint32_t CLASS_BITS[4] = {0x00000100, 0x00002200, 0x00010200, 0x00004200};
+// Condition bits by terrain class: water, desert, grass, swamp.
+constexpr uint32_t CLASS_CONDITIONS[4] = {TerrainCondition::Water, 0x00002200, 0x00010200, 0x00004200};
 
 uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -77,7 +77,7 @@ void MapMgr::loadGroups()
         loadFeatureTiles(workValues, nextTile);
         _deallocate(workValues);
         _deallocate(workClassWords);
-        updateTerrainClassBits(*this);
+        fillTerrainTypeConditions();
     } catch (...) {
         _deallocate(workValues);
         _deallocate(workClassWords);
@@ -287,11 +287,11 @@ uint32_t MapMgr::getFeatureTile(uint32_t featureType, uint32_t index) const
     return position < uint32_t(TileTableSize) ? tileValues[position] : 0;
 }
 
-void updateTerrainClassBits(const MapMgr& mapMgr)
+void MapMgr::fillTerrainTypeConditions() const
 {
-    for (int type = 0; type < MapMgr::TerrainTypeCount; ++type) {
-        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
-        terrainClassBits[type] = t.present() && t.classValue <= 3 ? CLASS_BITS[t.classValue] : 0xFFFFFFFFu;
+    for (int type = 0; type < TerrainTypeCount; ++type) {
+        const TerrainType& t = terrainTypes[type];
+        terrainTypeConditions[type] = t.present() && t.classValue <= 3 ? CLASS_CONDITIONS[t.classValue] : TerrainCondition::Undefined;
     }
 }
 

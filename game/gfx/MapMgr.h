@@ -1,6 +1,6 @@
 // Terrain types and their tiles, and the feature tiles, read from the main
 // data archive ("zk3.mti", "zk3.fti"); names the tile images and fills the
-// terrain class bits that the map code ORs into terrain words.
+// terrain type condition table that the map code and placement rules read.
 #pragma once
 
 #include "functional/render/SurfaceDesc.h"
@@ -46,11 +46,8 @@ public:
 private:
     void loadTerrainTypes(uint32_t* workValues, uint32_t* workClassWords, uint32_t& nextTile);
     void loadFeatureTiles(uint32_t* workValues, uint32_t& nextTile);
+    void fillTerrainTypeConditions() const;
 };
-
-// Per terrain type: the class bits of its class, or 0xFFFFFFFF for an absent type.
-extern uint32_t terrainClassBits[MapMgr::TerrainTypeCount];
-void updateTerrainClassBits(const MapMgr& mapMgr);
 
 // The image name of a tile: the hex digit of (type + 1) & 15, a point, the
 // two hex digits of the tile value's low byte ("1.1a").

@@ -1,9 +1,16 @@
 #include "game/gfx/MapMgr.h"
+#include "game/map/TerrainConditions.h"
 
 #include "fixtures/MemoryArchive.h"
 #include "functional/render/DataCache.h"
+#include "game/map/MapStore.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,10 +79,10 @@ TEST(MapMgr, terrain_types_fill_classes_and_class_bits)
     EXPECT_EQ(grass.classCount[0], 2u);
     EXPECT_EQ(grass.baseTileCount, 1u);
 
-    EXPECT_EQ(terrainClassBits[0], 0x00000100u);
-    EXPECT_EQ(terrainClassBits[1], 0x00010200u);
-    EXPECT_EQ(terrainClassBits[2], 0xFFFFFFFFu);
-    EXPECT_EQ(terrainClassBits[15], 0xFFFFFFFFu);
+    EXPECT_EQ(terrainTypeConditions[0], 0x00000100u);
+    EXPECT_EQ(terrainTypeConditions[1], 0x00010200u);
+    EXPECT_EQ(terrainTypeConditions[2], 0xFFFFFFFFu);
+    EXPECT_EQ(terrainTypeConditions[15], 0xFFFFFFFFu);
 }
 
 TEST(MapMgr, tile_images_are_named_by_type_and_low_byte)
@@ -211,7 +218,103 @@ TEST(MapMgr, missing_entries_leave_the_tables_empty)
     f.mapMgr.loadGroups();
     for (int t = 0; t < MapMgr::TerrainTypeCount; ++t) {
         EXPECT_FALSE(f.mapMgr.terrainTypes[t].present());
-        EXPECT_EQ(terrainClassBits[t], 0xFFFFFFFFu);
+        EXPECT_EQ(terrainTypeConditions[t], 0xFFFFFFFFu);
     }
     EXPECT_EQ(f.mapMgr.getFeatureTile(0, 0), 0u);
+}
+
+namespace {
+
+std::vector<uint8_t> terrainEntry(int width, int height, const std::vector<uint32_t>& types, uint8_t cellHeight)
+{
+    ByteWriter w;
+    w.u32(4).u32(uint32_t(width)).u32(uint32_t(height));
+    uint32_t lastType = 0;
+    for (uint32_t type : types) {
+        if (type != lastType) {
+            for (uint8_t b : { uint8_t(0xFF), uint8_t(0), uint8_t(type), uint8_t(0) })
+                w.bytes.push_back(b);
+            lastType = type;
+        }
+        w.bytes.push_back(1);
+        w.bytes.push_back(cellHeight);
+    }
+    w.u32(0);
+    return w.bytes;
+}
+
+} // namespace
+
+// The packed sample data read as the editor reads it, then a small map of
+// water and grass: the conditions loadGroups leaves behind decide levelling,
+// shore marks and land corners, with nothing set by hand.
+TEST(MapMgr, sample_data_conditions_drive_the_coast_of_a_loaded_map)
+{
+    std::fill(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), 0u);
+    const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    ASSERT_TRUE(getArchiveSystem(&system));
+    ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
+    MapMgr mapMgr(nullptr);
+    {
+        DataCache cache{31};
+        cache.setArchive(archive);
+        mapMgr.dataCache = &cache;
+        mapMgr.loadGroups();
+        mapMgr.dataCache = nullptr;
+        cache.clear();
+        cache.setArchive(nullptr);
+    }
+    archive->release();
+    system->release();
+
+    int water = -1, grass = -1;
+    for (int t = 0; t < MapMgr::TerrainTypeCount; ++t) {
+        const MapMgr::TerrainType& type = mapMgr.terrainTypes[t];
+        if (!type.present()) {
+            EXPECT_EQ(terrainTypeConditions[t], TerrainCondition::Undefined) << t;
+            continue;
+        }
+        if (type.classValue == 0 && water < 0)
+            water = t;
+        if (type.classValue == 2 && grass < 0)
+            grass = t;
+    }
+    ASSERT_GE(water, 0);
+    ASSERT_GE(grass, 0);
+    EXPECT_EQ(terrainTypeConditions[water], 0x100u);
+    EXPECT_EQ(terrainTypeConditions[grass], 0x10200u);
+
+    // 5 x 4, all height 9: grass at (1,0), (0,1) and in columns 3 and 4, water elsewhere.
+    constexpr int W = 5, H = 4;
+    std::vector<uint32_t> types;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            types.push_back((x == 1 && y == 0) || (x == 0 && y == 1) || x >= 3 ? uint32_t(grass) : uint32_t(water));
+    MemoryArchive entries;
+    entries.put(TERR, "map", terrainEntry(W, H, types, 9));
+    ArchiveEntry* entry = nullptr;
+    ASSERT_TRUE(entries.openEntry(TERR, "map", &entry));
+    MapStore map(nullptr, 0);
+    ASSERT_TRUE(map.loadTerrain(entry));
+    entry->release();
+
+    auto at = [&](int x, int y) { return map.getTerrainAt({ x, y }); };
+    // Water and the land right of or below it are levelled to 0; land further away keeps its height.
+    for (int y = 0; y < H; ++y) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(terrainHeight(at(2, y)), 0u);
+        EXPECT_EQ(terrainHeight(at(3, y)), 0u);
+        EXPECT_EQ(terrainHeight(at(4, y)), 9u);
+        EXPECT_EQ(at(2, y) >> 28, 4u) << "water beside land is shore";
+        EXPECT_EQ(at(3, y) >> 28, 0u) << "land is never shore";
+        EXPECT_TRUE(map.isLandAt({ 3, y }));
+        EXPECT_FALSE(map.isLandAt({ 2, y }));
+    }
+    EXPECT_EQ(terrainHeight(at(1, 0)), 0u);
+    EXPECT_EQ(at(1, 1) >> 28, 4u);
+    EXPECT_EQ(at(1, 3) >> 28, 0u) << "open water";
+    // Water cornered by land to the south and east, with water between them: filled as land.
+    EXPECT_EQ(terrainType(at(0, 0)), 2u);
 }
