@@ -120,12 +120,15 @@ void appendHexByte(std::string& out, uint8_t b) {
 }
 
 // Names escape what would end or disguise a record.
+// Blanks at either end are escaped too, since reading trims them.
 std::string escapeName(std::string_view name) {
     std::string out;
-    for (char c : name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
         auto u = static_cast<unsigned char>(c);
+        bool edgeBlank = (i == 0 || i + 1 == name.size()) && (c == ' ' || c == '\t');
         if (u < 0x20 || u == 0x7F || c == '%' || c == '=' || c == '[' || c == ']' || c == ';' ||
-            c == '@') {
+            c == '@' || edgeBlank) {
             out += '%';
             appendHexByte(out, u);
         } else {
@@ -159,8 +162,15 @@ std::string escapeText(const std::vector<uint8_t>& bytes) {
     size_t n = bytes.size();
     if (n > 0 && bytes[n - 1] == 0)
         --n;
+    // "C:" before an escaped control character would read as a typed path.
+    bool hideDrive = n > 2 && (bytes[0] | 0x20) >= 'a' && (bytes[0] | 0x20) <= 'z' && bytes[1] == ':' &&
+                     (bytes[2] < 0x20 || bytes[2] == 0x7F);
     for (size_t i = 0; i < n; ++i) {
         uint8_t b = bytes[i];
+        if (i == 1 && hideDrive) {
+            out += "\\x3a";
+            continue;
+        }
         switch (b) {
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
@@ -179,47 +189,87 @@ std::string escapeText(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-bool unescapeText(std::string_view in, std::vector<uint8_t>& out) {
+bool isKnownEscape(std::string_view in, size_t i) {
+    if (i + 1 >= in.size())
+        return false;
+    switch (in[i + 1]) {
+    case '\\': case 'n': case 'r': case 't': case '0':
+        return true;
+    case 'x':
+        return i + 3 < in.size() && hexValue(in[i + 2]) >= 0 && hexValue(in[i + 3]) >= 0;
+    default:
+        return false;
+    }
+}
+
+// Text typed by hand as a Windows path ("C:\games\zk3") has single
+// backslashes: a value that starts with a drive and one backslash, or holds a
+// backslash that starts no escape, is taken as written. The writer never
+// produces either form, since it doubles every backslash.
+bool readsLiterally(std::string_view in) {
+    bool drive = in.size() > 3 && ((in[0] >= 'A' && in[0] <= 'Z') || (in[0] >= 'a' && in[0] <= 'z')) &&
+                 in[1] == ':' && in[2] == '\\' && in[3] != '\\';
+    if (drive)
+        return true;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\')
+            continue;
+        if (!isKnownEscape(in, i))
+            return true;
+        i += in[i + 1] == 'x' ? 3 : 1;
+    }
+    return false;
+}
+
+void unescapeText(std::string_view in, std::vector<uint8_t>& out) {
     out.clear();
+    if (readsLiterally(in)) {
+        out.assign(in.begin(), in.end());
+        out.push_back(0);
+        return;
+    }
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
         if (c != '\\') {
             out.push_back(static_cast<uint8_t>(c));
             continue;
         }
-        if (++i >= in.size())
-            return false;
-        switch (in[i]) {
+        switch (in[i + 1]) {
         case '\\': out.push_back('\\'); break;
         case 'n': out.push_back('\n'); break;
         case 'r': out.push_back('\r'); break;
         case 't': out.push_back('\t'); break;
         case '0': out.push_back(0); break;
-        case 'x': {
-            if (i + 2 >= in.size())
-                return false;
-            int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
-            if (hi < 0 || lo < 0)
-                return false;
-            out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        default:  // 'x' with two hex digits
+            out.push_back(static_cast<uint8_t>(hexValue(in[i + 2]) * 16 + hexValue(in[i + 3])));
             i += 2;
             break;
         }
-        default:
-            return false;
-        }
+        ++i;
     }
     out.push_back(0);
-    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view s) {
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 bool parseValueData(std::string_view data, Value& v) {
     if (data.rfind("text:", 0) == 0) {
         v.type = RegistryType::Text;
-        return unescapeText(data.substr(5), v.bytes);
+        unescapeText(data.substr(5), v.bytes);
+        return true;
     }
     if (data.rfind("dword:", 0) == 0) {
-        std::string_view digits = data.substr(6);
+        std::string_view digits = trimBlanks(data.substr(6));
         if (digits.empty() || digits.size() > 8)
             return false;
         uint32_t n = 0;
@@ -235,7 +285,7 @@ bool parseValueData(std::string_view data, Value& v) {
         return true;
     }
     if (data.rfind("hex:", 0) == 0) {
-        std::string_view digits = data.substr(4);
+        std::string_view digits = trimBlanks(data.substr(4));
         if (digits.size() % 2 != 0)
             return false;
         v.type = RegistryType::Binary;
@@ -251,9 +301,14 @@ bool parseValueData(std::string_view data, Value& v) {
     return false;
 }
 
-// Returns false (with the line number) when a line cannot be understood.
-bool parseStore(const std::string& text, Keys& keys, size_t& badLine) {
+// The store is edited by hand: a byte-order mark and blanks around sections,
+// names and '=' are accepted. A line that still cannot be understood is
+// skipped and its number returned; the rest is kept.
+std::vector<size_t> parseStore(std::string_view text, Keys& keys) {
     keys.clear();
+    std::vector<size_t> badLines;
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.remove_prefix(3);
     Key* current = nullptr;
     size_t lineNo = 0;
     size_t pos = 0;
@@ -261,25 +316,30 @@ bool parseStore(const std::string& text, Keys& keys, size_t& badLine) {
         size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
+        std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        badLine = lineNo;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        // Leading blanks go; trailing ones may belong to a text value.
+        while (!line.empty() && isBlank(line.front()))
+            line.remove_prefix(1);
         if (line.empty() || line[0] == ';')
             continue;
-        if (line.find('\0') != std::string_view::npos)
-            return false;
+        if (line.find('\0') != std::string_view::npos) {
+            badLines.push_back(lineNo);
+            continue;
+        }
         if (line[0] == '[') {
-            if (line.back() != ']')
-                return false;
+            // Values below an unreadable key must not land in the key before it.
+            current = nullptr;
+            std::string_view section = trimBlanks(line);
             std::string path;
-            if (!unescapeName(line.substr(1, line.size() - 2), path))
-                return false;
-            path = normalizeKeyPath(path);
-            if (path.empty())
-                return false;
+            if (section.back() != ']' || !unescapeName(trimBlanks(section.substr(1, section.size() - 2)), path) ||
+                (path = normalizeKeyPath(path)).empty()) {
+                badLines.push_back(lineNo);
+                continue;
+            }
             current = findKey(keys, path);
             if (!current) {
                 keys.push_back(Key{path, {}, {}});
@@ -287,27 +347,32 @@ bool parseStore(const std::string& text, Keys& keys, size_t& badLine) {
             }
             continue;
         }
-        if (!current)
-            return false;
         size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            return false;
-        if (line.substr(0, eq) == "@class") {
+        if (!current || eq == std::string_view::npos) {
+            badLines.push_back(lineNo);
+            continue;
+        }
+        std::string_view name = trimBlanks(line.substr(0, eq));
+        std::string_view data = line.substr(eq + 1);
+        while (!data.empty() && isBlank(data.front()))
+            data.remove_prefix(1);
+        if (name == "@class") {
             std::vector<uint8_t> cls;
-            if (!unescapeText(line.substr(eq + 1), cls))
-                return false;
+            unescapeText(data, cls);
             current->keyClass.assign(cls.begin(), cls.end() - 1);
             continue;
         }
         Value v;
-        if (!unescapeName(line.substr(0, eq), v.name) || !parseValueData(line.substr(eq + 1), v))
-            return false;
+        if (!unescapeName(name, v.name) || !parseValueData(data, v)) {
+            badLines.push_back(lineNo);
+            continue;
+        }
         if (Value* old = findValue(*current, v.name))
             *old = std::move(v);
         else
             current->values.push_back(std::move(v));
     }
-    return true;
+    return badLines;
 }
 
 std::string formatStore(const Keys& keys) {
@@ -409,14 +474,26 @@ private:
     int fd_ = -1;
 };
 
+// A change made while writes are deferred; replayed onto the file's content
+// when the file is read again before the one write.
+struct PendingChange {
+    std::string key;
+    std::string keyClass;
+    bool keyOnly = false;
+    Value value;
+};
+
 struct StoreState {
     std::mutex mutex;
     Keys keys;
     bool loaded = false;
     FileIdentity identity;
-    // The file on disk could not be understood: it is moved aside, not
-    // overwritten, on the first change.
+    // Lines of the file could not be understood (or none could be read): the
+    // untouched file is kept as a numbered backup before the first write.
     bool damaged = false;
+    bool readOnlyReported = false;
+    bool deferring = false;
+    std::vector<PendingChange> pending;
 };
 
 } // namespace
@@ -424,6 +501,41 @@ struct StoreState {
 struct RegistryStore::Data : StoreState {};
 
 namespace {
+
+bool applyCreateKey(Keys& keys, const std::string& path, std::string_view keyClass) {
+    if (findKey(keys, path))
+        return false;
+    keys.push_back(Key{path, std::string(keyClass), {}});
+    return true;
+}
+
+RegistryStatus applySetValue(Keys& keys, const std::string& path, const Value& v) {
+    Key* k = findKey(keys, path);
+    if (!k) {
+        // A key that exists only as the parent of another gets its own record.
+        if (path.empty() || !keyOrDescendantExists(keys, path))
+            return RegistryStatus::NotFound;
+        keys.push_back(Key{path, {}, {}});
+        k = &keys.back();
+    }
+    if (Value* old = findValue(*k, v.name)) {
+        // The name keeps the spelling it was created with.
+        old->type = v.type;
+        old->bytes = v.bytes;
+    } else {
+        k->values.push_back(v);
+    }
+    return RegistryStatus::Ok;
+}
+
+void replayPending(StoreState& d) {
+    for (const PendingChange& change : d.pending) {
+        if (change.keyOnly)
+            applyCreateKey(d.keys, change.key, change.keyClass);
+        else
+            applySetValue(d.keys, change.key, change.value);
+    }
+}
 
 // Brings `keys` up to date with the file when the file changed since it was
 // read last.
@@ -439,6 +551,7 @@ void refresh(StoreState& d, const std::string& path) {
     if (!now.exists) {
         if (!wasLoaded)
             platformLog("Registry store %s does not exist; starting empty.\n", path.c_str());
+        replayPending(d);
         return;
     }
     std::string reason;
@@ -446,7 +559,7 @@ void refresh(StoreState& d, const std::string& path) {
     if (now.size > maxStoreSize) {
         reason = "too large";
     } else {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             reason = std::strerror(errno);
         } else {
@@ -470,39 +583,107 @@ void refresh(StoreState& d, const std::string& path) {
             ::close(fd);
         }
     }
-    size_t badLine = 0;
-    if (reason.empty() && !parseStore(text, d.keys, badLine))
-        reason = "unreadable line " + std::to_string(badLine);
     if (!reason.empty()) {
-        d.keys.clear();
         d.damaged = true;
         platformLog("Registry store %s is damaged (%s); reading it as empty.\n", path.c_str(),
                     reason.c_str());
+    } else {
+        std::vector<size_t> badLines = parseStore(text, d.keys);
+        constexpr size_t shownLines = 10;
+        for (size_t i = 0; i < badLines.size() && i < shownLines; ++i)
+            platformLog("Registry store %s is damaged: line %zu cannot be read and is skipped.\n",
+                        path.c_str(), badLines[i]);
+        if (badLines.size() > shownLines)
+            platformLog("Registry store %s: %zu more unreadable lines skipped.\n", path.c_str(),
+                        badLines.size() - shownLines);
+        d.damaged = !badLines.empty();
     }
+    replayPending(d);
+}
+
+// The file a symbolic link finally names; the path itself when it is none.
+std::string followLinks(const std::string& path) {
+    std::filesystem::path current(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(current, ec); ++hops) {
+        std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
+bool copyBytes(int from, int to) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(from, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        if (!writeAll(to, std::string(buf, static_cast<size_t>(n))))
+            return false;
+    }
+}
+
+// Copies the file to the first free name of <path>.damaged, <path>.damaged.1,
+// ...; an earlier backup is never replaced.
+bool keepBackup(const std::string& path) {
+    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (from < 0)
+        return errno == ENOENT;
+    bool ok = false;
+    for (int n = 0; n < 1000; ++n) {
+        std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
+        int to = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (to < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        ok = copyBytes(from, to) && ::fsync(to) == 0;
+        ok = ::close(to) == 0 && ok;
+        if (ok)
+            platformLog("Registry store: the damaged file was kept as %s.\n", aside.c_str());
+        else
+            ::unlink(aside.c_str());
+        break;
+    }
+    ::close(from);
+    return ok;
 }
 
 // Writes `keys` to the file atomically; the caller holds the writer lock.
 bool save(StoreState& d, const std::string& path, const Keys& keys) {
+    // A link stays a link: the file it names receives the change.
+    std::string target = followLinks(path);
     std::error_code ec;
-    std::filesystem::path target(path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
-    if (d.damaged) {
-        std::string aside = path + ".damaged";
-        if (::rename(path.c_str(), aside.c_str()) == 0)
-            platformLog("Registry store: the damaged file was kept as %s.\n", aside.c_str());
-        else if (errno != ENOENT)
-            return false;
+    std::filesystem::path targetPath(target);
+    if (targetPath.has_parent_path())
+        std::filesystem::create_directories(targetPath.parent_path(), ec);
+    struct stat existing{};
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && (existing.st_mode & 0222) == 0) {
+        if (!d.readOnlyReported)
+            platformLog("Registry store %s is read-only; changes are kept in memory only.\n",
+                        path.c_str());
+        d.readOnlyReported = true;
+        d.keys = keys;
+        return true;
     }
-    std::string tmpl = path + ".XXXXXX";
+    if (d.damaged && !keepBackup(target))
+        return false;
+    std::string tmpl = target + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, formatStore(keys)) && ::fsync(fd) == 0;
+    bool ok = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, formatStore(keys)) &&
+              ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(name.data(), path.c_str()) != 0) {
+    if (!ok || ::rename(name.data(), target.c_str()) != 0) {
         ::unlink(name.data());
         return false;
     }
@@ -551,12 +732,33 @@ bool RegistryStore::createKey(std::string_view key, std::string_view keyClass) {
     refresh(*d_, path_);
     if (findKey(d_->keys, path))
         return true;
+    if (d_->deferring) {
+        applyCreateKey(d_->keys, path, keyClass);
+        d_->pending.push_back(PendingChange{path, std::string(keyClass), true, {}});
+        return true;
+    }
     WriterLock writer(path_);
     refresh(*d_, path_);
-    if (findKey(d_->keys, path))
-        return true;
     Keys changed = d_->keys;
-    changed.push_back(Key{path, std::string(keyClass), {}});
+    if (!applyCreateKey(changed, path, keyClass))
+        return true;
+    return save(*d_, path_, changed);
+}
+
+void RegistryStore::deferWrites() {
+    std::lock_guard guard(d_->mutex);
+    d_->deferring = true;
+}
+
+bool RegistryStore::writeDeferred() {
+    std::lock_guard guard(d_->mutex);
+    d_->deferring = false;
+    if (d_->pending.empty())
+        return true;
+    WriterLock writer(path_);
+    refresh(*d_, path_);
+    Keys changed = d_->keys;
+    d_->pending.clear();
     return save(*d_, path_, changed);
 }
 
@@ -619,24 +821,19 @@ RegistryStatus RegistryStore::setValue(std::string_view key, std::string_view na
         v.bytes.push_back(0);
 
     std::lock_guard guard(d_->mutex);
+    if (d_->deferring) {
+        refresh(*d_, path_);
+        RegistryStatus status = applySetValue(d_->keys, path, v);
+        if (status == RegistryStatus::Ok)
+            d_->pending.push_back(PendingChange{path, {}, false, std::move(v)});
+        return status;
+    }
     WriterLock writer(path_);
     refresh(*d_, path_);
     Keys changed = d_->keys;
-    Key* k = findKey(changed, path);
-    if (!k) {
-        // A key that exists only as the parent of another gets its own record.
-        if (path.empty() || !keyOrDescendantExists(changed, path))
-            return RegistryStatus::NotFound;
-        changed.push_back(Key{path, {}, {}});
-        k = &changed.back();
-    }
-    if (Value* old = findValue(*k, name)) {
-        // The name keeps the spelling it was created with.
-        old->type = v.type;
-        old->bytes = std::move(v.bytes);
-    } else {
-        k->values.push_back(std::move(v));
-    }
+    RegistryStatus status = applySetValue(changed, path, v);
+    if (status != RegistryStatus::Ok)
+        return status;
     return save(*d_, path_, changed) ? RegistryStatus::Ok : RegistryStatus::Error;
 }
 

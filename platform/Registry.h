@@ -24,7 +24,9 @@ enum class RegistryStatus {
 // The whole store. Key paths and value names compare without regard to ASCII
 // case, as callers spell them in different ways. Every change is written to
 // disk at once (temporary file, then rename), under a lock file so that two
-// processes do not lose each other's changes.
+// processes do not lose each other's changes. The file is edited by hand:
+// a line that cannot be read is skipped, and the original file is kept as a
+// numbered backup before the first write. A read-only file is never replaced.
 class RegistryStore {
 public:
     explicit RegistryStore(std::string path);
@@ -68,6 +70,11 @@ public:
 
     // Number of values of a key (0 when the key is missing).
     uint32_t valueCount(std::string_view key);
+
+    // From deferWrites on, changes stay in memory (and are seen by reads)
+    // until writeDeferred writes them all at once.
+    void deferWrites();
+    bool writeDeferred();
 
 private:
     struct Data;

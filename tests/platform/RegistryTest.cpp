@@ -302,41 +302,184 @@ TEST_F(RegistryTest, a_missing_store_reads_empty_with_one_log_line) {
     EXPECT_NE(log.lines()[0].find(path), std::string::npos);
 }
 
-TEST_F(RegistryTest, a_damaged_store_reads_empty_logs_once_and_is_kept_aside_on_the_first_change) {
-    const std::vector<std::string> damaged = {
-        "video.width=dword:400\n",                       // value outside any key
-        "[K]\nno equals sign\n",
-        "[K]\nv=dword:123456789\n",                      // more than 32 bits
-        "[K]\nv=dword:12xz\n",
-        "[K]\nv=hex:abc\n",                              // odd digit count
-        "[K]\nv=hex:zz\n",
-        "[K]\nv=text:bad escape \\q\n",
-        "[K]\nv=text:cut escape \\x4\n",
-        "[K]\nv=real:1.5\n",                             // unknown type
-        "[K\nv=text:x\n",                                // unclosed key
-        "[]\n",
-        "[K]\nna%4=text:x\n",                            // cut name escape
-        std::string("[K]\nv=text:a\0b\n", 15),
-        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+TEST_F(RegistryTest, hand_edited_lines_are_read) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string key;
+        std::string name;
+        std::string value;  // the text read back, without its zero
     };
-    for (size_t i = 0; i < damaged.size(); ++i) {
+    const std::vector<Case> cases = {
+        {"byte-order mark", "\xEF\xBB\xBF[K]\nv=text:x\n", "K", "v", "x"},
+        {"blank after ]", "[K] \t\nv=text:x\n", "K", "v", "x"},
+        {"blanks inside the brackets", "[ K ]\nv=text:x\n", "K", "v", "x"},
+        {"blanks around =", "[K]\n  v  =  text:x\n", "K", "v", "x"},
+        {"trailing blanks of a text are kept", "[K]\nv = text:x  \n", "K", "v", "x  "},
+        {"Windows path with single backslashes", "[K]\np=text:C:\\games\\zk3\\new\\temp\n", "K", "p",
+         "C:\\games\\zk3\\new\\temp"},
+        {"a backslash that starts no escape", "[K]\np=text:data\\zk3.ca\n", "K", "p", "data\\zk3.ca"},
+        {"escapes still work", "[K]\nv=text:a\\\\b\\tc\\x41\n", "K", "v", "a\\b\tcA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("Trovik"));
+        std::filesystem::create_directories(folder.file("Trovik"));
+        writeFile(path, c.text);
+        LogCapture log;
+        RegistryStore store(path);
+        auto r = readValue(store, c.key, c.name);
+        ASSERT_EQ(r.status, RegistryStatus::Ok);
+        EXPECT_EQ(r.bytes, bytesOf(c.value + '\0'));
+        EXPECT_TRUE(log.lines().empty()) << log.lines().at(0);
+    }
+    // A number may carry blanks too.
+    writeFile(path, "[K]\nn = dword: 10 \n");
+    RegistryStore store(path);
+    EXPECT_EQ(readValue(store, "K", "n").bytes, (std::vector<uint8_t>{0x10, 0, 0, 0}));
+}
+
+TEST_F(RegistryTest, written_texts_never_read_as_typed_paths) {
+    const std::vector<std::string> texts = {"C:\tx", "c:\ny", "C:\\games", "\\\\server\\share", "a\\tb"};
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey("K", ""));
+        for (size_t i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(store.setValue("K", "v" + std::to_string(i), RegistryType::Text, texts[i].c_str(),
+                                     uint32_t(texts[i].size() + 1)),
+                      RegistryStatus::Ok);
+    }
+    RegistryStore store(path);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(readValue(store, "K", "v" + std::to_string(i)).bytes, bytesOf(texts[i] + '\0')) << i;
+}
+
+TEST_F(RegistryTest, an_unreadable_line_is_skipped_and_the_original_kept_before_the_first_write) {
+    struct Case {
+        std::string text;
+        size_t badLine;
+        bool keyKept;  // K and its good value w survive
+    };
+    const std::vector<Case> cases = {
+        {"video.width=dword:400\n[K]\nw=text:ok\n", 1, true},  // value outside any key
+        {"[K]\nno equals sign\nw=text:ok\n", 2, true},
+        {"[K]\nv=dword:123456789\nw=text:ok\n", 2, true},  // more than 32 bits
+        {"[K]\nv=dword:12xz\nw=text:ok\n", 2, true},
+        {"[K]\nv=hex:abc\nw=text:ok\n", 2, true},  // odd digit count
+        {"[K]\nv=hex:zz\nw=text:ok\n", 2, true},
+        {"[K]\nv=real:1.5\nw=text:ok\n", 2, true},  // unknown type
+        {"[K]\nna%4=text:x\nw=text:ok\n", 2, true},  // cut name escape
+        {std::string("[K]\nv=text:a\0b\nw=text:ok\n", 24), 2, true},
+        {"[K\nv=text:x\n", 1, false},  // unclosed key: its values are not given to another
+        {"[]\n", 1, false},
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(i);
         std::filesystem::remove_all(folder.file("Trovik"));
         std::filesystem::create_directories(folder.file("Trovik"));
-        writeFile(path, damaged[i]);
+        writeFile(path, c.text);
         LogCapture log;
         RegistryStore store(path);
-        EXPECT_FALSE(store.keyExists("K"));
+        EXPECT_EQ(store.keyExists("K"), c.keyKept);
         EXPECT_EQ(readValue(store, "K", "v").status, RegistryStatus::NotFound);
-        EXPECT_EQ(log.lines().size(), 1u);
-        EXPECT_NE(log.lines().at(0).find("damaged"), std::string::npos);
+        if (c.keyKept) {
+            EXPECT_EQ(readValue(store, "K", "w").bytes, bytesOf(std::string("ok") + '\0'));
+        }
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines().at(0).find("line " + std::to_string(c.badLine) + " "), std::string::npos)
+            << log.lines().at(0);
 
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged")) << "reading alone writes nothing";
         ASSERT_TRUE(store.createKey(editorKey, "DATA"));
-        EXPECT_EQ(readFile(path + ".damaged"), damaged[i]) << "the damaged file is not lost";
+        EXPECT_EQ(readFile(path + ".damaged"), c.text) << "the original is kept untouched";
         RegistryStore again(path);
         EXPECT_TRUE(again.keyExists(editorKey));
-        EXPECT_FALSE(again.keyExists("K"));
+        EXPECT_EQ(again.keyExists("K"), c.keyKept);
+        setDword(store, editorKey, "later", 1);
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged.1")) << "one backup per damaged file";
     }
+}
+
+TEST_F(RegistryTest, a_second_damaged_store_never_overwrites_the_first_backup) {
+    std::filesystem::create_directories(folder.file("Trovik"));
+    const std::string first = "[K]\nuser's own=dword:zz\n";
+    const std::string second = "[K]\nlater damage\n";
+    writeFile(path, first);
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    }
+    writeFile(path, second);
+    {
+        RegistryStore store(path);
+        ASSERT_TRUE(store.createKey("Other", ""));
+    }
+    EXPECT_EQ(readFile(path + ".damaged"), first);
+    EXPECT_EQ(readFile(path + ".damaged.1"), second);
+}
+
+TEST_F(RegistryTest, a_linked_or_read_only_store_is_not_replaced) {
+    std::filesystem::create_directories(folder.file("Trovik"));
+    std::filesystem::create_directories(folder.file("real"));
+    const std::string original = "[" + std::string(editorKey) + "]\nold=text:x\n";
+    struct Case {
+        const char* what;
+        bool link;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{"link", true, false}, Case{"read-only", false, true}, Case{"read-only link", true, true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        const std::string file = c.link ? folder.file("real/registry.ini") : path;
+        writeFile(file, original);
+        if (c.link)
+            std::filesystem::create_symlink("../real/registry.ini", path);
+        if (c.readOnly)
+            ::chmod(file.c_str(), 0444);
+        LogCapture log;
+        RegistryStore store(path);
+        setDword(store, editorKey, "new", 7);
+        EXPECT_EQ(readValue(store, editorKey, "new").bytes, (std::vector<uint8_t>{7, 0, 0, 0})) << "kept in memory";
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.link);
+        struct stat st{};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        if (c.readOnly) {
+            EXPECT_EQ(st.st_mode & 0777, 0444u);
+            EXPECT_EQ(readFile(file), original);
+            setDword(store, editorKey, "newer", 8);
+            ASSERT_EQ(log.lines().size(), 1u) << "said once";
+            EXPECT_NE(log.lines()[0].find("read-only"), std::string::npos);
+        } else {
+            EXPECT_NE(readFile(file).find("new=dword:00000007"), std::string::npos) << readFile(file);
+        }
+        ::chmod(file.c_str(), 0600);
+        std::filesystem::remove(file);
+    }
+}
+
+TEST_F(RegistryTest, deferred_writes_are_seen_at_once_and_written_in_one_go) {
+    RegistryStore store(path);
+    ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    const std::string before = readFile(path);
+    store.deferWrites();
+    ASSERT_TRUE(store.createKey("Software\\Trovik\\ZK3Addon", "DATA"));
+    for (uint32_t i = 0; i < 20; ++i)
+        setDword(store, editorKey, "n" + std::to_string(i), i);
+    EXPECT_EQ(readFile(path), before) << "nothing written yet";
+    EXPECT_EQ(readValue(store, editorKey, "n19").bytes, (std::vector<uint8_t>{19, 0, 0, 0}));
+    // Another writer meanwhile: its change and the deferred ones both survive.
+    RegistryStore other(path);
+    setDword(other, editorKey, "fromOther", 5);
+    ASSERT_TRUE(store.writeDeferred());
+    RegistryStore fresh(path);
+    EXPECT_EQ(fresh.valueCount(editorKey), 21u);
+    EXPECT_TRUE(fresh.keyExists("Software\\Trovik\\ZK3Addon"));
+    // Writes are immediate again.
+    setDword(store, editorKey, "after", 1);
+    RegistryStore last(path);
+    EXPECT_EQ(readValue(last, editorKey, "after").status, RegistryStatus::Ok);
 }
 
 TEST_F(RegistryTest, changes_leave_no_temporary_files_and_a_private_file) {
