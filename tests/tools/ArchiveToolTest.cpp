@@ -279,3 +279,61 @@ TEST_F(ArchiveTool, damaged_inputs_and_usage_errors_fail_with_one_line)
     EXPECT_FALSE(fs::exists(file("missing.ca"))) << "id never creates an archive";
     EXPECT_EQ(readFile(file("good.ca")), good);
 }
+
+TEST_F(ArchiveTool, a_pack_that_cannot_be_completed_leaves_the_old_archive_byte_identical)
+{
+    ASSERT_EQ(run({"pack", sampleSource().string(), file("out.ca").string()}).exitCode, 0);
+    const Bytes previous = readFile(file("out.ca"));
+    ASSERT_LT(previous.size(), 32u * 1024);
+    // Too big for the file size limit below: the commit's writes fail part way.
+    writeFile(file("big") / "none" / "noise", randomBytes(400 * 1024, 9));
+
+    struct Case {
+        const char* what;
+        const char* signalSetting;
+    };
+    for (const Case& c : {Case{"a full disk", "trap '' XFSZ; "}, Case{"killed during the commit", ""}}) {
+        SCOPED_TRACE(c.what);
+        const std::string command = std::string(c.signalSetting) + "ulimit -f 64; exec " + shellQuoted(tool_.string()) +
+                                    " pack " + shellQuoted(file("big").string()) + " " +
+                                    shellQuoted(file("out.ca").string()) + " 2>" + shellQuoted(file("err.txt").string());
+        const int status = std::system(("sh -c " + shellQuoted(command)).c_str());
+        EXPECT_NE(status, 0);
+        EXPECT_EQ(readFile(file("out.ca")), previous);
+        if (*c.signalSetting) {
+            EXPECT_EQ((status >> 8) & 0xff, 1);
+            EXPECT_EQ(countLines(readText(file("err.txt"))), 1) << readText(file("err.txt"));
+            for (const auto& item : fs::directory_iterator(folder_))
+                EXPECT_EQ(item.path().filename().string().find(".tmp"), std::string::npos) << item.path();
+        }
+    }
+    ToolRun listed = run({"list", file("out.ca").string()});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+}
+
+TEST_F(ArchiveTool, extract_refuses_to_write_through_a_planted_link)
+{
+    ASSERT_EQ(run({"pack", sampleSource().string(), file("a.ca").string()}).exitCode, 0);
+    fs::create_directories(file("outside"));
+    struct Case {
+        const char* what;
+        std::string link;    // below the target folder
+        std::string target;  // where it points
+    };
+    const Case cases[] = {
+        {"a tag folder", "text", file("outside").string()},
+        {"a language folder", "lang-0407", file("outside").string()},
+        {"a file", "none/arial9.fif", file("outside/victim").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = file(std::string("x-") + c.what);
+        fs::create_directories((root / c.link).parent_path());
+        fs::create_symlink(c.target, root / c.link);
+        ToolRun result = run({"extract", file("a.ca").string(), root.string()});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(countLines(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find((root / c.link).string()), std::string::npos) << result.err;
+        EXPECT_TRUE(fs::is_empty(file("outside"))) << "nothing written outside the target folder";
+    }
+}

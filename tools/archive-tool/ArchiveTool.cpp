@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,8 +16,12 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -148,6 +153,22 @@ void writeEntry(ZipArchive& archive, const EntryKey& key, const std::vector<uint
         throw ToolError{"cannot add " + quoted(source)};
 }
 
+// A name in the target's folder that no file has yet.
+fs::path temporaryBeside(const fs::path& out)
+{
+    std::random_device random;
+    const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random()));
+        fs::path candidate = folder / ("." + out.filename().string() + suffix);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(candidate, error)))
+            return candidate;
+    }
+    throw ToolError{"cannot find a temporary name beside " + quoted(out)};
+}
+
 void pack(const fs::path& root, const fs::path& out)
 {
     // Everything is checked and read before the output is touched, so a bad
@@ -157,13 +178,30 @@ void pack(const fs::path& root, const fs::path& out)
     for (const PackedFile& file : files)
         contents.push_back(readWholeFile(file.source));
 
-    ArchiveHandle handle{ZipArchive::create(out.string(), ZipArchiveSystem::instance())};
-    if (!handle.archive)
-        throw AlreadyReported{};
-    for (std::size_t i = 0; i < files.size(); ++i)
-        writeEntry(*handle.archive, files[i].key, contents[i], files[i].source);
-    if (!handle.archive->commit())
-        throw AlreadyReported{};
+    std::error_code error;
+    if (fs::is_directory(out, error))
+        throw ToolError{quoted(out) + " is a folder, not an archive"};
+    // The new archive is written beside the target and replaces it only once
+    // complete: a full disk or a kill leaves the old archive as it was.
+    const fs::path temporary = temporaryBeside(out);
+    try {
+        {
+            ArchiveHandle handle{ZipArchive::create(temporary.string(), ZipArchiveSystem::instance())};
+            // The library names the file and the reason on failure.
+            if (!handle.archive)
+                throw AlreadyReported{};
+            for (std::size_t i = 0; i < files.size(); ++i)
+                writeEntry(*handle.archive, files[i].key, contents[i], files[i].source);
+            if (!handle.archive->commit())
+                throw AlreadyReported{};
+        }
+        fs::rename(temporary, out, error);
+        if (error)
+            throw ToolError{"cannot write " + quoted(out) + ": " + error.message()};
+    } catch (...) {
+        fs::remove(temporary, error);
+        throw;
+    }
 }
 
 std::vector<uint8_t> readOrReport(ZipArchive& archive, const EntryKey& key)
@@ -195,6 +233,27 @@ void list(const fs::path& path)
     std::fputs(output.c_str(), stdout);
 }
 
+void writeNewFile(const fs::path& target, const std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP)
+        throw ToolError{quoted(target) + " is a symbolic link; nothing is written through it"};
+    if (fd < 0)
+        throw ToolError{"cannot write " + quoted(target) + ": " + std::strerror(errno)};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    if (done != bytes.size() || !closed)
+        throw ToolError{"cannot write " + quoted(target)};
+}
+
 void extract(const fs::path& path, const fs::path& root)
 {
     ArchiveHandle handle{openOrReport(path, ZipArchive::Mode::ReadOnly)};
@@ -203,15 +262,16 @@ void extract(const fs::path& path, const fs::path& root)
         // Tag folders and names are checked path-safe when the archive opens.
         const fs::path folder = root / tagFolderOf(key);
         std::error_code error;
+        // A link planted below the target folder would carry the writes elsewhere.
+        for (fs::path below = root; const fs::path& part : fs::path(tagFolderOf(key))) {
+            below /= part;
+            if (fs::is_symlink(below, error))
+                throw ToolError{quoted(below) + " is a symbolic link; nothing is written through it"};
+        }
         fs::create_directories(folder, error);
         if (error)
             throw ToolError{"cannot create " + quoted(folder) + ": " + error.message()};
-        const fs::path target = folder / key.name;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out)
-            throw ToolError{"cannot write " + quoted(target)};
+        writeNewFile(folder / key.name, bytes);
     }
 }
 
