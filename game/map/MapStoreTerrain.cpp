@@ -515,22 +515,26 @@ bool MapStore::load(Archive* archive, const char* name, int /*unused*/, const ui
         }
         mapsEntry.reset();
 
+        // The exploration is read and checked too before anything changes.
+        std::vector<uint8_t> bytes;
+        entry = nullptr;
+        if (archive->openEntry(FowTag, name, &entry) && entry) {
+            std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
+            EntryReader fow(entry);
+            bytes.resize(ExploredSize);
+            if (!fow.get(bytes.data(), ExploredSize)) {
+                logPrintf("4000 .mapstore: Error: Damaged exploration entry; nothing loaded.\n");
+                return false;
+            }
+        }
+
         resourceMap = std::move(resources);
         cellOwners.clear();
         for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p)
             if (managers[p] && (managers[p]->getInfo().flags & 1))
                 static_cast<OwnedObjectManager*>(managers[p])->setNextId(nextIds[p]);
-
-        entry = nullptr;
-        if (!archive->openEntry(FowTag, name, &entry) || !entry)
+        if (bytes.empty())
             return true;
-        std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
-        EntryReader fow(entry);
-        std::vector<uint8_t> bytes(ExploredSize);
-        if (!fow.get(bytes.data(), ExploredSize)) {
-            logPrintf("4000 .mapstore: Error: Damaged exploration entry; exploration left unchanged.\n");
-            return false;
-        }
         std::copy(bytes.begin(), bytes.end(), explored.begin());
         for (auto& counts : exploredCount)
             counts.fill(0);

@@ -240,4 +240,30 @@ TEST(MapsEntry, old_versions_and_damaged_counts)
     EXPECT_FALSE(map->load(&archive, "missing", 0, &v2005));
 }
 
+TEST(MapsEntry, a_short_exploration_entry_leaves_the_whole_map_unchanged)
+{
+    MapArchive archive;
+    auto source = makeMap();
+    source->initPlayer(4, 0);
+    for (int i = 0; i < 5; ++i)
+        source->newObject(4, entryAt(0, 0));
+    source->changeResourceAmount({ 20, 20 }, 6, 9);
+    ASSERT_TRUE(source->save(&archive, "sec"));
+    auto& fow = archive.entries.at({ 0x00666F77, "sec" });
+    fow.resize(fow.size() / 2);
+
+    auto map = makeMap();
+    map->initPlayer(4, 0);
+    map->changeResourceAmount({ 100, 100 }, 3, 2);
+    map->explore(6, { 50, 50 }, 2);
+    const auto resources = map->getResourceMap();
+    const uint32_t version = 0x2005;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(map->load(&archive, "sec", 0, &version));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("4000 .mapstore: Error"));
+    EXPECT_EQ(map->getResourceMap(), resources);
+    EXPECT_EQ(map->newObject(4, entryAt(0, 0)), 0x40000000u) << "next ids untouched";
+    EXPECT_EQ(map->getExplored({ 50, 50 }), 0x04);
+}
+
 } // namespace
