@@ -21,6 +21,8 @@ MouseAnimationState mouseAnimationState;
 namespace {
 
 constexpr double stepSeconds = 0.2;
+// Two nested loops over full 8-bit counters make 65,536 jumps back.
+constexpr uint32_t maxBackwardJumpsPerRun = 1u << 20;
 constexpr const char* dataOwner = "Der Mauskörser";
 
 bool readWords(ArchiveEntry* entry, uint32_t* out, uint32_t count)
@@ -99,8 +101,9 @@ void runMouseAnimationProgram()
 {
     MouseAnimationState& s = mouseAnimationState;
     const MouseAnimationData& d = mouseAnimationData;
-    for (uint32_t executed = 0; s.position >= 0; ++executed) {
-        if (uint32_t(s.position) >= d.wordCount || executed >= d.wordCount) {
+    uint32_t backwardJumps = 0;
+    while (s.position >= 0) {
+        if (uint32_t(s.position) >= d.wordCount) {
             logPrintf("4000 .mouseanimation: Animation %d left its program; halted.\n", s.running);
             halt();
             return;
@@ -114,6 +117,13 @@ void runMouseAnimationProgram()
             uint8_t& counter = s.counters[(word >> 8) & 7];
             --counter;
             int32_t move = counter == 0 ? int8_t(word >> 16) : int8_t(word >> 24);
+            // Only a jump back can keep a run going; no counted loop, however
+            // deeply nested, comes near this many before it sleeps or halts.
+            if (move < 0 && ++backwardJumps > maxBackwardJumpsPerRun) {
+                logPrintf("4000 .mouseanimation: Animation %d loops without sleeping; halted.\n", s.running);
+                halt();
+                return;
+            }
             s.position += move;
             if (s.position < 0)
                 s.position = int32_t(d.wordCount);  // left the program: halts on the next word

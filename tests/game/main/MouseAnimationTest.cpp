@@ -103,7 +103,14 @@ TEST_F(MouseAnimation, programs_run_loops_sleeps_and_halts)
         {"jump out of range halts", {op('F', 3), op('S', 1), counterOp('C', 0, 0x70, 0x70), op('F', 9), op('H')}, 2, {3, 3, 3}},
         {"jump before the start halts", {op('F', 4), op('S', 1), counterOp('C', 0, 0x90, 0x90), op('F', 9)}, 2, {4, 4, 4}},
         {"no stop command halts at the program's end", {op('F', 7), op('F', 8)}, 2, {8, 8, 8}},
-        {"endless jump loop is cut at the program's length", {op('F', 2), counterOp('C', 0, uint8_t(-2), uint8_t(-2))}, 1, {2, 2}},
+        {"endless jump loop is cut", {op('F', 2), counterOp('C', 0, uint8_t(-2), uint8_t(-2))}, 1, {2, 2}},
+        {"counted loop runs more words than the program holds",
+         {counterOp('A', 0, 3), counterOp('C', 0, 0, uint8_t(-1)), op('F', 7), op('H')}, 1, {7, 7}},
+        {"nested counted loops run to their end",
+         {counterOp('A', 1, 200), counterOp('A', 2, 250), counterOp('C', 2, 0, uint8_t(-1)),
+          counterOp('C', 1, 0, uint8_t(-3)), op('F', 9), op('H')},
+         1,
+         {9, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
