@@ -1,11 +1,15 @@
 #include "game/makedb/FieldValues.h"
 
+#include "functional/framework/Log.h"
 #include "game/db/DataBase.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -98,9 +102,27 @@ double parseDecimalFloat(std::string_view text)
         return 0.0;
     double value = 0.0;
     auto result = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc())
+    if (result.ec == std::errc::result_out_of_range) {
+        // The C library's answer for the same digits: infinity when too large,
+        // the nearest tiny value or 0 when too small.
+        std::string digits(text.data() + i, result.ptr);
+        value = std::strtod(digits.c_str(), nullptr);
+    } else if (result.ec != std::errc()) {
         return 0.0;
+    }
     return negative ? -value : value;
+}
+
+float toFloatField(double value, const FIELD_DESC& field)
+{
+    // Converting a finite double beyond the float range is undefined; the
+    // field gets the infinity of its sign instead.
+    if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max())) {
+        logPrintf("3000 .makedb: The value of field %.16s is beyond the range of a float; it is stored as infinity.\n",
+                  field.name);
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
 }
 
 uint32_t fieldWidth(const FIELD_DESC& field)
@@ -175,7 +197,7 @@ void convertFieldValue(uint8_t* record, uint32_t recordSize, const FIELD_DESC& f
         std::memcpy(at, value.data(), std::min<size_t>(value.size(), 8));
         break;
     case 12:
-        storeValue<float>(at, static_cast<float>(parseDecimalFloat(value)));
+        storeValue<float>(at, toFloatField(parseDecimalFloat(value), field));
         break;
     default:
         break;

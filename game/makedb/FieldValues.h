@@ -16,8 +16,13 @@ int32_t parseNumber(std::string_view text);
 int32_t parseDecimalInt(std::string_view text);
 
 // A decimal floating-point number with optional fraction and exponent; a text
-// that does not start with one reads as 0.
+// that does not start with one reads as 0. Too large gives infinity, too small
+// 0 or the nearest tiny value, as the C library reads it.
 double parseDecimalFloat(std::string_view text);
+
+// The value as a 32-bit float field stores it: beyond the float range the
+// infinity of its sign, with a log line naming the field.
+float toFloatField(double value, const FIELD_DESC& field);
 
 // Bytes that a field of this type occupies at its offset; 0 for the types that
 // no text fills.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -102,6 +104,42 @@ TEST(FieldValues, floating_point_fields_hold_the_decimal_value)
     std::memcpy(&f, record + 8, sizeof f);
     EXPECT_DOUBLE_EQ(d, -250.0);
     EXPECT_FLOAT_EQ(f, 0.5f);
+}
+
+TEST(FieldValues, out_of_range_floats_read_as_the_c_library_reads_them)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        double asDouble;
+        float asFloat;
+        bool logged;
+    } cases[] = {
+        {"1e400", inf, std::numeric_limits<float>::infinity(), false},
+        {"-1e400", -inf, -std::numeric_limits<float>::infinity(), false},
+        {"1e-400", 0.0, 0.0f, false},
+        {"1e39", 1e39, std::numeric_limits<float>::infinity(), true},
+        {"-3.5e38", -3.5e38, -std::numeric_limits<float>::infinity(), true},
+        {"3.4e38", 3.4e38, 3.4e38f, false},
+        {"1e-50", 1e-50, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint8_t record[12] = {};
+        FIELD_DESC floatField = desc(8, 12, 4);
+        std::strcpy(floatField.name, "Weight");
+        convertFieldValue(record, sizeof record, desc(0, 10, 8), c.text);
+        ::testing::internal::CaptureStderr();
+        convertFieldValue(record, sizeof record, floatField, c.text);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        double d;
+        float f;
+        std::memcpy(&d, record, sizeof d);
+        std::memcpy(&f, record + 8, sizeof f);
+        EXPECT_EQ(d, c.asDouble);
+        EXPECT_EQ(f, c.asFloat);
+        EXPECT_EQ(log.find("Weight") != std::string::npos, c.logged) << log;
+    }
 }
 
 } // namespace
