@@ -22,7 +22,9 @@ static std::string resolvePath(const std::string& path)
 FileHandle openFile(const std::string& path, FileAccess access)
 {
     std::string native = resolvePath(path);
-    int flags = O_CLOEXEC;
+    // Not blocking: opening a named pipe for reading would wait for a writer
+    // before the type check below could refuse it.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (access == FileAccess::ReadExisting)
         flags |= O_RDONLY;
     else
@@ -35,7 +37,7 @@ FileHandle openFile(const std::string& path, FileAccess access)
         return invalidFileHandle;
     // Only regular files are files here: a folder or a device is refused.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
         ::close(fd);
         return invalidFileHandle;
     }
@@ -237,6 +239,18 @@ bool findFiles(const std::string& searchPath, std::vector<FoundFile>& found)
     }
     ::closedir(dir);
     return true;
+}
+
+void ensureStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open gives the lowest free descriptor: this one.
+        int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened > 2)
+            ::close(opened);
+    }
 }
 
 } // namespace platform

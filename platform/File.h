@@ -60,4 +60,8 @@ bool findFiles(const std::string& searchPath, std::vector<FoundFile>& found);
 
 bool matchesWildcard(const std::string& pattern, const std::string& name);
 
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
+// the next file opened cannot become standard output or error by accident.
+void ensureStandardDescriptors();
+
 } // namespace platform

@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,28 +29,26 @@ std::string safeFileName(std::string_view name) {
     return out;
 }
 
-std::string defaultFolder(bool& shared) {
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-        shared = false;
+std::string defaultFolder() {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/')
         return run;
+    std::string state;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
+        state = xdg;
+    } else {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h && *h)
+            home = h;
+        else if (passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
+            home = pw->pw_dir;
+        state = home + "/.local/state";
     }
-    shared = true;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
-        return tmp;
-    return "/tmp";
+    return state + "/Trovik";
 }
 
 } // namespace
 
-NamedLock::NamedLock(std::string_view name) {
-    bool shared = false;
-    std::string folder = defaultFolder(shared);
-    std::string file = safeFileName(name) + ".lock";
-    // In a folder every user writes to, the user id keeps users apart.
-    if (shared)
-        file = "zk3-" + std::to_string(static_cast<unsigned long>(getuid())) + "-" + file;
-    path_ = folder + "/" + file;
-}
+NamedLock::NamedLock(std::string_view name) : path_(defaultFolder() + "/" + safeFileName(name) + ".lock") {}
 
 NamedLock::NamedLock(std::string_view name, const std::string& folder)
     : path_(folder + "/" + safeFileName(name) + ".lock") {}
@@ -58,18 +60,29 @@ NamedLock::~NamedLock() {
 bool NamedLock::acquire(uint32_t timeoutMs) {
     if (fd_ >= 0)
         return true;
+    failure_.clear();
+    std::error_code ignored;
+    std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (!std::filesystem::exists(folder, ignored)) {
+        std::filesystem::create_directories(folder, ignored);
+        ::chmod(folder.c_str(), 0700);
+    }
     // O_NOFOLLOW: a planted symbolic link must not redirect the open.
     int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        failure_ = "cannot open the lock file " + path_ + ": " + std::strerror(errno);
         return false;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             fd_ = fd;
             return true;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            failure_ = "cannot lock " + path_ + ": " + std::strerror(errno);
             break;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -10,9 +10,10 @@ namespace platform {
 
 class NamedLock {
 public:
-    // The lock file lives in $XDG_RUNTIME_DIR, else in the temporary folder
-    // with the user id in its name. Characters other than letters, digits,
-    // '.', '_' and '-' in the name become '_', so a name cannot leave that folder.
+    // The lock file lives in $XDG_RUNTIME_DIR, else in the user's state folder
+    // ($XDG_STATE_HOME or ~/.local/state, then "Trovik"): never in a folder
+    // other users can write to. Characters other than letters, digits, '.',
+    // '_' and '-' in the name become '_', so a name cannot leave that folder.
     explicit NamedLock(std::string_view name);
     // The same, in a folder of the caller's choice (tests).
     NamedLock(std::string_view name, const std::string& folder);
@@ -21,8 +22,11 @@ public:
     NamedLock& operator=(const NamedLock&) = delete;
 
     // Waits up to `timeoutMs` milliseconds for the lock; 0 tries once. True
-    // when this object owns it (also when it already did).
+    // when this object owns it (also when it already did). When false,
+    // failure() is empty if another holder has it, else it says why the lock
+    // could not be made at all.
     bool acquire(uint32_t timeoutMs);
+    const std::string& failure() const { return failure_; }
     void release();
     bool isOwned() const { return fd_ >= 0; }
 
@@ -30,6 +34,7 @@ public:
 
 private:
     std::string path_;
+    std::string failure_;
     int fd_ = -1;
 };
 

@@ -124,6 +124,37 @@ void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey
     }
 }
 
+std::string configuredLogPath(const char* path)
+{
+    if (!path || !*path)
+        return std::string();
+    return platform::findCaseInsensitive(platform::nativePath(path));
+}
+
+void applyConfiguredLogPaths()
+{
+    const std::string crashLog = configuredLogPath(configuredCrashLogPath);
+    setCrashLogPath(crashLog.c_str());
+    setInvalidDataLogPath(configuredLogPath(configuredInvalidLogPath).c_str());
+    // The crash writer cannot make folders from inside a fault handler.
+    std::error_code ignored;
+    if (!crashLog.empty())
+        std::filesystem::create_directories(std::filesystem::path(crashLog).parent_path(), ignored);
+}
+
+void readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
+{
+    uint32_t got = 0;
+    platform::RegistryType type;
+    // The raw bytes of a number would name some other file or folder.
+    if (key.queryValue(name, &type, nullptr, &got) == platform::RegistryStatus::Ok &&
+        type != platform::RegistryType::Text) {
+        logPrintf("3000 .config: The value %s is not text; it is ignored.\n", name);
+        return;
+    }
+    readRegistryString(buffer, size, key, name);
+}
+
 bool isDirectory(const char* path)
 {
     if (!path)
@@ -191,6 +222,10 @@ std::vector<std::pair<std::string, std::string>> readMountList(const platform::R
         platform::RegistryType type;
         if (paths.enumValue(index, name, &nameCapacity, &type, data, &dataSize) != platform::RegistryStatus::Ok)
             break;
+        if (type != platform::RegistryType::Text) {
+            logPrintf("3000 .config: The value Paths\\%s is not text; it is ignored.\n", name);
+            continue;
+        }
         byName[std::string(name, strnlen(name, sizeof name))] = std::string(data, strnlen(data, dataSize));
     }
     return {byName.begin(), byName.end()};
@@ -246,6 +281,8 @@ void setDefaultConfiguration()
 void readConfiguration()
 {
     try {
+        // Each default written back alone would rewrite the whole store once.
+        platform::RegistryStore::current().deferWrites();
         platform::RegistryKey key;
         platform::RegistryKey addon;
         openEditorRegistryKey(key, nullptr, true);
@@ -265,17 +302,13 @@ void readConfiguration()
         readRegistryBinary(c.device, sizeof c.device, key, "video.device");
         readRegistryDword(c.flags, key, "video.flags");
 
-        readRegistryString(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
-        readRegistryString(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
-        readRegistryString(c.installFolder, sizeof c.installFolder, key, "path.install");
-        readRegistryString(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
-        readRegistryString(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
-        setCrashLogPath(configuredCrashLogPath);
-        setInvalidDataLogPath(configuredInvalidLogPath);
-        // The crash writer cannot make folders from inside a fault handler.
-        std::error_code ignored;
-        std::filesystem::create_directories(
-            std::filesystem::path(platform::nativePath(configuredCrashLogPath)).parent_path(), ignored);
+        readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
+        readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
+        readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install");
+        readRegistryPath(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
+        readRegistryPath(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
+        platform::RegistryStore::current().writeDeferred();
+        applyConfiguredLogPaths();
 
         checkConfiguredPath(c.missionsFolder, "path.missions");
         checkConfiguredPath(c.mapsFolder, "path.maps");
@@ -287,6 +320,7 @@ void readConfiguration()
         for (const auto& [name, path] : readMountList(paths))
             addArchive(path.c_str());
     } catch (...) {
+        platform::RegistryStore::current().writeDeferred();
         addTraceEntry("readConfiguration");
         throw;
     }

@@ -74,11 +74,20 @@ bool openAddonRegistryKey(platform::RegistryKey& out, const char* subkey, bool c
 void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, const char* name);
 void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
+// The same for a path: a value stored as anything but text is ignored with a log line.
+void readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 
 // The configuration error unless the path is an existing folder.
 void checkConfiguredPath(const char* path, const char* valueName);
 // The error text for a missing folder: name, " : \"", at most 100 characters, "\"".
 std::string configuredPathError(const char* path, const char* valueName);
+
+// A log path from the registry, possibly written the Windows way, as the
+// platform names it; empty stays empty.
+std::string configuredLogPath(const char* path);
+// Hands the configured crash log and invalid-data log paths, converted, to
+// their writers.
+void applyConfiguredLogPaths();
 
 bool isDirectory(const char* path);
 // Mounts a folder or an archive; an archive whose path holds "zk3.ca"

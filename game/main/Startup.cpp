@@ -22,6 +22,7 @@
 #include "game/state/FontCache.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/SystemInfo.h"
@@ -101,8 +102,18 @@ void openConfiguredDebugLog()
     platform::RegistryType type;
     if (key.queryValue("logfile", &type, path, &size) != platform::RegistryStatus::Ok)
         return;
+    if (type != platform::RegistryType::Text) {
+        logPrintf("3000 .config: The value logfile is not text; it is ignored.\n");
+        return;
+    }
     path[size < sizeof path ? size : sizeof path - 1] = '\0';
-    openDebugLog(path);
+    const std::string native = configuredLogPath(path);
+    // Rotation would rename a folder of that name.
+    if (isDirectory(native.c_str())) {
+        logPrintf("3000 .config: The value logfile names the folder %s; no debug log is written.\n", native.c_str());
+        return;
+    }
+    openDebugLog(native.c_str());
 }
 
 void shutdownApplication(FwWindow* window)
@@ -151,13 +162,20 @@ int runGuarded(const std::function<int()>& body)
 
 int WinMain(void* instance, const char* commandLine)
 {
+    platform::ensureStandardDescriptors();
     getZK3Version();
     installFatalHandlers();
     return runGuarded([&]() -> int {
         // Owned until the process ends; the kernel frees it then.
         static platform::NamedLock instanceLock("ZK3Mutex");
-        if (!instanceLock.acquire(100))
-            return 0;
+        if (!instanceLock.acquire(100)) {
+            // A running instance ends this one quietly; anything else is said.
+            if (instanceLock.failure().empty())
+                return 0;
+            logPrintf("5000 .main: The single-instance lock cannot be made (%s); the editor does not start.\n",
+                      instanceLock.failure().c_str());
+            return 1;
+        }
         commandLineText = commandLine ? commandLine : "";
         openConfiguredDebugLog();
         resetMouseAnimation();

@@ -49,13 +49,16 @@ public:
 
     // Runs the editor to its end; the exit code, or -1 when it could not run.
     // `environment` is prepended as extra "NAME=value " assignments.
-    int run(const std::string& environment = "ZK3_HEADLESS=1 ") const
+    // `errorRedirect` replaces the capture of standard error (for example "2>&-").
+    int run(const std::string& environment = "ZK3_HEADLESS=1 ", const std::string& errorRedirect = "",
+            int timeoutSeconds = 60) const
     {
+        const std::string redirect = errorRedirect.empty() ? "2>'" + path("stderr") + "'" : errorRedirect;
         std::string command = "cd '" + path("work") + "' && env ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
                               runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
                               "/tests/sanitizer.supp:print_suppressions=0' " + environment +
-                              "timeout 60 '" + std::string(ZK3_BINARY_DIR) + "/game/editor' >'" + path("stdout") +
-                              "' 2>'" + path("stderr") + "'";
+                              "timeout " + std::to_string(timeoutSeconds) + " '" + std::string(ZK3_BINARY_DIR) +
+                              "/game/editor' >'" + path("stdout") + "' " + redirect;
         int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status))
             return -1;

@@ -188,3 +188,89 @@ TEST(EditorRun, window_opens_at_the_configured_size_under_a_display)
     EXPECT_TRUE(contains(output, "Software device: 800 x 600 in a window.")) << output;
     EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes")) << output;
 }
+
+TEST(EditorRun, a_named_pipe_named_like_a_resource_is_refused_not_waited_on)
+{
+    EditorRun editor;
+    // The window title's string table, in a folder searched before the main data.
+    std::filesystem::create_directories(editor.path("extra"));
+    ASSERT_EQ(std::system(("mkfifo '" + editor.path("extra/00000a0e") + "'").c_str()), 0);
+    editor.writeRegistry("", (editor.mainDataPaths() + "zz=text:" + editor.path("extra") + "\n").c_str());
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ", "", 20), 0) << editor.errorOutput();
+    std::string output = editor.errorOutput();
+    EXPECT_TRUE(contains(output, "Adding " + editor.path("extra") + " as folder archive.")) << output;
+    EXPECT_TRUE(contains(output, "Creating device")) << output;
+}
+
+TEST(EditorRun, without_a_runtime_folder_the_instance_lock_lives_in_the_users_state_folder)
+{
+    EditorRun editor;
+    editor.writeRegistry("", editor.mainDataPaths().c_str());
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 XDG_RUNTIME_DIR= HOME='" + editor.path("work") + "' "), 0) << editor.errorOutput();
+    EXPECT_TRUE(std::filesystem::is_regular_file(editor.path("state/Trovik/ZK3Mutex.lock")));
+    EXPECT_TRUE(contains(editor.errorOutput(), "Creating device")) << editor.errorOutput();
+}
+
+TEST(EditorRun, a_lock_that_cannot_be_made_is_reported_not_taken_for_a_running_instance)
+{
+    EditorRun editor;
+    editor.writeRegistry("", editor.mainDataPaths().c_str());
+    // Something that is no lock file under the lock's name.
+    std::filesystem::create_directories(editor.path("run/ZK3Mutex.lock"));
+    EXPECT_EQ(editor.run(), 1);
+    std::string output = editor.errorOutput();
+    EXPECT_TRUE(contains(output, "single-instance lock cannot be made")) << output;
+    EXPECT_TRUE(contains(output, editor.path("run/ZK3Mutex.lock"))) << output;
+    EXPECT_FALSE(contains(output, "Creating device")) << output;
+}
+
+TEST(EditorRun, windows_style_log_file_path_is_converted_and_a_folder_is_refused)
+{
+    EditorRun editor;
+    std::string windowsStyle = "C:" + editor.path("logs/debug.log");
+    for (char& c : windowsStyle)
+        if (c == '/')
+            c = '\\';
+    std::filesystem::create_directories(editor.path("logs"));
+    editor.writeRegistry("logfile=text:" + windowsStyle + "\n", editor.mainDataPaths().c_str());
+    ASSERT_EQ(editor.run(), 0) << editor.errorOutput();
+    EXPECT_TRUE(contains(EditorRun::read(editor.path("logs/debug.log")), "Creating device"));
+    EXPECT_TRUE(std::filesystem::is_empty(editor.path("work"))) << "nothing named after the unconverted path";
+
+    EditorRun folderLog;
+    std::filesystem::create_directories(folderLog.path("logdir"));
+    folderLog.writeRegistry("logfile=text:" + folderLog.path("logdir") + "\n", folderLog.mainDataPaths().c_str());
+    ASSERT_EQ(folderLog.run(), 0) << folderLog.errorOutput();
+    EXPECT_TRUE(std::filesystem::is_directory(folderLog.path("logdir")));
+    EXPECT_FALSE(std::filesystem::exists(folderLog.path("logdir.1"))) << "the folder is not rotated away";
+    EXPECT_TRUE(contains(folderLog.errorOutput(), "names the folder")) << folderLog.errorOutput();
+}
+
+TEST(EditorRun, with_standard_error_closed_the_debug_log_gets_each_line_once)
+{
+    EditorRun editor;
+    editor.writeRegistry("logfile=text:" + editor.path("debug.log") + "\n", editor.mainDataPaths().c_str());
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ", "2>&-"), 0);
+    std::string log = EditorRun::read(editor.path("debug.log"));
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Debugging session from "), 1u) << log;
+    EXPECT_EQ(count("Creating device "), 1u) << log;
+}
+
+TEST(EditorRun, log_and_mount_settings_stored_as_numbers_are_ignored)
+{
+    EditorRun editor;
+    editor.writeRegistry("logfile=dword:00000001\n", (editor.mainDataPaths() + "slash=dword:0000002f\n").c_str());
+    ASSERT_EQ(editor.run(), 0) << editor.errorOutput();
+    std::string output = editor.errorOutput();
+    EXPECT_TRUE(contains(output, "The value logfile is not text")) << output;
+    EXPECT_TRUE(contains(output, "The value Paths\\slash is not text")) << output;
+    EXPECT_FALSE(contains(output, "Adding / as folder archive.")) << output;
+    EXPECT_TRUE(contains(output, "Creating device")) << output;
+    EXPECT_TRUE(std::filesystem::is_empty(editor.path("work"))) << "no log named by a number's bytes";
+}

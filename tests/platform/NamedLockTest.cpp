@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,18 +99,43 @@ TEST(NamedLock, a_planted_link_is_not_followed) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST(NamedLock, the_lock_file_lives_in_the_runtime_folder_or_the_temporary_folder) {
+TEST(NamedLock, the_lock_file_lives_in_the_runtime_folder_or_the_users_state_folder) {
     TempFolder runtime;
-    TempFolder tmp;
+    TempFolder home;
     {
         ScopedEnv run("XDG_RUNTIME_DIR", runtime.path().c_str());
         NamedLock lock("ZK3Mutex");
         EXPECT_EQ(lock.filePath(), runtime.file("ZK3Mutex.lock"));
         EXPECT_TRUE(lock.acquire(0));
     }
+    // Never the shared temporary folder, where another user could take the name.
     ScopedEnv run("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv tmpdir("TMPDIR", tmp.path().c_str());
+    ScopedEnv homeVariable("HOME", home.path().c_str());
+    {
+        ScopedEnv state("XDG_STATE_HOME", nullptr);
+        NamedLock lock("ZK3Mutex");
+        EXPECT_EQ(lock.filePath(), home.file(".local/state/Trovik/ZK3Mutex.lock"));
+        EXPECT_TRUE(lock.acquire(0)) << lock.failure();
+        struct stat st{};
+        ASSERT_EQ(::stat(home.file(".local/state/Trovik").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 022, 0u) << "only the user writes the lock folder";
+    }
+    ScopedEnv state("XDG_STATE_HOME", home.file("state").c_str());
     NamedLock lock("ZK3Mutex");
-    EXPECT_EQ(lock.filePath(), tmp.file("zk3-" + std::to_string(::getuid()) + "-ZK3Mutex.lock"));
+    EXPECT_EQ(lock.filePath(), home.file("state/Trovik/ZK3Mutex.lock"));
     EXPECT_TRUE(lock.acquire(0));
+}
+
+TEST(NamedLock, a_lock_held_elsewhere_is_no_failure_but_one_that_cannot_be_made_is) {
+    TempFolder folder;
+    NamedLock first("ZK3Mutex", folder.path());
+    NamedLock second("ZK3Mutex", folder.path());
+    ASSERT_TRUE(first.acquire(0));
+    EXPECT_FALSE(second.acquire(0));
+    EXPECT_EQ(second.failure(), "");
+
+    std::filesystem::create_directories(folder.file("Blocked.lock"));
+    NamedLock blocked("Blocked", folder.path());
+    EXPECT_FALSE(blocked.acquire(0));
+    EXPECT_NE(blocked.failure().find(blocked.filePath()), std::string::npos) << blocked.failure();
 }

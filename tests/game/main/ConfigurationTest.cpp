@@ -1,12 +1,15 @@
 #include "game/main/Configuration.h"
+#include "game/main/CrashLog.h"
 #include "game/main/DisplayDevice.h"
 
 #include "fixtures/TempFolder.h"
+#include "functional/framework/Log.h"
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -208,4 +211,55 @@ TEST(ConfigurationDefaults, crash_log_lives_in_the_state_folder)
         setenv("XDG_STATE_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_STATE_HOME");
+}
+
+TEST_F(RegistryReaders, a_path_stored_as_anything_but_text_is_ignored_with_a_log_line)
+{
+    const uint32_t slash = 0x2F;
+    ASSERT_EQ(key.setValue("path.maps", platform::RegistryType::Number32, &slash, 4), platform::RegistryStatus::Ok);
+    ASSERT_EQ(key.setValue("path.install", platform::RegistryType::Binary, "/\0", 2), platform::RegistryStatus::Ok);
+    for (const char* name : {"path.maps", "path.install"}) {
+        SCOPED_TRACE(name);
+        char folder[256] = "/default";
+        ::testing::internal::CaptureStderr();
+        readRegistryPath(folder, sizeof folder, key, name);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(folder, "/default");
+        EXPECT_NE(log.find(std::string("The value ") + name + " is not text"), std::string::npos) << log;
+    }
+
+    platform::RegistryKey paths;
+    ASSERT_TRUE(platform::RegistryKey::create(paths, "Software\\Trovik\\ZK3Editor\\Paths", "", store));
+    ASSERT_EQ(paths.setValue("a", platform::RegistryType::Number32, &slash, 4), platform::RegistryStatus::Ok);
+    ASSERT_EQ(paths.setValue("b", platform::RegistryType::Text, "/data", 6), platform::RegistryStatus::Ok);
+    ::testing::internal::CaptureStderr();
+    auto list = readMountList(paths);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], (std::pair<std::string, std::string>{"b", "/data"}));
+    EXPECT_NE(log.find("Paths\\a is not text"), std::string::npos) << log;
+}
+
+TEST(ConfigurationLogs, windows_style_log_paths_are_converted_before_use)
+{
+    TempFolder folder;
+    auto windowsStyle = [](std::string path) {
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return "C:" + path;
+    };
+    const std::string crashLog = folder.file("crash/zk3 crash.log");
+    const std::string invalidLog = folder.file("invalid.log");
+    std::snprintf(configuredCrashLogPath, sizeof configuredCrashLogPath, "%s", windowsStyle(crashLog).c_str());
+    std::snprintf(configuredInvalidLogPath, sizeof configuredInvalidLogPath, "%s", windowsStyle(invalidLog).c_str());
+    applyConfiguredLogPaths();
+
+    EXPECT_EQ(std::string(getCrashLogPath()), crashLog);
+    EXPECT_TRUE(isDirectory(folder.file("crash").c_str())) << "made now: the crash writer cannot";
+    ::testing::internal::CaptureStderr();
+    logDataMissing(5, "stab:00000a0e");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(TempFolder::read(invalidLog).find("stab:00000a0e"), std::string::npos);
+    setInvalidDataLogPath("");
 }
