@@ -4,6 +4,7 @@
 #include "functional/framework/Log.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
 #include "functional/render/DDrawDriver.h"
 #include "functional/render/NullDriver.h"
 #include "functional/window/FwWindow.h"
@@ -33,6 +34,8 @@ Renderdriver* createCandidate(uint32_t code, platform::Window* window, const uin
     switch (code) {
     case DEVICE_NULL:
         return createNullDriver(window);
+    case DEVICE_D3D:
+        return createD3DDriver(window, device, settings, readTroubleshootValue);
     // Both software variants run on the same video layer.
     case DEVICE_DDRAW:
     case DEVICE_DDRAW_NT:
@@ -71,6 +74,22 @@ uint32_t convertChannel(uint32_t pixel, uint32_t sourceMask, uint32_t destinatio
 } // namespace
 
 void setDisplayDeviceHooks(const DisplayDeviceHooks& hooks) { deviceHooks = hooks; }
+
+bool readTroubleshootValue(const char* name, uint32_t* value)
+{
+    platform::RegistryKey key;
+    if (!openEditorRegistryKey(key, "Troubleshoot", false))
+        return false;
+    platform::RegistryType type;
+    uint32_t number = 0;
+    uint32_t size = sizeof number;
+    // Anything but a 32-bit number keeps the default.
+    if (key.queryValue(name, &type, &number, &size) != platform::RegistryStatus::Ok || type != platform::RegistryType::Number32 ||
+        size != sizeof number)
+        return false;
+    *value = number;
+    return true;
+}
 
 void videoDestroyDevice()
 {

@@ -37,6 +37,10 @@ void videoDestroyDevice();
 void checkDisplayDevice();
 void fillDefaultCursorPicture();
 
+// One value of the "Troubleshoot" subkey, which is never created; false when
+// the subkey or value is missing or the value is not a 32-bit number.
+bool readTroubleshootValue(const char* name, uint32_t* value);
+
 // Clears the 16-bit destination, then copies or converts a 16- or 32-bit
 // picture into it at position, cut to the destination on every side.
 bool copyImageToSurface(const SurfaceDesc& destination, const SurfaceDesc& source, const int32_t position[2]);

@@ -6,6 +6,7 @@
 #include "functional/framework/Version.h"
 #include "functional/fs/FSRootSystem.h"
 #include "functional/fs/StringTable.h"
+#include "functional/render/D3DDriver.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/DataCache.h"
 #include "functional/render/Renderdriver.h"
@@ -67,6 +68,22 @@ void presentFrame()
     if (theRenderDriver->cursorShown && theRenderDriver->cursorSurface)
         theRenderDriver->showCursor(true);
     theRenderDriver->performSwap();
+}
+
+// The software 3D device is too slow to edit on: the user is told and the
+// program ends with a failure code.
+void softwareModeFatal(platform::Window* window)
+{
+    platform::showMessageBox(window, getFatalMessage(7), getFatalMessage(3), platform::MessageBoxIcon::None);
+    std::exit(1);
+}
+
+bool mousePosition(int32_t* x, int32_t* y)
+{
+    if (!theGame || !theGame->getWindow() || !theGame->getWindow()->getHandle())
+        return false;
+    theGame->getWindow()->getHandle()->cursorPosition(*x, *y);
+    return true;
 }
 
 void loadCursorAnimation()
@@ -211,6 +228,11 @@ int WinMain(void* instance, const char* commandLine)
         PainterEnvironmentHooks painterHooks;
         painterHooks.drawLogoScreen = drawLogoScreen;
         setPainterEnvironmentHooks(painterHooks);
+        D3DDriverHooks driverHooks;
+        driverHooks.softwareModeFatal = softwareModeFatal;
+        driverHooks.rebuildDevice = [] { videoCreateDevice(); };
+        driverHooks.mousePosition = mousePosition;
+        setD3DDriverHooks(driverHooks);
 
         registerCommands();
         DisplayDeviceHooks deviceHooks;

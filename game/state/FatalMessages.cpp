@@ -12,7 +12,8 @@ const char* const englishMessages[messageCount] = {
     "Could not open game data!",
     "Could not find suitable video device!\nyour video device doesn't provide at least 800x600x16 texture format 4444",
     "Windows ran out of memory!",
-    nullptr,
+    "Only a software 3D device could be started.\nThe editor needs an accelerated display device; please check the "
+    "display driver.",
     "Could not read the configuration (%s) properly.\nPlease deinstall this product and install it again.",
     nullptr,
 };
@@ -27,7 +28,8 @@ const char* const germanMessages[messageCount] = {
     "Keine passende Grafikkarte gefunden!\nIhre Grafikkarte bietet nicht mindestens 800x600x16 mit dem "
     "Texturformat 4444",
     "Windows hat keinen Speicher mehr!",
-    nullptr,
+    "Es konnte nur ein 3D-Geraet in Software gestartet werden.\nDer Editor braucht ein beschleunigtes Anzeigegeraet; "
+    "bitte pruefen Sie den Grafiktreiber.",
     "Die Konfiguration (%s) konnte nicht richtig gelesen werden.\nBitte deinstallieren Sie dieses Produkt und "
     "installieren Sie es erneut.",
     nullptr,

@@ -26,6 +26,9 @@ namespace {
 constexpr int tileSize = 64;
 constexpr int stampSize = 128;
 constexpr int cursorSize = 32;
+// The cursor pictures are drawn into the driver's 64 x 64 square, hot spot in its middle.
+constexpr int cursorFrameSize = 64;
+constexpr uint16_t cursorTransparent = 0xFF0F;  // opaque magenta, keyed by the accelerated driver
 
 void putU16(std::string& out, uint32_t v)
 {
@@ -91,6 +94,35 @@ std::string imageEntry(int width, int height, int offsetX, int offsetY, const st
     for (uint16_t p : pixels)
         putU16(out, p);
     return out;
+}
+
+std::string codedImageEntry(int width, int height, const std::vector<uint16_t>& pixels);
+
+// The start-up logo "zk3logo.tga": a dark panel with soft alpha edges and
+// the letters Z, K and 3 in a warm gradient.
+bool writeLogo(const fs::path& stage)
+{
+    constexpr int width = 320, height = 120;
+    static const char* const glyphs[3][7] = {
+        {"11111", "00001", "00010", "00100", "01000", "10000", "11111"},
+        {"10001", "10010", "10100", "11000", "10100", "10010", "10001"},
+        {"11110", "00001", "00001", "01110", "00001", "00001", "11110"},
+    };
+    std::vector<uint16_t> px(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int edge = std::min({x, y, width - 1 - x, height - 1 - y});
+            double alpha = std::min(1.0, (edge + 0.5) / 8.0);
+            Colour colour{0.08, 0.1, 0.16};
+            int cellX = (x - 70) / 12, cellY = (y - 18) / 12;
+            if (x >= 70 && y >= 18 && cellY < 7) {
+                int letter = cellX / 6, column = cellX % 6;
+                if (letter < 3 && column < 5 && glyphs[letter][cellY][column] == '1')
+                    colour = Colour{1.0, 0.55 + 0.4 * y / height, 0.15};
+            }
+            px[size_t(y * width + x)] = argb4444(alpha, colour);
+        }
+    return writeFile(stage / "imag" / "zk3logo.tga", codedImageEntry(width, height, px));
 }
 
 // Value noise that wraps at the tile edge, so neighbouring tiles join.
@@ -296,9 +328,15 @@ bool writeCursor(const fs::path& stage)
     for (size_t i = 0; i < frames.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "rscursor%04x", unsigned(i));
-        // The centred pictures put their hot spot in the middle of the 64 x 64 cursor.
-        int offset = (i >= 1 && i <= 4) || i == 6 || i == 7 ? 16 : 0;
-        if (!writeFile(stage / "imag" / name, imageEntry(cursorSize, cursorSize, offset, offset, frames[i])))
+        // The hot spot lies at (32, 32): pointing shapes put their tip there,
+        // the centred ones their middle.
+        int at = (i >= 1 && i <= 4) || i == 6 || i == 7 ? 16 : 32;
+        std::vector<uint16_t> frame(size_t(cursorFrameSize * cursorFrameSize), cursorTransparent);
+        for (int y = 0; y < cursorSize; ++y)
+            for (int x = 0; x < cursorSize; ++x)
+                if (uint16_t p = frames[i][size_t(y * cursorSize + x)]; p >> 12 >= 8)
+                    frame[size_t((y + at) * cursorFrameSize + x + at)] = p;
+        if (!writeFile(stage / "imag" / name, imageEntry(cursorFrameSize, cursorFrameSize, 0, 0, frame)))
             return false;
     }
 
@@ -931,6 +969,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     for (const char* sub : {"terr", "feat", "imag", "anim", "bmap", "path"})
         fs::remove_all(stage / sub, ec);
-    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) && writeGroups(stage, argv[2]);
+    bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
+              writeGroups(stage, argv[2]) && writeLogo(stage);
     return ok ? 0 : 1;
 }

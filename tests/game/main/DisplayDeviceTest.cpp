@@ -1,7 +1,10 @@
 #include "game/main/DisplayDevice.h"
 
 #include "functional/framework/Game.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
 #include "functional/render/Renderdriver.h"
+#include "platform/GraphicsDevice.h"
 #include "functional/window/FwWindow.h"
 #include "game/main/Configuration.h"
 #include "platform/Window.h"
@@ -123,8 +126,11 @@ using VideoCreateDevice = DeviceFixture;
 
 TEST_F(VideoCreateDevice, takes_the_first_candidate_that_can_be_made)
 {
-    useCandidates({0x1000001, DEVICE_NONE, DEVICE_DDRAW, DEVICE_NULL});
+    // Without OpenGL the accelerated candidate cannot be made.
+    setenv("ZK3_REFUSE_GL", "1", 1);
+    useCandidates({DEVICE_D3D, DEVICE_NONE, DEVICE_DDRAW, DEVICE_NULL});
     ASSERT_TRUE(videoCreateDevice());
+    unsetenv("ZK3_REFUSE_GL");
     ASSERT_NE(theRenderDriver, nullptr);
     ASSERT_NE(cursorSurface, nullptr);
     EXPECT_EQ(cursorStagingSurface, nullptr);  // the software driver refuses kind 3
@@ -177,4 +183,42 @@ TEST_F(VideoCreateDevice, stops_after_a_few_refusals_of_the_drawing_context)
     hooks.bindDrawingContext = [](Renderdriver*) { return true; };
     setDisplayDeviceHooks(hooks);
     EXPECT_TRUE(videoCreateDevice());
+}
+
+TEST_F(VideoCreateDevice, the_accelerated_driver_binds_the_drawing_context)
+{
+    useCandidates({DEVICE_D3D, DEVICE_DDRAW, DEVICE_NONE});
+    auto* painter = new InGamePainterEnvironment();
+    ASSERT_TRUE(videoCreateDevice());
+    ASSERT_NE(theRenderDriver, nullptr);
+    EXPECT_TRUE(theRenderDriver->isAccelerated());
+    EXPECT_NE(cursorStagingSurface, nullptr);
+    EXPECT_TRUE(painter->accelerated);
+    EXPECT_GE(painter->textures.size(), MIN_TEXTURES);
+    EXPECT_EQ(painter->driver, theRenderDriver);
+    // A lost screen rebuilds the device from inside the swap; the frame-time ring stays.
+    D3DDriverHooks hooks;
+    hooks.rebuildDevice = [] { videoCreateDevice(); };
+    setD3DDriverHooks(hooks);
+    int32_t cursorBefore = frameTimeCursor;
+    double newest = frameTimes[(cursorBefore + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS];
+    platform::GraphicsDevice::loseScreensForTesting(true);
+    theRenderDriver->performSwap();
+    EXPECT_EQ(frameTimeCursor, (cursorBefore + 4) % FRAME_TIME_SLOTS);  // the new binding's four logo frames
+    EXPECT_EQ(frameTimes[(cursorBefore + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS], newest);
+    ASSERT_NE(theRenderDriver, nullptr);
+    EXPECT_EQ(painter->driver, theRenderDriver);
+    EXPECT_TRUE(painter->accelerated);
+    setD3DDriverHooks({});
+    delete painter;
+}
+
+TEST_F(VideoCreateDevice, without_opengl_and_sixteen_bits_no_device_is_found)
+{
+    setenv("ZK3_REFUSE_GL", "1", 1);
+    theConfiguration.bitsPerPixel = 32;
+    useCandidates({DEVICE_D3D, DEVICE_DDRAW, DEVICE_DDRAW_NT, DEVICE_NONE});
+    EXPECT_FALSE(videoCreateDevice());
+    EXPECT_EQ(theRenderDriver, nullptr);
+    unsetenv("ZK3_REFUSE_GL");
 }

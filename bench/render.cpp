@@ -1,0 +1,100 @@
+// A 1024 x 768 frame covered by 48 textured 128 x 128 tiles: once through
+// the accelerated driver (alpha test, source-alpha blending, modulate; the
+// device finishes each frame) and once blended in software into the
+// software driver, each frame presented. Headless. Run with
+// --benchmark_repetitions=5 for medians.
+#include "functional/render/D3DDriver.h"
+#include "functional/render/DDrawDriver.h"
+#include "functional/render/Vertex.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t screenWidth = 1024;
+constexpr int32_t screenHeight = 768;
+
+// A translucent, patterned tile, so the blend and the alpha test both work.
+void fillTile(SurfaceDesc& desc, int seed)
+{
+    auto* p = static_cast<uint16_t*>(desc.pixels);
+    for (int y = 0; y < desc.height; ++y)
+        for (int x = 0; x < desc.width; ++x)
+            p[y * desc.pitch / 2 + x] = uint16_t(((x + y + seed) % 16) << 12 | ((x * 3 + seed) & 15) << 8 | (y & 15) << 4 | 7);
+}
+
+void acceleratedFrames(benchmark::State& state)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    platform::Window window("bench", screenWidth, screenHeight, false, true);
+    std::unique_ptr<Renderdriver> driver(
+        createD3DDriver(&window, nullptr, DisplaySettings{screenWidth, screenHeight, 16, true}, nullptr));
+    if (!driver) {
+        state.SkipWithError("no OpenGL 2.1 device");
+        return;
+    }
+    std::vector<std::unique_ptr<RenderSurface>> tiles;
+    std::unique_ptr<RenderSurface> staging(driver->createSurface(128, 128, SURFACE_STAGING));
+    for (int i = 0; i < 48; ++i) {
+        SurfaceDesc desc;
+        staging->lock(&desc);
+        fillTile(desc, i);
+        staging->unlock();
+        tiles.emplace_back(driver->createSurface(128, 128, SURFACE_TEXTURE));
+        driver->copySurface(tiles.back().get(), staging.get());
+    }
+    driver->setDestAlphaBlend(true);
+    driver->setColorOperation(2);
+    driver->setAlphaOperation(2);
+    driver->setSourceAlphaBlend(true);
+    auto* device = static_cast<D3DDriver*>(driver.get())->graphicsDevice();
+    for (auto _ : state) {
+        for (int i = 0; i < 48; ++i) {
+            float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
+            TexturedVertex v[4] = {{x, y, 0, 1, 0xFFFFFFFF, 0, 0},
+                                   {x + 128, y, 0, 1, 0xFFFFFFFF, 1, 0},
+                                   {x, y + 128, 0, 1, 0xFFFFFFFF, 0, 1},
+                                   {x + 128, y + 128, 0, 1, 0xFFFFFFFF, 1, 1}};
+            driver->drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, tiles[size_t(i)].get());
+        }
+        driver->performSwap();
+        device->finish();
+    }
+    tiles.clear();
+    staging.reset();
+}
+BENCHMARK(acceleratedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void softwareFrames(benchmark::State& state)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    platform::Window window("bench", screenWidth, screenHeight, false, true);
+    std::unique_ptr<Renderdriver> driver(
+        createDDrawDriver(&window, nullptr, DisplaySettings{screenWidth, screenHeight, 16, true}));
+    if (!driver) {
+        state.SkipWithError("no software device");
+        return;
+    }
+    std::vector<std::unique_ptr<RenderSurface>> tiles;
+    for (int i = 0; i < 48; ++i) {
+        tiles.emplace_back(driver->createSurface(128, 128, SURFACE_PLAIN));
+        SurfaceDesc desc;
+        tiles.back()->lock(&desc);
+        fillTile(desc, i);
+        tiles.back()->unlock();
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 48; ++i)
+            driver->stretchBlit(Rect{i % 8 * 128, i / 8 * 128, 128, 128}, tiles[size_t(i)].get(), Rect{0, 0, 128, 128});
+        driver->performSwap();
+    }
+}
+BENCHMARK(softwareFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

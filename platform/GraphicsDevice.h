@@ -1,0 +1,104 @@
+// The 3D device under the accelerated render driver: OpenGL 2.1 fixed
+// function through SDL, drawing into an off-screen back buffer that is read
+// back as RGB565 and shown in the program's window. Headless it runs on SDL's
+// offscreen video driver. Answers come as result codes: 0 succeeds, negative
+// values fail.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+constexpr int32_t VIDEO_OK = 0;
+constexpr int32_t VIDEO_ERR_GENERIC = int32_t(0x80004005);
+constexpr int32_t VIDEO_ERR_INVALIDPARAMS = int32_t(0x80070057);
+constexpr int32_t VIDEO_ERR_OUTOFVIDEOMEMORY = int32_t(0x8876017C);
+constexpr int32_t VIDEO_ERR_SURFACELOST = int32_t(0x887601C2);
+constexpr int32_t VIDEO_ERR_NOTLOCKED = int32_t(0x887600E6);
+constexpr int32_t VIDEO_ERR_SURFACEBUSY = int32_t(0x887601B2);
+
+// One vertex as the drivers hand it over: screen pixels, ARGB8888 colour,
+// one texture coordinate pair (unused without a texture).
+struct DeviceVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+
+enum class DevicePrimitive { TriangleStrip, TriangleList, LineStrip };
+
+// The texture-stage operations: 0 the vertex colour, 1 the texture, 2 both multiplied.
+enum class StageOperation { Diffuse = 0, Texture = 1, Modulate = 2 };
+
+class GraphicsDevice {
+public:
+    // A back buffer of width x height for `window` (null or headless: no
+    // visible output). Null when there is no OpenGL 2.1 context, or when the
+    // test switch ZK3_REFUSE_GL is set.
+    static std::unique_ptr<GraphicsDevice> create(Window* window, int width, int height);
+    ~GraphicsDevice();
+    GraphicsDevice(const GraphicsDevice&) = delete;
+    GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+    int width() const;
+    int height() const;
+    // The renderer's name and version as OpenGL states them.
+    std::string rendererName() const;
+    std::string rendererVersion() const;
+
+    // Textures are ARGB4444; the budget bounds how many live at once.
+    void setTextureBudget(uint32_t textures);
+    int32_t createTexture(int width, int height, uint32_t* id);
+    void destroyTexture(uint32_t id);
+    // Rows `pitch` bytes apart, width x height pixels of the texture's size.
+    int32_t uploadTexture(uint32_t id, const uint16_t* pixels, int pitch);
+    // 0 leaves no texture bound.
+    int32_t bindTexture(uint32_t id);
+
+    void setBlend(bool sourceAlpha, bool inverseSourceAlphaDestination);
+    void setColourOperation(StageOperation operation);
+    void setAlphaOperation(StageOperation operation);
+    void setTextureWrap(bool wrap);
+    void setLinearFilter(bool linear);
+    // Clips drawing to the rectangle; coordinates stay screen pixels.
+    int32_t setViewport(int x, int y, int width, int height);
+
+    int32_t draw(DevicePrimitive primitive, const DeviceVertex* vertices, int count, const uint16_t* indices = nullptr,
+                 int indexCount = 0);
+
+    // The back buffer as RGB565, rows width * 2 bytes apart. What is written
+    // there before unlock goes back into the back buffer.
+    int32_t lock(uint16_t** pixels);
+    int32_t unlock();
+    // Copies a rectangle of the back buffer out as RGB565 rows `width` pixels
+    // long, or writes such rows back; the rectangle must lie inside.
+    int32_t readRect(int x, int y, int width, int height, uint16_t* out);
+    int32_t writeRect(int x, int y, int width, int height, const uint16_t* pixels);
+    // Fills the whole back buffer with an RGB565 colour.
+    int32_t clear(uint16_t colour);
+    // Waits until every command so far has been carried out.
+    void finish();
+
+    // The back buffer becomes the visible frame.
+    int32_t present();
+    // The visible frame as RGB565; changes are shown by showFront.
+    std::vector<uint16_t>& front();
+    int32_t showFront();
+
+    // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
+    int32_t isLost() const;
+    // A test switch: the next isLost reports the screen lost.
+    static void loseScreensForTesting(bool lose);
+
+private:
+    struct Impl;
+    explicit GraphicsDevice(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform
