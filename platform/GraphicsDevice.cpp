@@ -16,6 +16,17 @@ namespace platform {
 namespace {
 
 std::atomic<bool> loseScreens{false};
+std::atomic<bool> failFormats{false};
+const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
+
+// What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
+const DevicePixelFormat deviceFormats[] = {
+    {32, PIXELFORMAT_RGB | PIXELFORMAT_ALPHAPIXELS, 0, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+    {32, PIXELFORMAT_RGB | PIXELFORMAT_ALPHAPIXELS, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+    {32, PIXELFORMAT_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0},
+    {32, PIXELFORMAT_RGB | PIXELFORMAT_ALPHAPIXELS, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+    {32, PIXELFORMAT_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0},
+};
 
 // Everything is fetched through SDL so that no OpenGL library is linked.
 struct GlFunctions {
@@ -550,6 +561,29 @@ int32_t GraphicsDevice::showFront()
     SDL_FreeSurface(source);
     return rc == 0 && SDL_UpdateWindowSurface(target) == 0 ? VIDEO_OK : VIDEO_ERR_GENERIC;
 }
+
+int32_t GraphicsDevice::enumerateTextureFormats(bool (*callback)(const DevicePixelFormat&, void*), void* context)
+{
+    if (!callback || failFormats)
+        return VIDEO_ERR_GENERIC;
+    if (scriptedFormats) {
+        for (const DevicePixelFormat& f : *scriptedFormats)
+            if (!callback(f, context))
+                break;
+        return VIDEO_OK;
+    }
+    for (const DevicePixelFormat& f : deviceFormats)
+        if (!callback(f, context))
+            break;
+    return VIDEO_OK;
+}
+
+void GraphicsDevice::scriptTextureFormatsForTesting(const std::vector<DevicePixelFormat>* formats)
+{
+    scriptedFormats = formats;
+}
+
+void GraphicsDevice::failTextureFormatsForTesting(bool fail) { failFormats = fail; }
 
 int32_t GraphicsDevice::isLost() const { return loseScreens.exchange(false) ? VIDEO_ERR_SURFACELOST : VIDEO_OK; }
 

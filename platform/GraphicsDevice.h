@@ -19,8 +19,8 @@ constexpr int32_t VIDEO_ERR_GENERIC = int32_t(0x80004005);
 constexpr int32_t VIDEO_ERR_INVALIDPARAMS = int32_t(0x80070057);
 constexpr int32_t VIDEO_ERR_OUTOFVIDEOMEMORY = int32_t(0x8876017C);
 constexpr int32_t VIDEO_ERR_SURFACELOST = int32_t(0x887601C2);
-constexpr int32_t VIDEO_ERR_NOTLOCKED = int32_t(0x887600E6);
-constexpr int32_t VIDEO_ERR_SURFACEBUSY = int32_t(0x887601B2);
+constexpr int32_t VIDEO_ERR_NOTLOCKED = int32_t(0x88760248);
+constexpr int32_t VIDEO_ERR_SURFACEBUSY = int32_t(0x887601AE);
 
 // One vertex as the drivers hand it over: screen pixels, ARGB8888 colour,
 // one texture coordinate pair (unused without a texture).
@@ -29,6 +29,33 @@ struct DeviceVertex {
     uint32_t colour;
     float u, v;
 };
+
+// A texture format as the device offers it: record size, flags, four-character
+// code, bits per pixel and the four channel masks.
+struct DevicePixelFormat {
+    uint32_t size = 32;
+    uint32_t flags = 0;
+    uint32_t fourCC = 0;
+    uint32_t bitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+};
+static_assert(sizeof(DevicePixelFormat) == 32);
+
+constexpr uint32_t PIXELFORMAT_ALPHAPIXELS = 0x1;
+constexpr uint32_t PIXELFORMAT_FOURCC = 0x4;
+constexpr uint32_t PIXELFORMAT_PALETTEINDEXED4 = 0x8;
+constexpr uint32_t PIXELFORMAT_PALETTEINDEXEDTO8 = 0x10;
+constexpr uint32_t PIXELFORMAT_PALETTEINDEXED8 = 0x20;
+constexpr uint32_t PIXELFORMAT_RGB = 0x40;
+constexpr uint32_t PIXELFORMAT_COMPRESSED = 0x80;
+constexpr uint32_t PIXELFORMAT_PALETTEINDEXED1 = 0x800;
+constexpr uint32_t PIXELFORMAT_PALETTEINDEXED2 = 0x1000;
+constexpr uint32_t PIXELFORMAT_LUMINANCE = 0x20000;
+constexpr uint32_t PIXELFORMAT_BUMPLUMINANCE = 0x40000;
+constexpr uint32_t PIXELFORMAT_BUMPDUDV = 0x80000;
 
 enum class DevicePrimitive { TriangleStrip, TriangleList, LineStrip };
 
@@ -89,6 +116,13 @@ public:
     // The visible frame as RGB565; changes are shown by showFront.
     std::vector<uint16_t>& front();
     int32_t showFront();
+
+    // Calls back once per texture format; the callback answers whether to go on.
+    int32_t enumerateTextureFormats(bool (*callback)(const DevicePixelFormat& format, void* context), void* context);
+    // Test switches: the formats every device offers instead of its own
+    // (null: its own), and an enumeration that fails.
+    static void scriptTextureFormatsForTesting(const std::vector<DevicePixelFormat>* formats);
+    static void failTextureFormatsForTesting(bool fail);
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;

@@ -2,6 +2,8 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/render/DirectDrawResults.h"
+#include "functional/render/TextureFormats.h"
 #include "functional/render/Vertex.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Time.h"
@@ -200,6 +202,12 @@ bool D3DDriver::init(platform::Window* window, const uint8_t* deviceId, const Di
 bool D3DDriver::setupDirect3D(const TroubleshootSettings& s, bool software)
 {
     return traced("D3DDriver::setupDirect3D", [&] {
+        if (!D3DTTextureListFormats(device_.get()))
+            return false;
+        if (!D3DTTextureFormatARGB(4, 4, 4, 4)) {
+            logPrintf("setupDirect3d: need TextureFormat 4444\n");
+            return false;
+        }
         if (software) {
             textureLimit = textureLimitFor(s.textureLimit, true);
             agpTextures = false;
@@ -390,7 +398,8 @@ void D3DDriver::setViewport(const Rect& r)
     endScene();
     if (r.width == 0 || r.height == 0)
         return;
-    if (device_->setViewport(r.x, r.y, r.width, r.height) < 0)
+    if (!checkDirectDrawCall(device_.get(), "IDirect3D7", "SetViewport", device_->setViewport(r.x, r.y, r.width, r.height),
+                             __FILE__, __LINE__))
         logPrintf("  Error setting viewport to (x=%d, y=%d, cx=%d, cy=%d).\n", r.x, r.y, r.width, r.height);
 }
 

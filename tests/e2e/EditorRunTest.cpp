@@ -185,7 +185,8 @@ TEST(EditorRun, window_opens_at_the_configured_size_under_a_display)
                          editor.mainDataPaths().c_str());
     ASSERT_EQ(editor.run("ZK3_HEADLESS=0 "), 0) << editor.errorOutput();
     std::string output = editor.errorOutput();
-    EXPECT_TRUE(contains(output, "Software device: 800 x 600 in a window.")) << output;
+    EXPECT_TRUE(contains(output, " initialized.")) << output;
+    EXPECT_TRUE(contains(output, "Creating hardware mode window.")) << output;
     EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes")) << output;
 }
 
@@ -273,4 +274,23 @@ TEST(EditorRun, log_and_mount_settings_stored_as_numbers_are_ignored)
     EXPECT_FALSE(contains(output, "Adding / as folder archive.")) << output;
     EXPECT_TRUE(contains(output, "Creating device")) << output;
     EXPECT_TRUE(std::filesystem::is_empty(editor.path("work"))) << "no log named by a number's bytes";
+}
+
+TEST(EditorRun, headless_takes_the_accelerated_driver_and_without_opengl_the_software_one)
+{
+    struct Case {
+        const char* environment;
+        const char* expected;
+    } cases[] = {{"ZK3_HEADLESS=1 ", "Creating hardware mode window."},
+                 {"ZK3_HEADLESS=1 ZK3_REFUSE_GL=1 ", "Software device: 800 x 600 in a window."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        EditorRun editor;
+        editor.writeRegistry("video.width=dword:00000320\nvideo.height=dword:00000258\nvideo.refresh=dword:ffffffff\n",
+                             editor.mainDataPaths().c_str());
+        ASSERT_EQ(editor.run(c.environment), 0) << editor.errorOutput();
+        std::string output = editor.errorOutput();
+        EXPECT_TRUE(contains(output, c.expected)) << output;
+        EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes")) << output;
+    }
 }

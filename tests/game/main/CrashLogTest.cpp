@@ -249,8 +249,11 @@ TEST(FatalMessages, german_falls_back_to_english_where_it_has_no_text)
     setMessageLanguage(1);
     EXPECT_STRNE(getFatalMessage(2), "Unhandled Exception");
     EXPECT_NE(std::string(getFatalMessage(8)).find("%s"), std::string::npos);
-    EXPECT_STREQ(getFatalMessage(7), "");
+    EXPECT_STREQ(getFatalMessage(9), "");
+    std::string germanSoftwareDevice = getFatalMessage(7);
     setMessageLanguage(0);
+    EXPECT_FALSE(germanSoftwareDevice.empty());
+    EXPECT_NE(germanSoftwareDevice, getFatalMessage(7));
     EXPECT_STREQ(getFatalMessage(2), "Unhandled Exception");
 }
 

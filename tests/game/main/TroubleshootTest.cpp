@@ -25,6 +25,8 @@ TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
     TempFolder folder;
     setenv("ZK3_REGISTRY", folder.file("registry.ini").c_str(), 1);
     platform::RegistryStore& store = platform::RegistryStore::current();
+    // The process-wide store must be this test's own, never the user's.
+    ASSERT_EQ(store.path(), folder.file("registry.ini"));
     ASSERT_TRUE(store.createKey(editorKey, ""));
     agpForcedOff = false;
     TroubleshootSettings s = readTroubleshootSettings(readTroubleshootValue);
