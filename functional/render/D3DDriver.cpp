@@ -510,6 +510,11 @@ void D3DDriver::showCursor(bool backBuffer)
                 area[size_t(row) * d.width + column] = p;
         }
     }
+    putCursorArea(backBuffer, d, area);
+}
+
+void D3DDriver::putCursorArea(bool backBuffer, const Rect& d, const std::vector<uint16_t>& area)
+{
     if (backBuffer) {
         device_->writeRect(d.x, d.y, d.width, d.height, area.data());
         return;
@@ -529,14 +534,7 @@ void D3DDriver::hideCursor(bool backBuffer)
     std::vector<uint16_t> area(size_t(d.width) * size_t(d.height));
     for (int32_t row = 0; row < d.height; ++row)
         std::memcpy(&area[size_t(row) * d.width], &cursorPreserve_[size_t(s.y + row) * 64 + s.x], size_t(d.width) * 2);
-    if (backBuffer) {
-        device_->writeRect(d.x, d.y, d.width, d.height, area.data());
-        return;
-    }
-    std::vector<uint16_t>& front = device_->front();
-    for (int32_t row = 0; row < d.height; ++row)
-        std::memcpy(&front[size_t(d.y + row) * device_->width() + d.x], &area[size_t(row) * d.width], size_t(d.width) * 2);
-    device_->showFront();
+    putCursorArea(backBuffer, d, area);
 }
 
 void D3DDriver::performSwap()

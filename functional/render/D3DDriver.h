@@ -113,6 +113,8 @@ private:
     void pollCursor();
     // The cursor square cut to the screen: destination and source; false when off the screen.
     bool cursorRects(Rect& destination, Rect& source) const;
+    // Writes the cursor square's pixels to the back buffer or the visible frame.
+    void putCursorArea(bool backBuffer, const Rect& destination, const std::vector<uint16_t>& area);
 
     platform::Window* window_ = nullptr;
     std::unique_ptr<platform::GraphicsDevice> device_;
