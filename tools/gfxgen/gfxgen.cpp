@@ -7,6 +7,10 @@
 // writes STAGEDIR/terr/zk3.mti, STAGEDIR/feat/zk3.fti, STAGEDIR/imag/*,
 // STAGEDIR/none/bump_NN.tga.raw, STAGEDIR/anim/rscursor and, per group,
 // STAGEDIR/bmap/NAME, STAGEDIR/path/NAME and STAGEDIR/anim/NAME.
+//   gfxgen briefimp RESOURCEDIR SAMPLEDIR
+// writes the importer's background and samples (BriefingSamples.h).
+#include "BriefingSamples.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -961,8 +965,10 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "briefimp")
+        return writeBriefingSamples(argv[2], argv[3]) ? 0 : 1;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: gfxgen STAGEDIR UNITPROPERTIES\n");
+        std::fprintf(stderr, "usage: gfxgen STAGEDIR UNITPROPERTIES | gfxgen briefimp RESOURCEDIR SAMPLEDIR\n");
         return 1;
     }
     fs::path stage = argv[1];

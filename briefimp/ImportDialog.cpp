@@ -1,0 +1,3 @@
+#include "briefimp/ImportDialog.h"
+
+int runImportDialog(const std::string&) { return 0; }
