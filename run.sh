@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything, packs the sample game data and starts the editor on it.
+# Builds everything, packs the sample game data and starts the editor on it;
+# "./run.sh briefimp" starts the briefing image importer instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -29,6 +30,23 @@ EOF
     mv "$registry.tmp" "$registry"
 fi
 export ZK3_REGISTRY="$registry"
+
+# "./run.sh briefimp" starts the briefing image importer on the editor's
+# missions folder, which gets the sample mission when it has none.
+if [ "${1:-}" = "briefimp" ]; then
+    shift
+    if ! grep -q '^\[Software\\Trovik\\ZK3Addon\]' "$registry"; then
+        printf '\n[Software\\Trovik\\ZK3Addon]\n@class=DATA\npath.missions=text:%s\n' "$root/build/missions" >>"$registry"
+    fi
+    [ -f build/missions/sample.ca ] || cp build/release/data/sample.ca build/missions/sample.ca
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || { [ -n "${ZK3_HEADLESS:-}" ] && [ "${ZK3_HEADLESS}" != "0" ]; }; then
+        echo "No display found, so briefimp cannot open its dialog."
+        echo "Run it in a virtual display with:  xvfb-run -a ./run.sh briefimp"
+        echo "or without a window on a script:   ./run.sh briefimp --script FILE"
+        [ "${1:-}" = "--script" ] || exit 0
+    fi
+    exec build/release/briefimp/briefimp "$@"
+fi
 
 if [ ! -f "$data_archive" ]; then
     echo "The sample game data was not packed: $data_archive is missing." >&2

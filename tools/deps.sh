@@ -1,7 +1,8 @@
 # Installs the Debian packages the build, the tests and the editor need.
 # Sourced by run.sh and test.sh; quick when everything is there.
 ZK3_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libzip-dev libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xauth libgl-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core libfreetype-dev"
+libbenchmark-dev xvfb xauth libgl-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core libfreetype-dev \
+xdotool imagemagick"
 
 zk3_install_dependencies() {
     local missing=()

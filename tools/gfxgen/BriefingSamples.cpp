@@ -101,9 +101,9 @@ std::vector<uint32_t> background(int w, int h)
                 b = uint32_t(std::max(60, 150 - band * 2));
             } else {
                 int band = (y - int(hill)) / 8;
-                r = uint32_t(40 + band * 4);
-                g = uint32_t(std::max(40, 110 - band * 6));
-                b = 40;
+                r = uint32_t(std::min(120, 50 + band * 3));
+                g = uint32_t(std::max(70, 130 - band * 3));
+                b = uint32_t(std::min(80, 40 + band));
             }
             if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4)
                 r = 120, g = 96, b = 60;

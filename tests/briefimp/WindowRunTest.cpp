@@ -1,0 +1,169 @@
+// The importer's windows under a display of its own (Xvfb), driven with
+// xdotool and photographed with import after every step; the screenshots
+// stay in the build folder under briefimp-screens/.
+#include "BriefimpTestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace brieftest;
+
+namespace {
+
+const char importerTitle[] = "Hearthvale User Mission Briefing Graphics Importer";
+
+bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+class WindowRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!have("Xvfb") || !have("xdotool") || !have("import"))
+            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        screens = std::string(ZK3_BINARY_DIR) + "/briefimp-screens";
+        std::filesystem::create_directories(screens);
+        std::filesystem::create_directories(folder.path() / "missions");
+        mission = folder.file("missions/sample.ca");
+        std::filesystem::copy_file(sampleMission(), mission);
+        TempFolder::write(folder.file("registry.ini"), "[Software\\Trovik\\ZK3Addon]\n@class=DATA\npath.missions=text:" +
+                                                           folder.file("missions") + "\n");
+        // A display of our own, so that no other test's window lies over ours.
+        std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + folder.file("display") +
+                            "' >/dev/null 2>&1 & echo $! >'" + folder.file("xvfb.pid") + "'";
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        for (int i = 0; i < 100 && TempFolder::read(folder.file("display")).find('\n') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::string number = TempFolder::read(folder.file("display"));
+        ASSERT_FALSE(number.empty());
+        display = ":" + number.substr(0, number.find('\n'));
+        ASSERT_TRUE(background.loadTga(backgroundPicture().c_str()));
+    }
+    void TearDown() override
+    {
+        sh("pid=$(cat '" + folder.file("briefimp.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+        sh("pid=$(cat '" + folder.file("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+    }
+
+    int sh(const std::string& command)
+    {
+        int status = std::system(("DISPLAY=" + display + " " + command).c_str());
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void start()
+    {
+        std::string command = "ZK3_REGISTRY='" + folder.file("registry.ini") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
+                              "/tests/sanitizer.supp:print_suppressions=0' '" + briefimpProgram() + "' >>'" +
+                              folder.file("out") + "' 2>&1 & echo $! >'" + folder.file("briefimp.pid") + "'";
+        ASSERT_EQ(sh(command), 0);
+        ASSERT_EQ(sh("timeout 60 xdotool search --sync --onlyvisible --name 'Graphics Preview' >/dev/null"), 0);
+        settle();
+    }
+    // Waits for the program to end by itself.
+    bool ended()
+    {
+        for (int i = 0; i < 300; ++i) {
+            if (sh("kill -0 $(cat '" + folder.file("briefimp.pid") + "') 2>/dev/null") != 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    void click(int x, int y)
+    {
+        ASSERT_EQ(sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
+        settle();
+    }
+    // Dismisses the message box with Return, after its screenshot.
+    void answerMessage(const std::string& step)
+    {
+        ASSERT_EQ(sh("timeout 60 xdotool search --sync --onlyvisible --name '^Hearthvale$' >/dev/null"), 0);
+        settle();
+        shoot(step);
+        ASSERT_EQ(sh("xdotool search --onlyvisible --name '^Hearthvale$' windowfocus --sync key Return"), 0);
+        settle();
+    }
+    // Saves a screenshot; returns the screen's pixels as 0xRRGGBB.
+    std::vector<uint32_t> shoot(const std::string& step)
+    {
+        std::string png = screens + "/" + step + ".png", raw = folder.file("screen.rgb");
+        EXPECT_EQ(sh("import -window root '" + png + "' && import -window root -depth 8 'rgb:" + raw + "'"), 0) << step;
+        std::string bytes = TempFolder::read(raw);
+        std::vector<uint32_t> pixels(bytes.size() / 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(uint8_t(bytes[3 * i])) << 16 | uint32_t(uint8_t(bytes[3 * i + 1])) << 8 | uint8_t(bytes[3 * i + 2]);
+        return pixels;
+    }
+    // A pixel of the preview, whose client area starts at (423, 0).
+    static uint32_t preview(const std::vector<uint32_t>& screen, int x, int y)
+    {
+        size_t at = size_t(y) * 1024 + size_t(423 + x);
+        return at < screen.size() ? screen[at] : 0xDEADBEEF;
+    }
+    uint32_t backgroundAt(int x, int y) const { return background.pixel(x, y) & 0xFFFFFF; }
+
+    TempFolder folder;
+    std::string screens, mission, display;
+    BriefImage background;
+};
+
+TEST_F(WindowRun, load_drag_save_restart_and_delete)
+{
+    start();
+    std::vector<uint32_t> screen = shoot("01-started");
+    EXPECT_EQ(preview(screen, 214, 194), backgroundAt(214, 194));
+    click(60, 40);  // the mission's row
+    shoot("02-selected");
+
+    // "Load Missingbriefing", then the chooser: its folder, then the file.
+    click(60, 168);
+    std::string folderPath = samplePicture("");
+    ASSERT_EQ(sh("xdotool search --name '" + std::string(importerTitle) + "' windowfocus --sync key --repeat 200 BackSpace type '" +
+                 folderPath + "'"),
+              0);
+    ASSERT_EQ(sh("xdotool key Return"), 0);
+    settle();
+    shoot("03-chooser");
+    ASSERT_EQ(sh("xdotool type briefing.tga && xdotool key Return"), 0);
+    settle();
+    screen = shoot("04-loaded");
+    uint32_t loaded = preview(screen, 214, 194);
+    EXPECT_NE(loaded, backgroundAt(214, 194));
+
+    // Drag the slider's thumb to the right.
+    ASSERT_EQ(sh("xdotool mousemove 154 205 mousedown 1 mousemove 170 205 sleep 0.3 mousemove 190 205 sleep 0.3 mouseup 1"), 0);
+    settle();
+    screen = shoot("05-slider");
+    EXPECT_EQ(preview(screen, 5, 5), backgroundAt(5, 5));
+
+    click(45, 238);  // Save
+    answerMessage("06-saved");
+    EXPECT_EQ(readEntry(mission, imageTag, "noway").size(), 332148u);
+    click(370, 240);  // Quit
+    ASSERT_TRUE(ended());
+
+    // The archive as archive-tool lists it.
+    std::string list = std::string(ZK3_BINARY_DIR) + "/tools/archive-tool list '" + mission + "' >'" + folder.file("list") + "'";
+    ASSERT_EQ(std::system(list.c_str()), 0);
+    EXPECT_NE(TempFolder::read(folder.file("list")).find("imag\tnoway\t332148\n"), std::string::npos);
+
+    // Started again, it shows the stored picture; Delete Image clears it.
+    start();
+    screen = shoot("07-restarted");
+    EXPECT_NE(preview(screen, 214, 194), backgroundAt(214, 194));
+    click(170, 168);  // Delete Image
+    answerMessage("08-deleted");
+    screen = shoot("09-cleared");
+    EXPECT_EQ(preview(screen, 214, 194), backgroundAt(214, 194));
+    ASSERT_EQ(sh("xdotool search --name '" + std::string(importerTitle) + "' windowfocus --sync key Escape"), 0);
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(std::system(list.c_str()), 0);
+    EXPECT_EQ(TempFolder::read(folder.file("list")).find("imag"), std::string::npos);
+    EXPECT_EQ(TempFolder::read(folder.file("out")), "") << "the program's output";
+}
+
+} // namespace
