@@ -49,7 +49,7 @@ void runMessageWindow(const std::string& caption, const std::string& text, bool 
     int w = std::max(200, textLeft + textWidth + 20);
     int lineHeight = std::max(font.lineHeight(), 1);
     int h = std::max(error ? 44 : 0, int(lines.size()) * lineHeight) + 76;
-    platform::PictureWindow box(caption, x + (width - w) / 2, y + (height - h) / 2, w, h);
+    platform::PictureWindow box(caption, std::max(0, x + (width - w) / 2), std::max(0, y + (height - h) / 2), w, h);
     if (!box.isOpen())
         return;
 
@@ -60,6 +60,7 @@ void runMessageWindow(const std::string& caption, const std::string& text, bool 
     while (!done) {
         PixelTarget target{pixels.data(), w, h, 0, 0, w, h};
         fillRect(target, {0, 0, w, h}, colours::face);
+        drawBevel(target, {0, 0, w, h}, false);
         if (error)
             drawErrorIcon(target, 34, 34);
         for (size_t i = 0; i < lines.size(); ++i)

@@ -50,7 +50,7 @@ protected:
 
     int sh(const std::string& command)
     {
-        int status = std::system(("DISPLAY=" + display + " " + command).c_str());
+        int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
         return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     void start()
