@@ -78,14 +78,31 @@ protected:
         ASSERT_EQ(sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
         settle();
     }
-    // Dismisses the message box with Return, after its screenshot.
+    // Presses the message box's OK button, after its screenshot.
     void answerMessage(const std::string& step)
     {
         ASSERT_EQ(sh("timeout 60 xdotool search --sync --onlyvisible --name '^Hearthvale$' >/dev/null"), 0);
         settle();
         shoot(step);
-        ASSERT_EQ(sh("xdotool search --onlyvisible --name '^Hearthvale$' windowfocus --sync key Return"), 0);
+        ASSERT_EQ(sh("eval $(xdotool search --onlyvisible --name '^Hearthvale$' getwindowgeometry --shell %1) && "
+                     "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 28)) click 1"),
+                  0);
+        for (int i = 0; i < 300 && sh("xdotool search --onlyvisible --name '^Hearthvale$' >/dev/null") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         settle();
+    }
+    // Takes screenshots until `ready` holds (at most a minute); keeps the last as the step's PNG.
+    template <typename Ready>
+    std::vector<uint32_t> waitFor(const std::string& step, Ready ready)
+    {
+        std::vector<uint32_t> screen;
+        for (int i = 0; i < 60; ++i) {
+            screen = shoot(step);
+            if (ready(screen))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
+        return screen;
     }
     // Saves a screenshot; returns the screen's pixels as 0xRRGGBB.
     std::vector<uint32_t> shoot(const std::string& step)
@@ -114,31 +131,32 @@ protected:
 TEST_F(WindowRun, load_drag_save_restart_and_delete)
 {
     start();
-    std::vector<uint32_t> screen = shoot("01-started");
+    auto painted = [&](const std::vector<uint32_t>& screen) { return preview(screen, 5, 5) == backgroundAt(5, 5); };
+    std::vector<uint32_t> screen = waitFor("01-started", painted);
     EXPECT_EQ(preview(screen, 214, 194), backgroundAt(214, 194));
     click(60, 40);  // the mission's row
     shoot("02-selected");
 
     // "Load Missingbriefing", then the chooser: its folder, then the file.
     click(60, 168);
+    screen = waitFor("03-chooser", [](const std::vector<uint32_t>& s) { return s.size() > 168 * 1024 + 300 && s[168 * 1024 + 300] == 0xFFFFFF; });
+    ASSERT_TRUE(screen.size() > 168 * 1024 + 300 && screen[168 * 1024 + 300] == 0xFFFFFFu) << "the chooser's list";
     std::string folderPath = samplePicture("");
     ASSERT_EQ(sh("xdotool search --name '" + std::string(importerTitle) + "' windowfocus --sync key --repeat 200 BackSpace type '" +
                  folderPath + "'"),
               0);
     ASSERT_EQ(sh("xdotool key Return"), 0);
     settle();
-    shoot("03-chooser");
     ASSERT_EQ(sh("xdotool type briefing.tga && xdotool key Return"), 0);
-    settle();
-    screen = shoot("04-loaded");
-    uint32_t loaded = preview(screen, 214, 194);
-    EXPECT_NE(loaded, backgroundAt(214, 194));
+    auto loaded = [&](const std::vector<uint32_t>& s) { return preview(s, 214, 194) != backgroundAt(214, 194); };
+    screen = waitFor("04-loaded", loaded);
+    EXPECT_TRUE(loaded(screen));
 
     // Drag the slider's thumb to the right.
     ASSERT_EQ(sh("xdotool mousemove 154 205 mousedown 1 mousemove 170 205 sleep 0.3 mousemove 190 205 sleep 0.3 mouseup 1"), 0);
     settle();
-    screen = shoot("05-slider");
-    EXPECT_EQ(preview(screen, 5, 5), backgroundAt(5, 5));
+    screen = waitFor("05-slider", painted);
+    EXPECT_TRUE(loaded(screen));
 
     click(45, 238);  // Save
     answerMessage("06-saved");
@@ -153,12 +171,12 @@ TEST_F(WindowRun, load_drag_save_restart_and_delete)
 
     // Started again, it shows the stored picture; Delete Image clears it.
     start();
-    screen = shoot("07-restarted");
-    EXPECT_NE(preview(screen, 214, 194), backgroundAt(214, 194));
+    screen = waitFor("07-restarted", loaded);
+    EXPECT_TRUE(loaded(screen));
     click(170, 168);  // Delete Image
     answerMessage("08-deleted");
-    screen = shoot("09-cleared");
-    EXPECT_EQ(preview(screen, 214, 194), backgroundAt(214, 194));
+    screen = waitFor("09-cleared", [&](const std::vector<uint32_t>& s) { return !loaded(s); });
+    EXPECT_FALSE(loaded(screen));
     ASSERT_EQ(sh("xdotool search --name '" + std::string(importerTitle) + "' windowfocus --sync key Escape"), 0);
     ASSERT_TRUE(ended());
     ASSERT_EQ(std::system(list.c_str()), 0);
