@@ -1,41 +1,18 @@
 // An edit control in a dialog-like parent under a root view, fed with
 // window events through the main loop the way the editor gets them, on a
-// font of fixed metrics: every character 6 x 10, 'W' 8 x 10.
+// font of fixed metrics.
 #pragma once
 
 #include "ProbeView.h"
 
 #include "functional/window/FwWindow.h"
-#include "game/state/BitMapFont.h"
+#include "fixtures/FixedFont.h"
 #include "game/ui/IGEdit.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// Glyphs for 0x20..0xFF (less the codes listed as missing), one page.
-inline BitMapFont* makeFixedFont(const std::string& missing = "")
-{
-    std::vector<MapEntry> entries;
-    for (uint32_t c = 0x20; c <= 0xFF; ++c) {
-        if (missing.find(char(c)) != std::string::npos)
-            continue;
-        MapEntry e;
-        e.code = uint16_t(c);
-        e.page = 0;
-        e.source = Rect{int32_t(c % 16) * 16, int32_t(c / 16) * 16, c == 'W' ? 8 : 6, 10};
-        entries.push_back(e);
-    }
-    auto* font = new BitMapFont();
-    font->setCharacters(entries.data(), uint32_t(entries.size()));
-    for (int& index : font->glyphIndex)
-        index = -1;
-    for (uint32_t i = 0; i < entries.size(); ++i)
-        font->glyphIndex[entries[i].code] = int32_t(i);
-    font->setPageCount(1);
-    return font;
-}
 
 class EditRig {
 public:
