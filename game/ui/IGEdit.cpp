@@ -5,6 +5,8 @@
 #include "functional/framework/Trace.h"
 #include "game/state/BitMapFont.h"
 #include "game/state/FontCache.h"
+#include "game/ui/IGSlider.h"
+#include "game/ui/PaintFunctions.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
 
@@ -73,6 +75,8 @@ int32_t floorHalf(int32_t v)
 IGEdit::IGEdit(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
     : IGCaptionView(id, parent, rect, caption)
 {
+    slider = new (TRACKED("IGEdit::IGEdit IGSlider")) IGSlider(1, this, {rect.width - 15, 0, 15, rect.height}, true, "");
+    slider->visible = false;
     clearText();
     lines.clear();
     setFont(font, false);
@@ -295,7 +299,10 @@ void IGEdit::clearText()
     text.clear();
     cursor = cursorOffset = firstVisibleChar = visibleCount = 0;
     firstVisibleLine = cursorLine = cursorColumn = visibleLines = 0;
-    updateSlider();
+    if (slider) {
+        slider->min = slider->max = 0;
+        slider->value = 0;
+    }
 }
 
 uint32_t IGEdit::getDisplayChar(int32_t index) const
@@ -430,6 +437,14 @@ void IGEdit::setActAsTextBox(bool on, bool multi)
         layoutLines();
     else
         moveCursor(cmdHome, 1, true, true);
+}
+
+void IGEdit::setShowVSlider(bool show, bool relayoutAfter)
+{
+    slider->visible = show && multiLine;
+    rightMargin = (actAsTextBox ? 0 : 4) + (slider->visible ? slider->rect.width : 0);
+    if (relayoutAfter)
+        relayout();
 }
 
 void IGEdit::setMaxLength(int32_t maximum, int32_t minimum)
@@ -733,7 +748,11 @@ void IGEdit::runCommand(int32_t command, int32_t value, bool keepInside, bool re
 
 void IGEdit::updateSlider()
 {
-    // The scroll bar comes with the toolkit's slider.
+    if (!slider || !slider->visible)
+        return;
+    slider->min = 0;
+    slider->max = std::max(0, int32_t(lines.size()) - 1);
+    slider->value = std::clamp(cursorLine, slider->min, slider->max);
 }
 
 void IGEdit::keepCursorInside()
@@ -1069,4 +1088,86 @@ void IGEdit::onNotify(IGViewBase* sender, int32_t code)
         else
             moveCursor(cmdDown, -d, true, true);
     });
+}
+
+// ------------------------------------------------------------------ painting
+
+void IGEdit::onPaint()
+{
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    if (cursor < 0 || cursor >= maxLength) {
+        logPrintf("IGEdit warning...\n");
+        return;
+    }
+    const Rect whole{0, 0, rect.width, rect.height};
+    if (showFrame) {
+        drawRect(pc, whole, 0xF000);
+        if (frameColor != 0)
+            fillRect(pc, whole, frameColor);
+    }
+    if (!font)
+        return;
+    int32_t line = firstVisibleLine, index = firstVisibleChar, col = 0;
+    Point<int> pen{lineStartX(line, true), topMargin};
+    // Line numbers stand in the margin the visible layout leaves at the start of every line.
+    auto drawLineNumber = [&] {
+        if (!showLineNumbers)
+            return;
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d:", line + 1);
+        textout(pc, {pen.x - lineNumberMargin, pen.y}, number, 4, font, uint16_t(textColor - 20));
+    };
+    drawLineNumber();
+    const bool focused = environment->getFocus() == this;
+    for (int32_t k = 0; k <= visibleCount; ++k, ++index) {
+        uint32_t ch = getDisplayChar(index);
+        if (multiLine && ch == kLineFeed) {
+            ++col;
+            ch = 0;
+        }
+        const MapEntry* glyph = ch != 0 ? font->getMapEntry(uint16_t(ch)) : nullptr;
+        if (!glyph && ch != 0)
+            logPrintf("IGEdit::onPaint getMapEntry (0x%04X) failed\n", ch);
+        if (!glyph)
+            glyph = font->getMapEntry('?');
+        if (!glyph)
+            return;
+        const Rect cell{pen.x, pen.y, glyph->source.width, glyph->source.height};
+        if (isSelected(index)) {
+            Rect mark = cell;
+            if (ch == 0)
+                mark.width = leftMargin;
+            fillRect(pc, mark, uint16_t(selectionColor));
+        }
+        if (ch != 0) {
+            if (ch != 0x20) {
+                if (shadowFont) {
+                    const MapEntry* shade = shadowFont->getMapEntry(uint16_t(ch));
+                    const PermanentImage* page = shade ? shadowFont->getPage(shade->page) : nullptr;
+                    if (page)
+                        drawGlyph(pc, {pen.x + shadowOffset.x, pen.y + shadowOffset.y}, *page, shade->source,
+                                  uint16_t(shadowColor));
+                }
+                if (const PermanentImage* page = font->getPage(glyph->page))
+                    drawGlyph(pc, pen, *page, glyph->source, uint16_t(textColor));
+            }
+            pen.x += glyph->source.width;
+            ++col;
+        }
+        if (!actAsTextBox && focused && cursorVisible == 1 && index == cursor) {
+            const int32_t w = insertMode ? 2 : glyph->source.width;
+            const Rect c{cell.x + 2, cell.y + 1, w, cell.height};
+            if (cursorShadow)
+                drawRect(pc, c, 0x7000);
+            drawRect(pc, {c.x - 2, c.y - 1, w - 1, cell.height}, uint16_t(textColor));
+        }
+        if (multiLine && col > lineChars(line)) {
+            ++line;
+            pen.y += lineHeight;
+            pen.x = lineStartX(line, true);
+            col = 0;
+            drawLineNumber();
+        }
+    }
 }

@@ -26,6 +26,7 @@ public:
     // Input.
     void onNotify(IGViewBase* sender, int32_t code) override;
     void onAnimate(int32_t steps, int32_t value) override;
+    void onPaint() override;
     bool onDrag(const Point<int>& p) override;
     bool onPress(const Point<int>& p, int32_t key) override;
     bool onRelease(const Point<int>& p, int32_t key) override;

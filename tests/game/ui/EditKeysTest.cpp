@@ -1,5 +1,7 @@
 #include "EditRig.h"
 
+#include "game/ui/IGSlider.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -163,23 +165,39 @@ TEST(EditKeys, wheel_moves_whole_lines_and_less_than_a_notch_nothing)
     EXPECT_EQ(rig.edit->getCursor(), 9);
 }
 
-TEST(EditKeys, the_slider_moves_the_cursor_line_by_line)
+TEST(EditKeys, the_slider_moves_the_cursor_line_by_line_and_follows_it)
 {
     EditRig rig;
+    rig.edit->setShowVSlider(true, false);
+    EXPECT_EQ(rig.edit->rightMargin, 19);
     rig.edit->setText("l0\\nl1\\nl2\\nl3\\nl4\\nl5\\nl6", true);
     rig.edit->moveCursor(1, 6, true, true);  // line 2
     ASSERT_EQ(rig.edit->cursorLine, 2);
+    IGSlider* slider = rig.edit->slider;
+    EXPECT_EQ(slider->max, 6);
+    EXPECT_EQ(slider->value, 2);
     rig.log.clear();
-    auto* slider = new ProbeView(rig.log, "slider", 1, rig.edit, {185, 0, 15, 100});
     rig.edit->onNotify(slider, 5 << 16);
     EXPECT_EQ(rig.edit->cursorLine, 5);
     EXPECT_EQ(rig.edit->getCursor(), 15);
+    EXPECT_EQ(slider->value, 5);
     rig.edit->onNotify(slider, 1 << 16 | 1);
     EXPECT_EQ(rig.edit->cursorLine, 1);
     auto* other = new ProbeView(rig.log, "other", 2, rig.edit, {0, 0, 1, 1});
     rig.edit->onNotify(other, 4 << 16);
     EXPECT_EQ(rig.edit->cursorLine, 1);
     EXPECT_TRUE(rig.notifications().empty());
+}
+
+TEST(EditKeys, the_slider_shows_only_on_a_multi_line_field)
+{
+    EditRig rig;
+    rig.edit->setMultiLine(false);
+    rig.edit->setShowVSlider(true, false);
+    EXPECT_FALSE(rig.edit->slider->visible);
+    EXPECT_EQ(rig.edit->rightMargin, 4);
+    EXPECT_EQ(rig.edit->slider->rect.x, 185);
+    EXPECT_EQ(rig.edit->slider->id, 1);
 }
 
 } // namespace
