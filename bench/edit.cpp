@@ -1,6 +1,6 @@
 // Keys on a full, word-wrapped, multi-line field of 1,000 characters: each
 // runs the visible layout at every cursor step.
-#include "fixtures/FixedFont.h"
+#include "tests/fixtures/FixedFont.h"
 #include "functional/framework/Game.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGViewEnvironment.h"
