@@ -70,18 +70,9 @@ struct EconomyTest : ::testing::Test {
     }
     RecordHandle unit(RecordHandle player, RecordHandle properties, uint32_t objectId = 0)
     {
-        RecordHandle u = sample.add(s.tables.Units, [&](uint8_t* d) { writeField(d, Units::ObjectId, objectId); });
-        sample.db->link(s.relations.Property2Unit, properties, u);
-        sample.db->link(s.relations.Player2Unit, player, u);
-        return u;
+        return sample.addUnit(player, properties, objectId);
     }
-    void makeSite(RecordHandle u)
-    {
-        RecordHandle state = sample.add(s.tables.LivingStates, [](uint8_t* d) { writeField(d, LivingStates::Id, 8); });
-        RecordHandle con = sample.add(s.tables.LivingStatesCon);
-        sample.db->link(s.relations._unit2livingStatus, u, con);
-        sample.db->link(s.relations._livingStatus2unit, state, con);
-    }
+    void makeSite(RecordHandle u) { sample.makeSite(u); }
     RecordHandle player(PlayerId id) { return s.newPlayer(id, 100, "P" + std::to_string(id), false, 1, 0, false); }
     uint32_t count(uint32_t table) { return sample.db->getRecordCount(table); }
 

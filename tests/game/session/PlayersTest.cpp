@@ -46,20 +46,11 @@ struct PlayerRules : ::testing::Test {
         sample.db->link(s.relations.unitType2property, type, p);
         return p;
     }
-    RecordHandle unit(RecordHandle player, RecordHandle properties)
+    RecordHandle unit(RecordHandle player, RecordHandle properties, uint32_t objectId = 0)
     {
-        RecordHandle u = sample.add(s.tables.Units);
-        sample.db->link(s.relations.Property2Unit, properties, u);
-        sample.db->link(s.relations.Player2Unit, player, u);
-        return u;
+        return sample.addUnit(player, properties, objectId);
     }
-    void makeSite(RecordHandle u)
-    {
-        RecordHandle state = sample.add(s.tables.LivingStates, [](uint8_t* d) { writeField(d, LivingStates::Id, 8); });
-        RecordHandle con = sample.add(s.tables.LivingStatesCon);
-        sample.db->link(s.relations._unit2livingStatus, u, con);
-        sample.db->link(s.relations._livingStatus2unit, state, con);
-    }
+    void makeSite(RecordHandle u) { sample.makeSite(u); }
     void require(RecordHandle who, RecordHandle what)
     {
         RecordHandle r = sample.add(s.tables.Requirements);
