@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/HexText.h"
 #include "platform/PlatformLog.h"
 
 #include <cerrno>
@@ -102,23 +103,6 @@ bool keyOrDescendantExists(const Keys& keys, const std::string& path) {
     return false;
 }
 
-const char hexDigits[] = "0123456789abcdef";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-void appendHexByte(std::string& out, uint8_t b) {
-    out += hexDigits[b >> 4];
-    out += hexDigits[b & 15];
-}
-
 // Names escape what would end or disguise a record.
 // Blanks at either end are escaped too, since reading trims them.
 std::string escapeName(std::string_view name) {
@@ -147,7 +131,7 @@ bool unescapeName(std::string_view in, std::string& out) {
         }
         if (i + 2 >= in.size())
             return false;
-        int hi = hexValue(in[i + 1]), lo = hexValue(in[i + 2]);
+        int hi = hexDigitValue(in[i + 1]), lo = hexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0)
             return false;
         out += static_cast<char>(hi * 16 + lo);
@@ -196,7 +180,7 @@ bool isKnownEscape(std::string_view in, size_t i) {
     case '\\': case 'n': case 'r': case 't': case '0':
         return true;
     case 'x':
-        return i + 3 < in.size() && hexValue(in[i + 2]) >= 0 && hexValue(in[i + 3]) >= 0;
+        return i + 3 < in.size() && hexDigitValue(in[i + 2]) >= 0 && hexDigitValue(in[i + 3]) >= 0;
     default:
         return false;
     }
@@ -241,7 +225,7 @@ void unescapeText(std::string_view in, std::vector<uint8_t>& out) {
         case 't': out.push_back('\t'); break;
         case '0': out.push_back(0); break;
         default:  // 'x' with two hex digits
-            out.push_back(static_cast<uint8_t>(hexValue(in[i + 2]) * 16 + hexValue(in[i + 3])));
+            out.push_back(static_cast<uint8_t>(hexDigitValue(in[i + 2]) * 16 + hexDigitValue(in[i + 3])));
             i += 2;
             break;
         }
@@ -274,7 +258,7 @@ bool parseValueData(std::string_view data, Value& v) {
             return false;
         uint32_t n = 0;
         for (char c : digits) {
-            int h = hexValue(c);
+            int h = hexDigitValue(c);
             if (h < 0)
                 return false;
             n = n * 16 + static_cast<uint32_t>(h);
@@ -291,7 +275,7 @@ bool parseValueData(std::string_view data, Value& v) {
         v.type = RegistryType::Binary;
         v.bytes.clear();
         for (size_t i = 0; i < digits.size(); i += 2) {
-            int hi = hexValue(digits[i]), lo = hexValue(digits[i + 1]);
+            int hi = hexDigitValue(digits[i]), lo = hexDigitValue(digits[i + 1]);
             if (hi < 0 || lo < 0)
                 return false;
             v.bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));

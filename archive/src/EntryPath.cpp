@@ -1,5 +1,7 @@
 #include "EntryPath.h"
 
+#include "HexText.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,13 +13,9 @@ bool isSafeTagChar(unsigned char c)
 
 int hexValue(char c, bool allowUpper)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (allowUpper && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    if (!allowUpper && c >= 'A' && c <= 'F')
+        return -1;
+    return hexDigitValue(c);
 }
 
 std::optional<uint32_t> parseHex(const std::string& text, std::size_t digits, bool allowUpper)

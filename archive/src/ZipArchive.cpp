@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "HexText.h"
+
 #include "ArchiveLog.h"
 #include "EmptyArchiveFile.h"
 #include "MemoryEntry.h"
@@ -25,43 +27,6 @@ std::string zipErrorText(int code)
     zip_error_init_with_code(&error, code);
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
-    return text;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::array<uint8_t, 16>> parseIdentifier(const char* text, std::size_t length)
-{
-    if (length != 32)
-        return std::nullopt;
-    std::array<uint8_t, 16> identifier{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        int high = hexDigit(text[2 * i]);
-        int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        identifier[i] = uint8_t(high << 4 | low);
-    }
-    return identifier;
-}
-
-std::string formatIdentifier(const std::array<uint8_t, 16>& identifier)
-{
-    std::string text;
-    char digits[3];
-    for (uint8_t byte : identifier) {
-        std::snprintf(digits, sizeof digits, "%02x", unsigned(byte));
-        text += digits;
-    }
     return text;
 }
 
@@ -167,7 +132,7 @@ bool ZipArchive::loadCommitted()
     int length = 0;
     const char* comment = zip_get_archive_comment(zip_, &length, ZIP_FL_ENC_RAW);
     if (comment && length > 0) {
-        committedIdentifier_ = parseIdentifier(comment, std::size_t(length));
+        committedIdentifier_ = parseIdentifierHex(std::string_view(comment, std::size_t(length)));
         if (!committedIdentifier_) {
             logArchiveError(path_, "foreign archive: the comment is not a 32-digit identifier");
             dropCommitted();
@@ -423,9 +388,9 @@ bool ZipArchive::rollback()
 std::string ZipArchive::identifierComment() const
 {
     if (pendingIdentifier_)
-        return formatIdentifier(*pendingIdentifier_);
+        return formatHexBytes(pendingIdentifier_->data(), pendingIdentifier_->size());
     if (committedIdentifier_)
-        return formatIdentifier(*committedIdentifier_);
+        return formatHexBytes(committedIdentifier_->data(), committedIdentifier_->size());
     return {};
 }
 

@@ -236,8 +236,8 @@ private:
     int updateIndexes(RecordHandle record);
     void insertIntoIndex(const INDEX_DESC& index, RecordHandle record);
     void eraseFromIndex(const INDEX_DESC& index, RecordHandle record);
-    void rotateLeft(RecordHandle x, RecordHandle header);
-    void rotateRight(RecordHandle x, RecordHandle header);
+    // Turns x's child on the other side of `side` into x's parent; x goes down on `side`.
+    void rotate(RecordHandle x, RecordHandle header, uint32_t side);
     void rebalanceAfterInsert(RecordHandle x, RecordHandle header);
     void rebalanceForErase(RecordHandle z, RecordHandle header);
     void unlinkChild(const RELATION_DESC& relation, RecordHandle child, bool notify);

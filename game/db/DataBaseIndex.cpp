@@ -12,41 +12,23 @@ constexpr uint32_t RED = 2, BLACK = 1;
 constexpr uint32_t DATA = 3;
 } // namespace
 
-void DataBase::rotateLeft(RecordHandle x, RecordHandle header) {
+void DataBase::rotate(RecordHandle x, RecordHandle header, uint32_t side) {
+    const uint32_t other = side == LEFT ? RIGHT : LEFT;
     RecordHandle hd = rd(header, DATA);
-    RecordHandle y = rd(x, RIGHT);
-    RecordHandle yl = rd(y, LEFT);
-    wr(x, RIGHT, yl);
-    if (yl)
-        wr(yl, PARENT, x);
+    RecordHandle y = rd(x, other);
+    RecordHandle inner = rd(y, side);
+    wr(x, other, inner);
+    if (inner)
+        wr(inner, PARENT, x);
     RecordHandle xp = rd(x, PARENT);
     wr(y, PARENT, xp);
     if (xp == header)
         wr(hd, ROOT, y);
-    else if (rd(xp, LEFT) == x)
-        wr(xp, LEFT, y);
+    else if (rd(xp, side) == x)
+        wr(xp, side, y);
     else
-        wr(xp, RIGHT, y);
-    wr(y, LEFT, x);
-    wr(x, PARENT, y);
-}
-
-void DataBase::rotateRight(RecordHandle x, RecordHandle header) {
-    RecordHandle hd = rd(header, DATA);
-    RecordHandle y = rd(x, LEFT);
-    RecordHandle yr = rd(y, RIGHT);
-    wr(x, LEFT, yr);
-    if (yr)
-        wr(yr, PARENT, x);
-    RecordHandle xp = rd(x, PARENT);
-    wr(y, PARENT, xp);
-    if (xp == header)
-        wr(hd, ROOT, y);
-    else if (rd(xp, RIGHT) == x)
-        wr(xp, RIGHT, y);
-    else
-        wr(xp, LEFT, y);
-    wr(y, RIGHT, x);
+        wr(xp, other, y);
+    wr(y, side, x);
     wr(x, PARENT, y);
 }
 
@@ -56,40 +38,24 @@ void DataBase::rebalanceAfterInsert(RecordHandle x, RecordHandle header) {
     while (x != rd(hd, ROOT) && rd(rd(x, PARENT), COLOUR) == RED) {
         RecordHandle xp = rd(x, PARENT);
         RecordHandle xpp = rd(xp, PARENT);
-        if (xp == rd(xpp, LEFT)) {
-            RecordHandle y = rd(xpp, RIGHT);
-            if (y && rd(y, COLOUR) == RED) {
-                wr(xp, COLOUR, BLACK);
-                wr(y, COLOUR, BLACK);
-                wr(xpp, COLOUR, RED);
-                x = xpp;
-            } else {
-                if (x == rd(xp, RIGHT)) {
-                    x = xp;
-                    rotateLeft(x, header);
-                    xp = rd(x, PARENT);
-                }
-                wr(xp, COLOUR, BLACK);
-                wr(xpp, COLOUR, RED);
-                rotateRight(xpp, header);
-            }
+        // The same steps on either side, mirrored.
+        const uint32_t near = xp == rd(xpp, LEFT) ? LEFT : RIGHT;
+        const uint32_t far = near == LEFT ? RIGHT : LEFT;
+        RecordHandle uncle = rd(xpp, far);
+        if (uncle && rd(uncle, COLOUR) == RED) {
+            wr(xp, COLOUR, BLACK);
+            wr(uncle, COLOUR, BLACK);
+            wr(xpp, COLOUR, RED);
+            x = xpp;
         } else {
-            RecordHandle y = rd(xpp, LEFT);
-            if (y && rd(y, COLOUR) == RED) {
-                wr(xp, COLOUR, BLACK);
-                wr(y, COLOUR, BLACK);
-                wr(xpp, COLOUR, RED);
-                x = xpp;
-            } else {
-                if (x == rd(xp, LEFT)) {
-                    x = xp;
-                    rotateRight(x, header);
-                    xp = rd(x, PARENT);
-                }
-                wr(xp, COLOUR, BLACK);
-                wr(xpp, COLOUR, RED);
-                rotateLeft(xpp, header);
+            if (x == rd(xp, far)) {
+                x = xp;
+                rotate(x, header, near);
+                xp = rd(x, PARENT);
             }
+            wr(xp, COLOUR, BLACK);
+            wr(xpp, COLOUR, RED);
+            rotate(xpp, header, far);
         }
     }
     wr(rd(hd, ROOT), COLOUR, BLACK);
@@ -168,58 +134,33 @@ void DataBase::rebalanceForErase(RecordHandle z, RecordHandle header) {
     }
     if (rd(y, COLOUR) != RED) {
         while (x != rd(hd, ROOT) && isBlack(x)) {
-            if (x == rd(xParent, LEFT)) {
-                RecordHandle w = rd(xParent, RIGHT);
-                if (rd(w, COLOUR) == RED) {
-                    wr(w, COLOUR, BLACK);
-                    wr(xParent, COLOUR, RED);
-                    rotateLeft(xParent, header);
-                    w = rd(xParent, RIGHT);
-                }
-                if (isBlack(rd(w, LEFT)) && isBlack(rd(w, RIGHT))) {
-                    wr(w, COLOUR, RED);
-                    x = xParent;
-                    xParent = rd(xParent, PARENT);
-                } else {
-                    if (isBlack(rd(w, RIGHT))) {
-                        wr(rd(w, LEFT), COLOUR, BLACK);
-                        wr(w, COLOUR, RED);
-                        rotateRight(w, header);
-                        w = rd(xParent, RIGHT);
-                    }
-                    wr(w, COLOUR, rd(xParent, COLOUR));
-                    wr(xParent, COLOUR, BLACK);
-                    if (rd(w, RIGHT))
-                        wr(rd(w, RIGHT), COLOUR, BLACK);
-                    rotateLeft(xParent, header);
-                    break;
-                }
+            // The same steps on either side, mirrored.
+            const uint32_t near = x == rd(xParent, LEFT) ? LEFT : RIGHT;
+            const uint32_t far = near == LEFT ? RIGHT : LEFT;
+            RecordHandle w = rd(xParent, far);
+            if (rd(w, COLOUR) == RED) {
+                wr(w, COLOUR, BLACK);
+                wr(xParent, COLOUR, RED);
+                rotate(xParent, header, near);
+                w = rd(xParent, far);
+            }
+            if (isBlack(rd(w, near)) && isBlack(rd(w, far))) {
+                wr(w, COLOUR, RED);
+                x = xParent;
+                xParent = rd(xParent, PARENT);
             } else {
-                RecordHandle w = rd(xParent, LEFT);
-                if (rd(w, COLOUR) == RED) {
-                    wr(w, COLOUR, BLACK);
-                    wr(xParent, COLOUR, RED);
-                    rotateRight(xParent, header);
-                    w = rd(xParent, LEFT);
-                }
-                if (isBlack(rd(w, RIGHT)) && isBlack(rd(w, LEFT))) {
+                if (isBlack(rd(w, far))) {
+                    wr(rd(w, near), COLOUR, BLACK);
                     wr(w, COLOUR, RED);
-                    x = xParent;
-                    xParent = rd(xParent, PARENT);
-                } else {
-                    if (isBlack(rd(w, LEFT))) {
-                        wr(rd(w, RIGHT), COLOUR, BLACK);
-                        wr(w, COLOUR, RED);
-                        rotateLeft(w, header);
-                        w = rd(xParent, LEFT);
-                    }
-                    wr(w, COLOUR, rd(xParent, COLOUR));
-                    wr(xParent, COLOUR, BLACK);
-                    if (rd(w, LEFT))
-                        wr(rd(w, LEFT), COLOUR, BLACK);
-                    rotateRight(xParent, header);
-                    break;
+                    rotate(w, header, far);
+                    w = rd(xParent, far);
                 }
+                wr(w, COLOUR, rd(xParent, COLOUR));
+                wr(xParent, COLOUR, BLACK);
+                if (rd(w, far))
+                    wr(rd(w, far), COLOUR, BLACK);
+                rotate(xParent, header, near);
+                break;
             }
         }
         if (x)

@@ -2,6 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "game/db/DataBase.h"
+#include "platform/HexText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,17 +19,6 @@ bool isCSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads like strtol into a 32-bit long: white space, sign, an optional 0x
 // prefix for base 16, then digits; saturates instead of wrapping.
 int32_t parseInBase(std::string_view text, int base)
@@ -42,12 +32,12 @@ int32_t parseInBase(std::string_view text, int base)
         ++i;
     }
     if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-        && hexDigit(text[i + 2]) >= 0)
+        && platform::hexDigitValue(text[i + 2]) >= 0)
         i += 2;
     const int64_t limit = negative ? int64_t{1} << 31 : (int64_t{1} << 31) - 1;
     int64_t value = 0;
     for (; i < text.size(); ++i) {
-        int digit = hexDigit(text[i]);
+        int digit = platform::hexDigitValue(text[i]);
         if (digit < 0 || digit >= base)
             break;
         value = value * base + digit;

@@ -9,27 +9,19 @@ namespace {
 
 constexpr ObjectId OwnerMask = 0xF0000000u;
 
-template <typename Objects>
-void defineIn(Objects& objects, uint32_t& count, ObjectId id, const ObjectEntry& entry)
+// Stores live in the tracked heap, so that the end-of-run report counts them.
+template <typename Store>
+Store* createStore(const char* caller, auto&&... arguments)
 {
-    if (id == 0)
-        return;
-    objects.try_emplace(id, entry);
-    count = uint32_t(objects.size());
-}
-
-template <typename Objects>
-void deleteFrom(Objects& objects, uint32_t& count, ObjectId id)
-{
-    objects.erase(id);
-    count = uint32_t(objects.size());
-}
-
-template <typename Objects>
-ObjectEntry* findIn(Objects& objects, ObjectId id)
-{
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : &it->second;
+    try {
+        void* memory = _allocate(sizeof(Store), __FILE__, __LINE__);
+        if (!memory)
+            throw NoMoreMemoryException();
+        return new (memory) Store(arguments...);
+    } catch (...) {
+        addTraceEntry(caller);
+        throw;
+    }
 }
 
 } // namespace
@@ -37,6 +29,39 @@ ObjectEntry* findIn(Objects& objects, ObjectId id)
 void ObjectManager::addRef()
 {
     ++refCount;
+}
+
+void ObjectManager::release()
+{
+    if (--refCount > 0)
+        return;
+    this->~ObjectManager();
+    _deallocate(this);
+}
+
+void ObjectManager::deleteObject(ObjectId id)
+{
+    objects.erase(id);
+    info.objectCount = uint32_t(objects.size());
+}
+
+bool ObjectManager::hasObject(ObjectId id)
+{
+    return objects.contains(id);
+}
+
+ObjectEntry* ObjectManager::getObject(ObjectId id)
+{
+    auto it = objects.find(id);
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+void ObjectManager::defineObject(ObjectId id, const ObjectEntry& entry)
+{
+    if (id == 0)
+        return;
+    objects.try_emplace(id, entry);
+    info.objectCount = uint32_t(objects.size());
 }
 
 ObjectManagerInfo ObjectManager::getInfo()
@@ -50,34 +75,6 @@ OwnedObjectManager::OwnedObjectManager(uint8_t player)
     if (nextId == 0)
         nextId = 1;
     info = { 1, 0, OwnedObjectLimit };
-}
-
-void OwnedObjectManager::release()
-{
-    if (--refCount > 0)
-        return;
-    this->~OwnedObjectManager();
-    _deallocate(this);
-}
-
-void OwnedObjectManager::deleteObject(ObjectId id)
-{
-    deleteFrom(objects, info.objectCount, id);
-}
-
-bool OwnedObjectManager::hasObject(ObjectId id)
-{
-    return objects.contains(id);
-}
-
-ObjectEntry* OwnedObjectManager::getObject(ObjectId id)
-{
-    return findIn(objects, id);
-}
-
-void OwnedObjectManager::defineObject(ObjectId id, const ObjectEntry& entry)
-{
-    defineIn(objects, info.objectCount, id, entry);
 }
 
 ObjectId OwnedObjectManager::getNextId()
@@ -118,56 +115,12 @@ void OwnedObjectManager::setInfo(const ObjectManagerInfo& newInfo)
     info.objectLimit = newInfo.objectLimit > info.objectCount ? newInfo.objectLimit : info.objectCount;
 }
 
-void NonOwnedObjectManager::release()
-{
-    if (--refCount > 0)
-        return;
-    this->~NonOwnedObjectManager();
-    _deallocate(this);
-}
-
-void NonOwnedObjectManager::deleteObject(ObjectId id)
-{
-    deleteFrom(objects, info.objectCount, id);
-}
-
-bool NonOwnedObjectManager::hasObject(ObjectId id)
-{
-    return objects.contains(id);
-}
-
-ObjectEntry* NonOwnedObjectManager::getObject(ObjectId id)
-{
-    return findIn(objects, id);
-}
-
-void NonOwnedObjectManager::defineObject(ObjectId id, const ObjectEntry& entry)
-{
-    defineIn(objects, info.objectCount, id, entry);
-}
-
 OwnedObjectManager* createOwnedObjectManager(uint8_t player)
 {
-    try {
-        void* memory = _allocate(sizeof(OwnedObjectManager), __FILE__, __LINE__);
-        if (!memory)
-            throw NoMoreMemoryException();
-        return new (memory) OwnedObjectManager(player);
-    } catch (...) {
-        addTraceEntry("createOwnedObjectManager");
-        throw;
-    }
+    return createStore<OwnedObjectManager>("createOwnedObjectManager", player);
 }
 
 NonOwnedObjectManager* createNonOwnedObjectManager(uint8_t /*player*/)
 {
-    try {
-        void* memory = _allocate(sizeof(NonOwnedObjectManager), __FILE__, __LINE__);
-        if (!memory)
-            throw NoMoreMemoryException();
-        return new (memory) NonOwnedObjectManager();
-    } catch (...) {
-        addTraceEntry("createNonOwnedObjectManager");
-        throw;
-    }
+    return createStore<NonOwnedObjectManager>("createNonOwnedObjectManager");
 }

@@ -18,31 +18,26 @@ constexpr uint32_t OwnedObjectLimit = 20480;
 class ObjectManager {
 public:
     virtual void addRef();
-    virtual void release() = 0;
-    virtual void deleteObject(ObjectId id) = 0;
-    virtual bool hasObject(ObjectId id) = 0;
-    virtual ObjectEntry* getObject(ObjectId id) = 0;
+    virtual void release();
+    virtual void deleteObject(ObjectId id);
+    virtual bool hasObject(ObjectId id);
+    virtual ObjectEntry* getObject(ObjectId id);
     virtual ObjectManagerInfo getInfo();
-    virtual void defineObject(ObjectId id, const ObjectEntry& entry) = 0;
+    virtual void defineObject(ObjectId id, const ObjectEntry& entry);
 
 protected:
-    // Each kind destroys itself from its own release.
-    ~ObjectManager() = default;
+    // Only release destroys a store.
+    virtual ~ObjectManager() = default;
 
     int32_t refCount = 1;
     ObjectManagerInfo info {};
+    std::map<ObjectId, ObjectEntry> objects;
 };
 
 // The store of a player whose objects this session creates; only it hands out ids.
 class OwnedObjectManager : public ObjectManager {
 public:
     explicit OwnedObjectManager(uint8_t player);
-
-    void release() override;
-    void deleteObject(ObjectId id) override;
-    bool hasObject(ObjectId id) override;
-    ObjectEntry* getObject(ObjectId id) override;
-    void defineObject(ObjectId id, const ObjectEntry& entry) override;
 
     virtual ObjectId getNextId();
     virtual bool setNextId(ObjectId id);
@@ -51,10 +46,9 @@ public:
     virtual void setInfo(const ObjectManagerInfo& newInfo);
 
 private:
-    ~OwnedObjectManager() = default;
+    ~OwnedObjectManager() override = default;
 
     ObjectId nextId;
-    std::map<ObjectId, ObjectEntry> objects;
 };
 
 // The store of a player whose objects arrive with their ids already given.
@@ -62,16 +56,8 @@ class NonOwnedObjectManager : public ObjectManager {
 public:
     NonOwnedObjectManager() = default;
 
-    void release() override;
-    void deleteObject(ObjectId id) override;
-    bool hasObject(ObjectId id) override;
-    ObjectEntry* getObject(ObjectId id) override;
-    void defineObject(ObjectId id, const ObjectEntry& entry) override;
-
 private:
-    ~NonOwnedObjectManager() = default;
-
-    std::map<ObjectId, ObjectEntry> objects;
+    ~NonOwnedObjectManager() override = default;
 };
 
 OwnedObjectManager* createOwnedObjectManager(uint8_t player);

@@ -3,6 +3,7 @@
 // and exit code 1.
 
 #include "EntryPath.h"
+#include "HexText.h"
 #include "ZipArchive.h"
 #include "ZipArchiveSystem.h"
 
@@ -275,42 +276,16 @@ void extract(const fs::path& path, const fs::path& root)
     }
 }
 
-std::optional<std::array<uint8_t, 16>> parseIdentifierText(const std::string& text)
-{
-    if (text.size() != 32)
-        return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    std::array<uint8_t, 16> id{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        const int high = digit(text[2 * i]);
-        const int low = digit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        id[i] = uint8_t(high << 4 | low);
-    }
-    return id;
-}
-
 void identifier(const fs::path& path, const char* text)
 {
     if (!text) {
         ArchiveHandle handle{openOrReport(path, ZipArchive::Mode::ReadOnly)};
         uint8_t id[16];
         handle.archive->getIdentifier(id);
-        for (uint8_t byte : id)
-            std::printf("%02x", unsigned(byte));
-        std::printf("\n");
+        std::printf("%s\n", formatHexBytes(id, sizeof id).c_str());
         return;
     }
-    auto id = parseIdentifierText(text);
+    auto id = parseIdentifierHex(text);
     if (!id)
         throw ToolError{"the identifier must be 32 hex digits"};
     ArchiveHandle handle{openOrReport(path, ZipArchive::Mode::Update)};
