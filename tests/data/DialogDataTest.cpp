@@ -14,6 +14,7 @@ TEST(DialogData, textres_refuses_descriptions_the_loader_would_skip_naming_file_
     std::filesystem::create_directories(dir.path() / "stage" / "imag");
     std::filesystem::create_directories(dir.path() / "stage" / "none");
     std::ofstream(dir.path() / "stage" / "imag" / "pic.tga") << "x";
+    std::ofstream(dir.path() / "stage" / "imag" / "a_long_picture_n") << "x";
     std::ofstream(dir.path() / "stage" / "none" / "arial9.fif") << "x";
     const std::string good = "Control-Type: Button\nControl-ID: ok\nPicture-List: <pic_standard 0 0 pic.tga>\n"
                              "Font-List: <font arial9>\n";
@@ -24,6 +25,7 @@ TEST(DialogData, textres_refuses_descriptions_the_loader_would_skip_naming_file_
     };
     const Case cases[] = {
         {"a well-formed record", good + "\nControl-Type: VListBox\nDrop-Down: yes\nBack-Image: pic.tga\n", nullptr},
+        {"a long picture name", "Control-Type: Image\nPicture-List: <image a_long_picture_name.tga>\n", nullptr},
         {"an unknown type", good + "\nControl-Type: Buttons\n", ":6: unknown control type \"Buttons\""},
         {"a type in another case", "Control-Type: button\n", ":1: unknown control type \"button\""},
         {"no type", good + "\ncontrol-type: Button\nControl-ID: x\n", ":6: record without \"Control-Type\""},
@@ -60,7 +62,8 @@ TEST(DialogData, descriptions_are_packed_with_crlf_under_their_bare_names)
     std::string infoview = readFile(stageDir() / "none" / "infoview.dlg");
     ASSERT_FALSE(infoview.empty());
     EXPECT_TRUE(hasOnlyCrLf(infoview));
-    for (const char* name : {"buttmini_norm.tga", "buttexit_norm.tga"})
+    // Entry names stop where the picture cache's key does, at 16 characters.
+    for (const char* name : {"buttmini_norm.tg", "buttexit_norm.tg"})
         EXPECT_TRUE(std::filesystem::exists(stageDir() / "imag" / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(stageDir() / "none" / "albertus_M_10.fif"));
 }

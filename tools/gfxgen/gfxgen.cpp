@@ -398,7 +398,8 @@ bool writeListSkin(const fs::path& stage)
 }
 
 // The title-bar buttons of editor dialogs, 31 x 32: a bar for minimising
-// and a cross for closing, light on a dark framed square.
+// and a cross for closing, light on a dark framed square. The picture cache
+// keys names by their first 16 characters, so the entries carry no more.
 bool writeTitleButtons(const fs::path& stage)
 {
     constexpr int width = 31, height = 32;
@@ -413,7 +414,7 @@ bool writeTitleButtons(const fs::path& stage)
                 Colour colour = edge ? Colour{0.6, 0.6, 0.65} : mark ? Colour{1, 1, 1} : Colour{0.25, 0.27, 0.33};
                 px[size_t(y * width + x)] = argb4444(1.0, colour);
             }
-        const char* name = kind == 0 ? "buttmini_norm.tga" : "buttexit_norm.tga";
+        const char* name = kind == 0 ? "buttmini_norm.tg" : "buttexit_norm.tg";
         if (!writeFile(stage / "imag" / name, imageEntry(width, height, 0, 0, px)))
             return false;
     }

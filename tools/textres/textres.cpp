@@ -141,7 +141,10 @@ bool allDigits(const std::string& text)
 void checkDialog(const std::vector<std::string>& lines, const std::filesystem::path& stage, std::vector<Problem>& out)
 {
     namespace fs = std::filesystem;
-    auto pictureMissing = [&](const std::string& file) { return file.empty() || !fs::exists(stage / "imag" / file); };
+    // The picture cache looks a name up by its first 16 characters.
+    auto pictureMissing = [&](const std::string& file) {
+        return file.empty() || !fs::exists(stage / "imag" / file.substr(0, 16));
+    };
     auto fontMissing = [&](const std::string& font) { return font.empty() || !fs::exists(stage / "none" / (font + ".fif")); };
     size_t i = 0;
     while (i < lines.size()) {

@@ -25,7 +25,7 @@ const char* const seed =
     "Control-Type: StatisticForm\nControl-Rect: 0 0 40 40\n\n"
     "Control-Type: BackgroundComponent\nPicture-List: <image ui.tga>\n";
 
-TEST_F(DialogFuzz, random_edits_load_without_faults_and_within_the_record_count)
+TEST_F(DialogFuzz, random_edits_load_without_faults_and_within_the_type_line_count)
 {
     const char bytes[] = {'\r', '\n', ' ', '\t', ':', '<', '>', '-', '9', '0', 'x', '\0', '\xff', 'a'};
     std::mt19937 random(27);

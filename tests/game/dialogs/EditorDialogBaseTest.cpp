@@ -1,8 +1,13 @@
 #include "game/dialogs/EditorDialogBase.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
+#include "functional/render/SurfaceDesc.h"
+#include "game/state/ImageCache.h"
 #include "game/ui/IGImage.h"
+#include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"
+
+#include "fixtures/PackedSampleData.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +154,22 @@ TEST_F(DialogBase, without_the_editor_frame_nothing_breaks)
     release({100 + 270, 50 + 10});
     EXPECT_FALSE(alive(dialog));
     EXPECT_TRUE(barsActive());
+}
+
+TEST_F(DialogBase, the_title_buttons_show_their_pictures_from_the_sample_data)
+{
+    PackedSampleData data;
+    // Pictures asked for while no data was mounted are cached as missing.
+    clearImageCache();
+    auto* dialog = new EditorDialogBase(9, &root, {100, 50, 300, 200}, "Title", false, true);
+    for (IGImage* button : {dialog->minimizeButton, dialog->closeButton}) {
+        ASSERT_NE(button->image, nullptr);
+        SurfaceDesc desc;
+        EXPECT_TRUE(button->image->getInfo(desc));
+        EXPECT_EQ(desc.width, 31);
+        EXPECT_EQ(desc.height, 32);
+    }
+    delete dialog;
 }
 
 } // namespace
