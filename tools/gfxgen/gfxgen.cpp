@@ -397,6 +397,30 @@ bool writeListSkin(const fs::path& stage)
     return writeFile(stage / "imag" / "ui.tga", imageEntry(2 * cell, cell, 0, 0, px));
 }
 
+// The title-bar buttons of editor dialogs, 31 x 32: a bar for minimising
+// and a cross for closing, light on a dark framed square. The picture cache
+// keys names by their first 16 characters, so the entries carry no more.
+bool writeTitleButtons(const fs::path& stage)
+{
+    constexpr int width = 31, height = 32;
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<uint16_t> px(size_t(width * height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+                bool mark = kind == 0 ? (y >= 20 && y <= 23 && x >= 8 && x <= 22)
+                                      : (x >= 8 && x <= 22 && y >= 8 && y <= 23 &&
+                                         (std::abs(x - y + 1) <= 1 || std::abs(x + y - 31) <= 1));
+                Colour colour = edge ? Colour{0.6, 0.6, 0.65} : mark ? Colour{1, 1, 1} : Colour{0.25, 0.27, 0.33};
+                px[size_t(y * width + x)] = argb4444(1.0, colour);
+            }
+        const char* name = kind == 0 ? "buttmini_norm.tg" : "buttexit_norm.tg";
+        if (!writeFile(stage / "imag" / name, imageEntry(width, height, 0, 0, px)))
+            return false;
+    }
+    return true;
+}
+
 // ---- Graphics groups of the unit types ----
 
 // Token coding: literal runs, and runs of one colour as back-references of
@@ -976,6 +1000,6 @@ int main(int argc, char** argv)
     for (const char* sub : {"terr", "feat", "imag", "anim", "bmap", "path"})
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
-              writeGroups(stage, argv[2]) && writeLogo(stage);
+              writeGroups(stage, argv[2]) && writeLogo(stage) && writeTitleButtons(stage);
     return ok ? 0 : 1;
 }

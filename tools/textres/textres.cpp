@@ -7,12 +7,21 @@
 //              given, is the number of ';'-separated fields of every line
 //              that is not a "//" comment
 //       plain  token lines (trade prices, price development)
+//       dlg    dialog descriptions: key-value records whose types, ids,
+//              drop-down switches, pictures and fonts the editor can use;
+//              FIELDS is then the staging folder that holds the pictures
+//              (imag/NAME) and fonts (none/NAME.fif) of the data
+#include "functional/dialog/DialogValues.h"
+#include "functional/fs/StringTable.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -108,20 +117,103 @@ void checkLines(const std::vector<std::string>& lines, long fields, std::vector<
     }
 }
 
+const char* const controlTypes[] = {
+    "Component",     "StaticText",   "Button",       "FontButton",      "EditControl",         "HSlider",
+    "VSlider",       "HScrollBar",   "VScrollBar",   "VListBox",        "BackgroundComponent", "ProgressBar",
+    "HProgressBar",  "VProgressBar", "Image",        "InvisibleButton", "CoolImage",           "Counter",
+    "StatisticForm", "ButtonList",   "NodeProgressBar",
+};
+
+// Keys whose whole value names a picture file.
+const char* const pictureKeys[] = {
+    "Background-Image",  "Thumb-Image",      "Icon-Image",        "ProgressBar-Image", "Font-TGA",
+    "Back-Image",        "Button-Plus-Norm", "Button-Plus-Down",  "Button-Minus-Norm", "Button-Minus-Down",
+};
+
+bool allDigits(const std::string& text)
+{
+    size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > start &&
+           std::all_of(text.begin() + long(start), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Records of a description that the loader would skip or build wrongly.
+void checkDialog(const std::vector<std::string>& lines, const std::filesystem::path& stage, std::vector<Problem>& out)
+{
+    namespace fs = std::filesystem;
+    // The picture cache looks a name up by its first 16 characters.
+    auto pictureMissing = [&](const std::string& file) {
+        return file.empty() || !fs::exists(stage / "imag" / file.substr(0, 16));
+    };
+    auto fontMissing = [&](const std::string& font) { return font.empty() || !fs::exists(stage / "none" / (font + ".fif")); };
+    size_t i = 0;
+    while (i < lines.size()) {
+        size_t first = i;
+        bool typed = false;
+        for (; i < lines.size() && !lines[i].empty(); ++i) {
+            const std::string& l = lines[i];
+            size_t colon = l.find(':');
+            if (colon == std::string::npos)
+                continue;  // reported by the key-value checks
+            std::string key = trimString(l.substr(0, colon));
+            std::string value = l.substr(colon + 1);
+            std::string trimmed = trimString(value);
+            if (key == "Control-Type") {
+                typed = true;
+                if (std::find(std::begin(controlTypes), std::end(controlTypes), trimmed) == std::end(controlTypes))
+                    out.push_back({i + 1, "unknown control type \"" + trimmed + "\" makes no control"});
+            } else if (key == "Control-ID" && allDigits(trimmed)) {
+                out.push_back({i + 1, "numeric control id \"" + trimmed + "\": ids are registered names"});
+            } else if (key == "Drop-Down" && trimmed == "yes" && value != " yes") {
+                out.push_back({i + 1, "drop-down switch must be written \"Drop-Down: yes\" with one blank"});
+            } else if (key == "Picture-List" || key == "Font-List") {
+                std::vector<std::string> items;
+                parseItemList(items, value);
+                for (const std::string& item : items) {
+                    std::string name = trimString(item);
+                    name = name.substr(0, name.find_first_of(" \t"));
+                    std::string rest;
+                    findNamedItem(rest, name, {item});
+                    if (key == "Font-List") {
+                        if (fontMissing(trimString(rest)))
+                            out.push_back({i + 1, "font \"" + trimString(rest) + "\" is not in the data"});
+                        continue;
+                    }
+                    Point<int> unused{0, 0};
+                    std::string file;
+                    parsePictureItem(unused, file, rest);
+                    if (pictureMissing(file))
+                        out.push_back({i + 1, "picture \"" + file + "\" is not in the data"});
+                }
+            } else if (std::find(std::begin(pictureKeys), std::end(pictureKeys), key) != std::end(pictureKeys) &&
+                       pictureMissing(trimmed)) {
+                out.push_back({i + 1, "picture \"" + trimmed + "\" is not in the data"});
+            }
+        }
+        if (!typed && i > first)
+            out.push_back({first + 1, "record without \"Control-Type\" makes no control"});
+        ++i;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: textres kv|lines|plain IN OUT [FIELDS]\n");
+        std::fprintf(stderr, "usage: textres kv|lines|plain IN OUT [FIELDS] | textres dlg IN OUT STAGEDIR\n");
         return 1;
     }
     std::string kind = argv[1];
-    if (kind != "kv" && kind != "lines" && kind != "plain") {
+    if (kind != "kv" && kind != "lines" && kind != "plain" && kind != "dlg") {
         std::fprintf(stderr, "textres: unknown kind '%s'\n", kind.c_str());
         return 1;
     }
-    long fields = argc == 5 ? std::strtol(argv[4], nullptr, 10) : 0;
+    if (kind == "dlg" && argc != 5) {
+        std::fprintf(stderr, "textres: dlg needs the staging folder\n");
+        return 1;
+    }
+    long fields = argc == 5 && kind != "dlg" ? std::strtol(argv[4], nullptr, 10) : 0;
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "textres: cannot read %s\n", argv[2]);
@@ -143,8 +235,10 @@ int main(int argc, char** argv)
 
     std::vector<Problem> problems;
     checkCommon(lines, problems);
-    if (kind == "kv")
+    if (kind == "kv" || kind == "dlg")
         checkKeyValue(lines, problems);
+    if (kind == "dlg")
+        checkDialog(lines, argv[4], problems);
     else if (kind == "lines")
         checkLines(lines, fields, problems);
     if (!problems.empty()) {
