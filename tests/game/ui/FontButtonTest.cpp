@@ -99,7 +99,7 @@ TEST_F(FontButtonFaces, the_face_follows_activity_press_check_act_as_tab_and_hov
         {"tab held unchecked", true, false, true, true, false, true, {10}, 0},
         {"inactive", false, false, false, false, false, true, {14}, 4},
         {"inactive hovered", false, false, false, false, true, true, {14}, 4},
-        {"inactive checked tab", false, true, false, true, true, true, {13, 12}, 2},
+        {"inactive checked tab", false, true, false, true, false, true, {13}, 3},
     };
     for (const Case& c : cases) {
         button->active = c.active;
@@ -194,16 +194,18 @@ TEST_F(FontButtonFaces, face_picture_setters_name_normal_hovered_and_checked)
     EXPECT_EQ(button->faces[4].picture, &pictures[4]);
 }
 
-TEST_F(FontButtonFaces, a_real_press_shows_the_pressed_and_hovered_faces_until_the_release)
+TEST_F(FontButtonFaces, a_real_click_shows_the_pressed_and_hovered_faces_until_the_release)
 {
     hover(true);
     root.postPress(0x100);
     EXPECT_EQ(look().pictures, (std::vector<int32_t>{11, 12}));
-    root.postDrag({10, 10});
-    EXPECT_EQ(look().pictures, (std::vector<int32_t>{11}));
+    root.postDrag({112, 112});
+    EXPECT_EQ(look().pictures, (std::vector<int32_t>{11, 12}));
     root.postRelease(0x100);
+    EXPECT_TRUE(button->checked);
+    EXPECT_EQ(look().pictures, (std::vector<int32_t>{10, 12}));
+    hover(false);
     EXPECT_EQ(look().pictures, (std::vector<int32_t>{10}));
-    EXPECT_FALSE(button->checked);
 }
 
 } // namespace
