@@ -56,6 +56,22 @@ void DataCacheNode::release()
 void* DataCacheNode::operator new(size_t size) { return allocateOrThrow(uint32_t(size), "DataCache::load DataCacheNode"); }
 void DataCacheNode::operator delete(void* data) { _deallocate(data); }
 
+bool loadNodeReleasingEntry(DataCacheNode* node, ArchiveEntry* entry)
+{
+    bool loaded = false;
+    try {
+        loaded = node->load(entry);
+    } catch (...) {
+        entry->release();
+        node->release();
+        throw;
+    }
+    entry->release();
+    if (!loaded)
+        node->release();
+    return loaded;
+}
+
 void stampDataCacheNode(DataCacheNode* node)
 {
     if (node)
@@ -234,18 +250,8 @@ template <class Node> Node* DataCache::load(uint32_t tag, const char* name)
         if (!archive->openEntry(tag, entryName, &entry) || !entry)
             return nullptr;
         Node* node = new Node(key);
-        bool loaded = false;
-        try {
-            loaded = node->load(entry);
-        } catch (...) {
-            entry->release();
-            node->release();
-            throw;
-        }
-        entry->release();
-        if (!loaded) {
+        if (!loadNodeReleasingEntry(node, entry)) {
             logPrintf("3000 .datacache: Damaged entry %s.\n", entryName);
-            node->release();
             return nullptr;
         }
         insert(node);

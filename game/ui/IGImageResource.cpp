@@ -13,6 +13,18 @@ namespace {
 
 uint32_t nextResourceId = 0;
 
+// A picture node's description, and the use stamp that keeps it in the cache.
+bool describeNode(ImageDataCacheNode* node, SurfaceDesc& out)
+{
+    if (!node) {
+        out = SurfaceDesc{};
+        return false;
+    }
+    out = node->surface;
+    stampDataCacheNode(node);
+    return true;
+}
+
 } // namespace
 
 IGImageResourceBase::IGImageResourceBase() : id(nextResourceId++) {}
@@ -57,14 +69,7 @@ bool IGImageResource::open(const char* fileName)
 
 bool IGImageResource::getInfo(SurfaceDesc& out)
 {
-    ImageDataCacheNode* node = name[0] ? theDataCache().loadImage(name) : nullptr;
-    if (!node) {
-        out = SurfaceDesc{};
-        return false;
-    }
-    out = node->surface;
-    stampDataCacheNode(node);
-    return true;
+    return describeNode(name[0] ? theDataCache().loadImage(name) : nullptr, out);
 }
 
 IGArchiveImageResource::IGArchiveImageResource()
@@ -99,18 +104,8 @@ bool IGArchiveImageResource::open(Archive* archive, const char* fileName)
         }
         void* memory = trackedAllocate(sizeof(ImageDataCacheNode), "ImageDataCacheNode", __FILE__, __LINE__);
         auto* read = ::new (memory) ImageDataCacheNode(key);
-        bool loaded = false;
-        try {
-            loaded = read->load(entry);
-        } catch (...) {
-            entry->release();
-            read->release();
-            throw;
-        }
-        entry->release();
-        if (!loaded) {
+        if (!loadNodeReleasingEntry(read, entry)) {
             logPrintf("3000 .ui: Damaged picture %s.\n", name);
-            read->release();
             return false;
         }
         node = read;
@@ -120,13 +115,7 @@ bool IGArchiveImageResource::open(Archive* archive, const char* fileName)
 
 bool IGArchiveImageResource::getInfo(SurfaceDesc& out)
 {
-    if (!node) {
-        out = SurfaceDesc{};
-        return false;
-    }
-    out = node->surface;
-    stampDataCacheNode(node);
-    return true;
+    return describeNode(node, out);
 }
 
 IGOwnerImageResource::IGOwnerImageResource() = default;
