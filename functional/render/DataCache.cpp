@@ -24,17 +24,6 @@ uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8
 
 void* allocateOrThrow(uint32_t size, const char* owner) { return trackedAllocate(size, owner, __FILE__, __LINE__); }
 
-void makeKey(uint32_t tag, const char* name, uint8_t key[DATA_CACHE_KEY_SIZE])
-{
-    std::memset(key, 0, DATA_CACHE_KEY_SIZE);
-    key[0] = uint8_t(tag);
-    key[1] = uint8_t(tag >> 8);
-    key[2] = uint8_t(tag >> 16);
-    key[3] = uint8_t(tag >> 24);
-    size_t length = strnlen(name, 16);
-    std::memcpy(key + 4, name, length);
-}
-
 uint32_t entrySize(ArchiveEntry* entry)
 {
     entry->seek(0, 2);
@@ -44,6 +33,17 @@ uint32_t entrySize(ArchiveEntry* entry)
 }
 
 } // namespace
+
+void makeDataCacheKey(uint32_t tag, const char* name, uint8_t key[DATA_CACHE_KEY_SIZE])
+{
+    std::memset(key, 0, DATA_CACHE_KEY_SIZE);
+    key[0] = uint8_t(tag);
+    key[1] = uint8_t(tag >> 8);
+    key[2] = uint8_t(tag >> 16);
+    key[3] = uint8_t(tag >> 24);
+    size_t length = strnlen(name, 16);
+    std::memcpy(key + 4, name, length);
+}
 
 DataCacheNode::DataCacheNode(const uint8_t nodeKey[DATA_CACHE_KEY_SIZE]) { std::memcpy(key, nodeKey, DATA_CACHE_KEY_SIZE); }
 
@@ -55,6 +55,22 @@ void DataCacheNode::release()
 
 void* DataCacheNode::operator new(size_t size) { return allocateOrThrow(uint32_t(size), "DataCache::load DataCacheNode"); }
 void DataCacheNode::operator delete(void* data) { _deallocate(data); }
+
+bool loadNodeReleasingEntry(DataCacheNode* node, ArchiveEntry* entry)
+{
+    bool loaded = false;
+    try {
+        loaded = node->load(entry);
+    } catch (...) {
+        entry->release();
+        node->release();
+        throw;
+    }
+    entry->release();
+    if (!loaded)
+        node->release();
+    return loaded;
+}
 
 void stampDataCacheNode(DataCacheNode* node)
 {
@@ -223,7 +239,7 @@ template <class Node> Node* DataCache::load(uint32_t tag, const char* name)
         if (!name || !slots)
             return nullptr;
         uint8_t key[DATA_CACHE_KEY_SIZE];
-        makeKey(tag, name, key);
+        makeDataCacheKey(tag, name, key);
         if (DataCacheNode* node = lookup(key))
             return static_cast<Node*>(node);
         if (!archive)
@@ -234,18 +250,8 @@ template <class Node> Node* DataCache::load(uint32_t tag, const char* name)
         if (!archive->openEntry(tag, entryName, &entry) || !entry)
             return nullptr;
         Node* node = new Node(key);
-        bool loaded = false;
-        try {
-            loaded = node->load(entry);
-        } catch (...) {
-            entry->release();
-            node->release();
-            throw;
-        }
-        entry->release();
-        if (!loaded) {
+        if (!loadNodeReleasingEntry(node, entry)) {
             logPrintf("3000 .datacache: Damaged entry %s.\n", entryName);
-            node->release();
             return nullptr;
         }
         insert(node);

@@ -55,6 +55,13 @@ public:
     uint32_t size = 0;
 };
 
+// The tag's four bytes, then the name's first 16 characters, zero-padded.
+void makeDataCacheKey(uint32_t tag, const char* name, uint8_t key[DATA_CACHE_KEY_SIZE]);
+
+// Reads the node from the entry, then releases the entry; a node that fails
+// to read (or throws) is released as well. Answers whether the node was read.
+bool loadNodeReleasingEntry(DataCacheNode* node, ArchiveEntry* entry);
+
 // Users stamp the nodes they take data from with this counter, then advance it.
 extern uint32_t dataCacheUseCounter;
 void stampDataCacheNode(DataCacheNode* node);

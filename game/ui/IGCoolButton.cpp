@@ -4,17 +4,6 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
 
-namespace {
-
-void drawWhole(const PaintContext& pc, IGImageResourceBase* picture, const Point<int>& at)
-{
-    SurfaceDesc desc;
-    picture->getInfo(desc);
-    drawImage(pc, at, picture, Rect{0, 0, desc.width, desc.height});
-}
-
-} // namespace
-
 IGCoolButton::IGCoolButton(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
     : IGButton(id, parent, rect, caption)
 {
@@ -43,33 +32,33 @@ void IGCoolButton::onPaint()
         Point<int> centred{(w - size.x) >> 1, (h - size.y) >> 1};
         if (!active && !checked) {
             if (disabledPicture)
-                drawWhole(pc, disabledPicture, disabledPictureOffset);
+                drawWholeImage(pc, disabledPictureOffset, disabledPicture);
             else if (standardPicture)
-                drawWhole(pc, standardPicture, standardPictureOffset);
+                drawWholeImage(pc, standardPictureOffset, standardPicture);
             textout(pc, centred, text, length, font, 0xF555);
             return;
         }
         Rect box = toggle ? Rect{0, 0, h, h} : Rect{0, 0, w, h};
         if (state && !actAsTab) {
             if (pressedPicture)
-                drawWhole(pc, pressedPicture, pressedPictureOffset);
+                drawWholeImage(pc, pressedPictureOffset, pressedPicture);
             else if (standardPicture)
-                drawWhole(pc, standardPicture, standardPictureOffset);
+                drawWholeImage(pc, standardPictureOffset, standardPicture);
             else if (showFrame)
                 drawRect(pc, box, 0xFFFF);
         } else if (standardPicture) {
-            drawWhole(pc, standardPicture, standardPictureOffset);
+            drawWholeImage(pc, standardPictureOffset, standardPicture);
         } else if (showFrame) {
             drawRect(pc, box, toggle ? 0xFFFF : 0xF888);
         }
         if (checked) {
             if (onOverlayPicture)
-                drawWhole(pc, onOverlayPicture, onOverlayPictureOffset);
+                drawWholeImage(pc, onOverlayPictureOffset, onOverlayPicture);
             else
                 fillRect(pc, {2, 2, h - 4, h - 4}, 0xFF00);
         }
         if (environment->getHover() == this && hoverOverlay && (overlayWhilePressed || !state) && overlayPicture)
-            drawWhole(pc, overlayPicture, overlayPictureOffset);
+            drawWholeImage(pc, overlayPictureOffset, overlayPicture);
         Point<int> at = toggle ? Point<int>{h + 2, (h - size.y) >> 1} : centred;
         textout(pc, at, text, length, font, uint16_t(captionColor));
     });

@@ -12,7 +12,7 @@ IGImage::IGImage(int32_t id, IGViewBase* parent, const Rect& rect, const std::st
 
 IGImage::~IGImage() = default;
 
-void IGImage::drawWith(uint16_t color)
+void IGImage::drawWith(uint16_t color, bool scaledToView)
 {
     if (!image)
         return;
@@ -22,8 +22,9 @@ void IGImage::drawWith(uint16_t color)
         return;
     SurfaceDesc desc;
     image->getInfo(desc);
-    pc.device->drawImage(FloatRect{float(pc.offsetX), float(pc.offsetY), float(desc.width), float(desc.height)},
-                         IMAGE_KIND_UI, image->id, desc, Rect{0, 0, desc.width, desc.height}, color);
+    int32_t w = scaledToView ? rect.width : desc.width, h = scaledToView ? rect.height : desc.height;
+    pc.device->drawImage(FloatRect{float(pc.offsetX), float(pc.offsetY), float(w), float(h)}, IMAGE_KIND_UI, image->id, desc,
+                         Rect{0, 0, desc.width, desc.height}, color);
 }
 
 void IGImage::onPaint()

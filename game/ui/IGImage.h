@@ -17,7 +17,8 @@ public:
     IGImageResourceBase* image = nullptr;
 
 protected:
-    void drawWith(uint16_t color);
+    // Whole picture at the top-left corner, in its own size or scaled to the view.
+    void drawWith(uint16_t color, bool scaledToView = false);
 };
 
 class IGAlphaImage : public IGImage {

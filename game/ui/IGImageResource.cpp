@@ -4,12 +4,26 @@
 #include "functional/framework/Trace.h"
 #include "functional/render/DataCache.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "zk3archive/Archive.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
 uint32_t nextResourceId = 0;
+
+// A picture node's description, and the use stamp that keeps it in the cache.
+bool describeNode(ImageDataCacheNode* node, SurfaceDesc& out)
+{
+    if (!node) {
+        out = SurfaceDesc{};
+        return false;
+    }
+    out = node->surface;
+    stampDataCacheNode(node);
+    return true;
+}
 
 } // namespace
 
@@ -55,14 +69,53 @@ bool IGImageResource::open(const char* fileName)
 
 bool IGImageResource::getInfo(SurfaceDesc& out)
 {
-    ImageDataCacheNode* node = name[0] ? theDataCache().loadImage(name) : nullptr;
-    if (!node) {
-        out = SurfaceDesc{};
-        return false;
-    }
-    out = node->surface;
-    stampDataCacheNode(node);
-    return true;
+    return describeNode(name[0] ? theDataCache().loadImage(name) : nullptr, out);
+}
+
+IGArchiveImageResource::IGArchiveImageResource()
+{
+    std::memset(name, 0, sizeof name);
+}
+
+IGArchiveImageResource::~IGArchiveImageResource()
+{
+    if (node)
+        node->release();
+}
+
+bool IGArchiveImageResource::open(Archive* archive, const char* fileName)
+{
+    return traced("IGArchiveImageResource::open", [&] {
+        renew();
+        if (node)
+            node->release();
+        node = nullptr;
+        std::memset(name, 0, sizeof name);
+        if (!archive || !fileName)
+            return false;
+        constexpr uint32_t imageTag = makeArchiveTag('i', 'm', 'a', 'g');
+        uint8_t key[DATA_CACHE_KEY_SIZE];
+        makeDataCacheKey(imageTag, fileName, key);
+        std::memcpy(name, key + 4, 16);
+        ArchiveEntry* entry = nullptr;
+        if (!archive->openEntry(imageTag, name, &entry) || !entry) {
+            logDataMissing(0, name);
+            return false;
+        }
+        void* memory = trackedAllocate(sizeof(ImageDataCacheNode), "ImageDataCacheNode", __FILE__, __LINE__);
+        auto* read = ::new (memory) ImageDataCacheNode(key);
+        if (!loadNodeReleasingEntry(read, entry)) {
+            logPrintf("3000 .ui: Damaged picture %s.\n", name);
+            return false;
+        }
+        node = read;
+        return true;
+    });
+}
+
+bool IGArchiveImageResource::getInfo(SurfaceDesc& out)
+{
+    return describeNode(node, out);
 }
 
 IGOwnerImageResource::IGOwnerImageResource() = default;
@@ -95,10 +148,7 @@ bool IGOwnerImageResource::open(int32_t w, int32_t h)
 
 bool IGOwnerImageResource::getInfo(SurfaceDesc& out)
 {
-    out = SurfaceDesc{};
-    out.width = width;
-    out.height = height;
-    out.pixels = pixels;
-    out.pitch = width * 2;
+    // Described as the ARGB4444 they are: the drawing context uploads only 16-bit pictures.
+    out = makeArgb4444Desc(width, height, pixels);
     return true;
 }

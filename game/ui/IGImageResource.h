@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class Archive;
+class ImageDataCacheNode;
 class InGamePainterEnvironment;
 
 class IGImageResourceBase : public TrackedObject {
@@ -38,6 +40,21 @@ public:
     bool getInfo(SurfaceDesc& out) override;
 
     char name[17];
+};
+
+// A picture read from an archive the caller names into a node of its own,
+// which no cache shares or evicts.
+class IGArchiveImageResource : public IGImageResourceBase {
+public:
+    IGArchiveImageResource();
+    ~IGArchiveImageResource() override;
+
+    // Drops the picture read before, whatever the answer.
+    bool open(Archive* archive, const char* fileName);
+    bool getInfo(SurfaceDesc& out) override;
+
+    char name[17];
+    ImageDataCacheNode* node = nullptr;
 };
 
 // A pixel buffer its owner fills.

@@ -177,21 +177,17 @@ void IGSlider::onPaint()
                 fillRect(pc, s, 0xF888);
             }
         }
-        auto drawWhole = [&](IGImageResourceBase* picture, Point<int> at) {
-            SurfaceDesc desc;
-            picture->getInfo(desc);
-            drawImage(pc, at, picture, Rect{0, 0, desc.width, desc.height});
-        };
         if (showArrows) {
             if (firstArrowImage)
-                drawWhole(firstArrowImage, {0, 0});
+                drawWholeImage(pc, {0, 0}, firstArrowImage);
             if (secondArrowImage)
-                drawWhole(secondArrowImage,
-                          vertical ? Point<int>{0, h - secondArrowLength} : Point<int>{w - secondArrowLength, 0});
+                drawWholeImage(pc,
+                               vertical ? Point<int>{0, h - secondArrowLength} : Point<int>{w - secondArrowLength, 0},
+                               secondArrowImage);
         }
         int32_t t = getThumbStart();
         if (thumbImage) {
-            drawWhole(thumbImage, vertical ? Point<int>{0, t} : Point<int>{t, 0});
+            drawWholeImage(pc, vertical ? Point<int>{0, t} : Point<int>{t, 0}, thumbImage);
             return;
         }
         const Rect vertRects[] = {{0, t, 2, k},         {2, t, w, 2},         {w, t, 1, k},

@@ -60,6 +60,15 @@ void drawImage(const PaintContext& pc, const Point<int>& pos, IGImageResourceBas
     pc.device->drawImage(toFloat(dest), IMAGE_KIND_UI, image->id, desc, src, 0xFFFF);
 }
 
+void drawWholeImage(const PaintContext& pc, const Point<int>& pos, IGImageResourceBase* image)
+{
+    if (!image)
+        return;
+    SurfaceDesc desc;
+    image->getInfo(desc);
+    drawImage(pc, pos, image, Rect{0, 0, desc.width, desc.height});
+}
+
 void drawImageClipped(const PaintContext& pc, const Point<int>& pos, IGImageResourceBase* image, const Rect& src)
 {
     if (!image)

@@ -16,6 +16,8 @@ class PermanentImage;
 void fillRect(const PaintContext& pc, const Rect& r, uint16_t color);
 void drawRect(const PaintContext& pc, const Rect& r, uint16_t color);
 void drawImage(const PaintContext& pc, const Point<int>& pos, IGImageResourceBase* image, const Rect& src);
+// The picture's whole rectangle at pos.
+void drawWholeImage(const PaintContext& pc, const Point<int>& pos, IGImageResourceBase* image);
 void drawImageClipped(const PaintContext& pc, const Point<int>& pos, IGImageResourceBase* image, const Rect& src);
 void drawGlyph(const PaintContext& pc, const Point<int>& pen, const PermanentImage& page, const Rect& glyph,
                uint16_t color);

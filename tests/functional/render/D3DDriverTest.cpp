@@ -3,6 +3,8 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 
+#include "fixtures/Rgb565.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,26 +12,6 @@
 #include <memory>
 
 namespace {
-
-struct Rgb {
-    double r, g, b;
-};
-
-Rgb of4444(uint16_t c) { return {((c >> 8) & 15) / 15.0, ((c >> 4) & 15) / 15.0, (c & 15) / 15.0}; }
-double alphaOf4444(uint16_t c) { return (c >> 12) / 15.0; }
-Rgb of565(uint16_t c) { return {(c >> 11) / 31.0, ((c >> 5) & 63) / 63.0, (c & 31) / 31.0}; }
-
-// Within one RGB565 step of the expected colour.
-::testing::AssertionResult near565(uint16_t actual, Rgb expected)
-{
-    auto step = [](double value, int top) { return int(std::lround(std::clamp(value, 0.0, 1.0) * top)); };
-    int r = actual >> 11, g = (actual >> 5) & 63, b = actual & 31;
-    if (std::abs(r - step(expected.r, 31)) <= 1 && std::abs(g - step(expected.g, 63)) <= 1 &&
-        std::abs(b - step(expected.b, 31)) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << r << "," << g << "," << b << " expected " << step(expected.r, 31)
-                                         << "," << step(expected.g, 63) << "," << step(expected.b, 31);
-}
 
 class D3DDriverTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "functional/render/DataCache.h"
 
+#include "fixtures/ImageEntry.h"
 #include "fixtures/MemoryArchive.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,6 @@ namespace {
 
 constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
 constexpr uint32_t TEXT = makeArchiveTag('t', 'e', 'x', 't');
-
-std::vector<uint8_t> imageEntry(uint16_t width, uint16_t height, uint32_t coding, const std::vector<uint16_t>& words,
-                                int16_t offsetX = 0, int16_t offsetY = 0)
-{
-    ByteWriter w;
-    w.u16(width).u16(height).u32(coding).u32(0).u32(0).u16(uint16_t(offsetX)).u16(uint16_t(offsetY));
-    for (uint16_t word : words)
-        w.u16(word);
-    return w.bytes;
-}
 
 std::vector<uint16_t> pixelsOf(const ImageDataCacheNode* node)
 {

@@ -1,6 +1,7 @@
 #include "game/state/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 
+#include "fixtures/ImageEntry.h"
 #include "fixtures/PackedSampleData.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ TEST(ImageResources, owner_pictures_describe_their_buffer_and_refuse_bad_sizes)
     EXPECT_TRUE(r.open(3, 2));
     r.getPixels()[5] = 0xF00F;
     EXPECT_TRUE(r.getInfo(d));
-    EXPECT_EQ((std::vector<int>{d.width, d.height, d.pitch, d.bitsPerPixel}), (std::vector<int>{3, 2, 6, 0}));
+    EXPECT_EQ((std::vector<int>{d.width, d.height, d.pitch, d.bitsPerPixel}), (std::vector<int>{3, 2, 6, 16}));
+    EXPECT_EQ(d.alphaMask, ARGB4444_ALPHA_MASK);
     EXPECT_EQ(static_cast<uint16_t*>(d.pixels)[5], 0xF00F);
     for (auto size : {std::pair{-1, 5}, std::pair{5, -1}, std::pair{4097, 1}, std::pair{1, 4097}}) {
         EXPECT_TRUE(r.open(size.first, size.second));
@@ -68,6 +70,47 @@ TEST(ImageResources, archive_pictures_keep_the_old_name_on_a_miss_and_stamp_the_
     ASSERT_TRUE(r.getInfo(d));
     EXPECT_EQ(d.width, 32);
     EXPECT_EQ(dataCacheUseCounter, stamp + 1);
+}
+
+TEST(ImageResources, private_archive_pictures_read_their_own_node_past_the_cache)
+{
+    constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
+    MemoryArchive archive;
+    archive.put(IMAG, "abcdefghijklmnop", imageEntry(2, 1, 0, {0xF00F, 0x0F0F}));
+    archive.put(IMAG, "short", {1, 2, 3});
+    uint32_t insertions = 0, hits = 0, unused = 0;
+    theDataCache().getStatistics(&unused, &insertions, &unused, &hits, &unused);
+    IGArchiveImageResource r;
+    SurfaceDesc d;
+    EXPECT_FALSE(r.getInfo(d));
+    uint32_t before = r.id;
+    // Twenty characters name the entry of their first sixteen.
+    ASSERT_TRUE(r.open(&archive, "abcdefghijklmnopqrst"));
+    EXPECT_NE(r.id, before);
+    EXPECT_STREQ(r.name, "abcdefghijklmnop");
+    uint32_t stamp = dataCacheUseCounter;
+    ASSERT_TRUE(r.getInfo(d));
+    EXPECT_EQ(dataCacheUseCounter, stamp + 1);
+    EXPECT_EQ((std::vector<int>{d.width, d.height}), (std::vector<int>{2, 1}));
+    EXPECT_EQ(static_cast<uint16_t*>(d.pixels)[1], 0x0F0F);
+    uint32_t afterInsertions = 0, afterHits = 0;
+    theDataCache().getStatistics(&unused, &afterInsertions, &unused, &afterHits, &unused);
+    EXPECT_EQ(afterInsertions, insertions);
+    EXPECT_EQ(afterHits, hits);
+    // A miss and a damaged entry each drop the picture read before (the sanitizer sees leaks).
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.open(&archive, "missing"));
+    EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "DataMissing: 0 missing"), 1);
+    EXPECT_FALSE(r.getInfo(d));
+    EXPECT_EQ(d.pixels, nullptr);
+    ASSERT_TRUE(r.open(&archive, "abcdefghijklmnop"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.open(&archive, "short"));
+    EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "Damaged picture short"), 1);
+    EXPECT_FALSE(r.getInfo(d));
+    EXPECT_FALSE(r.open(nullptr, "abcdefghijklmnop"));
+    ASSERT_TRUE(r.open(&archive, "abcdefghijklmnop"));
+    EXPECT_EQ(archive.openEntries(), 0);
 }
 
 TEST(ImageCache, one_resource_per_name_missing_ones_reported_once_and_all_deleted_on_clear)

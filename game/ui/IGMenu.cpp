@@ -1,0 +1,31 @@
+#include "game/ui/IGMenu.h"
+
+#include "functional/framework/Trace.h"
+#include "game/ui/PaintFunctions.h"
+
+IGMenu::IGMenu(int32_t id, IGViewBase* parent, const Rect& rect) : IGViewBase(id, parent, rect)
+{
+    beginMouse();
+}
+
+IGMenu::~IGMenu() = default;
+
+void IGMenu::onPaint()
+{
+    traced("IGMenu::onPaint", [&] {
+        PaintContext pc;
+        environment->getPaint(this, pc, viewportClip);
+        fillRect(pc, getLocalRect(), 0x0777);
+    });
+}
+
+bool IGMenu::onPress(const Point<int>& p, int32_t key)
+{
+    return traced("IGMenu::onPress", [&] {
+        if (key == 0x101 || (key == 0x100 && !rectContains(getLocalRect(), p))) {
+            delete this;
+            return true;
+        }
+        return IGViewBase::onPress(p, key);
+    });
+}

@@ -1,0 +1,15 @@
+#include "game/ui/IGStretchImage.h"
+
+#include "functional/framework/Trace.h"
+
+IGStretchImage::IGStretchImage(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
+    : IGImage(id, parent, rect, caption)
+{
+}
+
+IGStretchImage::~IGStretchImage() = default;
+
+void IGStretchImage::onPaint()
+{
+    traced("IGStretchImage::onPaint", [&] { drawWith(0xFFFF, true); });
+}
