@@ -134,6 +134,9 @@ public:
     void deleteDestroyedObjects();
     void destroyObjectsOfPlayer(uint8_t player);
     uint32_t updateCellFlags(Point<int> cell);
+    // The flag byte, owner bits and terrain bits of a cell in the map, as
+    // placement, attack and landing tests compare them against a mask.
+    uint32_t getCellFlagWord(Point<int> cell) const;
     bool isPositionFree(Point<int> cell, ObjectId ignoreId) const;
     bool findObjectNextTo(Point<int> cell, Point<int>& out, ObjectId id) const;
     bool isNextToObject(Point<int> cell, ObjectId id) const;

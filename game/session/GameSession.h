@@ -136,9 +136,6 @@ public:
     // read from the tenth character of its properties' name, 0 for a building site.
     uint32_t getWallOri(RecordHandle unit) const;
 
-    // Selection until the selection operations exist: emptied, nothing more.
-    void clearSelection() { selection.clear(); }
-
     // Simulation entry points: the editor runs no simulation, so they keep
     // their arguments and answer fixed values.
     void interpolateObject(uint32_t, uint32_t) {}
@@ -213,6 +210,85 @@ public:
     int getTraderWantedAmount(RecordHandle a, int amount, RecordHandle b);
     int16_t createNewTradeID(RecordHandle player);
     RecordHandle getTradeDBIdFromTradeId(int16_t tradeId);
+    // World queries. Positions are map cells; a footprint of size {w, h} at p
+    // covers the cells p.x - w + 1 ... p.x and p.y - h + 1 ... p.y.
+    // Free positions: each search tests the start, then rings 1 to limit - 1 around it.
+    bool isAreaBlocked(const Point<int>& position, const Point<int>& size, uint32_t mask) const;
+    bool getFreePosition(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                         int32_t limit) const;
+    bool getFreeReachablePosition(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                                  const Point<int>& target, int32_t limit) const;
+    bool getFreeReachablePosOnIsle(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                                   const Point<int>& target, int32_t limit) const;
+    bool getFreePosOnThisIsle(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                              uint32_t isle, int32_t limit) const;
+    bool getFreePositionOnIsle(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                               int32_t limit) const;
+    bool getFreePositionOnCoast(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                                uint32_t sea, int32_t limit) const;
+    bool getFreePosExcept(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                          const std::vector<Point<int>>& excluded, int32_t limit) const;
+    bool getFreePositionOnCoastFast(Point<int>& out, const Point<int>& start, const Point<int>& size,
+                                    uint32_t mask, uint32_t sea, int32_t steps) const;
+    // No path finding in the editor: every point is reachable by the one, none by the other.
+    uint32_t isPointReachable(const Point<int>&, const Point<int>&, uint32_t, int32_t) const { return 0xFFFFFFFFu; }
+    uint32_t isReachable(uint32_t, uint32_t, uint32_t, uint32_t) const { return 0; }
+    // Regions: isle ids in bits 20-27 of the terrain words, and the isle graph.
+    void analyzeTerrain(uint8_t unused);
+    int32_t findRegions(std::vector<RegionRun>& runs, uint8_t unused = 0) const;
+    void generateIsleGraph(const std::vector<RegionRun>& runs, IsleGraph& graph) const;
+    void countIsleResources();
+    bool checkTerrainForProps(RecordHandle properties, int32_t x, int32_t y) const;
+    uint32_t getIsleId(const Point<int>& cell) const;
+    // Coasts, seas and ships.
+    bool isPositionOnCoast(const Point<int>& position, const Point<int>& size, uint32_t sea, uint32_t isle) const;
+    int getNeighbourSeas(std::list<int32_t>& ids, const Point<int>& position, bool all) const;
+    void increaseShipCount(const Point<int>& position, PlayerId player, int32_t category);
+    void decreaseShipCount(const Point<int>& position, PlayerId player, int32_t category);
+    void increaseShipCount(RecordHandle unit, int32_t category);
+    void decreaseShipCount(RecordHandle unit, int32_t category);
+    void setTransportCategory(RecordHandle unit, int32_t category);
+    void resetTransportCategory(RecordHandle unit, int32_t category);
+    bool getTransportCategory(RecordHandle unit, int32_t category) const;
+    bool getTransportCategory(const void* unitData, int32_t category) const;
+    void addFreighter(const void* unitData, const Point<int>& position, PlayerId player);
+    void removeFreighter(const void* unitData, const Point<int>& position, PlayerId player);
+    void addFreighter(RecordHandle unit);
+    void removeFreighter(RecordHandle unit);
+    uint32_t getUnitsTransportCategory(RecordHandle unit);
+    // Map objects, resources and units on the map.
+    void newMap(int32_t width, int32_t height);
+    Point<int>& putPointIntoMap(Point<int>& point) const;
+    RecordHandle findUnitTypeRecord(uint16_t typeId) const;
+    ObjectId getMapResourceId(const Point<int>& position) const;
+    void setResourceStatus(PlayerId player, ObjectId id, int32_t status);
+    void unlockResourcesAt(const Point<int>& cell);
+    void setUnitOnMap(ObjectId id);
+    void moveUnitOnMap(ObjectId id, const Point<int>& position);
+    void getUnitsPosition(Point<int>& out, RecordHandle unit) const;
+    void getUnitsCenter(Point<float>& out, RecordHandle unit) const;
+    int32_t getPathLength(RecordHandle from, RecordHandle to) const;
+    bool getUnitsLandPosition(Point<int>& position, RecordHandle unit) const;
+    // Selection and the ten slots (numbered 1 to 10).
+    void addSelection(ObjectId id);
+    void removeSelection(ObjectId id);
+    void clearSelection();
+    void cleanupSlots();
+    void addToSlot(int32_t slot);
+    void clearSlot(int32_t slot);
+    void addFromSlot(int32_t slot);
+    // Bad occupations, player rating and attack geometry.
+    uint32_t getUnitsBadOcc(RecordHandle unit);
+    double analyzePlayer(RecordHandle player);
+    bool isLineOfFireFree(const Point<int>& from, const Point<int>& to) const;
+    bool isInReach(RecordHandle target, RecordHandle attacker, const Point<int>& from) const;
+    bool isAttackAble(RecordHandle target, RecordHandle attacker, const Point<int>& from, bool checkFree) const;
+    bool getAttackPoint(Point<int>& point, RecordHandle target, RecordHandle attacker);
+    // Orientation and altitude.
+    void setOrientation(RecordHandle unit);
+    int32_t getAverageAltitude(const Point<int>& point, const Point<int>& size) const;
+    void adjustAltitude(const Point<int>& point, const Point<int>& size, uint8_t altitude);
+
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;
 
@@ -270,6 +346,18 @@ private:
     bool mayBuildEx(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain) const;
     void loadUnitGraphics();
     void resetGameClock();
+
+    // World queries.
+    template <typename Test>
+    bool getFreePositionIntern(Point<int>& out, const Point<int>& start, const Test& test, int32_t limit) const;
+    bool isRecordOf(RecordHandle record, uint32_t table) const;
+    RecordHandle propertiesOfObject(const ObjectEntry& entry) const;
+    RecordHandle propertiesOfUnit(RecordHandle unit) const;
+    bool isTypeNumberOf(RecordHandle properties, uint32_t type) const;
+    ObjectEntry* unitsObject(RecordHandle unit) const;
+    Point<int> footprintOfObject(const ObjectEntry& entry) const;
+    int16_t* shipCounter(const Point<int>& position, PlayerId player, int32_t category) const;
+    void exploreAround(ObjectId id, const ObjectEntry& entry);
 
     bool linked = false;
     std::string bindingError;

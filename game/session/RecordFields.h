@@ -170,6 +170,33 @@ constexpr uint32_t CounterRunOffset = 1054;
 constexpr uint32_t SecondScoreBlockOffset = 1220;
 inline constexpr auto MarketDivisor = recordField<int16_t>("Players", "MarketDivisor", 1124);
 } // namespace Economy
+// What the world queries read: reach, masks and looks of properties, where
+// units stand and face, path cells and terrain kinds.
+namespace UnitProperties {
+// Bits 1-2 the transport class once bit 0 is set.
+inline constexpr auto TransportClass = recordField<uint8_t>("UnitProperties", "TransportClass", 41);
+inline constexpr auto ForbiddenMask = recordField<uint16_t>("UnitProperties", "ForbiddenMask", 50);
+inline constexpr auto Attack = recordField<uint16_t>("UnitProperties", "Attack", 60);
+inline constexpr auto Defence = recordField<uint16_t>("UnitProperties", "Defence", 62);
+inline constexpr auto MaxRange = recordField<uint8_t>("UnitProperties", "Range", 68);
+inline constexpr auto SightRadius = recordField<uint8_t>("UnitProperties", "SightRadius", 69);
+inline constexpr auto MinRange = recordField<uint8_t>("UnitProperties", "MinRange", 70);
+} // namespace UnitProperties
+namespace Units {
+// Fine map coordinates, X then Y as signed 16-bit values.
+inline constexpr auto FinePositionX = recordField<int16_t>("Units", "FromScreenPos", 4);
+inline constexpr auto FinePositionY = recordField<int16_t>("Units", "", 6);
+inline constexpr auto FineDestinationX = recordField<int16_t>("Units", "ToScreenPos", 8);
+inline constexpr auto FineDestinationY = recordField<int16_t>("Units", "", 10);
+inline constexpr auto Orientation = recordField<uint8_t>("Units", "Orientation", 36);
+} // namespace Units
+namespace WayPoints {
+inline constexpr auto CellX = recordField<uint8_t>("WayPoints", "CellX", 12);
+inline constexpr auto CellY = recordField<uint8_t>("WayPoints", "CellY", 13);
+} // namespace WayPoints
+namespace Terrain {
+inline constexpr auto TerrainKind = recordField<int32_t>("Terrain", "TerrainKind", 64);
+} // namespace Terrain
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -194,6 +221,13 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::LockedUnits::TypeId.info,           Fields::LivingStates::Id.info,
     Fields::TradeStates::States.info,           Fields::PriceDev::PriceDevelopment.info,
     Fields::PriceDev::PriceFactor.info,
+    Fields::UnitProperties::TransportClass.info, Fields::UnitProperties::ForbiddenMask.info,
+    Fields::UnitProperties::Attack.info,        Fields::UnitProperties::Defence.info,
+    Fields::UnitProperties::MaxRange.info,      Fields::UnitProperties::SightRadius.info,
+    Fields::UnitProperties::MinRange.info,      Fields::Units::FinePositionX.info,
+    Fields::Units::FineDestinationX.info,       Fields::Units::Orientation.info,
+    Fields::WayPoints::CellX.info,              Fields::WayPoints::CellY.info,
+    Fields::Terrain::TerrainKind.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

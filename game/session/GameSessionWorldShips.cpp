@@ -1,0 +1,175 @@
+// Coasts and seas, the ship counts per isle, player and transport category,
+// and the transport categories and class of units.
+#include "game/session/GameSession.h"
+
+#include "functional/framework/Trace.h"
+
+namespace {
+constexpr uint32_t FirstCategoryBit = 0x8000;
+constexpr int32_t CategoryCount = 3;
+constexpr PlayerId FirstShipPlayer = 4;
+constexpr PlayerId LastShipPlayer = 12;
+constexpr uint32_t KnightsType = 1009;
+constexpr uint32_t ShipsType = 1064;
+constexpr uint8_t ClassKnown = 1;
+
+bool validCategory(int32_t category)
+{
+    return category >= 0 && category < CategoryCount;
+}
+} // namespace
+
+bool GameSession::isPositionOnCoast(const Point<int>& position, const Point<int>& size, uint32_t sea,
+                                    uint32_t isle) const
+{
+    bool isleFound = false;
+    bool seaFound = false;
+    for (int y = position.y; y > position.y - size.y; --y) {
+        for (int x = position.x; x > position.x - size.x; --x) {
+            const Point<int> cell {x, y};
+            if (!mapStore.isInside(cell))
+                continue;
+            const uint32_t id = getIsleId(cell);
+            if (id == isle)
+                isleFound = true;
+            else if (id == sea)
+                seaFound = true;
+        }
+    }
+    return isleFound && seaFound;
+}
+
+int GameSession::getNeighbourSeas(std::list<int32_t>& ids, const Point<int>& position, bool all) const
+{
+    if (!mapStore.isInside(position))
+        return 0;
+    const Isle* isle = isleGraph.getIsle(getIsleId(position));
+    return isle ? isle->collectNeighbourIds(ids, all) : 0;
+}
+
+int16_t* GameSession::shipCounter(const Point<int>& position, PlayerId player, int32_t category) const
+{
+    if (!mapStore.isInside(position) || player < FirstShipPlayer || player > LastShipPlayer
+        || !validCategory(category))
+        return nullptr;
+    Isle* isle = isleGraph.getIsle(getIsleId(position));
+    return isle ? &isle->shipCounters[(player - FirstShipPlayer) * CategoryCount + category] : nullptr;
+}
+
+void GameSession::increaseShipCount(const Point<int>& position, PlayerId player, int32_t category)
+{
+    if (int16_t* counter = shipCounter(position, player, category)) {
+        if (*counter == 0)
+            isleGraph.clearPairTable(player - FirstShipPlayer);
+        ++*counter;
+    }
+}
+
+void GameSession::decreaseShipCount(const Point<int>& position, PlayerId player, int32_t category)
+{
+    if (int16_t* counter = shipCounter(position, player, category)) {
+        if (--*counter == 0)
+            isleGraph.clearPairTable(player - FirstShipPlayer);
+    }
+}
+
+void GameSession::increaseShipCount(RecordHandle unit, int32_t category)
+{
+    if (!isRecordOf(unit, tables.Units))
+        return;
+    Point<int> position;
+    getUnitsPosition(position, unit);
+    increaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+}
+
+void GameSession::decreaseShipCount(RecordHandle unit, int32_t category)
+{
+    if (!isRecordOf(unit, tables.Units))
+        return;
+    Point<int> position;
+    getUnitsPosition(position, unit);
+    decreaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+}
+
+bool GameSession::getTransportCategory(const void* unitData, int32_t category) const
+{
+    return unitData && validCategory(category)
+        && (readField(unitData, Fields::Economy::UnitFlags) & (FirstCategoryBit << category));
+}
+
+bool GameSession::getTransportCategory(RecordHandle unit, int32_t category) const
+{
+    return isRecordOf(unit, tables.Units) && getTransportCategory(getRecordData(unit), category);
+}
+
+void GameSession::setTransportCategory(RecordHandle unit, int32_t category)
+{
+    traced("GameSession::setTransportCategory", [&] {
+        if (!isRecordOf(unit, tables.Units) || !validCategory(category) || getTransportCategory(unit, category))
+            return;
+        setField(unit, Fields::Economy::UnitFlags,
+                 field(unit, Fields::Economy::UnitFlags) | (FirstCategoryBit << category));
+        increaseShipCount(unit, category);
+    });
+}
+
+void GameSession::resetTransportCategory(RecordHandle unit, int32_t category)
+{
+    traced("GameSession::resetTransportCategory", [&] {
+        if (!isRecordOf(unit, tables.Units) || !validCategory(category) || !getTransportCategory(unit, category))
+            return;
+        setField(unit, Fields::Economy::UnitFlags,
+                 field(unit, Fields::Economy::UnitFlags) & ~(FirstCategoryBit << category));
+        decreaseShipCount(unit, category);
+    });
+}
+
+void GameSession::addFreighter(const void* unitData, const Point<int>& position, PlayerId player)
+{
+    for (int32_t category = 0; category < CategoryCount; ++category)
+        if (getTransportCategory(unitData, category))
+            increaseShipCount(position, player, category);
+}
+
+void GameSession::removeFreighter(const void* unitData, const Point<int>& position, PlayerId player)
+{
+    for (int32_t category = 0; category < CategoryCount; ++category)
+        if (getTransportCategory(unitData, category))
+            decreaseShipCount(position, player, category);
+}
+
+void GameSession::addFreighter(RecordHandle unit)
+{
+    if (!isRecordOf(unit, tables.Units))
+        return;
+    Point<int> position;
+    getUnitsPosition(position, unit);
+    addFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+}
+
+void GameSession::removeFreighter(RecordHandle unit)
+{
+    if (!isRecordOf(unit, tables.Units))
+        return;
+    Point<int> position;
+    getUnitsPosition(position, unit);
+    removeFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+}
+
+uint32_t GameSession::getUnitsTransportCategory(RecordHandle unit)
+{
+    return traced("GameSession::getUnitsTransportCategory", [&]() -> uint32_t {
+        const RecordHandle properties = propertiesOfUnit(unit);
+        // Without properties there is no cache to keep the answer in.
+        if (!properties)
+            return 1;
+        const uint8_t cache = field(properties, Fields::UnitProperties::TransportClass);
+        if (cache & ClassKnown)
+            return (cache >> 1) & 3;
+        const RecordHandle type = findUnitType(typeOfProperties(properties));
+        const uint32_t transportClass = isTypeOfType(type, KnightsType) ? 0 : isTypeOfType(type, ShipsType) ? 2 : 1;
+        setField(properties, Fields::UnitProperties::TransportClass,
+                 uint8_t((cache & ~0x07) | ClassKnown | (transportClass << 1)));
+        return transportClass;
+    });
+}
