@@ -4,6 +4,7 @@
 #pragma once
 
 #include "functional/dialog/DialogSymbolTable.h"
+#include "functional/framework/Log.h"
 #include "functional/fs/FSFolderArchive.h"
 #include "game/ui/IGViewEnvironment.h"
 
@@ -20,6 +21,9 @@ protected:
     {
         theRootSystem->mount(new FSFolderArchive(folder.path().string().c_str()));
         clearDialogSymbols();
+        // The first line a process logs brings the system report; have it now,
+        // outside any captured log.
+        logPrintf("%s", "");
     }
     ~DialogRig() override
     {

@@ -1,4 +1,5 @@
 #include "game/dialogs/MenuItemList.h"
+#include "functional/framework/Log.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/ui/IGCoolButton.h"
@@ -24,6 +25,9 @@ protected:
         bar = new EditorMenuBar(1, &root, {0, 0, 640, 20});
         menu = new MenuItemList(20, bar);
         menu->font = font;
+        // The first line a process logs brings the system report; have it now,
+        // outside any captured log.
+        logPrintf("%s", "");
     }
     ~MenuList() override
     {
