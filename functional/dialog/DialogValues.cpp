@@ -1,6 +1,7 @@
 #include "functional/dialog/DialogValues.h"
 
 #include "functional/fs/StringTable.h"
+#include "platform/HexText.h"
 
 namespace {
 
@@ -9,15 +10,12 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-int hexDigit(char c)
+// Skips blanks and takes an optional minus sign.
+const char* readSign(const char* begin, const char* end, bool& negative)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const char* p = skipBlanks(begin, end);
+    negative = p < end && *p == '-';
+    return negative ? p + 1 : p;
 }
 
 const char* endOf(const std::string& value)
@@ -36,12 +34,8 @@ const char* skipBlanks(const char* begin, const char* end)
 
 const char* parseDialogInt(const char* begin, const char* end, int32_t& out)
 {
-    const char* p = skipBlanks(begin, end);
     bool negative = false;
-    if (p < end && *p == '-') {
-        negative = true;
-        ++p;
-    }
+    const char* p = readSign(begin, end, negative);
     uint32_t value = 0;
     while (p < end && *p >= '0' && *p <= '9') {
         value = value * 10u + uint32_t(*p - '0');
@@ -58,19 +52,15 @@ const char* parseDialogInt(const std::string& value, int32_t& out)
 
 const char* parseDialogColor(const char* begin, const char* end, int32_t& out)
 {
-    const char* p = skipBlanks(begin, end);
     bool negative = false;
-    if (p < end && *p == '-') {
-        negative = true;
-        ++p;
-    }
+    const char* p = readSign(begin, end, negative);
     uint32_t value = 0;
     if (p < end && *p == '0') {
         ++p;
         if (p < end && *p == 'x')
             ++p;
     }
-    for (int d; p < end && (d = hexDigit(*p)) >= 0; ++p)
+    for (int d; p < end && (d = platform::hexDigitValue(*p)) >= 0; ++p)
         value = value * 16u + uint32_t(d);
     out = int32_t(negative ? 0u - value : value);
     return p;

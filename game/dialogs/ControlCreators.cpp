@@ -199,11 +199,15 @@ public:
     }
 };
 
-// The two picture sliders differ only in orientation.
+// The two picture sliders differ only in orientation and allocation owner.
 class PictureSliderCreator : public ControlCreator {
-protected:
-    IGSlider* finish(IGSlider* slider, KeyValueRecord& record)
+public:
+    PictureSliderCreator(bool vertical, const char* owner) : vertical_(vertical), owner_(owner) {}
+
+    IGViewBase* load(IGViewBase* parent, KeyValueRecord& record, const DialogSymbolTable& symbols) override
     {
+        readCommonKeys(record);
+        auto* slider = new (TRACKED(owner_)) IGSlider(getControlId(symbols), parent, controlRect, vertical_, "");
         if (hasKey(record, "Arrows"))
             slider->showArrows = switchValue(record, "Arrows");
         if (IGImageResource* slot = pictureOf("slot"))
@@ -216,28 +220,20 @@ protected:
             slider->setArrowRightImage(arrow);
         return slider;
     }
+
+private:
+    bool vertical_;
+    const char* owner_;
 };
 
 class ControlCreator_HSlider : public PictureSliderCreator {
 public:
-    IGViewBase* load(IGViewBase* parent, KeyValueRecord& record, const DialogSymbolTable& symbols) override
-    {
-        readCommonKeys(record);
-        return finish(new (TRACKED("ControlCreator_HSlider::load IGSlider"))
-                          IGSlider(getControlId(symbols), parent, controlRect, false, ""),
-                      record);
-    }
+    ControlCreator_HSlider() : PictureSliderCreator(false, "ControlCreator_HSlider::load IGSlider") {}
 };
 
 class ControlCreator_VSlider : public PictureSliderCreator {
 public:
-    IGViewBase* load(IGViewBase* parent, KeyValueRecord& record, const DialogSymbolTable& symbols) override
-    {
-        readCommonKeys(record);
-        return finish(new (TRACKED("ControlCreator_VSlider::load IGSlider"))
-                          IGSlider(getControlId(symbols), parent, controlRect, true, ""),
-                      record);
-    }
+    ControlCreator_VSlider() : PictureSliderCreator(true, "ControlCreator_VSlider::load IGSlider") {}
 };
 
 class ControlCreator_HScrollBar : public ControlCreator {

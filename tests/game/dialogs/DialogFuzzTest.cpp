@@ -5,6 +5,7 @@
 #include "game/dialogs/DialogLoader.h"
 #include "game/ui/IGImage.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -46,9 +47,12 @@ TEST_F(DialogFuzz, random_edits_load_without_faults_and_within_the_type_line_cou
         }
         writeDescription("fuzz.dlg", text);
         IGAlphaImage* dialog = loadDialog("fuzz.dlg", &root, &rect);
-        // A control needs a type line of its own.
+        // A control needs a type line of its own; the line source drops 0xFF
+        // bytes without ending the line, so they may join one.
+        std::string seen = text;
+        seen.erase(std::remove(seen.begin(), seen.end(), '\xff'), seen.end());
         size_t typeLines = 0;
-        for (size_t p = text.find("Control-Type"); p != std::string::npos; p = text.find("Control-Type", p + 1))
+        for (size_t p = seen.find("Control-Type"); p != std::string::npos; p = seen.find("Control-Type", p + 1))
             ++typeLines;
         EXPECT_LE(size_t(childCount(dialog)), typeLines) << text;
         delete dialog;

@@ -240,7 +240,7 @@ TEST_F(DialogLoader, infoview_loads_from_the_packed_data_with_its_six_controls)
     const char* names[] = {"mapsize", "numplayers", "totalu", "totalb", "maptype", "quit"};
     for (int32_t i = 0; i < 6; ++i)
         registerDialogSymbol(names[i], 100 + i);
-    // The sample data must win over the test folder: nothing of that name lies there.
+    // Nothing of that name lies in the test folder: it comes from the packed data.
     Rect rect{0, 0, 532, 450};
     IGAlphaImage* dialog = loadDialog("infoview.dlg", &root, &rect);
     clearDialogSymbols();

@@ -2,15 +2,20 @@
 // accelerated driver that records and draws nothing.
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/Vertex.h"
+#include "functional/dialog/DialogSymbolTable.h"
+#include "game/dialogs/ControlCreator.h"
+#include "game/dialogs/ControlTypeRegistry.h"
 #include "game/dialogs/EditorDialogBase.h"
 #include "game/dialogs/IGCoolImage.h"
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
+#include "game/state/ImageCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"
 
+#include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +112,23 @@ TEST_F(DialogPaint, a_menu_list_paints_its_rows_only_while_open)
     EXPECT_EQ(first.y, 20);
     EXPECT_EQ(second.y, 40);
     editorScreenRect = Rect{};
+}
+
+TEST_F(DialogPaint, a_node_bar_of_two_billion_nodes_draws_only_those_on_the_screen)
+{
+    PackedSampleData data;
+    // Pictures asked for while no data was mounted are cached as missing.
+    clearImageCache();
+    ControlTypeRegistry registry;
+    registerControlCreators(registry);
+    KeyValueRecord record{{"Control-Rect", "600 10 2000000000 20"}, {"NodeCount", "2000000000"},
+                          {"Picture-List", "<image 0 0 ui.tga>"}};
+    IGViewBase* bar = registry.creator("NodeProgressBar")->load(&root, record, DialogSymbolTable{});
+    ASSERT_NE(bar, nullptr);
+    std::vector<Rect> quads = paint();
+    EXPECT_EQ(quads.size(), 4u);
+    for (const Rect& q : quads)
+        EXPECT_LT(q.x, 640);
 }
 
 } // namespace
