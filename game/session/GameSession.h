@@ -305,6 +305,8 @@ private:
     void inventChain(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain);
     RecordHandle propsOfTypeForParty(RecordHandle unitType, RecordHandle party) const;
     RecordHandle unitOfObject(ObjectId id) const;
+    // A new object id of the owner, and a drawn value in place of a value of 0; 0 when refused.
+    ObjectId takeObjectId(PlayerId owner, RecordHandle properties, uint32_t& value);
     void addToPlayerCounter(RecordHandle player, const RecordField<uint16_t>& counter, int delta);
     void loadUnitGraphics();
     void resetGameClock();

@@ -212,7 +212,7 @@ bool GameSession::interactUnit(RecordHandle target)
             const uint32_t owner = objectOwner(id);
             const RecordHandle unit = owner >= 4 && owner <= 11 ? unitOfObject(id) : 0;
             if (!unit
-                || field(database->getParent(unit, relations.Property2Unit), Fields::UnitProperties::UnitClass) != 1)
+                || field(database->getParent(unit, relations.Property2Unit), Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Person)
                 continue;
             stopUnit(unit, false);
             moveUnitTo(unit, target, 0.0, 0);

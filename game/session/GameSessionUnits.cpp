@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr uint8_t ClassCharacter = 1;
-constexpr uint8_t ClassBuilding = 2;
-constexpr uint8_t ClassInvention = 4;
+using namespace Fields::UnitClasses;
 constexpr uint32_t CivilianType = 1027;
 constexpr uint32_t FortificationType = 1060;
 constexpr uint32_t MercenaryType = 1009;
@@ -25,7 +23,7 @@ constexpr uint32_t KeepFamily = 2;
 // Buildings and placed objects stand on the cell beyond their footprint's corner.
 bool standsBeyondCell(uint8_t unitClass)
 {
-    return unitClass == ClassBuilding || (unitClass >= 6 && unitClass <= 9);
+    return unitClass == Building || (unitClass >= NaturalObject && unitClass <= Road);
 }
 
 void tellListeners(uint32_t mask, ObjectId id)
@@ -40,7 +38,7 @@ uint32_t screenPosition(uint8_t unitClass, const Point<int>& cell)
     const double offset = standsBeyondCell(unitClass) ? 1.0 : 0.0;
     const double x = offset + cell.x, y = offset + cell.y;
     const double sx = x * -64.0 + 16384.0 + y * 64.0;
-    const double sy = x * 32.0 + y * 32.0 + (unitClass == ClassCharacter ? 32.0 : 0.0);
+    const double sy = x * 32.0 + y * 32.0 + (unitClass == Person ? 32.0 : 0.0);
     return uint32_t(uint16_t(int32_t(sx))) | uint32_t(uint16_t(int32_t(sy))) << 16;
 }
 
@@ -84,27 +82,34 @@ void GameSession::addToPlayerCounter(RecordHandle player, const RecordField<uint
     setField(player, counter, uint16_t(value));
 }
 
+ObjectId GameSession::takeObjectId(PlayerId owner, RecordHandle properties, uint32_t& value)
+{
+    if (!bound() || !properties || (sessionMode != 2 && !isPlayerActive(owner)))
+        return 0;
+    const ObjectEntry zero {};
+    const ObjectId id = mapStore.newObject(owner, zero);
+    if (!id) {
+        logPrintf("GameSession: Ran out of free object IDs when building %s for player %s.\n",
+                  readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(),
+                  readText(getRecordData(getPlayer(owner)), Fields::Players::Name).c_str());
+        logPrintf("ran out of free objectIDs...\n");
+        return 0;
+    }
+    if (value == 0) {
+        crtSrand(++unitSeed);
+        value = uint32_t(crtRand()) & 0xff;
+    }
+    return id;
+}
+
 RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, const Point<int>& position,
                                   uint32_t flags, uint32_t value)
 {
     return traced("GameSession::newUnit", [&]() -> RecordHandle {
-        if (!bound() || !properties || (sessionMode != 2 && !isPlayerActive(owner)))
+        const ObjectId id = takeObjectId(owner, properties, value);
+        if (!id)
             return 0;
-        const uint16_t typeId = field(properties, Fields::UnitProperties::TypeId);
-        const ObjectEntry zero {};
-        const ObjectId id = mapStore.newObject(owner, zero);
-        if (!id) {
-            logPrintf("GameSession: Ran out of free object IDs when building %s for player %s.\n",
-                      readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(),
-                      readText(getRecordData(getPlayer(owner)), Fields::Players::Name).c_str());
-            logPrintf("ran out of free objectIDs...\n");
-            return 0;
-        }
-        if (value == 0) {
-            crtSrand(++unitSeed);
-            value = uint32_t(crtRand()) & 0xff;
-        }
-        return proxyNewUnit(id, typeId, position, 0, value, flags);
+        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), position, 0, value, flags);
     });
 }
 
@@ -112,23 +117,11 @@ RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, Recor
                                   uint32_t value)
 {
     return traced("GameSession::newUnit", [&]() -> RecordHandle {
-        if (!bound() || !properties || (sessionMode != 2 && !isPlayerActive(owner)))
+        const ObjectId id = takeObjectId(owner, properties, value);
+        if (!id)
             return 0;
-        const uint16_t typeId = field(properties, Fields::UnitProperties::TypeId);
-        const ObjectEntry zero {};
-        const ObjectId id = mapStore.newObject(owner, zero);
-        if (!id) {
-            logPrintf("GameSession: Ran out of free object IDs when building %s for player %s.\n",
-                      readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(),
-                      readText(getRecordData(getPlayer(owner)), Fields::Players::Name).c_str());
-            logPrintf("ran out of free objectIDs...\n");
-            return 0;
-        }
-        if (value == 0) {
-            crtSrand(++unitSeed);
-            value = uint32_t(crtRand()) & 0xff;
-        }
-        return proxyNewUnit(id, typeId, Point<int>{0, 0}, getUnitsObjectId(other), value, flags | AtOtherUnit);
+        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), Point<int>{0, 0},
+                            getUnitsObjectId(other), value, flags | AtOtherUnit);
     });
 }
 
@@ -160,12 +153,12 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         const ObjectEntry* otherEntry = atOther && other ? mapStore.getObject(other) : nullptr;
         if (otherEntry)
             cell = Point<int>{otherEntry->x, otherEntry->y};
-        const bool invention = unitClass == ClassInvention;
+        const bool invention = unitClass == Invention;
         const uint32_t screen = invention ? 0 : screenPosition(unitClass, cell);
 
         // Natural objects and mine caverns are map objects only, except of the types 8 and 9.
         RecordHandle result = properties;
-        if (!((unitClass == 6 || unitClass == 7) && type != 8 && type != 9)) {
+        if (!((unitClass == NaturalObject || unitClass == MineCavern) && type != 8 && type != 9)) {
             const RecordHandle unit = database->newRecord(tables.Units);
             database->link(relations.Property2Unit, properties, unit);
             database->link(relations.Player2Unit, player, unit);
@@ -174,7 +167,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
                 database->link(relations.Master2Unit, otherEntry->recordHandle, unit);
             if (isTypeOfType(typeRecord, CivilianType))
                 addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
-            if (unitClass == ClassBuilding && !isTypeOfType(typeRecord, FortificationType))
+            if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
                 addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
             std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
             writeField(data.data(), Fields::Units::FromScreenPos, screen);
@@ -191,13 +184,13 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             entry.y = uint16_t(cell.y);
             entry.typeId = uint32_t(typeId) | uint32_t(unitClass) << 16;
             entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
-            if (unitClass >= 6 && unitClass <= 9)
+            if (unitClass >= NaturalObject && unitClass <= Road)
                 entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
         }
         entry.anim[0] = entry.anim[1] = entry.anim[2] = 0xFFFFFFFF;
-        if (unitClass != ClassBuilding)
+        if (unitClass != Building)
             entry.anim[2] = 0;
-        if (unitClass >= 5 && unitClass <= 9)
+        if (unitClass >= Animal && unitClass <= Road)
             entry.anim[1] = 0;
         entry.recordHandle = result;
         if (ObjectEntry* stored = mapStore.getObject(id))
@@ -206,20 +199,21 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             mapStore.defineObject(id, entry);
 
         // Only objects with a look are placed; one made at another unit stays inside it.
-        const bool shown = unitClass == ClassCharacter || (unitClass >= ClassBuilding && unitClass <= 9 && !invention);
+        const bool shown = unitClass == Person || unitClass == Building || (unitClass >= Animal && unitClass <= Road);
         if (shown && !atOther)
             mapStore.setObject(id);
 
-        if (unitClass == 7) {
+        if (unitClass == MineCavern) {
             if (const uint32_t mine = mineOfCavern(type)) {
-                const uint8_t variant = field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+                const uint8_t variant =
+                    field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
                 mineSites[mine].push_back(mineSiteOf(cell, variant));
             }
         }
         if (objectOwner(id) == myPlayerId) {
-            if (unitClass == ClassBuilding)
+            if (unitClass == Building)
                 tellListeners(4, id);
-            else if (unitClass == ClassCharacter)
+            else if (unitClass == Person)
                 tellListeners(1, id);
             else if (invention)
                 tellListeners(16, id);
@@ -263,7 +257,7 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
             return false;
         const RecordHandle unit = unitOfObject(id);
         const RecordHandle oldProperties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
-        if (unit && oldProperties && field(oldProperties, Fields::UnitProperties::UnitClass) != ClassBuilding) {
+        if (unit && oldProperties && field(oldProperties, Fields::UnitProperties::UnitClass) != Building) {
             database->unlink(relations.Property2Unit, unit, true);
             database->link(relations.Property2Unit, newProperties, unit);
             const RecordHandle player = database->getParent(unit, relations.Player2Unit);
@@ -293,7 +287,7 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
         const RecordHandle unit = unitOfObject(id);
         if (unit && owner >= 4 && owner <= 11 && !(flags & KeepFamily)) {
             const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-            if (field(properties, Fields::UnitProperties::UnitClass) == ClassBuilding
+            if (field(properties, Fields::UnitProperties::UnitClass) == Building
                 && isTypeOfType(findUnitType(typeOfProperties(properties)), 118)
                 && !isUnitOnLivingStatus(unit, 8))
                 playerEvent(36, database->getParent(unit, relations.Player2Unit));
@@ -323,9 +317,9 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
             const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
             if (isTypeOfType(type, CivilianType))
                 addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
-            if (unitClass == ClassBuilding && !isTypeOfType(type, FortificationType))
+            if (unitClass == Building && !isTypeOfType(type, FortificationType))
                 addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
-            if (unitClass == ClassCharacter) {
+            if (unitClass == Person) {
                 stopInterpolation(id);
                 if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
                     killMercenaries(unit, int(flags));

@@ -75,6 +75,17 @@ inline constexpr auto UnitClass = recordField<uint8_t>("UnitProperties", "UnitCl
 inline constexpr auto NameKind = recordField<uint8_t>("UnitProperties", "NameKind", 71);
 } // namespace UnitProperties
 
+// The values of UnitProperties::UnitClass.
+namespace UnitClasses {
+constexpr uint8_t Person = 1;
+constexpr uint8_t Building = 2;
+constexpr uint8_t Invention = 4;
+constexpr uint8_t Animal = 5;
+constexpr uint8_t NaturalObject = 6;
+constexpr uint8_t MineCavern = 7;
+constexpr uint8_t Road = 9;
+} // namespace UnitClasses
+
 namespace Parties {
 inline constexpr auto PartyType = recordField<uint16_t>("Parties", "PartyType", 2);
 // The syllable ranges {first, last} of the party's names: three of name kind 1, then three of kind 2.

@@ -1,8 +1,7 @@
 // Holdings and stores, events, score, mine caverns, diplomacy and trade.
+#include "fixtures/HeardEvents.h"
 #include "fixtures/SampleDefinitionSession.h"
 #include "game/session/RecordFields.h"
-#include "game/ui/IGCaptionView.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@
 namespace {
 
 using namespace Fields;
-
-class HeardEvents : public IGCaptionView {
-public:
-    explicit HeardEvents(IGViewBase* parent) : IGCaptionView(1, parent, Rect{0, 0, 10, 10}, "") {}
-    void onListenerEvent(uint32_t mask, int32_t data) override { heard.emplace_back(mask, data); }
-    std::vector<std::pair<uint32_t, int32_t>> heard;
-};
 
 struct EconomyTest : ::testing::Test {
     void SetUp() override

@@ -1,5 +1,6 @@
 // Units made, changed and destroyed through the session, inventions and
 // technology levels, and the operations that work on both.
+#include "fixtures/HeardEvents.h"
 #include "fixtures/SampleDefinitionSession.h"
 #include "game/console/CommandMap.h"
 #include "game/map/ObjectManager.h"
@@ -97,6 +98,7 @@ TEST_F(Units, new_units_by_class)
         {"building", props(85, 2, 85), true, true, 0x2800, 0, 1},
         {"wall", props(121, 2, 121), true, true, 0x2800, 0, 0},
         {"invention", props(150, 4, 150), true, false, 0, 0, 0},
+        {"good", props(11, 3, 11, 0), true, false, 0x2000, 0, 0},
         {"tree", props(36, 6, 36, 0), false, true, 0x2800, 0, 0},
         {"road", props(130, 9, 130), true, true, 0x2800, 0, 0},
     };
@@ -133,6 +135,22 @@ TEST_F(Units, new_units_by_class)
         EXPECT_EQ(counter(p, Players::CharacterCount), characters + c.characters);
         EXPECT_EQ(counter(p, Players::BuildingCount), buildings + c.buildings);
     }
+}
+
+TEST_F(Units, listeners_hear_of_the_own_players_new_persons_buildings_and_inventions)
+{
+    IGViewEnvironment root{Rect{0, 0, 100, 100}};
+    HeardEvents& listener = *new HeardEvents(&root);
+    root.listeners[&listener] = 0x1 | 0x4 | 0x10;
+    player(4);
+    player(5);
+    ASSERT_EQ(s.myPlayerId, 4);
+    const RecordHandle person = props(45, 1, 45), hut = props(85, 2, 85), plough = props(150, 4, 150);
+    const ObjectId ids[] = {idOf(make(4, person)), idOf(make(4, hut)), idOf(make(4, plough))};
+    make(5, person);
+    make(5, hut);
+    EXPECT_EQ(listener.heard, (std::vector<std::pair<uint32_t, int32_t>>{
+                                  {1, int32_t(ids[0])}, {4, int32_t(ids[1])}, {16, int32_t(ids[2])}}));
 }
 
 TEST_F(Units, fine_positions_of_a_person_and_a_building)
