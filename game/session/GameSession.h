@@ -223,8 +223,8 @@ public:
     bool mayPlayerUpgradeTechLevel(RecordHandle player);
     int makeTechlevelVisual(RecordHandle player);
     // Units: creation, modification and destruction, each as command, proxy
-    // and stub. Creation flags: 1 complete, 4 made at another unit (set by the
-    // second form). Destruction flags: 2 leaves the unit's family alone.
+    // and stub. Creation flag 4: made at another unit (the second form sets
+    // it). Destruction flag 2 leaves the unit's family alone.
     RecordHandle newUnit(PlayerId owner, RecordHandle properties, const Point<int>& position, uint32_t flags,
                          uint32_t value);
     RecordHandle newUnit(PlayerId owner, RecordHandle properties, RecordHandle other, uint32_t flags, uint32_t value);
@@ -243,6 +243,7 @@ public:
     bool stubDestroyUnit(ObjectId id, uint32_t flags);
     void destroyObject(ObjectId id);
     void stopUnit(RecordHandle unit, bool flag);
+    // Movement and health belong to the simulation: without effect here.
     int moveUnitTo(RecordHandle unit, RecordHandle target, double time, int flags);
     void changeUnitsHealth(RecordHandle unit, int change);
     bool interactUnit(RecordHandle target);
