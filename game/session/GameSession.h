@@ -210,6 +210,41 @@ public:
     int getTraderWantedAmount(RecordHandle a, int amount, RecordHandle b);
     int16_t createNewTradeID(RecordHandle player);
     RecordHandle getTradeDBIdFromTradeId(int16_t tradeId);
+    void killMercenaries(RecordHandle unit, int flags);
+    // Inventions and technology levels (2 and 3 told by a unit of type 155 or 156).
+    void setTechlevel(RecordHandle player, int level);
+    void invent(RecordHandle player, RecordHandle properties);
+    int getTechlevelFromInventions(RecordHandle properties) const;
+    int getInventions(std::vector<RecordHandle>& out, RecordHandle player, uint32_t type) const;
+    RecordHandle getNextInvention(RecordHandle player, uint32_t type) const;
+    bool mayPlayerUpgradeTechLevel(RecordHandle player);
+    int makeTechlevelVisual(RecordHandle player);
+    // Units: creation, modification and destruction, each as command, proxy
+    // and stub. Creation flag 4: made at another unit (the second form sets
+    // it). Destruction flag 2 leaves the unit's family alone.
+    RecordHandle newUnit(PlayerId owner, RecordHandle properties, const Point<int>& position, uint32_t flags,
+                         uint32_t value);
+    RecordHandle newUnit(PlayerId owner, RecordHandle properties, RecordHandle other, uint32_t flags, uint32_t value);
+    RecordHandle proxyNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                              uint32_t value, uint32_t flags);
+    RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                             uint32_t value, uint32_t flags);
+    // Kind 2 gives the object another type id; kind 5 stops the unit.
+    static constexpr int32_t UpgradeUnit = 2;
+    static constexpr int32_t StopUnit = 5;
+    bool modifyUnit(ObjectId id, int32_t kind, int32_t value);
+    bool proxyModifyUnit(ObjectId id, int32_t kind, int32_t value);
+    bool stubModifyUnit(ObjectId id, int32_t kind, int32_t value);
+    bool destroyUnit(ObjectId id, uint32_t flags);
+    bool proxyDestroyUnit(ObjectId id, uint32_t flags);
+    bool stubDestroyUnit(ObjectId id, uint32_t flags);
+    void destroyObject(ObjectId id);
+    void stopUnit(RecordHandle unit, bool flag);
+    // Movement and health belong to the simulation: without effect here.
+    int moveUnitTo(RecordHandle unit, RecordHandle target, double time, int flags);
+    void changeUnitsHealth(RecordHandle unit, int change);
+    bool interactUnit(RecordHandle target);
+    int removeResourceFromPlayer(RecordHandle player, RecordHandle resource, int amount);
     // World queries. Positions are map cells; a footprint of size {w, h} at p
     // covers the cells p.x - w + 1 ... p.x and p.y - h + 1 ... p.y.
     // Free positions: each search tests the start, then rings 1 to limit - 1 around it.
@@ -344,6 +379,12 @@ private:
     // The required records of class 4 (inventions), in link order.
     std::vector<RecordHandle> inventionRequirements(RecordHandle properties) const;
     bool mayBuildEx(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain) const;
+    void inventChain(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain);
+    RecordHandle propsOfTypeForParty(RecordHandle unitType, RecordHandle party) const;
+    RecordHandle unitOfObject(ObjectId id) const;
+    // A new object id of the owner, and a drawn value in place of a value of 0; 0 when refused.
+    ObjectId takeObjectId(PlayerId owner, RecordHandle properties, uint32_t& value);
+    void addToPlayerCounter(RecordHandle player, const RecordField<uint16_t>& counter, int delta);
     void loadUnitGraphics();
     void resetGameClock();
 
@@ -361,6 +402,7 @@ private:
 
     bool linked = false;
     std::string bindingError;
+    std::set<ObjectId> destroying;
 };
 
 // Game day (900 seconds each, the first is day 0) and time of day (0 to 1000

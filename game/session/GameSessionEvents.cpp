@@ -87,7 +87,8 @@ void GameSession::unitEvent(uint32_t eventId, RecordHandle unit)
             else
                 flags = (flags & ~Fields::UnitFlagBits::Pleased) | Fields::UnitFlagBits::Displeased;
             setField(unit, Fields::Economy::UnitFlags, flags);
-            // Health changes wait for the units' own operations; the editor runs no simulation.
+            if (const int8_t health = field(event, Fields::Events::HealthChange))
+                changeUnitsHealth(unit, health);
         }
         recordDailyEvent(event, relations.unit2dailyEvent, unit);
         sendUnitEvent(getUnitsObjectId(unit));

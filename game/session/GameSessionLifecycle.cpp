@@ -89,6 +89,7 @@ bool GameSession::initNewGame()
         const std::time_t now = std::time(nullptr);
         crtSrand(uint32_t(now));
         unitSeed = uint32_t(now);
+        resetSyncedScores();
         logPrintf("Init MapStore...\n");
         mapStore.initPlayer(0, 0);
         mapStore.initPlayer(1, 0);

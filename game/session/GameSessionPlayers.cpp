@@ -72,7 +72,7 @@ RecordHandle GameSession::newPlayer(PlayerId id, int tribe, const std::string& n
         void* data = database->getRecordData(player);
         writeField(data, Fields::Players::PlayerFlags,
                    uint16_t(readField(data, Fields::Players::PlayerFlags) | Fields::Players::CreatedByNewPlayer));
-        (void)techLevel; // the starting level is set once inventions exist in the session
+        setTechlevel(player, techLevel);
         return player;
     });
 }

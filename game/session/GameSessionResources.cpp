@@ -184,6 +184,43 @@ void GameSession::removeResourceFromUnit(RecordHandle unit, RecordHandle resourc
     });
 }
 
+int GameSession::removeResourceFromPlayer(RecordHandle player, RecordHandle resource, int amount)
+{
+    return traced("GameSession::removeResourceFromPlayer", [&] {
+        if (!database || !player || !getPlayersParty(player))
+            return amount;
+        std::list<uint32_t> stores;
+        getUnitsOfPlayerAndUnitType(stores, player, StoreType);
+        int64_t rest = amount;
+        for (auto store = stores.begin(); store != stores.end() && rest > 0; ++store) {
+            const int taken = int(std::min<int64_t>(rest, getResourceAmount(*store, resource)));
+            if (taken > 0) {
+                removeResourceFromUnit(*store, resource, taken);
+                rest -= taken;
+            }
+        }
+        return 0;
+    });
+}
+
+bool GameSession::interactUnit(RecordHandle target)
+{
+    return traced("GameSession::interactUnit", [&] {
+        // Copied: stopping a unit must not change the set being walked.
+        const std::vector<ObjectId> selected(selection.begin(), selection.end());
+        for (ObjectId id : selected) {
+            const uint32_t owner = objectOwner(id);
+            const RecordHandle unit = owner >= 4 && owner <= 11 ? unitOfObject(id) : 0;
+            if (!unit
+                || field(database->getParent(unit, relations.Property2Unit), Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Person)
+                continue;
+            stopUnit(unit, false);
+            moveUnitTo(unit, target, 0.0, 0);
+        }
+        return true;
+    });
+}
+
 bool GameSession::interactMap(Point<int> /*position*/, const std::set<ObjectId>& /*objects*/)
 {
     return true;

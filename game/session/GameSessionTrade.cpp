@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -156,5 +157,24 @@ RecordHandle GameSession::getTradeDBIdFromTradeId(int16_t tradeId)
             if (field(trade, Fields::Trades::TradeId) == tradeId)
                 return trade;
         return 0;
+    });
+}
+
+void GameSession::killMercenaries(RecordHandle unit, int flags)
+{
+    traced("GameSession::killMercenaries", [&] {
+        if (!database || !unit)
+            return;
+        const RecordHandle family = database->getParent(unit, relations.family2unit);
+        if (!family)
+            return;
+        // Collected first: each destruction takes a member out of the list being walked.
+        std::vector<ObjectId> others;
+        for (RecordHandle member = database->firstChild(family, relations.family2unit); member;
+             member = database->nextChild(member, relations.family2unit))
+            if (member != unit)
+                others.push_back(getUnitsObjectId(member));
+        for (ObjectId id : others)
+            destroyUnit(id, uint32_t(flags));
     });
 }

@@ -47,6 +47,9 @@ inline constexpr auto DefaultReputation = recordField<uint8_t>("GameData", "Defa
 inline constexpr auto BuildingLimit1 = recordField<int32_t>("GameData", "BuildingLimit1", 1760);
 inline constexpr auto BuildingLimit2 = recordField<int32_t>("GameData", "BuildingLimit2", 1764);
 inline constexpr auto BuildingLimit3 = recordField<int32_t>("GameData", "BuildingLimit3", 1768);
+// Command lines whose answer "1" lets a player rise to level 2 or 3.
+inline constexpr TextField TechLevel2Condition{{"GameData", "TechLevel2Condition", 736, 512}};
+inline constexpr TextField TechLevel3Condition{{"GameData", "TechLevel3Condition", 1248, 512}};
 } // namespace GameData
 
 namespace UnitTypes {
@@ -62,12 +65,26 @@ inline constexpr TextField Name{{"UnitProperties", "Type", 24, 16}};
 // The byte at 40; a player may own one unit at most of a record with bit 0x80.
 inline constexpr auto OnePerPlayer = recordField<uint8_t>("UnitProperties", "OnePerPlayer", 40);
 constexpr uint8_t OnePerPlayerBit = 0x80;
+// The same flag byte; bit 0 tells the two variants of a mine and its cavern apart.
+inline constexpr auto Flags = OnePerPlayer;
+constexpr uint8_t MineVariantBit = 0x01;
 inline constexpr auto TypeId = recordField<uint16_t>("UnitProperties", "TypeId", 42);
 inline constexpr auto StoreCapacity = recordField<uint16_t>("UnitProperties", "StoreCapacity", 56);
 inline constexpr auto PartyType = recordField<uint8_t>("UnitProperties", "PartyType", 66);
 inline constexpr auto UnitClass = recordField<uint8_t>("UnitProperties", "UnitClass", 67);
 inline constexpr auto NameKind = recordField<uint8_t>("UnitProperties", "NameKind", 71);
 } // namespace UnitProperties
+
+// The values of UnitProperties::UnitClass.
+namespace UnitClasses {
+constexpr uint8_t Person = 1;
+constexpr uint8_t Building = 2;
+constexpr uint8_t Invention = 4;
+constexpr uint8_t Animal = 5;
+constexpr uint8_t NaturalObject = 6;
+constexpr uint8_t MineCavern = 7;
+constexpr uint8_t Road = 9;
+} // namespace UnitClasses
 
 namespace Parties {
 inline constexpr auto PartyType = recordField<uint16_t>("Parties", "PartyType", 2);
@@ -106,6 +123,9 @@ inline constexpr auto BuildingCount = recordField<uint16_t>("Players", "Building
 } // namespace Players
 
 namespace Units {
+// Fine coordinates, X in the low and Y in the high 16 bits.
+inline constexpr auto FromScreenPos = recordField<uint32_t>("Units", "FromScreenPos", 4);
+inline constexpr auto ToScreenPos = recordField<uint32_t>("Units", "ToScreenPos", 8);
 inline constexpr auto ObjectId = recordField<uint32_t>("Units", "ObjectId", 24);
 inline constexpr auto NameId = recordField<uint16_t>("Units", "NameId", 28);
 } // namespace Units
@@ -227,7 +247,9 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::MinRange.info,      Fields::Units::FinePositionX.info,
     Fields::Units::FineDestinationX.info,       Fields::Units::Orientation.info,
     Fields::WayPoints::CellX.info,              Fields::WayPoints::CellY.info,
-    Fields::Terrain::TerrainKind.info,
+    Fields::Terrain::TerrainKind.info,          Fields::GameData::TechLevel2Condition.info,
+    Fields::GameData::TechLevel3Condition.info, Fields::Units::FromScreenPos.info,
+    Fields::Units::ToScreenPos.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -1,8 +1,7 @@
 // Holdings and stores, events, score, mine caverns, diplomacy and trade.
+#include "fixtures/HeardEvents.h"
 #include "fixtures/SampleDefinitionSession.h"
 #include "game/session/RecordFields.h"
-#include "game/ui/IGCaptionView.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,6 @@
 namespace {
 
 using namespace Fields;
-
-class HeardEvents : public IGCaptionView {
-public:
-    explicit HeardEvents(IGViewBase* parent) : IGCaptionView(1, parent, Rect{0, 0, 10, 10}, "") {}
-    void onListenerEvent(uint32_t mask, int32_t data) override { heard.emplace_back(mask, data); }
-    std::vector<std::pair<uint32_t, int32_t>> heard;
-};
 
 struct EconomyTest : ::testing::Test {
     void SetUp() override
@@ -43,17 +35,8 @@ struct EconomyTest : ::testing::Test {
         root.listeners[&listener] = 0x100000 | 0x80 | 0x100 | 0x400;
     }
 
-    RecordHandle type(uint16_t number)
-    {
-        RecordHandle t = s.findUnitType(number);
-        return t ? t : sample.add(s.tables.UnitTypes, [&](uint8_t* d) { writeField(d, UnitTypes::Type, number); });
-    }
-    void supertype(uint16_t member, uint16_t super)
-    {
-        const RecordHandle link = sample.add(s.tables.Supertypes);
-        sample.db->link(s.relations.superType2type, type(super), link);
-        sample.db->link(s.relations.type2superType, type(member), link);
-    }
+    RecordHandle type(uint16_t number) { return sample.unitType(number); }
+    void supertype(uint16_t member, uint16_t super) { sample.supertype(member, super); }
     RecordHandle props(uint16_t typeNumber, uint8_t unitClass, uint16_t capacity = 0, double tradeValue = 0)
     {
         RecordHandle p = sample.add(s.tables.UnitProperties, [&](uint8_t* d) {

@@ -51,12 +51,7 @@ struct PlayerRules : ::testing::Test {
         return sample.addUnit(player, properties, objectId);
     }
     void makeSite(RecordHandle u) { sample.makeSite(u); }
-    void require(RecordHandle who, RecordHandle what)
-    {
-        RecordHandle r = sample.add(s.tables.Requirements);
-        sample.db->link(s.relations.who2requirements, who, r);
-        sample.db->link(s.relations.what2requirements, what, r);
-    }
+    void require(RecordHandle who, RecordHandle what) { sample.require(who, what); }
     void lock(RecordHandle player, uint16_t typeId)
     {
         RecordHandle l = sample.add(s.tables.LockedUnits, [&](uint8_t* d) { writeField(d, LockedUnits::TypeId, typeId); });

@@ -1,0 +1,354 @@
+// Creation, modification and destruction of units, each as command, proxy
+// and stub: the command checks, the proxy hands over, the stub applies.
+#include "game/session/GameSession.h"
+
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/random/CRandom.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace Fields::UnitClasses;
+constexpr uint32_t CivilianType = 1027;
+constexpr uint32_t FortificationType = 1060;
+constexpr uint32_t MercenaryType = 1009;
+constexpr uint32_t AtOtherUnit = 4;
+constexpr uint32_t KeepFamily = 2;
+
+// Buildings and placed objects stand on the cell beyond their footprint's corner.
+bool standsBeyondCell(uint8_t unitClass)
+{
+    return unitClass == Building || (unitClass >= NaturalObject && unitClass <= Road);
+}
+
+void tellListeners(uint32_t mask, ObjectId id)
+{
+    if (currentEnvironment)
+        currentEnvironment->dispatchToListeners(mask, int32_t(id));
+}
+
+// The fine coordinates of a cell (x, y), shifted by the class's offset.
+uint32_t screenPosition(uint8_t unitClass, const Point<int>& cell)
+{
+    const double offset = standsBeyondCell(unitClass) ? 1.0 : 0.0;
+    const double x = offset + cell.x, y = offset + cell.y;
+    const double sx = x * -64.0 + 16384.0 + y * 64.0;
+    const double sy = x * 32.0 + y * 32.0 + (unitClass == Person ? 32.0 : 0.0);
+    return uint32_t(uint16_t(int32_t(sx))) | uint32_t(uint16_t(int32_t(sy))) << 16;
+}
+
+// The site a mine building of the cavern's kind is placed on, 3 cells beyond
+// the cavern along x or, for the second variant, along y.
+std::vector<uint8_t> mineSiteOf(const Point<int>& cell, uint8_t variant)
+{
+    const int32_t rect[4] = {cell.x + (variant ? 0 : 3), cell.y + (variant ? 3 : 0), 4, 4};
+    std::vector<uint8_t> site(17, 0);
+    std::memcpy(site.data(), rect, sizeof rect);
+    site[16] = variant;
+    return site;
+}
+
+uint32_t mineOfCavern(uint32_t cavernType)
+{
+    switch (cavernType) {
+    case 188: case 189: return 105;
+    case 190: case 191: return 106;
+    case 192: case 193: return 107;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+RecordHandle GameSession::unitOfObject(ObjectId id) const
+{
+    const ObjectEntry* entry = id ? mapStore.getObject(id) : nullptr;
+    if (!entry || !entry->recordHandle || !database)
+        return 0;
+    return database->getRecordTable(entry->recordHandle) == tables.Units ? entry->recordHandle : 0;
+}
+
+void GameSession::addToPlayerCounter(RecordHandle player, const RecordField<uint16_t>& counter, int delta)
+{
+    if (!player)
+        return;
+    // A counter that a loaded file left too low stays at 0 instead of wrapping.
+    const int value = std::clamp(int(field(player, counter)) + delta, 0, 0xFFFF);
+    setField(player, counter, uint16_t(value));
+}
+
+ObjectId GameSession::takeObjectId(PlayerId owner, RecordHandle properties, uint32_t& value)
+{
+    if (!bound() || !properties || (sessionMode != 2 && !isPlayerActive(owner)))
+        return 0;
+    const ObjectEntry zero {};
+    const ObjectId id = mapStore.newObject(owner, zero);
+    if (!id) {
+        logPrintf("GameSession: Ran out of free object IDs when building %s for player %s.\n",
+                  readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(),
+                  readText(getRecordData(getPlayer(owner)), Fields::Players::Name).c_str());
+        logPrintf("ran out of free objectIDs...\n");
+        return 0;
+    }
+    if (value == 0) {
+        crtSrand(++unitSeed);
+        value = uint32_t(crtRand()) & 0xff;
+    }
+    return id;
+}
+
+RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, const Point<int>& position,
+                                  uint32_t flags, uint32_t value)
+{
+    return traced("GameSession::newUnit", [&]() -> RecordHandle {
+        const ObjectId id = takeObjectId(owner, properties, value);
+        if (!id)
+            return 0;
+        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), position, 0, value, flags);
+    });
+}
+
+RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, RecordHandle other, uint32_t flags,
+                                  uint32_t value)
+{
+    return traced("GameSession::newUnit", [&]() -> RecordHandle {
+        const ObjectId id = takeObjectId(owner, properties, value);
+        if (!id)
+            return 0;
+        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), Point<int>{0, 0},
+                            getUnitsObjectId(other), value, flags | AtOtherUnit);
+    });
+}
+
+RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                                       uint32_t value, uint32_t flags)
+{
+    return traced("GameSession::proxyNewUnit", [&] { return stubNewUnit(id, typeId, position, other, value, flags); });
+}
+
+RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                                      uint32_t /*value*/, uint32_t flags)
+{
+    return traced("GameSession::stubNewUnit", [&]() -> RecordHandle {
+        if (!bound())
+            return 0;
+        const bool atOther = (flags & AtOtherUnit) != 0;
+        const RecordHandle player = getPlayer(PlayerId(objectOwner(atOther ? other : id)));
+        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+        const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+        const RecordHandle unitType = properties ? database->getParent(properties, relations.unitType2property) : 0;
+        if (!player || !unitType)
+            return 0;
+        const uint32_t type = field(unitType, Fields::UnitTypes::Type);
+        const RecordHandle typeRecord = findUnitType(type);
+        const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+
+        Point<int> cell = position;
+        const ObjectEntry* otherEntry = atOther && other ? mapStore.getObject(other) : nullptr;
+        if (otherEntry)
+            cell = Point<int>{otherEntry->x, otherEntry->y};
+        const bool invention = unitClass == Invention;
+        const uint32_t screen = invention ? 0 : screenPosition(unitClass, cell);
+
+        // Natural objects and mine caverns are map objects only, except of the types 8 and 9.
+        RecordHandle result = properties;
+        if (!((unitClass == NaturalObject || unitClass == MineCavern) && type != 8 && type != 9)) {
+            const RecordHandle unit = database->newRecord(tables.Units);
+            database->link(relations.Property2Unit, properties, unit);
+            database->link(relations.Player2Unit, player, unit);
+            if (otherEntry && otherEntry->recordHandle
+                && database->getRecordTable(otherEntry->recordHandle) == tables.Units)
+                database->link(relations.Master2Unit, otherEntry->recordHandle, unit);
+            if (isTypeOfType(typeRecord, CivilianType))
+                addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
+            if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
+                addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
+            std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
+            writeField(data.data(), Fields::Units::FromScreenPos, screen);
+            writeField(data.data(), Fields::Units::ToScreenPos, screen);
+            writeField(data.data(), Fields::Units::ObjectId, id);
+            database->setRecordData(unit, data.data());
+            result = unit;
+        }
+
+        ObjectEntry entry {};
+        if (!invention) {
+            entry.drawKey = screen;
+            entry.x = uint16_t(cell.x);
+            entry.y = uint16_t(cell.y);
+            entry.typeId = uint32_t(typeId) | uint32_t(unitClass) << 16;
+            entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
+            if (unitClass >= NaturalObject && unitClass <= Road)
+                entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
+        }
+        entry.anim[0] = entry.anim[1] = entry.anim[2] = 0xFFFFFFFF;
+        if (unitClass != Building)
+            entry.anim[2] = 0;
+        if (unitClass >= Animal && unitClass <= Road)
+            entry.anim[1] = 0;
+        entry.recordHandle = result;
+        if (ObjectEntry* stored = mapStore.getObject(id))
+            *stored = entry;
+        else
+            mapStore.defineObject(id, entry);
+
+        // Only objects with a look are placed; one made at another unit stays inside it.
+        const bool shown = unitClass == Person || unitClass == Building || (unitClass >= Animal && unitClass <= Road);
+        if (shown && !atOther)
+            mapStore.setObject(id);
+
+        if (unitClass == MineCavern) {
+            if (const uint32_t mine = mineOfCavern(type)) {
+                const uint8_t variant =
+                    field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+                mineSites[mine].push_back(mineSiteOf(cell, variant));
+            }
+        }
+        if (objectOwner(id) == myPlayerId) {
+            if (unitClass == Building)
+                tellListeners(4, id);
+            else if (unitClass == Person)
+                tellListeners(1, id);
+            else if (invention)
+                tellListeners(16, id);
+        }
+        return result;
+    });
+}
+
+bool GameSession::modifyUnit(ObjectId id, int32_t kind, int32_t value)
+{
+    return traced("GameSession::modifyUnit", [&] {
+        if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
+            return false;
+        return proxyModifyUnit(id, kind, value);
+    });
+}
+
+bool GameSession::proxyModifyUnit(ObjectId id, int32_t kind, int32_t value)
+{
+    return traced("GameSession::proxyModifyUnit", [&] {
+        if (kind == StopUnit || kind == 7)
+            stopInterpolation(id);
+        return stubModifyUnit(id, kind, value);
+    });
+}
+
+bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
+{
+    return traced("GameSession::stubModifyUnit", [&] {
+        ObjectEntry* entry = mapStore.getObject(id);
+        if (!entry)
+            return false;
+        if ((entry->flags & ObjectFlags::Destroyed) || kind != UpgradeUnit)
+            return true;
+        const uint16_t typeId = uint16_t(value);
+        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+        const RecordHandle newProperties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+        // A type id the game data does not know would leave the unit without properties.
+        if (!newProperties)
+            return false;
+        const RecordHandle unit = unitOfObject(id);
+        const RecordHandle oldProperties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+        if (unit && oldProperties && field(oldProperties, Fields::UnitProperties::UnitClass) != Building) {
+            database->unlink(relations.Property2Unit, unit, true);
+            database->link(relations.Property2Unit, newProperties, unit);
+            const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+            const bool wasCivilian = isTypeOfType(findUnitType(typeOfProperties(oldProperties)), CivilianType);
+            const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), CivilianType);
+            if (wasCivilian != isCivilian)
+                addToPlayerCounter(player, Fields::Players::CharacterCount, isCivilian ? 1 : -1);
+        }
+        entry->typeId = uint32_t(typeId) | (entry->typeId & 0x00FF0000);
+        return true;
+    });
+}
+
+bool GameSession::destroyUnit(ObjectId id, uint32_t flags)
+{
+    return traced("GameSession::destroyUnit", [&] {
+        if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
+            return false;
+        return proxyDestroyUnit(id, flags);
+    });
+}
+
+bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
+{
+    return traced("GameSession::proxyDestroyUnit", [&] {
+        const PlayerId owner = PlayerId(objectOwner(id));
+        const RecordHandle unit = unitOfObject(id);
+        if (unit && owner >= 4 && owner <= 11 && !(flags & KeepFamily)) {
+            const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+            if (field(properties, Fields::UnitProperties::UnitClass) == Building
+                && isTypeOfType(findUnitType(typeOfProperties(properties)), 118)
+                && !isUnitOnLivingStatus(unit, 8))
+                playerEvent(36, database->getParent(unit, relations.Player2Unit));
+        }
+        return stubDestroyUnit(id, flags);
+    });
+}
+
+bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
+{
+    return traced("GameSession::stubDestroyUnit", [&] {
+        ObjectEntry* entry = mapStore.getObject(id);
+        if (!entry)
+            return false;
+        // A mercenary's family destroys its members in turn, and each would
+        // come back for the others still standing.
+        if ((entry->flags & ObjectFlags::Destroyed) || destroying.contains(id))
+            return true;
+        destroying.insert(id);
+        entry->flags &= ~uint32_t(0x4200);
+        selection.erase(id);
+        const RecordHandle unit = unitOfObject(id);
+        if (unit) {
+            const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+            const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+            const RecordHandle type = findUnitType(typeOfProperties(properties));
+            const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+            if (isTypeOfType(type, CivilianType))
+                addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
+            if (unitClass == Building && !isTypeOfType(type, FortificationType))
+                addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
+            if (unitClass == Person) {
+                stopInterpolation(id);
+                if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
+                    killMercenaries(unit, int(flags));
+            }
+            database->deleteRecord(unit, 1);
+            entry->recordHandle = 0;
+        }
+        destroyObject(id);
+        destroying.erase(id);
+        return true;
+    });
+}
+
+void GameSession::destroyObject(ObjectId id)
+{
+    traced("GameSession::destroyObject", [&] {
+        selection.erase(id);
+        mapStore.destroyObject(id);
+    });
+}
+
+void GameSession::stopUnit(RecordHandle unit, bool /*flag*/)
+{
+    traced("GameSession::stopUnit", [&] { modifyUnit(unit ? getUnitsObjectId(unit) : 0, StopUnit, -1); });
+}
+
+int GameSession::moveUnitTo(RecordHandle /*unit*/, RecordHandle /*target*/, double /*time*/, int /*flags*/)
+{
+    return 0;
+}
+
+void GameSession::changeUnitsHealth(RecordHandle /*unit*/, int /*change*/) {}
