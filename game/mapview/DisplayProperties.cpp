@@ -56,8 +56,7 @@ void createRecord(DisplayProperties& p, ObjectId objectId, GfxMgr::GfxGroup* gro
     p.group = group;
     p.object = object;
     p.bodyGfxId = (object->typeId & 0x3FF) << GFX_GROUP_SHIFT;
-    if (group && (group->header[0] & 1))
-        p.flags |= DISPLAY_FLAG_SMOKING;
+    // The groups carry no flag word that could ask for smoke, so no record smokes.
     for (AnimationSlot& slot : p.channels) {
         slot.reset(time);
         slot.sleep = 0;

@@ -1,6 +1,10 @@
 #include "game/mapview/DrawOrder.h"
 
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/console/CommandMap.h"
 #include "game/map/MapStore.h"
+#include "game/mapview/MapViewHooks.h"
+#include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +156,29 @@ TEST(DrawOrder, an_area_off_the_map_lists_nothing)
     f.add(4, {0, 0}, 0);
     EXPECT_TRUE(f.order(Rect{-200000, -200000, 100, 100}).empty());
     EXPECT_FALSE(f.order().empty());
+}
+
+TEST(DrawOrder, check_order_orders_the_named_session_and_answers_nothing)
+{
+    installMapViewHooks();
+    GameSession session;
+    MapStore& map = session.mapStore;
+    map.initPlayer(4, 0);
+    ObjectEntry e{};
+    e.x = 64;
+    e.y = 58;
+    e.typeId = 1;
+    e.flags = OBJECT_FLAG_STRUCTURE;
+    const ObjectId id = map.newObject(4, e);
+    map.insertObject(id);
+    const int32_t changes = map.getChangeCount();
+    std::vector<std::string> none;
+    EXPECT_EQ(callCommand("check-order", none), "");  // no session named yet
+    drawOrderSession = &session;
+    EXPECT_EQ(callCommand("check-order", none), "");
+    drawOrderSession = nullptr;
+    EXPECT_EQ(map.getChangeCount(), changes);
+    EXPECT_EQ(map.getObject(id)->x, 64);
+    setPainterEnvironmentHooks({});
+    setGameSessionHooks({});
 }
