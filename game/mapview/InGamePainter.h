@@ -104,5 +104,9 @@ private:
     double now() const;
 };
 
+// Whether the fog-of-war player ("set-fow") has explored the cell; every cell
+// on the map counts when that is no player 4 to 11, none off the map.
+bool isCellExplored(const MapStore& mapStore, int32_t x, int32_t y);
+
 // The frame-rate text of the painter, "59.94 / 60.00" for 59.947 and 60.
 void formatFrameRate(char out[100], double average, double current);

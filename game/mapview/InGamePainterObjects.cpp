@@ -4,7 +4,6 @@
 #include "functional/framework/Trace.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/DataCache.h"
-#include "game/console/LevelOfDetail.h"
 #include "game/mapview/DayLight.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/mapview/DrawOrder.h"
@@ -48,16 +47,6 @@ const char* const statusIcons[40] = {
     nullptr,          nullptr,          "hithard.tga",    "hitmedium.tga",   "hitsoft.tga",   nullptr,
     nullptr,          nullptr,          nullptr,          nullptr,
 };
-
-bool exploredCell(const MapStore& map, int32_t x, int32_t y)
-{
-    if (!map.isInside(Point<int>{x, y}))
-        return false;
-    const uint8_t player = getFogOfWarPlayer();
-    if (player < 4 || player > 11)
-        return true;
-    return (map.getExplored(Point<int>{x, y}) >> (player - 4)) & 1;
-}
 
 GfxMgr::GfxGroup* groupOf(const MapStore& map, const ObjectEntry& object)
 {
@@ -149,7 +138,7 @@ void InGamePainter::drawObject(ObjectId objectId, ObjectEntry* object, GfxMgr::G
         const Rect source{0, 0, image.width, image.height};
         const bool ghost = owner == 0 && object->typeId != placingMarker.flagGraphicsId;
         if (!ghost) {
-            if (!exploredCell(map, cell.x, cell.y) || !exploredCell(map, cell.x, cell.y + 1))
+            if (!isCellExplored(map, cell.x, cell.y) || !isCellExplored(map, cell.x, cell.y + 1))
                 return;
             const uint32_t mode =
                 SPRITE_NORMAL | ((object->flags & (OBJECT_FLAG_SELECTED | OBJECT_FLAG_HIGHLIGHTED)) ? SPRITE_PULSE : 0);

@@ -35,16 +35,6 @@ uint32_t classOf(uint32_t terrain)
     return (terrain >> 8) & 15;
 }
 
-bool isExploredFor(const MapStore& map, int32_t x, int32_t y)
-{
-    if (!map.isInside(Point<int>{x, y}))
-        return false;
-    const uint8_t player = getFogOfWarPlayer();
-    if (player < 4 || player > 11)
-        return true;
-    return (map.getExplored(Point<int>{x, y}) >> (player - 4)) & 1;
-}
-
 uint32_t lightColour(uint32_t light, uint32_t k)
 {
     const uint32_t rb = ((light & 0x00FF00FF) * k) & 0xFF00FF00;
@@ -58,6 +48,16 @@ ImageKey terrainKey(uint32_t value)
 }
 
 } // namespace
+
+bool isCellExplored(const MapStore& map, int32_t x, int32_t y)
+{
+    if (!map.isInside(Point<int>{x, y}))
+        return false;
+    const uint8_t player = getFogOfWarPlayer();
+    if (player < 4 || player > 11)
+        return true;
+    return (map.getExplored(Point<int>{x, y}) >> (player - 4)) & 1;
+}
 
 TerrainTileInfo& InGamePainter::getTileInfo(int32_t x, int32_t y)
 {
@@ -287,7 +287,7 @@ void InGamePainter::drawMapLayer()
                     const double d = hL - hR;
                     const uint32_t brightness =
                         uint32_t(200 + 55 * (16 * cos45 + d * sin45) / std::sqrt(d * d + 256));
-                    const uint32_t k8 = isExploredFor(*mapStore, x, y) ? brightness : 0;
+                    const uint32_t k8 = isCellExplored(*mapStore, x, y) ? brightness : 0;
                     const size_t at = size_t(r) * size_t(columns) + size_t(k);
                     colours[at] = lightColour(light, k8);
                     const float mx = float(64 * (y - x)) + 16384.5f;

@@ -5,6 +5,7 @@
 
 #include "MapViewFixture.h"
 #include "fixtures/RecordingDriver.h"
+#include "fixtures/TerrainFiles.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/console/LevelOfDetail.h"
 #include "game/gfx/MapMgr.h"
@@ -17,23 +18,6 @@
 #include <optional>
 
 namespace mapview {
-
-constexpr uint32_t TERR_TAG = makeArchiveTag('t', 'e', 'r', 'r');
-constexpr uint32_t FEAT_TAG = makeArchiveTag('f', 'e', 'a', 't');
-
-struct TerrainFile {
-    ByteWriter w;
-    TerrainFile& type(uint32_t classValue, const std::string& name)
-    {
-        w.u32(0).u32(classValue).text(name, 64);
-        return *this;
-    }
-    TerrainFile& tile(uint32_t value, uint32_t classWord)
-    {
-        w.u32(1).u32(value).u32(classWord).u32(0);
-        return *this;
-    }
-};
 
 // A terrain word: type (class) in bits 8-11, tile number below, height above.
 constexpr uint32_t terrainWord(uint32_t terrainClass, uint32_t tile = 0, uint32_t height = 0)
@@ -61,12 +45,12 @@ struct PainterRig {
         terr.type(0, "shallows").tile(0x00, 0);
         terr.type(1, "land").tile(0x00, 0).tile(0x42, 2);
         groups.archive.put(TERR_TAG, "zk3.mti", terr.w.bytes);
-        ByteWriter fti;
-        fti.u32(0).u32(0x2010);
+        FeatureFile fti;
+        fti.block(0x2010);
         for (int i = 0; i < 9; ++i)
-            fti.u32(1).u32(15).u32(0).u32(0);
-        fti.u32(1).u32(3).u32(0).u32(0);
-        groups.archive.put(FEAT_TAG, "zk3.fti", fti.bytes);
+            fti.feature(15);
+        fti.feature(3);
+        groups.archive.put(FEAT_TAG, "zk3.fti", fti.w.bytes);
         for (const char* name : {"1.00", "2.00", "3.00", "3.42", "2010.00a.00"})
             groups.archive.put(IMAG_TAG, name, solidPicture(128, 128, 0xF888));
         mapMgr.loadGroups();
