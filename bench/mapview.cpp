@@ -4,7 +4,7 @@
 // terrain and sprites draw nothing there, so this is the painter's own work)
 // and once through the accelerated driver on OpenGL. Headless. Run with
 // --benchmark_repetitions=5 for medians; the counter "quads" is what one
-// frame submits.
+// frame submits, "submit_ms" the time until the rasteriser is waited for.
 #include "../tests/fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -66,15 +67,20 @@ void paintFrames(benchmark::State& state, bool accelerated)
         painter.updateTransform();
         environment.frameTime = 450.0;
         uint32_t quads = 0;
+        double submitSeconds = 0;
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             waterFramePending = true;
             painter.paint();
             environment.update();
+            submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (accelerated)
                 static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
             quads = painter.quadsSubmitted;
         }
         state.counters["quads"] = double(quads);
+        // The painter's and the driver's own time, before the rasteriser finishes.
+        state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
         environment.init(nullptr);
     }
     setPainterEnvironmentHooks({});
