@@ -285,7 +285,7 @@ void InGamePainterEnvironment::setStates(bool sourceBlend, bool destBlend, int32
         d.colorOperation = colourOp;
         d.setColorOperation(colourOp);
     }
-    if (d.alphaOperation != alphaOp) {
+    if (alphaOp >= 0 && d.alphaOperation != alphaOp) {
         d.alphaOperation = alphaOp;
         d.setAlphaOperation(alphaOp);
     }
@@ -385,4 +385,104 @@ bool InGamePainterEnvironment::discardImages(ImageKey first, ImageKey last)
         slotKeys[it->second] = 0;
     keyMap.erase(begin, end);
     return true;
+}
+
+void InGamePainterEnvironment::useTerrainState()
+{
+    if (!driver)
+        return;
+    driver->setTextureWrap(true);
+    setStates(false, false, 2, -1, false);
+}
+
+void InGamePainterEnvironment::useObjectState()
+{
+    if (!driver)
+        return;
+    driver->setTextureWrap(false);
+    setStates(false, true, 2, 1, false);
+}
+
+void InGamePainterEnvironment::useBlendState()
+{
+    if (!driver)
+        return;
+    driver->setTextureWrap(true);
+    setStates(true, true, 2, 0, false);
+}
+
+void InGamePainterEnvironment::useWaterState()
+{
+    if (!driver)
+        return;
+    driver->setTextureWrap(true);
+    setStates(false, true, 2, 1, false);
+}
+
+int32_t InGamePainterEnvironment::drawSprite(const FloatRect& screen, uint32_t imageId, const uint16_t* pixels,
+                                             int32_t pitch, const Rect& source, uint32_t mode, int32_t imageWidth,
+                                             int32_t imageHeight)
+{
+    if (!pixels || !accelerated || !driver)
+        return 0;
+    struct ModeStates {
+        bool sourceBlend;
+        int32_t colourOp;
+        int32_t alphaOp;
+    };
+    static constexpr ModeStates modes[4] = {{false, 2, 1}, {true, 1, 2}, {true, 2, 2}, {false, 2, 1}};
+    const ModeStates& m = modes[mode & 3];
+    if (!driver->destAlphaBlend) {
+        driver->destAlphaBlend = true;
+        driver->setDestAlphaBlend(true);
+    }
+    setStates(m.sourceBlend, true, m.colourOp, m.alphaOp, false);
+    uint32_t colour = 0;
+    switch (mode & 3) {
+    case SPRITE_NORMAL: colour = (mode & SPRITE_PULSE) ? spritePulse : spriteLight; break;
+    case SPRITE_GHOST: colour = 0x80FFFFFF; break;
+    case SPRITE_GHOST_BLOCKED: colour = (0xFFFF8080 & 0xF8F8F8F8) >> 1; break;
+    default: colour = 0xFF80FF80; break;
+    }
+    const float z = 0.9f - (screen.y + screen.height) / 2048.0f;
+    driver->setTextureWrap(false);
+    if (source.width <= 0 || source.height <= 0 || imageWidth <= 0 || imageHeight <= 0)
+        return 0;
+    const float sx = screen.width / float(source.width);
+    const float sy = screen.height / float(source.height);
+    int32_t status = 0;
+    for (int32_t r = 0; TEXTURE_TILE_SIZE * r < imageHeight; ++r) {
+        for (int32_t c = 0; TEXTURE_TILE_SIZE * c < imageWidth; ++c) {
+            const Rect piece{TEXTURE_TILE_SIZE * c, TEXTURE_TILE_SIZE * r,
+                             std::min(TEXTURE_TILE_SIZE, imageWidth - TEXTURE_TILE_SIZE * c),
+                             std::min(TEXTURE_TILE_SIZE, imageHeight - TEXTURE_TILE_SIZE * r)};
+            const Rect i = intersectRects(piece, source);
+            if (i.width <= 0 || i.height <= 0)
+                continue;
+            const float left = float(i.x - source.x) * sx + screen.x;
+            const float top = float(i.y - source.y) * sy + screen.y;
+            const float right = float(i.x + i.width - source.x) * sx + screen.x;
+            const float bottom = float(i.y + i.height - source.y) * sy + screen.y;
+            if (!(float(clip.x + clip.width) > left && float(clip.y + clip.height) > top && float(clip.x) < right &&
+                  float(clip.y) < bottom))
+                continue;
+            SurfaceDesc tile = makeArgb4444Desc(piece.width, piece.height, nullptr);
+            tile.pitch = pitch;
+            tile.pixels = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(pixels)) + intptr_t(piece.y) * pitch +
+                          intptr_t(piece.x) * 2;
+            RenderSurface* texture = loadImage(makeImageKey(IMAGE_KIND_SPRITE_PIECE, imageId, uint32_t(r), uint32_t(c)), tile);
+            if (!texture)
+                continue;
+            const float u0 = float(i.x - piece.x) / 128.0f;
+            const float u1 = float(i.x + i.width - piece.x) / 128.0f;
+            const float v0 = float(i.y - piece.y) / 128.0f;
+            const float v1 = float(i.y + i.height - piece.y) / 128.0f;
+            TexturedVertex v[4] = {{left, top, z, 1, colour, u0, v0},
+                                   {right, top, z, 1, colour, u1, v0},
+                                   {left, bottom, z, 1, colour, u0, v1},
+                                   {right, bottom, z, 1, colour, u1, v1}};
+            status = driver->drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, texture);
+        }
+    }
+    return status;
 }

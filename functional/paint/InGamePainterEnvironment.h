@@ -28,6 +28,7 @@ constexpr ImageKey makeImageKey(uint16_t kind, uint32_t id, uint32_t row = 0, ui
     return ImageKey(kind) << 48 | ImageKey(id) << 16 | ImageKey(row & 0xFF) << 8 | (column & 0xFF);
 }
 
+constexpr uint16_t IMAGE_KIND_SPRITE_PIECE = 0x0102;
 constexpr uint16_t IMAGE_KIND_WATER = 0x0105;
 constexpr uint16_t IMAGE_KIND_FONT_PAGE = 0x0106;
 constexpr uint16_t IMAGE_KIND_UI = 0x0107;
@@ -51,6 +52,13 @@ public:
 };
 
 class InGamePainterEnvironment;
+
+// Sprite modes: normal (bit 0x4 pulses), placeable ghost, blocked ghost, green.
+constexpr uint32_t SPRITE_NORMAL = 0;
+constexpr uint32_t SPRITE_GHOST = 1;
+constexpr uint32_t SPRITE_GHOST_BLOCKED = 2;
+constexpr uint32_t SPRITE_GREEN = 3;
+constexpr uint32_t SPRITE_PULSE = 0x4;
 
 // What the map drawing gives the context; a missing hook does nothing.
 struct PainterEnvironmentHooks {
@@ -94,6 +102,18 @@ public:
     int32_t drawImage(const FloatRect& destination, uint16_t kind, uint32_t id, const SurfaceDesc& picture,
                       const Rect& source, uint32_t colour);
     int32_t drawPrimitive(uint32_t format, const void* vertices, int32_t count, RenderSurface* texture);
+    // Render-state presets of the map layers: opaque terrain, objects and
+    // transition tiles blended by texture alpha, fallback transitions by
+    // vertex alpha, water over the base tiles.
+    void useTerrainState();
+    void useObjectState();
+    void useBlendState();
+    void useWaterState();
+    // Draws `source` of a picture scaled into `screen` (screen pixels), cut
+    // into 128 x 128 pieces cached under the image id; pieces outside the
+    // clip are neither uploaded nor drawn.
+    int32_t drawSprite(const FloatRect& screen, uint32_t imageId, const uint16_t* pixels, int32_t pitch,
+                       const Rect& source, uint32_t mode, int32_t imageWidth, int32_t imageHeight);
     // Forgets every cached tile with a key in [first, last]; answers `accelerated`.
     bool discardImages(ImageKey first, ImageKey last);
 
@@ -115,6 +135,10 @@ public:
     int32_t bufferPitch = 0;
     int32_t displayWidth = 1024;
     int32_t displayHeight = 768;
+    // The colours of sprite mode 0, plain and pulsing; the map painter sets
+    // them from its day light every frame.
+    uint32_t spriteLight = 0xFFFFFFFF;
+    uint32_t spritePulse = 0xFFFFFFFF;
 
 private:
     void release();

@@ -18,7 +18,7 @@
 #include "game/main/DisplayDevice.h"
 #include "game/main/MouseAnimation.h"
 #include "game/main/Screenshot.h"
-#include "game/mapview/LogoScreen.h"
+#include "game/mapview/MapViewHooks.h"
 #include "game/state/FatalMessages.h"
 #include "game/state/FontCache.h"
 #include "game/state/ImageCache.h"
@@ -225,9 +225,7 @@ int WinMain(void* instance, const char* commandLine)
         hooks.updateMouseAnimation = []() { updateMouseAnimation(); };
         hooks.presentFrame = presentFrame;
         setGameDisplayHooks(hooks);
-        PainterEnvironmentHooks painterHooks;
-        painterHooks.drawLogoScreen = drawLogoScreen;
-        setPainterEnvironmentHooks(painterHooks);
+        installMapViewHooks();
         D3DDriverHooks driverHooks;
         driverHooks.softwareModeFatal = softwareModeFatal;
         driverHooks.rebuildDevice = [] { videoCreateDevice(); };

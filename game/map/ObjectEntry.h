@@ -21,6 +21,13 @@ constexpr uint32_t Alive = 0x2000;
 constexpr uint32_t Destroyed = 0x40000;
 }
 
+constexpr uint32_t OBJECT_FLAG_SELECTED = 0x10;
+constexpr uint32_t OBJECT_FLAG_OVERLAY = 0x100;
+constexpr uint32_t OBJECT_FLAG_RAISED = 0x200;
+constexpr uint32_t OBJECT_FLAG_STRUCTURE = 0x800;
+constexpr uint32_t OBJECT_FLAG_TOPMOST = 0x1000;
+constexpr uint32_t OBJECT_FLAG_HIGHLIGHTED = 0x100000;
+
 // Cell-flag bit that makes an object's cells members of the owner map.
 constexpr uint32_t CellFlagOwned = 0x80;
 
@@ -35,6 +42,11 @@ struct ObjectEntry {
     uint32_t recordHandle;
     uint32_t cellFlagBits;
     uint32_t lastWord;
+
+    // The anchor in map pixels: the two halves of drawKey.
+    uint16_t pixelX() const { return uint16_t(drawKey); }
+    uint16_t pixelY() const { return uint16_t(drawKey >> 16); }
+    void setPixels(uint16_t x, uint16_t y) { drawKey = uint32_t(y) << 16 | x; }
 
     // The group's graphics id: the group index of bits 0-9 in bits 22-31.
     uint32_t groupGraphicsId() const { return (typeId & 0x3FF) << 22; }

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int tileSize = 64;
+// A cell shows one whole terrain texture.
+constexpr int tileSize = 128;
 constexpr int stampSize = 128;
 constexpr int cursorSize = 32;
 // The cursor pictures are drawn into the driver's 64 x 64 square, hot spot in its middle.
@@ -153,14 +154,16 @@ struct TerrainType {
     uint32_t terrainClass; // 0 water, 1 desert, 2 grass, 3 swamp
     Colour dark, light;
     int variants;
+    bool transitions = false; // edge and corner tiles over lower types
 };
 
 // Types of one class stay together and classes rise with the type number:
 // the map generator relies on that order.
 const TerrainType terrainTypes[] = {
     {"Water", 0, {0.05, 0.15, 0.45}, {0.20, 0.45, 0.80}, 4},
-    {"Desert", 1, {0.70, 0.55, 0.30}, {0.95, 0.85, 0.55}, 4},
-    {"Grass", 2, {0.15, 0.40, 0.10}, {0.40, 0.70, 0.25}, 4},
+    {"Shallows", 0, {0.15, 0.35, 0.55}, {0.35, 0.60, 0.75}, 2},
+    {"Desert", 1, {0.70, 0.55, 0.30}, {0.95, 0.85, 0.55}, 4, true},
+    {"Grass", 2, {0.15, 0.40, 0.10}, {0.40, 0.70, 0.25}, 4, true},
     {"Meadow", 2, {0.30, 0.55, 0.15}, {0.60, 0.80, 0.35}, 3},
     {"Swamp", 3, {0.15, 0.20, 0.10}, {0.35, 0.40, 0.20}, 4},
 };
@@ -185,6 +188,56 @@ std::vector<uint16_t> terrainPicture(const TerrainType& t, uint32_t seed)
     return px;
 }
 
+// How much a transition tile covers at texture point (u, v): the quad maps
+// u from the diamond's top towards its right corner and v towards its left.
+// Edge bits 0-3 are the neighbours (x, y-1), (x-1, y), (x, y+1), (x+1, y),
+// whose shared sides are u = 0, v = 0, u = 1 and v = 1; corner bits 0-3 the
+// corners (0, 0), (1, 0), (1, 1) and (0, 1).
+double transitionCover(uint32_t index, double u, double v)
+{
+    double cover = 0;
+    auto ramp = [](double distance) { return std::clamp(1.0 - distance / 0.45, 0.0, 1.0); };
+    if (index < 16) {
+        const double sides[4] = {u, v, 1 - u, 1 - v};
+        for (int j = 0; j < 4; ++j)
+            if (index & (1u << j))
+                cover = std::max(cover, ramp(sides[j]));
+    } else {
+        const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int j = 0; j < 4; ++j)
+            if ((index - 16) & (1u << j))
+                cover = std::max(cover, ramp(std::hypot(u - corners[j][0], v - corners[j][1])));
+    }
+    return cover;
+}
+
+// Tile classes 1-15 (edges) and 17-31 (corners): the type's first picture
+// under the cover of its index, named after tile values 0x40 + index.
+bool writeTransitions(const fs::path& stage, std::string& mti, const TerrainType& t, int typeIndex)
+{
+    const std::vector<uint16_t> base = terrainPicture(t, uint32_t(typeIndex * 977 + 7));
+    for (uint32_t index = 1; index < 32; ++index) {
+        if (index == 16)
+            continue;
+        putU32(mti, 1);
+        putU32(mti, 0x40 + index);
+        putU32(mti, index);
+        putU32(mti, 0);
+        std::vector<uint16_t> px(base.size());
+        for (int y = 0; y < tileSize; ++y)
+            for (int x = 0; x < tileSize; ++x) {
+                const double cover = transitionCover(index, (x + 0.5) / tileSize, (y + 0.5) / tileSize);
+                const uint16_t alpha = uint16_t(std::lround(cover * 15.0));
+                px[size_t(y * tileSize + x)] = uint16_t((base[size_t(y * tileSize + x)] & 0x0FFF) | alpha << 12);
+            }
+        char image[8];
+        std::snprintf(image, sizeof image, "%x.%02x", unsigned((typeIndex + 1) & 15), unsigned(0x40 + index));
+        if (!writeFile(stage / "imag" / image, imageEntry(tileSize, tileSize, 0, 0, px)))
+            return false;
+    }
+    return true;
+}
+
 bool writeTerrain(const fs::path& stage)
 {
     std::string mti;
@@ -206,6 +259,8 @@ bool writeTerrain(const fs::path& stage)
                            imageEntry(tileSize, tileSize, 0, 0, terrainPicture(t, uint32_t(typeIndex * 977 + v * 131 + 7)))))
                 return false;
         }
+        if (t.transitions && !writeTransitions(stage, mti, t, typeIndex))
+            return false;
         ++typeIndex;
     }
     // Feature tiles: type 0 the sixteen road masks, type 1 two field patterns.
@@ -218,8 +273,9 @@ bool writeTerrain(const fs::path& stage)
         putU32(fti, 0);
         putU32(fti, 0);
     };
-    for (int i = 0; i < 16; ++i)
-        feature(0);
+    // One record per road mask, so that mask m draws road tile m.
+    for (uint32_t i = 0; i < 16; ++i)
+        feature(i);
     feature(1);
     feature(1);
     return writeFile(stage / "terr" / "zk3.mti", mti) && writeFile(stage / "feat" / "zk3.fti", fti);
@@ -957,6 +1013,84 @@ bool writeGroup(const fs::path& stage, const Group& g)
     return writeFile(stage / "bmap" / g.name, bmap) && writeFile(stage / "path" / g.name, path) && writeFile(stage / "anim" / g.name, anim);
 }
 
+// ---- Pictures of the map view ----
+
+// The sea under the water effect, "mare.tga": 128 x 128 waves that wrap.
+std::vector<uint16_t> seaPicture()
+{
+    Random rng{4242};
+    std::vector<double> coarse, fine;
+    std::vector<uint16_t> px(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const double u = x / 128.0, v = y / 128.0;
+            double n = 0.6 * tiledNoise(rng, coarse, 4, u, v) + 0.4 * tiledNoise(rng, fine, 16, u, v);
+            n = 0.5 * n + 0.5 * (0.5 + 0.5 * std::sin((u + v + 0.3 * n) * 4 * M_PI));
+            px[size_t(y * 128 + x)] = argb4444(1.0, Colour{0.05 + 0.15 * n, 0.25 + 0.35 * n, 0.55 + 0.35 * n});
+        }
+    return px;
+}
+
+// Road tile m ("2010.%03x.00" of m + 1): a band from the centre towards each
+// side whose bit is set in m (the sides of the transition tiles), on
+// transparent ground; tile 0 is a lone patch.
+std::vector<uint16_t> roadPicture(uint32_t mask)
+{
+    std::vector<uint16_t> px(size_t(tileSize) * tileSize, 0);
+    const double ends[4][2] = {{0, 0.5}, {0.5, 0}, {1, 0.5}, {0.5, 1}};
+    for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < tileSize; ++x) {
+            const double u = (x + 0.5) / tileSize, v = (y + 0.5) / tileSize;
+            double distance = std::hypot(u - 0.5, v - 0.5);
+            for (int j = 0; j < 4; ++j) {
+                if (!(mask & (1u << j)))
+                    continue;
+                const double dx = ends[j][0] - 0.5, dy = ends[j][1] - 0.5;
+                const double t = std::clamp(((u - 0.5) * dx + (v - 0.5) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                distance = std::min(distance, std::hypot(u - 0.5 - t * dx, v - 0.5 - t * dy));
+            }
+            if (distance < 0.12) {
+                const double edge = distance > 0.09 ? 0.7 : 1.0;
+                px[size_t(y * tileSize + x)] = argb4444(1.0, Colour{0.45 * edge, 0.33 * edge, 0.20 * edge});
+            }
+        }
+    return px;
+}
+
+// A round badge of 16 x 16 in a colour, with a darker ring.
+std::vector<uint16_t> badgePicture(Colour c)
+{
+    std::vector<uint16_t> px(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double d = std::hypot(x - 7.5, y - 7.5);
+            if (d < 7.5)
+                px[size_t(y * 16 + x)] = argb4444(1.0, d > 6 ? shade(c, 0.5) : c);
+        }
+    return px;
+}
+
+bool writeMapPictures(const fs::path& stage)
+{
+    if (!writeFile(stage / "imag" / "mare.tga", imageEntry(128, 128, 0, 0, seaPicture())))
+        return false;
+    for (uint32_t m = 0; m < 16; ++m) {
+        char name[16];
+        std::snprintf(name, sizeof name, "2010.%03x.00", m + 1);
+        if (!writeFile(stage / "imag" / name, imageEntry(tileSize, tileSize, 0, 0, roadPicture(m))))
+            return false;
+    }
+    // Player markers in the party colours, and two of the status icons.
+    for (int n = 0; n < 8; ++n) {
+        char name[24];
+        std::snprintf(name, sizeof name, "flag%d.tga", n);
+        if (!writeFile(stage / "imag" / name, imageEntry(16, 16, 0, 0, badgePicture(partyColour(n + 1)))))
+            return false;
+    }
+    return writeFile(stage / "imag" / "happy.tga", imageEntry(16, 16, 0, 0, badgePicture({0.3, 0.9, 0.3}))) &&
+           writeFile(stage / "imag" / "hithard.tga", imageEntry(16, 16, 0, 0, badgePicture({0.9, 0.2, 0.1})));
+}
+
 bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 {
     bool ok = false;
@@ -1000,6 +1134,7 @@ int main(int argc, char** argv)
     for (const char* sub : {"terr", "feat", "imag", "anim", "bmap", "path"})
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
-              writeGroups(stage, argv[2]) && writeLogo(stage) && writeTitleButtons(stage);
+              writeGroups(stage, argv[2]) && writeLogo(stage) && writeTitleButtons(stage) &&
+              writeMapPictures(stage);
     return ok ? 0 : 1;
 }

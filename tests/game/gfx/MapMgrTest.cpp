@@ -2,6 +2,7 @@
 #include "game/map/TerrainConditions.h"
 
 #include "fixtures/MemoryArchive.h"
+#include "fixtures/TerrainFiles.h"
 #include "functional/render/DataCache.h"
 #include "game/map/MapStore.h"
 
@@ -14,37 +15,7 @@
 
 namespace {
 
-constexpr uint32_t TERR = makeArchiveTag('t', 'e', 'r', 'r');
-constexpr uint32_t FEAT = makeArchiveTag('f', 'e', 'a', 't');
 constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
-
-struct TerrainFile {
-    ByteWriter w;
-    TerrainFile& type(uint32_t classValue, const std::string& name)
-    {
-        w.u32(0).u32(classValue).text(name, 64);
-        return *this;
-    }
-    TerrainFile& tile(uint32_t value, uint32_t classWord)
-    {
-        w.u32(1).u32(value).u32(classWord).u32(0);
-        return *this;
-    }
-};
-
-struct FeatureFile {
-    ByteWriter w;
-    FeatureFile& block(uint32_t marker)
-    {
-        w.u32(0).u32(marker);
-        return *this;
-    }
-    FeatureFile& feature(uint32_t type)
-    {
-        w.u32(1).u32(type).u32(0).u32(0);
-        return *this;
-    }
-};
 
 struct Fixture {
     MemoryArchive archive;
@@ -62,7 +33,7 @@ TEST(MapMgr, terrain_types_fill_classes_and_class_bits)
     TerrainFile terr;
     terr.type(0, "water").tile(0x10, 0).tile(0x11, 0).tile(0x12, 3);
     terr.type(2, "grass").tile(0x1A5, 0).tile(0x20, 0x01020000);
-    f.archive.put(TERR, "zk3.mti", terr.w.bytes);
+    f.archive.put(TERR_TAG, "zk3.mti", terr.w.bytes);
     f.mapMgr.loadGroups();
 
     const MapMgr::TerrainType& water = f.mapMgr.terrainTypes[0];
@@ -98,7 +69,7 @@ TEST(MapMgr, tile_images_are_named_by_type_and_low_byte)
     Fixture f;
     TerrainFile terr;
     terr.type(1, "desert").tile(0x1A, 0);
-    f.archive.put(TERR, "zk3.mti", terr.w.bytes);
+    f.archive.put(TERR_TAG, "zk3.mti", terr.w.bytes);
     f.archive.put(IMAG, "1.1a", ByteWriter().u16(1).u16(1).u32(0).u32(0).u32(0).u32(0).u16(0x1234).bytes);
     f.mapMgr.loadGroups();
 
@@ -122,7 +93,7 @@ TEST(MapMgr, tile_size_follows_the_offsets_of_the_next_base_entries)
     TerrainFile terr;
     // Only class-0 entries: the main part, two parts with offsets, another tile.
     terr.type(0, "big").tile(1, 0).tile(2, 0x00010000).tile(3, 0x01020000).tile(4, 0).tile(5, 0).tile(6, 0);
-    f.archive.put(TERR, "zk3.mti", terr.w.bytes);
+    f.archive.put(TERR_TAG, "zk3.mti", terr.w.bytes);
     f.mapMgr.loadGroups();
     // Entries with offsets are class 0 but not base tiles: the base count is 4.
     ASSERT_EQ(f.mapMgr.terrainTypes[0].baseTileCount, 4u);
@@ -147,7 +118,7 @@ TEST(MapMgr, feature_blocks_count_only_valid_markers_and_the_last_block_wins)
     feat.block(0x1234).feature(5);
     feat.block(0x2010).feature(1).feature(0x13).feature(3);
     feat.w.u32(2).u32(0xDEAD).u32(77);
-    f.archive.put(FEAT, "zk3.fti", feat.w.bytes);
+    f.archive.put(FEAT_TAG, "zk3.fti", feat.w.bytes);
     f.mapMgr.loadGroups();
 
     EXPECT_EQ(f.mapMgr.featureCounts[3], 2u);
@@ -189,7 +160,7 @@ TEST(MapMgr, damaged_or_oversized_tables_are_cut_without_leaving_the_tables)
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.archive.put(TERR, "zk3.mti", c.bytes);
+        f.archive.put(TERR_TAG, "zk3.mti", c.bytes);
         f.mapMgr.loadGroups();
         EXPECT_EQ(f.mapMgr.terrainTypes[0].tileCount, c.type0Tiles) << c.what;
     }
@@ -202,7 +173,7 @@ TEST(MapMgr, damaged_or_oversized_tables_are_cut_without_leaving_the_tables)
         for (int i = 0; i < 100; ++i)
             many.tile(uint32_t(i), 0);
     }
-    f.archive.put(TERR, "zk3.mti", many.w.bytes);
+    f.archive.put(TERR_TAG, "zk3.mti", many.w.bytes);
     f.mapMgr.loadGroups();
     uint32_t total = 0;
     for (const auto& t : f.mapMgr.terrainTypes) {
@@ -293,9 +264,9 @@ TEST(MapMgr, sample_data_conditions_drive_the_coast_of_a_loaded_map)
         for (int x = 0; x < W; ++x)
             types.push_back((x == 1 && y == 0) || (x == 0 && y == 1) || x >= 3 ? uint32_t(grass) : uint32_t(water));
     MemoryArchive entries;
-    entries.put(TERR, "map", terrainEntry(W, H, types, 9));
+    entries.put(TERR_TAG, "map", terrainEntry(W, H, types, 9));
     ArchiveEntry* entry = nullptr;
-    ASSERT_TRUE(entries.openEntry(TERR, "map", &entry));
+    ASSERT_TRUE(entries.openEntry(TERR_TAG, "map", &entry));
     MapStore map(nullptr, 0);
     ASSERT_TRUE(map.loadTerrain(entry));
     entry->release();

@@ -1,0 +1,95 @@
+// One full 1024 x 768 map view frame (InGamePainter::paint, then the drawing
+// context's update) of a generated 256 x 256 map with 2,000 objects of every
+// kind, camera mid-map, zoom level 0: once through the software driver (the
+// terrain and sprites draw nothing there, so this is the painter's own work)
+// and once through the accelerated driver on OpenGL. Headless. Run with
+// --benchmark_repetitions=5 for medians; the counter "quads" is what one
+// frame submits, "submit_ms" the time until the rasteriser is waited for.
+#include "../tests/fixtures/MapViewScene.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
+#include "functional/render/DDrawDriver.h"
+#include "game/console/LevelOfDetail.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/mapview/MapViewHooks.h"
+#include "game/mapview/WaterEffect.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t screenWidth = 1024;
+constexpr int32_t screenHeight = 768;
+
+void paintFrames(benchmark::State& state, bool accelerated)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    MapViewScene scene;
+    if (!scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca")) {
+        state.SkipWithError("no packed sample data");
+        return;
+    }
+    scene.generate(7, 2000);
+    platform::Window window("bench", screenWidth, screenHeight, false, true);
+    const DisplaySettings settings{screenWidth, screenHeight, 16, true};
+    std::unique_ptr<Renderdriver> driver(accelerated ? createD3DDriver(&window, nullptr, settings, nullptr)
+                                                     : createDDrawDriver(&window, nullptr, settings));
+    if (!driver) {
+        state.SkipWithError("no driver");
+        return;
+    }
+    installMapViewHooks();
+    setFogOfWarPlayer(0);
+    initWaterEffect();
+    {
+        InGamePainterEnvironment environment;
+        environment.setDisplaySize(screenWidth, screenHeight);
+        if (!environment.init(driver.get())) {
+            state.SkipWithError("the drawing context did not bind");
+            return;
+        }
+        InGamePainter painter;
+        painter.mapMgr = scene.mapMgr.get();
+        painter.gfxMgr = scene.gfxMgr.get();
+        painter.setSession(scene.session.get());
+        painter.setPaintDevice(&environment);
+        painter.setZoom(1.0f);  // zoom level 0
+        painter.setViewport(Rect{0, 0, screenWidth, screenHeight});
+        painter.camera[0] = 16384.0f;
+        painter.camera[1] = 8192.0f;
+        painter.updateTransform();
+        environment.frameTime = 450.0;
+        uint32_t quads = 0;
+        double submitSeconds = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            waterFramePending = true;
+            painter.paint();
+            environment.update();
+            submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (accelerated)
+                static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
+            quads = painter.quadsSubmitted;
+        }
+        state.counters["quads"] = double(quads);
+        // The painter's and the driver's own time, before the rasteriser finishes.
+        state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
+        environment.init(nullptr);
+    }
+    setPainterEnvironmentHooks({});
+}
+
+void softwareFrame(benchmark::State& state) { paintFrames(state, false); }
+void acceleratedFrame(benchmark::State& state) { paintFrames(state, true); }
+
+} // namespace
+
+BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(acceleratedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,112 @@
+// Draws the map view: the lit, fogged terrain with its transitions, water and
+// roads, then the map objects in draw order with their icons, through the one
+// drawing context. The map view owns one painter and sets its view.
+#pragma once
+
+#include "functional/render/Rect.h"
+#include "functional/render/Vertex.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/map/MapStore.h"
+
+#include <cstdint>
+
+class GameSession;
+class InGamePainterEnvironment;
+class MapMgr;
+
+// The per-cell terrain description the terrain layer draws from.
+struct TerrainTileInfo {
+    uint32_t terrain = 0;        // low 20 bits of the terrain word; 0 off the map
+    uint8_t classMask[16] = {};  // per class, the neighbours of that class
+    uint8_t ownClass = 0;
+    uint8_t topClass = 0;
+    uint8_t cellX = 0;
+    uint8_t cellY = 0;
+    uint32_t feature = 0;
+    uint32_t stamp = 0;          // the map's change count when made
+};
+
+constexpr uint32_t PAINT_SELECTING = 0x1;
+constexpr uint32_t PAINT_PLACING_BLOCKED = 0x4;
+constexpr uint32_t PAINT_FOOTPRINT_MARGIN = 0x20;
+constexpr uint16_t IMAGE_KIND_TERRAIN = 0x0101;
+constexpr uint16_t IMAGE_KIND_SPRITE = 0x0102;
+constexpr int32_t TILE_INFO_CACHE_SIZE = 4096;
+// A layer slower than this logs itself.
+constexpr int32_t LAYER_WARNING_MS = 200;
+
+// The water picture the water effect renders into, and its frame state: the
+// in-game state asks for a new water frame once per drawn frame.
+extern uint16_t waterPixels[128 * 128];
+extern uint32_t waterGeneration;
+extern bool waterFramePending;
+
+class InGamePainter {
+public:
+    InGamePainter();
+
+    void setViewport(const Rect& r);
+    void setScale(float sx, float sy);
+    void setZoom(float z);
+    void setPaintDevice(InGamePainterEnvironment* device) { paintDevice = device; }
+    void setSession(GameSession* session);
+    void hilite(int32_t x, int32_t y);
+    void setPlacingObject(const uint32_t rows[32]);
+    void setPlacingMode(int32_t width, int32_t height);
+    void updateTransform();
+
+    void paint();
+    void drawMapLayer();
+    void drawObjectLayer();
+    void drawObject(ObjectId objectId, ObjectEntry* object, GfxMgr::GfxGroup* group, Point<int> cell,
+                    GameSession* session, int32_t pass);
+    void clearView();
+    void drawFrameRate();
+
+    TerrainTileInfo& getTileInfo(int32_t x, int32_t y);
+    void drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell);
+    void drawTerrainOverlay(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell);
+
+    // Map pixels to screen pixels and back, with the six-float transforms.
+    void toScreen(float x, float y, float& sx, float& sy) const;
+    void toMap(float x, float y, float& mx, float& my) const;
+
+    MapMgr* mapMgr = nullptr;
+    GfxMgr* gfxMgr = nullptr;
+    GameSession* gameSession = nullptr;
+    MapStore* mapStore = nullptr;
+    Rect viewport{};
+    float camera[2] = {0, 0};
+    int32_t selectionRect[4] = {0, 0, 0, 0};
+    uint32_t paintFlags = 0;
+    int32_t selectionFade = 0;
+    InGamePainterEnvironment* paintDevice = nullptr;
+    PlayerEffect currentEffect{};
+    TerrainTileInfo tileInfoCache[TILE_INFO_CACHE_SIZE];
+    float mapToScreen[6] = {};
+    float screenToMap[6] = {};
+    float viewScale[2] = {1.0f, 1.0f};
+    float viewCentre[2] = {0, 0};
+    float zoom = 0.5f;
+    uint32_t placingMask[32] = {};
+    int32_t hiliteCell[2] = {0, 0};
+    int32_t placingSize[2] = {1, 1};
+    int32_t overlayTileCount = 0;
+    int32_t baseTileCount = 0;
+
+    // Wall-clock source of the layers' timing; tests replace it.
+    double (*wallClock)() = nullptr;
+    // Primitives the last frame handed to the driver, for the benchmark.
+    uint32_t quadsSubmitted = 0;
+
+private:
+    void tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
+    double now() const;
+};
+
+// Whether the fog-of-war player ("set-fow") has explored the cell; every cell
+// on the map counts when that is no player 4 to 11, none off the map.
+bool isCellExplored(const MapStore& mapStore, int32_t x, int32_t y);
+
+// The frame-rate text of the painter, "59.94 / 60.00" for 59.947 and 60.
+void formatFrameRate(char out[100], double average, double current);

@@ -1,0 +1,163 @@
+#include "game/mapview/InGamePainter.h"
+
+#include "fixtures/MapViewScene.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
+#include "game/console/LevelOfDetail.h"
+#include "game/mapview/DayLight.h"
+#include "game/mapview/MapViewHooks.h"
+#include "game/mapview/WaterEffect.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t width = 640;
+constexpr int32_t height = 480;
+// The frame is compared as the mean colour of 8 x 8 blocks.
+constexpr int32_t block = 8;
+constexpr int32_t columns = width / block;
+constexpr int32_t rows = height / block;
+
+std::string referencePath()
+{
+    return std::string(ZK3_SOURCE_DIR) + "/tests/game/mapview/reference/mapview-frame.txt";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb rgbOf(uint16_t p)
+{
+    return {(p >> 11) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
+}
+
+std::vector<Rgb> blockMeans(const std::vector<uint16_t>& frame)
+{
+    std::vector<Rgb> out;
+    for (int by = 0; by < rows; ++by)
+        for (int bx = 0; bx < columns; ++bx) {
+            int r = 0, g = 0, b = 0;
+            for (int y = 0; y < block; ++y)
+                for (int x = 0; x < block; ++x) {
+                    const Rgb c = rgbOf(frame[size_t((by * block + y) * width + bx * block + x)]);
+                    r += c.r, g += c.g, b += c.b;
+                }
+            out.push_back({r / (block * block), g / (block * block), b / (block * block)});
+        }
+    return out;
+}
+
+} // namespace
+
+// A generated map with water, a road crossing and objects, drawn headless
+// through the accelerated driver on OpenGL and read back.
+TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    MapViewScene scene;
+    ASSERT_TRUE(scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"));
+    scene.generate(7, 2000);
+    // One of every kind near the road crossing, in view.
+    for (size_t i = 0; i < std::size(MapViewScene::kinds); ++i)
+        scene.add(MapViewScene::kinds[i], 124 + 3 * int(i % 4), 122 + 3 * int(i / 4));
+    platform::Window window("mapview", width, height, false, true);
+    std::unique_ptr<Renderdriver> driver(
+        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
+    ASSERT_NE(driver, nullptr);
+    installMapViewHooks();
+    const uint8_t savedFog = getFogOfWarPlayer();
+    setFogOfWarPlayer(0);
+    initWaterEffect();
+    std::vector<uint16_t> frame(size_t(width) * height);
+    {
+        InGamePainterEnvironment environment;
+        environment.setDisplaySize(width, height);
+        ASSERT_TRUE(environment.init(driver.get()));
+        InGamePainter painter;
+        painter.mapMgr = scene.mapMgr.get();
+        painter.gfxMgr = scene.gfxMgr.get();
+        painter.setSession(scene.session.get());
+        painter.setPaintDevice(&environment);
+        painter.setZoom(1.0f);
+        painter.setViewport(Rect{0, 0, width, height});
+        // The road crossing at (128, 128), looking from a little above it.
+        painter.camera[0] = 16384.0f;
+        painter.camera[1] = 32.0f * 256 - 100;
+        painter.updateTransform();
+        dayLight = DayLightState{};
+        environment.frameTime = 450.0;
+        for (int i = 0; i < 3; ++i) {
+            waterFramePending = true;
+            painter.paint();
+            environment.update();
+        }
+        EXPECT_GT(painter.baseTileCount, 0);
+        EXPECT_GT(painter.quadsSubmitted, uint32_t(painter.baseTileCount));
+        SurfaceDesc screen;
+        ASSERT_TRUE(driver->lockScreen(&screen));
+        ASSERT_EQ(screen.width, width);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frame[size_t(y * width + x)] =
+                    static_cast<const uint16_t*>(screen.pixels)[size_t(y) * size_t(screen.pitch / 2) + size_t(x)];
+        driver->unlockScreen();
+        environment.init(nullptr);
+    }
+    setFogOfWarPlayer(savedFog);
+    setPainterEnvironmentHooks({});
+    const std::vector<Rgb> means = blockMeans(frame);
+    if (const char* dump = std::getenv("ZK3_FRAME_DUMP")) {
+        std::ofstream out(dump, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (uint16_t p : frame) {
+            const Rgb c = rgbOf(p);
+            out << char(c.r) << char(c.g) << char(c.b);
+        }
+    }
+
+    if (std::getenv("ZK3_WRITE_REFERENCE")) {
+        std::ofstream out(referencePath());
+        out << columns << " " << rows << "\n";
+        for (size_t i = 0; i < means.size(); ++i)
+            out << means[i].r << " " << means[i].g << " " << means[i].b << ((i + 1) % columns ? " " : "\n");
+        GTEST_SKIP() << "reference written to " << referencePath();
+    }
+    std::ifstream in(referencePath());
+    ASSERT_TRUE(in) << referencePath();
+    int c = 0, r = 0;
+    in >> c >> r;
+    ASSERT_EQ(c, columns);
+    ASSERT_EQ(r, rows);
+    int off = 0;
+    int worst = 0;
+    for (const Rgb& m : means) {
+        Rgb ref{};
+        in >> ref.r >> ref.g >> ref.b;
+        const int d = std::max({std::abs(m.r - ref.r), std::abs(m.g - ref.g), std::abs(m.b - ref.b)});
+        worst = std::max(worst, d);
+        if (d > 16)
+            ++off;
+    }
+    ASSERT_TRUE(in);
+    // Rasterisers may round edges differently: a few blocks may differ.
+    EXPECT_LE(off, columns * rows / 100) << "worst block difference " << worst;
+    // The frame is no flat picture: it has water, land, a road and objects.
+    int bluish = 0, greenish = 0;
+    for (const Rgb& m : means) {
+        bluish += m.b > m.r + 30 && m.b > m.g ? 1 : 0;
+        greenish += m.g > m.r + 20 && m.g > m.b + 20 ? 1 : 0;
+    }
+    EXPECT_GT(bluish, 0);
+    EXPECT_GT(greenish, 0);
+}
