@@ -106,6 +106,15 @@ void replaceLoneDefault(const platform::VideoDeviceInfo& device, int32_t& count,
         count = 0;
 }
 
+// Logs the device and stores its identifier and name; false once the list is full.
+bool addDevice(const platform::VideoDeviceInfo& device, int32_t& count, uint8_t ids[][16], int32_t names[])
+{
+    logPrintf("\tdevice %d = %s\n", count, device.name.c_str());
+    std::memcpy(ids[count], storedId(device), 16);
+    names[count] = addName(device.description);
+    return ++count < VideoDeviceTable::maxDevices;
+}
+
 void listDirect3DDevices()
 {
     VideoDeviceTable& t = table();
@@ -123,10 +132,7 @@ void listDirect3DDevices()
             continue;
         }
         replaceLoneDefault(device, t.direct3DCount, t.direct3DGuids);
-        logPrintf("\tdevice %d = %s\n", t.direct3DCount, device.name.c_str());
-        std::memcpy(t.direct3DGuids[t.direct3DCount], storedId(device), 16);
-        t.direct3DNames[t.direct3DCount] = addName(device.description);
-        if (++t.direct3DCount == VideoDeviceTable::maxDevices)
+        if (!addDevice(device, t.direct3DCount, t.direct3DGuids, t.direct3DNames))
             return;
     }
 }
@@ -140,13 +146,9 @@ void listDirectDrawDevices()
             continue;
         }
         replaceLoneDefault(device, t.directDrawCount, t.directDrawGuids);
-        const int32_t index = t.directDrawCount;
-        appendDeviceBlock(index);
+        appendDeviceBlock(t.directDrawCount);
         appendFilteredModes(device.modes);
-        logPrintf("\tdevice %d = %s\n", index, device.name.c_str());
-        std::memcpy(t.directDrawGuids[index], storedId(device), 16);
-        t.directDrawNames[index] = addName(device.description);
-        if (++t.directDrawCount == VideoDeviceTable::maxDevices)
+        if (!addDevice(device, t.directDrawCount, t.directDrawGuids, t.directDrawNames))
             return;
     }
 }
