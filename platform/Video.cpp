@@ -6,11 +6,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform {
 
 namespace {
+
+const std::vector<VideoDeviceInfo>* scriptedDevices = nullptr;
+bool libraryRefused = false;
+bool noExtendedCreate = false;
+bool noExtendedEnumerate = false;
+std::atomic<bool> losePending{false};
+std::atomic<bool> restoreFails{false};
 
 // The display's number makes the identifier, so a device stored in the
 // configuration names the same display headless and with SDL.
@@ -27,16 +35,22 @@ DeviceId idForDisplay(int index) {
 }
 
 // The render drivers need these two sizes; in a window any size can be shown.
+// The modes of one size stay together, one entry per refresh rate.
 void addRequiredModes(std::vector<DisplayMode>& modes) {
-    for (DisplayMode m : {DisplayMode{800, 600, 16}, DisplayMode{1024, 768, 16}})
-        modes.push_back(m);
-    std::sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
+    for (DisplayMode m : {DisplayMode{800, 600, 16, 0}, DisplayMode{1024, 768, 16, 0}}) {
+        bool listed = std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& known) {
+            return known.width == m.width && known.height == m.height && known.bitsPerPixel == m.bitsPerPixel;
+        });
+        if (!listed)
+            modes.push_back(m);
+    }
+    std::stable_sort(modes.begin(), modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         return a.width != b.width ? a.width < b.width : a.height < b.height;
     });
     modes.erase(std::unique(modes.begin(), modes.end(),
                             [](const DisplayMode& a, const DisplayMode& b) {
                                 return a.width == b.width && a.height == b.height &&
-                                       a.bitsPerPixel == b.bitsPerPixel;
+                                       a.bitsPerPixel == b.bitsPerPixel && a.refreshRate == b.refreshRate;
                             }),
                 modes.end());
 }
@@ -55,6 +69,8 @@ VideoDeviceInfo memoryDevice() {
 } // namespace
 
 std::vector<VideoDeviceInfo> enumerateVideoDevices() {
+    if (scriptedDevices)
+        return *scriptedDevices;
     std::vector<VideoDeviceInfo> devices;
     if (isHeadless() || !holdSdlVideo()) {
         devices.push_back(memoryDevice());
@@ -73,7 +89,8 @@ std::vector<VideoDeviceInfo> enumerateVideoDevices() {
         for (int m = 0; m < count; ++m) {
             SDL_DisplayMode mode{};
             if (SDL_GetDisplayMode(i, m, &mode) == 0 && mode.w > 0 && mode.h > 0)
-                d.modes.push_back({static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), 16});
+                d.modes.push_back({static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h), 16,
+                                   static_cast<uint32_t>(std::max(mode.refresh_rate, 0))});
         }
         addRequiredModes(d.modes);
         devices.push_back(std::move(d));
@@ -83,12 +100,56 @@ std::vector<VideoDeviceInfo> enumerateVideoDevices() {
     return devices;
 }
 
+bool videoLibraryAvailable() {
+    return !libraryRefused;
+}
+
+bool videoExtendedCreateAvailable() {
+    return !libraryRefused && !noExtendedCreate;
+}
+
+bool videoExtendedEnumerateAvailable() {
+    return !libraryRefused && !noExtendedEnumerate;
+}
+
+bool openDefaultVideoDevice(VideoDeviceInfo& out) {
+    if (libraryRefused)
+        return false;
+    std::vector<VideoDeviceInfo> devices = enumerateVideoDevices();
+    if (devices.empty() || !devices.front().opens)
+        return false;
+    out = devices.front();
+    out.id = DeviceId{};
+    out.hasId = false;
+    return true;
+}
+
+void scriptVideoDevicesForTesting(const std::vector<VideoDeviceInfo>* devices) {
+    scriptedDevices = devices;
+}
+
+void refuseVideoLibraryForTesting(bool refuse) {
+    libraryRefused = refuse;
+}
+
+void dropVideoEntryPointsForTesting(bool extendedCreate, bool extendedEnumerate) {
+    noExtendedCreate = extendedCreate;
+    noExtendedEnumerate = extendedEnumerate;
+}
+
 struct VideoDevice::Impl {
     Window* window = nullptr;
     int width = 0;
     int height = 0;
     std::vector<uint16_t> pixels;
     bool locked = false;
+    bool lost = false;
+
+    bool checkLost() {
+        if (losePending.exchange(false))
+            lost = true;
+        return lost;
+    }
 };
 
 VideoDevice::VideoDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -124,7 +185,7 @@ int VideoDevice::height() const {
 }
 
 bool VideoDevice::lock(LockedBuffer& out) {
-    if (impl_->locked)
+    if (impl_->locked || impl_->checkLost())
         return false;
     impl_->locked = true;
     out.pixels = impl_->pixels.data();
@@ -145,8 +206,28 @@ bool VideoDevice::isLocked() const {
     return impl_->locked;
 }
 
+bool VideoDevice::isLost() const {
+    return impl_->checkLost();
+}
+
+bool VideoDevice::restore() {
+    if (!impl_->checkLost())
+        return true;
+    if (restoreFails)
+        return false;
+    // What a lost device held is gone.
+    std::fill(impl_->pixels.begin(), impl_->pixels.end(), uint16_t(0));
+    impl_->lost = false;
+    return true;
+}
+
+void VideoDevice::loseDevicesForTesting(bool lose, bool restorable) {
+    losePending = lose;
+    restoreFails = !restorable;
+}
+
 bool VideoDevice::present() {
-    if (impl_->locked)
+    if (impl_->locked || impl_->checkLost())
         return false;
     auto* sdlWindow = static_cast<SDL_Window*>(impl_->window->sdlWindow());
     if (!sdlWindow)

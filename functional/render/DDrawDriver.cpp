@@ -10,13 +10,15 @@
 
 namespace {
 
+DDrawDriverHooks driverHooks;
+
 // A 16-bit ARGB4444 picture in memory.
 class MemorySurface : public RenderSurface {
 public:
-    MemorySurface(int32_t width, int32_t height) : width_(width), height_(height)
+    MemorySurface(int32_t width, int32_t height, const char* dataOwner) : width_(width), height_(height)
     {
-        pixels_ = static_cast<uint16_t*>(trackedAllocateArray(size_t(width) * size_t(height), 2,
-                                                              "DDrawDriver::createSurface data", __FILE__, __LINE__));
+        pixels_ = static_cast<uint16_t*>(trackedAllocateArray(size_t(width) * size_t(height), 2, dataOwner, __FILE__,
+                                                              __LINE__));
         std::memset(pixels_, 0, size_t(width) * size_t(height) * 2);
     }
     ~MemorySurface() override { _deallocate(pixels_); }
@@ -84,20 +86,35 @@ void blendCursor(const SurfaceDesc& target, int32_t x, int32_t y, const SurfaceD
     }
 }
 
+void setDDrawDriverHooks(const DDrawDriverHooks& hooks) { driverHooks = hooks; }
+
 Renderdriver* createDDrawDriver(platform::Window* window, const uint8_t* device, const DisplaySettings& settings)
 {
     if (!window || settings.bitsPerPixel != 16)
         return nullptr;
+    return DDrawDriver::open(new (TRACKED("Renderdriver* createDDrawDriver"))
+                    DDrawDriver("DDrawDriver::createSurface data", "DDrawDriver::createSurface Surface"),
+                window, device, settings);
+}
+
+DDrawDriver::DDrawDriver(const char* surfaceDataOwner, const char* surfaceOwner)
+    : surfaceDataOwner_(surfaceDataOwner), surfaceOwner_(surfaceOwner)
+{
+}
+
+Renderdriver* DDrawDriver::open(DDrawDriver* driver, platform::Window* window, const uint8_t* device,
+                                const DisplaySettings& settings)
+{
     platform::DeviceId id{};
     if (device)
         std::memcpy(id.data(), device, id.size());
     window->setMode(settings.width, settings.height, !settings.windowed);
-    auto videoDevice = platform::VideoDevice::create(*window, device ? &id : nullptr, settings.width, settings.height);
-    if (!videoDevice)
+    driver->device_ = platform::VideoDevice::create(*window, device ? &id : nullptr, settings.width, settings.height);
+    if (!driver->device_) {
+        delete driver;
         return nullptr;
-    auto* driver = new (TRACKED("Renderdriver* createDDrawDriver")) DDrawDriver();
+    }
     driver->window_ = window;
-    driver->device_ = std::move(videoDevice);
     logPrintf("Software device: %d x %d %s.\n", window->width(), window->height(),
               settings.windowed ? "in a window" : "in full screen");
     return driver;
@@ -110,7 +127,7 @@ RenderSurface* DDrawDriver::createSurface(int32_t width, int32_t height, int32_t
     if ((kind != SURFACE_CURSOR && kind != SURFACE_PLAIN) || width <= 0 || height <= 0 || width > 16384 ||
         height > 16384)
         return nullptr;
-    return new (TRACKED("DDrawDriver::createSurface Surface")) MemorySurface(width, height);
+    return new (TRACKED(surfaceOwner_)) MemorySurface(width, height, surfaceDataOwner_);
 }
 
 bool DDrawDriver::lockScreen(SurfaceDesc* out)
@@ -169,4 +186,13 @@ void DDrawDriver::hideCursor(bool backBuffer)
         device_->present();
 }
 
-void DDrawDriver::performSwap() { device_->present(); }
+void DDrawDriver::performSwap()
+{
+    if (device_->isLost() && !device_->restore()) {
+        // Deletes this driver: nothing of it may be touched afterwards.
+        if (driverHooks.rebuildDevice)
+            driverHooks.rebuildDevice();
+        return;
+    }
+    device_->present();
+}

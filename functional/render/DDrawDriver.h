@@ -31,10 +31,16 @@ public:
     void showCursor(bool backBuffer) override;
     void performSwap() override;
 
-private:
+protected:
     friend Renderdriver* createDDrawDriver(platform::Window*, const uint8_t*, const DisplaySettings&);
-    DDrawDriver() = default;
+    DDrawDriver(const char* surfaceDataOwner, const char* surfaceOwner);
+    // Sizes the window and opens the device; a driver that cannot open it is
+    // deleted and null returned.
+    static Renderdriver* open(DDrawDriver* driver, platform::Window* window, const uint8_t* device,
+                              const DisplaySettings& settings);
 
+    const char* surfaceDataOwner_;
+    const char* surfaceOwner_;
     platform::Window* window_ = nullptr;
     std::unique_ptr<platform::VideoDevice> device_;
     // What lay under the drawn cursor, and where.
@@ -46,6 +52,14 @@ private:
 // Null when the colour depth is not 16 or the device cannot be opened.
 // `device` is a 16-byte device identifier, null for the first device.
 Renderdriver* createDDrawDriver(platform::Window* window, const uint8_t* device, const DisplaySettings& settings);
+
+// What the game does for the software drivers; a missing hook does nothing.
+struct DDrawDriverHooks {
+    // A lost screen could not be restored: the display device is built anew,
+    // deleting the driver that asks.
+    void (*rebuildDevice)() = nullptr;
+};
+void setDDrawDriverHooks(const DDrawDriverHooks& hooks);
 
 // Blends a 16-bit ARGB4444 cursor picture onto a 16- or 32-bit target at
 // (x, y), cut to the target; the target's alpha bits become 0.

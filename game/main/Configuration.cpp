@@ -6,10 +6,10 @@
 #include "functional/fs/FSRootSystem.h"
 #include "functional/render/Renderdriver.h"
 #include "game/main/CrashLog.h"
+#include "game/main/DisplayDeviceTable.h"
 #include "game/state/FatalMessages.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
-#include "platform/Video.h"
 #include "zk3archive/Archive.h"
 
 #include <algorithm>
@@ -231,36 +231,6 @@ std::vector<std::pair<std::string, std::string>> readMountList(const platform::R
     return {byName.begin(), byName.end()};
 }
 
-void enumerateDisplayDevices()
-{
-    VideoDeviceTable& table = theConfiguration.devices;
-    for (const platform::VideoDeviceInfo& device : platform::enumerateVideoDevices()) {
-        if (table.softwareCount == VideoDeviceTable::maxDevices)
-            break;
-        std::memcpy(table.softwareIds[table.softwareCount++], device.id.data(), 16);
-        if (device.supports3D && device.supportsArgb4444Textures &&
-            table.accelerated3DCount < VideoDeviceTable::maxDevices)
-            std::memcpy(table.accelerated3DIds[table.accelerated3DCount++], device.id.data(), 16);
-        table.names.push_back(device.name);
-        for (const platform::DisplayMode& mode : device.modes) {
-            VideoMode listed{mode.width, mode.height, mode.bitsPerPixel};
-            bool known = std::any_of(table.modes.begin(), table.modes.end(), [&](const VideoMode& m) {
-                return m.width == listed.width && m.height == listed.height && m.bitsPerPixel == listed.bitsPerPixel;
-            });
-            if (!known)
-                table.modes.push_back(listed);
-        }
-    }
-    Configuration& c = theConfiguration;
-    if (table.softwareCount > 0) {
-        if (table.accelerated3DCount > 0)
-            c.candidates[c.candidateCount++] = DEVICE_D3D;
-        c.candidates[c.candidateCount++] = DEVICE_DDRAW;
-        c.candidates[c.candidateCount++] = DEVICE_DDRAW_NT;
-    }
-    c.candidates[c.candidateCount++] = DEVICE_NONE;
-}
-
 void setDefaultConfiguration()
 {
     copyText(configuredCrashLogPath, sizeof configuredCrashLogPath, defaultCrashLogPath());
@@ -275,7 +245,19 @@ void setDefaultConfiguration()
     c.devices = VideoDeviceTable{};
     c.candidateCount = 0;
     std::memset(c.candidates, 0, sizeof c.candidates);
-    enumerateDisplayDevices();
+    if (loadDirectDrawLibrary()) {
+        if (enumerateDirectDrawDevices()) {
+            if (enumerateDirect3DDevices())
+                c.candidates[c.candidateCount++] = DEVICE_D3D;
+            c.candidates[c.candidateCount++] = DEVICE_DDRAW;
+            c.candidates[c.candidateCount++] = DEVICE_DDRAW_NT;
+        } else if (addDefaultDirectDrawDevice()) {
+            c.candidates[c.candidateCount++] = DEVICE_DDRAW_NT;
+        }
+    }
+    c.candidates[c.candidateCount++] = DEVICE_NONE;
+    // Room for the final 0 is always kept.
+    c.devices.modeStream[c.devices.modeStreamLength++] = 0;
 }
 
 void readConfiguration()
@@ -328,23 +310,14 @@ void readConfiguration()
 
 int validateDisplayMode(VideoMode* mode)
 {
-    VideoMode wanted = mode ? *mode
-                            : VideoMode{theConfiguration.width, theConfiguration.height, theConfiguration.bitsPerPixel};
-    auto listed = [](const VideoMode& m) {
-        if (!m.width || !m.height || !m.bitsPerPixel)
-            return false;
-        for (const VideoMode& known : theConfiguration.devices.modes) {
-            if (known.width == m.width && known.height == m.height && known.bitsPerPixel == m.bitsPerPixel)
-                return true;
-        }
-        return false;
-    };
-    if (listed(wanted))
+    const Configuration& c = theConfiguration;
+    const VideoMode wanted = mode ? *mode : VideoMode{c.width, c.height, c.bitsPerPixel};
+    if (isModeListed(c.devices, wanted))
         return 1;
-    if (listed(VideoMode{800, 600, 16})) {
-        if (mode)
-            *mode = VideoMode{800, 600, 16};
-        return 2;
-    }
-    return 0;
+    const VideoMode fallback{800, 600, 16};
+    if (!isModeListed(c.devices, fallback))
+        return 0;
+    if (mode)
+        *mode = fallback;
+    return 2;
 }

@@ -18,15 +18,31 @@ struct VideoMode {
     uint32_t bitsPerPixel = 0;
 };
 
-// The display devices found at start.
+// The display devices found at start, filled once by setDefaultConfiguration
+// and read afterwards. Device names are zero-terminated texts at their
+// offsets in the name pool; the mode stream is a list of records, each a
+// kind byte and its data, ending with a 0 byte:
+//   1, 0                      a device block begins
+//   2, index                  its index in the software device list
+//   3, bpp, w lo, w hi, h lo, h hi   a display mode
+//   4, 0                      one entry of the preceding mode
 struct VideoDeviceTable {
-    static constexpr uint32_t maxDevices = 8;
-    uint32_t softwareCount = 0;  // every device the video layer lists
-    uint8_t softwareIds[maxDevices][16] = {};
-    uint32_t accelerated3DCount = 0;  // those that offer 3D with ARGB4444 textures
-    uint8_t accelerated3DIds[maxDevices][16] = {};
-    std::vector<std::string> names;
-    std::vector<VideoMode> modes;
+    static constexpr int32_t maxDevices = 8;
+    static constexpr int32_t modeStreamSize = 2048;
+    static constexpr int32_t namePoolSize = 1024;
+    int32_t directDrawCount = 0;
+    uint8_t directDrawGuids[maxDevices][16] = {};
+    int32_t directDrawNames[maxDevices] = {};
+    int32_t direct3DCount = 0;
+    uint8_t direct3DGuids[maxDevices][16] = {};
+    int32_t direct3DNames[maxDevices] = {};
+    uint8_t modeStream[modeStreamSize] = {};
+    int32_t modeStreamLength = 0;
+    char namePool[namePoolSize] = {};
+    int32_t namePoolLength = 0;
+    // Set once a record did not fit: every later record is left out, so no
+    // entry can follow a mode other than its own.
+    bool modeStreamFull = false;
 };
 
 struct Configuration {
@@ -99,6 +115,3 @@ std::vector<std::pair<std::string, std::string>> readMountList(const platform::R
 // 1 listed, 2 not listed but 800x600x16 is (written into the mode), 0 neither.
 // Null checks the configured mode.
 int validateDisplayMode(VideoMode* mode);
-
-// Fills the device table and the candidate list from the video layer.
-void enumerateDisplayDevices();

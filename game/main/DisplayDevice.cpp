@@ -6,9 +6,11 @@
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
 #include "functional/render/DDrawDriver.h"
+#include "functional/render/DDrawNTDriver.h"
 #include "functional/render/NullDriver.h"
 #include "functional/window/FwWindow.h"
 #include "game/main/Configuration.h"
+#include "game/main/DisplayDeviceTable.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -36,10 +38,10 @@ Renderdriver* createCandidate(uint32_t code, platform::Window* window, const uin
         return createNullDriver(window);
     case DEVICE_D3D:
         return createD3DDriver(window, device, settings, readTroubleshootValue);
-    // Both software variants run on the same video layer.
     case DEVICE_DDRAW:
-    case DEVICE_DDRAW_NT:
         return createDDrawDriver(window, device, settings);
+    case DEVICE_DDRAW_NT:
+        return DDrawNTDriver::createDDrawNTDriver(window, device, settings);
     default:
         return nullptr;  // no driver of this code is built
     }
@@ -156,16 +158,12 @@ void checkDisplayDevice()
 {
     Configuration& c = theConfiguration;
     const VideoDeviceTable& t = c.devices;
-    for (uint32_t i = 0; i < t.softwareCount; ++i)
-        if (sameId(c.device, t.softwareIds[i]))
-            return;
-    for (uint32_t i = 0; i < t.accelerated3DCount; ++i)
-        if (sameId(c.device, t.accelerated3DIds[i]))
-            return;
-    if (t.accelerated3DCount > 0)
-        std::memcpy(c.device, t.accelerated3DIds[0], 16);
-    else if (t.softwareCount > 0)
-        std::memcpy(c.device, t.softwareIds[0], 16);
+    if (findDirectDrawDevice(t, c.device) >= 0 || isDirect3DDevice(t, c.device))
+        return;
+    if (t.direct3DCount > 0)
+        std::memcpy(c.device, t.direct3DGuids[0], 16);
+    else if (t.directDrawCount > 0)
+        std::memcpy(c.device, t.directDrawGuids[0], 16);
 }
 
 void fillDefaultCursorPicture()

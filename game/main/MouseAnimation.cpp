@@ -193,7 +193,9 @@ void updateMouseAnimation(double now)
         return;
     char name[24];
     std::snprintf(name, sizeof name, "rscursor%04x", s.frame - 1);
-    if (ImageDataCacheNode* image = theDataCache().loadImage(name)) {
+    ImageDataCacheNode* image = theDataCache().loadImage(name);
+    // A damaged frame (no entry, no pixels) leaves the cursor as it was.
+    if (image && image->surface.pixels && image->surface.width > 0 && image->surface.height > 0) {
         SurfaceDesc staging;
         if (cursorStagingSurface->lock(&staging)) {
             const int32_t position[2] = {image->offsetX, image->offsetY};

@@ -231,6 +231,9 @@ int WinMain(void* instance, const char* commandLine)
         driverHooks.rebuildDevice = [] { videoCreateDevice(); };
         driverHooks.mousePosition = mousePosition;
         setD3DDriverHooks(driverHooks);
+        DDrawDriverHooks softwareHooks;
+        softwareHooks.rebuildDevice = [] { videoCreateDevice(); };
+        setDDrawDriverHooks(softwareHooks);
 
         registerCommands();
         DisplayDeviceHooks deviceHooks;

@@ -149,6 +149,9 @@ TEST(EditorRun, debug_log_holds_the_start_up_lines_in_order)
     std::string log = EditorRun::read(editor.path("debug.log"));
     const std::string ordered[] = {
         "Debugging session from ",
+        // Headless the one display is the memory device.
+        "Enumerating DirectDraw devices:\n\tdevice 0 = display0\n",
+        "Enumerating Direct3D devices:\n\tdevice 0 = display0\n",
         "Adding " + EditorRun::dataArchive() + " as cool archive.\n",
         "$CMD: disable Occupation\n$CMD: enable MapLayer\n$CMD: enable ObjectLayer\n$CMD: enable AutoValidate\n"
         "$CMD: disable ShowActive\n",

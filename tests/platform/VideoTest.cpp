@@ -119,3 +119,101 @@ TEST(VideoOnDisplay, present_shows_the_back_buffer_in_the_window) {
     EXPECT_GT(right[2], 200);
     EXPECT_LT(right[0], 50);
 }
+
+namespace {
+
+// Scripts the devices for one test and always lifts every switch again.
+struct ScriptedVideo : ::testing::Test {
+    std::vector<VideoDeviceInfo> devices;
+    void TearDown() override {
+        scriptVideoDevicesForTesting(nullptr);
+        refuseVideoLibraryForTesting(false);
+        dropVideoEntryPointsForTesting(false, false);
+        VideoDevice::loseDevicesForTesting(false);
+    }
+};
+
+VideoDeviceInfo scripted(uint8_t tag, std::vector<DisplayMode> modes) {
+    VideoDeviceInfo d;
+    d.id.fill(tag);
+    d.name = "drv" + std::to_string(tag);
+    d.description = "Scripted " + std::to_string(tag);
+    d.modes = std::move(modes);
+    return d;
+}
+
+} // namespace
+
+TEST_F(ScriptedVideo, scripted_devices_replace_the_displays_and_the_first_is_the_default) {
+    devices = {scripted(1, {{1024, 768, 16, 60}, {1024, 768, 16, 75}}), scripted(2, {{640, 480, 32, 0}})};
+    scriptVideoDevicesForTesting(&devices);
+    auto listed = enumerateVideoDevices();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1].id, devices[1].id);
+    ASSERT_EQ(listed[0].modes.size(), 2u);  // one entry per refresh rate, as scripted
+    EXPECT_EQ(listed[0].modes[1].refreshRate, 75u);
+
+    VideoDeviceInfo primary;
+    ASSERT_TRUE(openDefaultVideoDevice(primary));
+    EXPECT_EQ(primary.id, DeviceId{});
+    EXPECT_FALSE(primary.hasId);
+    EXPECT_EQ(primary.description, "Scripted 1");
+
+    devices[0].opens = false;
+    EXPECT_FALSE(openDefaultVideoDevice(primary));
+    devices.clear();
+    EXPECT_FALSE(openDefaultVideoDevice(primary));
+}
+
+TEST_F(ScriptedVideo, entry_point_switches_drop_what_they_name) {
+    struct Case {
+        bool refuse, noCreate, noEnumerate;
+        bool library, create, enumerate;
+    };
+    const Case cases[] = {
+        {false, false, false, true, true, true},
+        {false, true, false, true, false, true},
+        {false, false, true, true, true, false},
+        {true, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        refuseVideoLibraryForTesting(c.refuse);
+        dropVideoEntryPointsForTesting(c.noCreate, c.noEnumerate);
+        EXPECT_EQ(videoLibraryAvailable(), c.library);
+        EXPECT_EQ(videoExtendedCreateAvailable(), c.create);
+        EXPECT_EQ(videoExtendedEnumerateAvailable(), c.enumerate);
+    }
+    VideoDeviceInfo primary;
+    EXPECT_FALSE(openDefaultVideoDevice(primary));  // no library, no device
+}
+
+TEST_F(ScriptedVideo, a_lost_device_refuses_locks_and_presents_until_restored) {
+    ScopedEnv headless("ZK3_HEADLESS", "1");
+    Window w("t", 32, 16, false, true);
+    auto device = VideoDevice::create(w, nullptr, 32, 16);
+    ASSERT_TRUE(device);
+    LockedBuffer buf;
+    ASSERT_TRUE(device->lock(buf));
+    buf.pixels[5] = 0x1234;
+    ASSERT_TRUE(device->unlock());
+
+    VideoDevice::loseDevicesForTesting(true);
+    EXPECT_TRUE(device->isLost());
+    EXPECT_TRUE(device->isLost()) << "stays lost until restored";
+    EXPECT_FALSE(device->lock(buf));
+    EXPECT_FALSE(device->present());
+    EXPECT_TRUE(device->restore());
+    EXPECT_FALSE(device->isLost());
+    ASSERT_TRUE(device->lock(buf));
+    EXPECT_EQ(buf.pixels[5], 0) << "what a lost device held is gone";
+    ASSERT_TRUE(device->unlock());
+    EXPECT_TRUE(device->present());
+
+    VideoDevice::loseDevicesForTesting(true, false);
+    EXPECT_FALSE(device->present());
+    EXPECT_FALSE(device->restore());
+    EXPECT_TRUE(device->isLost());
+    VideoDevice::loseDevicesForTesting(false);
+    EXPECT_TRUE(device->restore());
+    EXPECT_TRUE(device->present());
+}

@@ -1,7 +1,9 @@
 #include "functional/render/DDrawDriver.h"
+#include "functional/render/DDrawNTDriver.h"
 #include "functional/render/NullDriver.h"
 #include "functional/render/Renderdriver.h"
 
+#include "platform/Video.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +293,92 @@ TEST(DDrawDriver, cursor_blend_puts_each_nibble_at_the_top_of_its_field)
         uint32_t got = c.bits == 16 ? uint32_t(*reinterpret_cast<uint16_t*>(&storage)) : storage;
         EXPECT_EQ(got, c.expected);
     }
+}
+
+namespace {
+
+using Factory = Renderdriver* (*)(platform::Window*, const uint8_t*, const DisplaySettings&);
+
+struct SoftwareFactory {
+    const char* name;
+    Factory make;
+};
+
+const SoftwareFactory softwareFactories[] = {
+    {"DDrawDriver", createDDrawDriver},
+    {"DDrawNTDriver", DDrawNTDriver::createDDrawNTDriver},
+};
+
+int rebuilds = 0;
+
+} // namespace
+
+TEST(SoftwareDrivers, both_factories_need_sixteen_bits_and_a_known_device)
+{
+    platform::Window window("test", 800, 600, false, true);
+    const uint8_t unknown[16] = {0xAB, 0xAB, 0xAB};
+    for (const SoftwareFactory& f : softwareFactories) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.make(&window, nullptr, DisplaySettings{320, 200, 32, true}), nullptr);
+        EXPECT_EQ(f.make(&window, unknown, DisplaySettings{320, 200, 16, true}), nullptr);
+        EXPECT_EQ(f.make(nullptr, nullptr, DisplaySettings{320, 200, 16, true}), nullptr);
+        std::unique_ptr<Renderdriver> driver(f.make(&window, nullptr, DisplaySettings{320, 200, 16, false}));
+        ASSERT_NE(driver, nullptr);
+        EXPECT_TRUE(window.isFullscreen());
+        for (int32_t kind : {0, 3})
+            EXPECT_EQ(driver->createSurface(8, 8, kind), nullptr) << kind;
+        std::unique_ptr<RenderSurface> plain(driver->createSurface(8, 8, 2));
+        EXPECT_NE(plain, nullptr);
+    }
+}
+
+TEST(SoftwareDrivers, the_nt_driver_unlocks_the_pixels_it_locked)
+{
+    platform::Window window("test", 800, 600, false, true);
+    std::unique_ptr<Renderdriver> made(DDrawNTDriver::createDDrawNTDriver(&window, nullptr, DisplaySettings{64, 32, 16, true}));
+    auto* driver = dynamic_cast<DDrawNTDriver*>(made.get());
+    ASSERT_NE(driver, nullptr);
+    SurfaceDesc screen;
+    ASSERT_TRUE(driver->lockScreen(&screen));
+    EXPECT_EQ(driver->lockedPixels, screen.pixels);
+    SurfaceDesc again;
+    EXPECT_FALSE(driver->lockScreen(&again));
+    EXPECT_EQ(driver->lockedPixels, screen.pixels) << "a failed lock keeps the pointer of the held one";
+    driver->unlockScreen();
+    EXPECT_EQ(driver->lockedPixels, nullptr);
+    driver->unlockScreen();  // nothing locked: nothing to do
+    ASSERT_TRUE(driver->lockScreen(&again));
+    driver->unlockScreen();
+}
+
+TEST(SoftwareDrivers, a_lost_screen_is_restored_or_the_device_rebuilt)
+{
+    platform::Window window("test", 800, 600, false, true);
+    DDrawDriverHooks hooks;
+    hooks.rebuildDevice = [] { ++rebuilds; };
+    setDDrawDriverHooks(hooks);
+    for (const SoftwareFactory& f : softwareFactories) {
+        SCOPED_TRACE(f.name);
+        std::unique_ptr<Renderdriver> driver(f.make(&window, nullptr, DisplaySettings{16, 8, 16, true}));
+        ASSERT_NE(driver, nullptr);
+        SurfaceDesc screen;
+        ASSERT_TRUE(driver->lockScreen(&screen));
+        static_cast<uint16_t*>(screen.pixels)[3] = 0x7777;
+        driver->unlockScreen();
+
+        rebuilds = 0;
+        platform::VideoDevice::loseDevicesForTesting(true);
+        EXPECT_FALSE(driver->lockScreen(&screen)) << "nothing is drawn into a lost screen";
+        driver->performSwap();
+        EXPECT_EQ(rebuilds, 0);
+        ASSERT_TRUE(driver->lockScreen(&screen));
+        EXPECT_EQ(static_cast<uint16_t*>(screen.pixels)[3], 0) << "restored empty";
+        driver->unlockScreen();
+
+        platform::VideoDevice::loseDevicesForTesting(true, false);
+        driver->performSwap();
+        EXPECT_EQ(rebuilds, 1);
+        platform::VideoDevice::loseDevicesForTesting(false);
+    }
+    setDDrawDriverHooks({});
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -165,9 +166,9 @@ TEST(ConfigurationCheck, display_device_falls_back_to_the_first_3d_then_any_devi
     Configuration saved = theConfiguration;
     VideoDeviceTable& t = theConfiguration.devices;
     t = VideoDeviceTable{};
-    t.softwareCount = 2;
-    t.softwareIds[0][0] = 1;
-    t.softwareIds[1][0] = 2;
+    t.directDrawCount = 2;
+    t.directDrawGuids[0][0] = 1;
+    t.directDrawGuids[1][0] = 2;
 
     std::memset(theConfiguration.device, 0, 16);
     theConfiguration.device[0] = 2;
@@ -178,8 +179,8 @@ TEST(ConfigurationCheck, display_device_falls_back_to_the_first_3d_then_any_devi
     checkDisplayDevice();
     EXPECT_EQ(theConfiguration.device[0], 1);  // no 3D device: the first device
 
-    t.accelerated3DCount = 1;
-    t.accelerated3DIds[0][0] = 2;
+    t.direct3DCount = 1;
+    t.direct3DGuids[0][0] = 2;
     theConfiguration.device[0] = 7;
     checkDisplayDevice();
     EXPECT_EQ(theConfiguration.device[0], 2);
@@ -189,13 +190,22 @@ TEST(ConfigurationCheck, display_device_falls_back_to_the_first_3d_then_any_devi
 TEST(ConfigurationCheck, display_mode_falls_back_to_800_by_600)
 {
     Configuration saved = theConfiguration;
-    theConfiguration.devices.modes = {VideoMode{800, 600, 16}};
+    auto listOnly = [](std::initializer_list<uint8_t> mode) {
+        VideoDeviceTable& t = theConfiguration.devices;
+        t = VideoDeviceTable{};
+        const uint8_t head[] = {1, 0, 2, 0};
+        std::memcpy(t.modeStream, head, 4);
+        std::copy(mode.begin(), mode.end(), t.modeStream + 4);
+        t.modeStream[10] = 4;
+        t.modeStreamLength = 13;
+    };
+    listOnly({3, 16, 0x20, 0x03, 0x58, 0x02});  // 800 x 600 x 16
     VideoMode mode{1024, 768, 16};
     EXPECT_EQ(validateDisplayMode(&mode), 2);
     EXPECT_EQ(mode.width, 800u);
     EXPECT_EQ(mode.height, 600u);
     EXPECT_EQ(validateDisplayMode(&mode), 1);
-    theConfiguration.devices.modes = {VideoMode{1024, 768, 32}};
+    listOnly({3, 32, 0x00, 0x04, 0x00, 0x03});  // 1024 x 768 x 32
     mode = VideoMode{1024, 768, 16};
     EXPECT_EQ(validateDisplayMode(&mode), 0);
     theConfiguration = saved;

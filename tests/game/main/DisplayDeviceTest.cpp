@@ -3,8 +3,10 @@
 #include "functional/framework/Game.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
+#include "functional/render/DDrawNTDriver.h"
 #include "functional/render/Renderdriver.h"
 #include "platform/GraphicsDevice.h"
+#include "platform/Video.h"
 #include "functional/window/FwWindow.h"
 #include "game/main/Configuration.h"
 #include "platform/Window.h"
@@ -221,4 +223,40 @@ TEST_F(VideoCreateDevice, without_opengl_and_sixteen_bits_no_device_is_found)
     EXPECT_FALSE(videoCreateDevice());
     EXPECT_EQ(theRenderDriver, nullptr);
     unsetenv("ZK3_REFUSE_GL");
+}
+
+TEST_F(VideoCreateDevice, each_software_code_makes_its_own_driver)
+{
+    struct Case {
+        std::vector<uint32_t> codes;
+        bool nt;
+    };
+    for (const Case& c : {Case{{DEVICE_DDRAW_NT, DEVICE_NONE}, true}, Case{{DEVICE_DDRAW, DEVICE_DDRAW_NT}, false}}) {
+        useCandidates(c.codes);
+        ASSERT_TRUE(videoCreateDevice());
+        EXPECT_EQ(dynamic_cast<DDrawNTDriver*>(theRenderDriver) != nullptr, c.nt);
+        EXPECT_NE(dynamic_cast<DDrawDriver*>(theRenderDriver), nullptr);
+        EXPECT_NE(cursorSurface, nullptr);
+    }
+}
+
+TEST_F(VideoCreateDevice, a_lost_software_screen_rebuilds_the_device_from_inside_the_swap)
+{
+    useCandidates({DEVICE_DDRAW_NT, DEVICE_NONE});
+    ASSERT_TRUE(videoCreateDevice());
+    Renderdriver* before = theRenderDriver;
+    DDrawDriverHooks hooks;
+    hooks.rebuildDevice = [] { videoCreateDevice(); };
+    setDDrawDriverHooks(hooks);
+    platform::VideoDevice::loseDevicesForTesting(true, false);
+    // The old driver is deleted inside its own swap; the sanitizer sees any later touch.
+    before->performSwap();
+    platform::VideoDevice::loseDevicesForTesting(false);
+    setDDrawDriverHooks({});
+    ASSERT_NE(theRenderDriver, nullptr);
+    EXPECT_NE(dynamic_cast<DDrawNTDriver*>(theRenderDriver), nullptr);
+    EXPECT_EQ(theRenderDriver->cursorSurface, cursorSurface);
+    SurfaceDesc screen;
+    ASSERT_TRUE(theRenderDriver->lockScreen(&screen));
+    theRenderDriver->unlockScreen();
 }

@@ -1,6 +1,8 @@
 #include "game/main/MouseAnimation.h"
 
 #include "fixtures/MemoryArchive.h"
+#include "fixtures/RecordingDriver.h"
+#include "functional/render/DataCache.h"
 #include "game/main/DisplayDevice.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +189,48 @@ TEST_F(MouseAnimation, update_without_a_staging_surface_still_steps)
     updateMouseAnimation(mouseAnimationState.stepTime + 0.1);
     EXPECT_EQ(mouseAnimationState.frame, 2u);
     EXPECT_EQ(lastCursorFrame, -1);
+}
+
+TEST_F(MouseAnimation, a_damaged_cursor_frame_draws_nothing)
+{
+    constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
+    auto picture = [](uint16_t width, uint16_t height, std::vector<uint16_t> pixels) {
+        ByteWriter w;
+        w.u16(width).u16(height).u32(0).u32(0).u32(0).u16(0).u16(0);
+        for (uint16_t p : pixels)
+            w.u16(p);
+        return w.bytes;
+    };
+    archive.put(IMAG, "rscursor0000", picture(1, 1, {0xF00F}));
+    archive.put(IMAG, "rscursor0001", {1, 0, 1});  // header cut short
+    archive.put(IMAG, "rscursor0002", picture(0, 0, {}));
+    theDataCache().setArchive(&archive);
+    RecordingDriver driver;
+    RecordingSurface shown(64, 64, SURFACE_CURSOR);
+    RecordingSurface staging(64, 64, SURFACE_STAGING);
+    theRenderDriver = &driver;
+    cursorSurface = &shown;
+    cursorStagingSurface = &staging;
+
+    // Frames 1, 2 and 3 name the three pictures, one step apart.
+    ASSERT_TRUE(load(entryBytes({0}, {op('F', 1), op('S', 1), op('F', 2), op('S', 1), op('F', 3), op('H')})));
+    std::vector<size_t> copiesAfterEachStep;
+    std::vector<uint16_t> shownCorner;
+    startMouseAnimation(0);
+    lastCursorFrame = -1;
+    for (int step = 0; step < 3; ++step) {
+        updateMouseAnimation(mouseAnimationState.stepTime + (step ? 0.1 : -0.1));
+        copiesAfterEachStep.push_back(driver.copies.size());
+        shownCorner.push_back(shown.pixels[0]);
+        EXPECT_EQ(lastCursorFrame, step + 1) << "a frame is converted once, damaged or not";
+    }
+    EXPECT_EQ(copiesAfterEachStep, (std::vector<size_t>{1, 1, 1}));
+    EXPECT_EQ(shownCorner, (std::vector<uint16_t>{0xF00F, 0xF00F, 0xF00F})) << "the last good frame stays";
+    EXPECT_EQ(staging.pixels[0], 0xF00F) << "nothing cleared the staging picture either";
+
+    theRenderDriver = nullptr;
+    cursorSurface = nullptr;
+    cursorStagingSurface = nullptr;
+    theDataCache().clear();
+    theDataCache().setArchive(nullptr);
 }

@@ -1,6 +1,5 @@
 #include "game/main/DisplayDevice.h"
 
-#include "fixtures/TempFolder.h"
 #include "functional/render/D3DDriver.h"
 #include "platform/Registry.h"
 
@@ -22,11 +21,11 @@ void setNumber(platform::RegistryStore& store, const char* name, uint32_t value)
 
 TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
 {
-    TempFolder folder;
-    setenv("ZK3_REGISTRY", folder.file("registry.ini").c_str(), 1);
     platform::RegistryStore& store = platform::RegistryStore::current();
-    // The process-wide store must be this test's own, never the user's.
-    ASSERT_EQ(store.path(), folder.file("registry.ini"));
+    // The process-wide store must be this program's private one, never the user's.
+    const char* privatePath = std::getenv("ZK3_REGISTRY");
+    ASSERT_NE(privatePath, nullptr);
+    ASSERT_EQ(store.path(), privatePath);
     ASSERT_TRUE(store.createKey(editorKey, ""));
     agpForcedOff = false;
     TroubleshootSettings s = readTroubleshootSettings(readTroubleshootValue);
@@ -59,7 +58,6 @@ TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
     EXPECT_FALSE(s.enableAGP);
     EXPECT_FALSE(agpSettingInUse);
     agpForcedOff = false;
-    unsetenv("ZK3_REGISTRY");
 }
 
 TEST(Troubleshoot, texture_limit_per_device)
