@@ -367,6 +367,8 @@ private:
     ObjectEntry* unitsObject(RecordHandle unit) const;
     Point<int> footprintOfObject(const ObjectEntry& entry) const;
     int16_t* shipCounter(const Point<int>& position, PlayerId player, int32_t category) const;
+    // The cell and player id of a unit's ship counters; false for a handle that is no unit.
+    bool shipPlaceOf(RecordHandle unit, Point<int>& position, PlayerId& player) const;
     void exploreAround(ObjectId id, const ObjectEntry& entry);
 
     bool linked = false;

@@ -73,22 +73,29 @@ void GameSession::decreaseShipCount(const Point<int>& position, PlayerId player,
     }
 }
 
-void GameSession::increaseShipCount(RecordHandle unit, int32_t category)
+bool GameSession::shipPlaceOf(RecordHandle unit, Point<int>& position, PlayerId& player) const
 {
     if (!isRecordOf(unit, tables.Units))
-        return;
-    Point<int> position;
+        return false;
     getUnitsPosition(position, unit);
-    increaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+    player = getPlayerId(database->getParent(unit, relations.Player2Unit));
+    return true;
+}
+
+void GameSession::increaseShipCount(RecordHandle unit, int32_t category)
+{
+    Point<int> position;
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        increaseShipCount(position, player, category);
 }
 
 void GameSession::decreaseShipCount(RecordHandle unit, int32_t category)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    decreaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        decreaseShipCount(position, player, category);
 }
 
 bool GameSession::getTransportCategory(const void* unitData, int32_t category) const
@@ -140,20 +147,18 @@ void GameSession::removeFreighter(const void* unitData, const Point<int>& positi
 
 void GameSession::addFreighter(RecordHandle unit)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    addFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        addFreighter(getRecordData(unit), position, player);
 }
 
 void GameSession::removeFreighter(RecordHandle unit)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    removeFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        removeFreighter(getRecordData(unit), position, player);
 }
 
 uint32_t GameSession::getUnitsTransportCategory(RecordHandle unit)
