@@ -4,6 +4,8 @@
 
 #include "functional/framework/Trace.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t FirstCategoryBit = 0x8000;
 constexpr int32_t CategoryCount = 3;
@@ -24,11 +26,12 @@ bool GameSession::isPositionOnCoast(const Point<int>& position, const Point<int>
 {
     bool isleFound = false;
     bool seaFound = false;
-    for (int y = position.y; y > position.y - size.y; --y) {
-        for (int x = position.x; x > position.x - size.x; --x) {
-            const Point<int> cell {x, y};
-            if (!mapStore.isInside(cell))
-                continue;
+    // Only the part of the footprint inside the map can hold either.
+    const int64_t top = std::max<int64_t>(int64_t(position.y) - size.y + 1, 0);
+    const int64_t left = std::max<int64_t>(int64_t(position.x) - size.x + 1, 0);
+    for (int64_t y = std::min<int64_t>(position.y, int64_t(mapStore.getHeight()) - 1); y >= top; --y) {
+        for (int64_t x = std::min<int64_t>(position.x, int64_t(mapStore.getWidth()) - 1); x >= left; --x) {
+            const Point<int> cell {int(x), int(y)};
             const uint32_t id = getIsleId(cell);
             if (id == isle)
                 isleFound = true;
