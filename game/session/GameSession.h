@@ -319,6 +319,16 @@ public:
     bool isInReach(RecordHandle target, RecordHandle attacker, const Point<int>& from) const;
     bool isAttackAble(RecordHandle target, RecordHandle attacker, const Point<int>& from, bool checkFree) const;
     bool getAttackPoint(Point<int>& point, RecordHandle target, RecordHandle attacker);
+    // Movement entry points of the simulation: the editor moves no unit.
+    int32_t moveUnit(uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t moveUnit(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t moveUnit(RecordHandle, Point<int>&, double, int32_t) { return 0; }
+    int32_t moveUnitWithDestTime(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t moveUnitWithDestTime(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t newEnterJob(RecordHandle, RecordHandle, uint16_t, uint16_t, uint32_t, double, uint32_t, uint8_t)
+    {
+        return 0;
+    }
     // Orientation and altitude.
     void setOrientation(RecordHandle unit);
     int32_t getAverageAltitude(const Point<int>& point, const Point<int>& size) const;
@@ -398,6 +408,8 @@ private:
     ObjectEntry* unitsObject(RecordHandle unit) const;
     Point<int> footprintOfObject(const ObjectEntry& entry) const;
     int16_t* shipCounter(const Point<int>& position, PlayerId player, int32_t category) const;
+    // The cell and player id of a unit's ship counters; false for a handle that is no unit.
+    bool shipPlaceOf(RecordHandle unit, Point<int>& position, PlayerId& player) const;
     void exploreAround(ObjectId id, const ObjectEntry& entry);
 
     bool linked = false;

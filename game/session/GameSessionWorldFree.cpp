@@ -12,29 +12,30 @@ constexpr uint32_t SideRuleCell = 0x200;
 
 bool GameSession::isAreaBlocked(const Point<int>& position, const Point<int>& size, uint32_t mask) const
 {
-    const int x0 = position.x;
-    const int y0 = position.y;
-    const int w = size.x;
-    const int h = size.y;
+    // 64-bit bounds: any size may be asked for without overflow.
+    const int64_t x0 = position.x;
+    const int64_t y0 = position.y;
+    const int64_t left = x0 - size.x + 1;
+    const int64_t top = y0 - size.y + 1;
     uint32_t word = 0;
     // Right edge, left edge, bottom edge, top edge, interior.
     bool sides[5] = {};
-    for (int y = y0; y > y0 - h; --y) {
-        for (int x = x0; x > x0 - w; --x) {
-            const Point<int> cell {x, y};
-            if (!mapStore.isInside(cell))
+    for (int64_t y = y0; y >= top; --y) {
+        for (int64_t x = x0; x >= left; --x) {
+            const Point<int> cell {int(x), int(y)};
+            if (x < 0 || y < 0 || !mapStore.isInside(cell))
                 return true;
             const uint32_t flags = mapStore.getCellFlagWord(cell);
             if ((mask & SideRule) && (flags & SideRuleCell)) {
-                const bool corner = (x == x0 || x == x0 - w + 1) && (y == y0 || y == y0 - h + 1);
+                const bool corner = (x == x0 || x == left) && (y == y0 || y == top);
                 if (!corner) {
                     if (x == x0)
                         sides[0] = true;
-                    else if (x == x0 - w + 1)
+                    else if (x == left)
                         sides[1] = true;
                     else if (y == y0)
                         sides[2] = true;
-                    else if (y == y0 - h + 1)
+                    else if (y == top)
                         sides[3] = true;
                     else
                         sides[4] = true;

@@ -4,6 +4,8 @@
 
 #include "functional/framework/Trace.h"
 
+#include <algorithm>
+
 namespace {
 constexpr uint32_t FirstCategoryBit = 0x8000;
 constexpr int32_t CategoryCount = 3;
@@ -24,11 +26,12 @@ bool GameSession::isPositionOnCoast(const Point<int>& position, const Point<int>
 {
     bool isleFound = false;
     bool seaFound = false;
-    for (int y = position.y; y > position.y - size.y; --y) {
-        for (int x = position.x; x > position.x - size.x; --x) {
-            const Point<int> cell {x, y};
-            if (!mapStore.isInside(cell))
-                continue;
+    // Only the part of the footprint inside the map can hold either.
+    const int64_t top = std::max<int64_t>(int64_t(position.y) - size.y + 1, 0);
+    const int64_t left = std::max<int64_t>(int64_t(position.x) - size.x + 1, 0);
+    for (int64_t y = std::min<int64_t>(position.y, int64_t(mapStore.getHeight()) - 1); y >= top; --y) {
+        for (int64_t x = std::min<int64_t>(position.x, int64_t(mapStore.getWidth()) - 1); x >= left; --x) {
+            const Point<int> cell {int(x), int(y)};
             const uint32_t id = getIsleId(cell);
             if (id == isle)
                 isleFound = true;
@@ -73,22 +76,29 @@ void GameSession::decreaseShipCount(const Point<int>& position, PlayerId player,
     }
 }
 
-void GameSession::increaseShipCount(RecordHandle unit, int32_t category)
+bool GameSession::shipPlaceOf(RecordHandle unit, Point<int>& position, PlayerId& player) const
 {
     if (!isRecordOf(unit, tables.Units))
-        return;
-    Point<int> position;
+        return false;
     getUnitsPosition(position, unit);
-    increaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+    player = getPlayerId(database->getParent(unit, relations.Player2Unit));
+    return true;
+}
+
+void GameSession::increaseShipCount(RecordHandle unit, int32_t category)
+{
+    Point<int> position;
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        increaseShipCount(position, player, category);
 }
 
 void GameSession::decreaseShipCount(RecordHandle unit, int32_t category)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    decreaseShipCount(position, getPlayerId(database->getParent(unit, relations.Player2Unit)), category);
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        decreaseShipCount(position, player, category);
 }
 
 bool GameSession::getTransportCategory(const void* unitData, int32_t category) const
@@ -140,20 +150,18 @@ void GameSession::removeFreighter(const void* unitData, const Point<int>& positi
 
 void GameSession::addFreighter(RecordHandle unit)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    addFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        addFreighter(getRecordData(unit), position, player);
 }
 
 void GameSession::removeFreighter(RecordHandle unit)
 {
-    if (!isRecordOf(unit, tables.Units))
-        return;
     Point<int> position;
-    getUnitsPosition(position, unit);
-    removeFreighter(getRecordData(unit), position, getPlayerId(database->getParent(unit, relations.Player2Unit)));
+    PlayerId player;
+    if (shipPlaceOf(unit, position, player))
+        removeFreighter(getRecordData(unit), position, player);
 }
 
 uint32_t GameSession::getUnitsTransportCategory(RecordHandle unit)

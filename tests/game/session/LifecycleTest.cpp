@@ -1,6 +1,7 @@
 // Binding the database by name, and the session's lifecycle: progress, a
 // failed build, and a refused binding.
 #include "fixtures/GfxGroupEntries.h"
+#include "fixtures/PackedSampleSession.h"
 #include "fixtures/SampleDefinitionSession.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/FSCoolArchive.h"
@@ -225,39 +226,7 @@ TEST(Lifecycle, a_failed_build_answers_false_after_the_map_store_was_prepared)
 namespace {
 
 // "start" as the console runs it, on the packed sample data.
-struct PackedData : ::testing::Test {
-    void SetUp() override
-    {
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        ASSERT_TRUE(getArchiveSystem(&system));
-        Archive* archive = nullptr;
-        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
-        cache.setArchive(archive);
-        session->gfxMgr = &gfx;
-        saved = theRootSystem;
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        system->release();
-    }
-    void TearDown() override
-    {
-        session.reset();
-        cache.setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = saved;
-    }
-    bool start()
-    {
-        session->shutdownGame();
-        return session->initNewGame();
-    }
-
-    FSRootSystem* saved = nullptr;
-    DataCache cache{61};
-    GfxMgr gfx{&cache};
-    std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
-};
+using PackedData = PackedSampleSession;
 
 TEST_F(PackedData, start_twice_builds_a_new_game_with_every_handle_and_the_world_players)
 {

@@ -76,6 +76,9 @@ TEST_F(FreePositions, footprints_grow_towards_smaller_coordinates_and_may_not_le
         {{3, 3}, {2, 0}, SideRule, true},  // no cells, but the side rule finds no side
         {{300, 3}, {0, 0}, Water, false},  // an empty footprint is never off the map
         {{3, 3}, {-2, 2}, SideRule, true}, // negative sizes cover nothing either
+        {{3, 3}, {INT32_MIN, 2}, Water, false},
+        {{3, 3}, {INT32_MAX, 1}, 0, true},
+        {{-5, 3}, {INT32_MIN, INT32_MIN}, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(session.isAreaBlocked(c.at, c.size, c.mask), c.blocked)
@@ -195,6 +198,7 @@ TEST_F(IsleSearches, coast_search_wants_cells_of_the_isle_and_of_the_sea_in_the_
     EXPECT_FALSE(session.getFreePositionOnCoast(out, {2, 2}, {2, 2}, 0, left, 8)) << "sea equal to the isle";
     EXPECT_TRUE(session.isPositionOnCoast({4, 2}, {2, 2}, sea, left));
     EXPECT_FALSE(session.isPositionOnCoast({4, 2}, {0, 2}, sea, left)) << "an empty footprint";
+    EXPECT_TRUE(session.isPositionOnCoast({4, 2}, {INT32_MAX, 1}, sea, left)) << "clipped to the map";
     EXPECT_FALSE(session.isPositionOnCoast({4, 2}, {2, 2}, sea, right));
     EXPECT_TRUE(session.isPositionOnCoast({1, 1}, {3, 3}, sea, left)) << "cells off the map are passed over";
 }

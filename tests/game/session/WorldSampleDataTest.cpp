@@ -1,13 +1,9 @@
 // The world queries on the packed sample data: its unit properties, and the
 // terrain analysis and a free-position search on a map the generator makes.
 #include "WorldTestSupport.h"
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
+#include "fixtures/PackedSampleSession.h"
 #include "functional/random/CRandom.h"
-#include "functional/render/DataCache.h"
-#include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
-#include "zk3archive/Archive.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +11,18 @@
 
 namespace {
 
-struct SampleWorld : ::testing::Test {
+struct SampleWorld : PackedSampleSession {
     void SetUp() override
     {
         std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        ASSERT_TRUE(getArchiveSystem(&system));
-        Archive* archive = nullptr;
-        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
-        cache.setArchive(archive);
-        session->gfxMgr = &gfx;
-        saved = theRootSystem;
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        system->release();
-        session->shutdownGame();
-        ASSERT_TRUE(session->initNewGame());
+        PackedSampleSession::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(start());
     }
     void TearDown() override
     {
-        session.reset();
-        cache.setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = saved;
+        PackedSampleSession::TearDown();
         std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
     }
     RecordHandle unitOf(uint16_t typeId)
@@ -55,10 +39,6 @@ struct SampleWorld : ::testing::Test {
     }
 
     uint32_t savedConditions[16] = {};
-    FSRootSystem* saved = nullptr;
-    DataCache cache {61};
-    GfxMgr gfx {&cache};
-    std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
 };
 
 TEST_F(SampleWorld, ships_stand_on_the_coast_and_fighters_have_their_reach_and_transport_class)

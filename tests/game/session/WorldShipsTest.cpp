@@ -90,6 +90,8 @@ TEST_F(Ships, counts_outside_the_players_categories_or_the_map_are_ignored)
         s.increaseShipCount({1, 1}, 4, category);
     s.increaseShipCount({-1, 1}, 4, 0);
     s.increaseShipCount({1, 6}, 4, 0);
+    s.mapStore.setTerrainAt({3, 0}, s.mapStore.getTerrainAt({3, 0}) | (200u << TerrainBits::IsleShift));
+    s.increaseShipCount({3, 0}, 4, 0); // an isle id without node
     int total = 0;
     for (uint32_t id = 0; id < 4; ++id)
         for (int16_t counter : isle(id)->shipCounters)

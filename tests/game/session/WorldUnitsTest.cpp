@@ -26,6 +26,19 @@ TEST(WorldMap, points_are_clamped_into_the_map_leaving_out_row_and_column_zero)
     EXPECT_EQ(session.putPointIntoMap(p), (Point<int> {39, 19}));
 }
 
+TEST(WorldMap, the_movement_entry_points_answer_zero_and_leave_their_point_alone)
+{
+    GameSession session;
+    Point<int> to {3, 4};
+    EXPECT_EQ(session.moveUnit(1, 2, 3), 0);
+    EXPECT_EQ(session.moveUnit(1, 2, 3, 4), 0);
+    EXPECT_EQ(session.moveUnit(RecordHandle(0x100010), to, 1.5, 7), 0);
+    EXPECT_EQ(session.moveUnitWithDestTime(1, 2, 3, 4, 5), 0);
+    EXPECT_EQ(session.moveUnitWithDestTime(1, 2, 3, 4, 5, 6), 0);
+    EXPECT_EQ(session.newEnterJob(1, 2, 1, 0, 0, 0.0, 0, 0), 0);
+    EXPECT_EQ(to, (Point<int> {3, 4}));
+}
+
 struct MapObjects : WorldRecords {
     // A resource of player 3 at the cell whose map object points at a Units record.
     ObjectId resourceAt(Point<int> cell, RecordHandle properties)
