@@ -210,19 +210,29 @@ double fakeClock()
 
 } // namespace
 
-TEST(InGamePainter, a_terrain_layer_over_200_ms_logs_a_warning)
+TEST(InGamePainter, a_layer_over_200_ms_logs_a_warning)
 {
     struct Case {
+        bool objects;
         double end;
         const char* expected;
     };
-    for (const Case c : {Case{0.201, "drawMapLayer exceeded 200 ms (201 ms)"}, Case{0.2, nullptr}}) {
+    const Case cases[] = {{false, 0.201, "drawMapLayer exceeded 200 ms (201 ms)"},
+                          {false, 0.2, nullptr},
+                          {true, 0.201, "drawObjectLayer exceeded 200 ms (201 ms)"},
+                          {true, 0.2, nullptr}};
+    for (const Case& c : cases) {
         PainterRig rig;
         fakeTimes[0] = 0.0;
         fakeTimes[1] = c.end;
         fakeCalls = 0;
         rig.painter.wallClock = fakeClock;
-        const std::string log = logLinesOf(" .painter: ", [&] { rig.painter.drawMapLayer(); });
+        const std::string log = logLinesOf(" .painter: ", [&] {
+            if (c.objects)
+                rig.painter.drawObjectLayer();
+            else
+                rig.painter.drawMapLayer();
+        });
         if (c.expected)
             EXPECT_NE(log.find(c.expected), std::string::npos) << log;
         else
