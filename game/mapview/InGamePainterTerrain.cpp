@@ -1,7 +1,6 @@
 #include "game/mapview/InGamePainter.h"
 
 #include "functional/framework/Log.h"
-#include "functional/framework/TrackedHeap.h"
 #include "functional/framework/Trace.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/DataCache.h"
@@ -15,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace {

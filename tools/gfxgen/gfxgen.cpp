@@ -980,8 +980,9 @@ bool writeGroup(const fs::path& stage, const Group& g)
         putU32(bmap, uint32_t(g.frames[r].h));
         putU32(bmap, 0);
     }
-    // Hotspot A at the foot of the picture, B above it, and on buildings a
-    // flag position on the roof.
+    // Hotspot A at the foot of the picture, where the object's anchor stands;
+    // B, the icon anchor, and on buildings a flag position on the roof, both
+    // measured from the anchor, as the map painter adds them to it.
     std::string path = "GRP1PATH";
     putU32(path, g.flagPosition ? 3 : 2);
     auto point = [&](uint32_t id, int x, int y) {
@@ -991,9 +992,9 @@ bool writeGroup(const fs::path& stage, const Group& g)
         putU32(path, uint32_t(y));
     };
     point(64, first.w / 2, first.h - 1);
-    point(112, first.w / 2, 0);
+    point(112, 0, -(first.h - 1));
     if (g.flagPosition)
-        point(80, first.w / 2, 8);
+        point(80, 14, 51 - (first.h - 1));  // the painter draws the flag 18 left and 60 up of it
     // Every level of detail runs the same programs.
     std::vector<uint32_t> pool, entries;
     for (const auto& program : g.programs) {

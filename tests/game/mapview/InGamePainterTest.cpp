@@ -3,6 +3,8 @@
 #include "PainterRig.h"
 #include "game/console/ConsoleFlags.h"
 #include "game/mapview/DisplayProperties.h"
+#include "game/mapview/MapViewHooks.h"
+#include "game/mapview/WaterEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -208,19 +210,29 @@ double fakeClock()
 
 } // namespace
 
-TEST(InGamePainter, a_terrain_layer_over_200_ms_logs_a_warning)
+TEST(InGamePainter, a_layer_over_200_ms_logs_a_warning)
 {
     struct Case {
+        bool objects;
         double end;
         const char* expected;
     };
-    for (const Case c : {Case{0.201, "drawMapLayer exceeded 200 ms (201 ms)"}, Case{0.2, nullptr}}) {
+    const Case cases[] = {{false, 0.201, "drawMapLayer exceeded 200 ms (201 ms)"},
+                          {false, 0.2, nullptr},
+                          {true, 0.201, "drawObjectLayer exceeded 200 ms (201 ms)"},
+                          {true, 0.2, nullptr}};
+    for (const Case& c : cases) {
         PainterRig rig;
         fakeTimes[0] = 0.0;
         fakeTimes[1] = c.end;
         fakeCalls = 0;
         rig.painter.wallClock = fakeClock;
-        const std::string log = logLinesOf(" .painter: ", [&] { rig.painter.drawMapLayer(); });
+        const std::string log = logLinesOf(" .painter: ", [&] {
+            if (c.objects)
+                rig.painter.drawObjectLayer();
+            else
+                rig.painter.drawMapLayer();
+        });
         if (c.expected)
             EXPECT_NE(log.find(c.expected), std::string::npos) << log;
         else
@@ -241,4 +253,40 @@ TEST(InGamePainter, without_a_session_or_the_map_layer_the_view_is_black)
     EXPECT_FLOAT_EQ(fill.vertices[3].x, 640);
     EXPECT_FLOAT_EQ(fill.vertices[3].y, 480);
     EXPECT_EQ(rig.painter.baseTileCount, 0);
+}
+
+TEST(InGamePainter, the_water_moves_one_step_per_frame_and_only_while_drawn)
+{
+    PainterRig rig;
+    installMapViewHooks();
+    initWaterEffect();
+    // Land all around the view first (cells off the map count as water).
+    MapStore& map = rig.session->mapStore;
+    map.setSize(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            map.setTerrainAt(Point<int>{x, y}, terrainWord(2));
+    map.incrementChangeCount();
+    rig.lookAt(32, 32);
+    waterFramePending = true;
+    const uint32_t generation = waterGeneration;
+    rig.painter.drawMapLayer();
+    EXPECT_EQ(waterGeneration, generation);
+    EXPECT_TRUE(waterFramePending);
+    for (int y = 24; y < 40; ++y)
+        for (int x = 24; x < 40; ++x)
+            map.setTerrainAt(Point<int>{x, y}, terrainWord(0));
+    map.incrementChangeCount();
+    rig.painter.drawMapLayer();
+    EXPECT_GT(rig.painter.overlayTileCount, 1);
+    EXPECT_EQ(waterGeneration, generation + 1);  // many water tiles, one step
+    EXPECT_FALSE(waterFramePending);
+    auto* texture = static_cast<RecordingSurface*>(textureOf(rig, IMAGE_KIND_WATER, 0));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(0, std::memcmp(texture->pixels.data(), waterPixels, sizeof(waterPixels)));
+    EXPECT_EQ(waterPixels[0] & 0xF000, 0xC000);
+    rig.painter.drawMapLayer();
+    EXPECT_EQ(waterGeneration, generation + 1);
+    setPainterEnvironmentHooks({});
+    setGameSessionHooks({});
 }
