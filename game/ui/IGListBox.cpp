@@ -410,6 +410,12 @@ void IGListBox::narrowToRows(PaintContext& pc) const
     pc.rect.width = rect.width - buttonSize;
 }
 
+void IGListBox::outlineRows(const PaintContext& pc) const
+{
+    if (showFrame)
+        drawRect(pc, {0, dropDownHeight, rect.width, rect.height - dropDownHeight}, 0xFFFF);
+}
+
 std::map<int32_t, IGListItem>::const_iterator IGListBox::firstRowInView(int64_t& y) const
 {
     y = 0;

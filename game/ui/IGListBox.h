@@ -96,6 +96,9 @@ public:
 
 protected:
     // Shared by the lists that draw their own rows below the header.
+    static constexpr uint16_t rowHoverColor = 0xFFFF;
+    static constexpr uint16_t rowSelectionColor = 0xFFC0;
+    void outlineRows(const PaintContext& pc) const;
     void beginRowListPaint(PaintContext& pc);
     void narrowToRows(PaintContext& pc) const;
     // The first item whose bottom lies below the scroll offset; y is left at its top in the content.

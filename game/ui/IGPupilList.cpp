@@ -9,9 +9,6 @@
 namespace {
 
 constexpr uint16_t pupilColor = 0xFDDD;
-constexpr uint16_t hoverRowColor = 0xFFFF;
-constexpr uint16_t selectedRowColor = 0xFFC0;
-constexpr uint16_t frameLineColor = 0xFFFF;
 constexpr int32_t pictureSize = 28;
 constexpr int32_t secondLine = 15;
 // Segments are 20 pixels wide but step by 10, so neighbours overlap.
@@ -69,11 +66,11 @@ void IGPupilList::onPaint()
                 const int32_t rowTop = int32_t(y - scrollOffset + hd + textDistance);
                 uint16_t color = item.color;
                 if (mouseOnRow(rowTop, item.itemHeight)) {
-                    color = hoverRowColor;
+                    color = rowHoverColor;
                     hoveredRow = i;
                 }
                 if (i == selection)
-                    color = selectedRowColor;
+                    color = rowSelectionColor;
                 // An item added to the store by other means has no record: only its text is drawn.
                 const PupilRow* row = size_t(i) < rows.size() ? &rows[size_t(i)] : nullptr;
                 if (row && row->picture)
@@ -99,8 +96,7 @@ void IGPupilList::onPaint()
                 y += item.itemHeight;
             }
         }
-        if (showFrame)
-            drawRect(pc, {0, hd, w, h - hd}, frameLineColor);
+        outlineRows(pc);
     });
 }
 

@@ -7,9 +7,7 @@
 namespace {
 
 constexpr uint16_t rowColor = 0xFCCC;
-constexpr uint16_t hoverRowColor = 0xFFFF;
-constexpr uint16_t selectedRowColor = 0xFFC0;
-constexpr uint16_t frameLineColor = 0xFFFF;
+constexpr uint16_t headerFrameColor = 0xFFFF;
 // Expander cells at the head of the icon strip.
 constexpr int32_t leafCell = 0;
 constexpr int32_t closedCell = 1;
@@ -46,7 +44,7 @@ void IGTradeList::onPaint()
                     drawImage(pc, {0, 0}, iconImage, cell(icon));
             }
             if (showFrame)
-                drawRect(pc, {0, 0, w, hd}, frameLineColor);
+                drawRect(pc, {0, 0, w, hd}, headerFrameColor);
         }
         if (!isOpen)
             return;
@@ -63,7 +61,7 @@ void IGTradeList::onPaint()
                 const int32_t rowTop = int32_t(y - scrollOffset + hd + textDistance);
                 uint16_t color = rowColor;
                 if (mouseOnRow(rowTop, item.itemHeight)) {
-                    color = hoverRowColor;
+                    color = rowHoverColor;
                     hoveredRow = i;
                 }
                 const bool hasIcon = item.icon != -1;
@@ -72,7 +70,7 @@ void IGTradeList::onPaint()
                 const int32_t length = int32_t(item.text.size());
                 textoutFormatted(pc, textAt, item.text.c_str(), length, font, color, 0, nullptr, 0);
                 if (i == selection)
-                    textoutFormatted(pc, textAt, item.text.c_str(), length, font, selectedRowColor, 0, nullptr, 0);
+                    textoutFormatted(pc, textAt, item.text.c_str(), length, font, rowSelectionColor, 0, nullptr, 0);
                 if (item.level == 0 && iconImage) {
                     int32_t k = leafCell;
                     if (s->hasChildren(i))
@@ -84,8 +82,7 @@ void IGTradeList::onPaint()
                 y += item.itemHeight;
             }
         }
-        if (showFrame)
-            drawRect(pc, {0, hd, w, h - hd}, frameLineColor);
+        outlineRows(pc);
     });
 }
 
