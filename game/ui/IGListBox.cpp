@@ -377,22 +377,93 @@ void IGListBox::onPaint()
     traced("IGListBox::onPaint", [&] { drawList(); });
 }
 
+void IGListBox::validateSelection()
+{
+    if (itemStore && selection != -1 && selection >= itemStore->getItemCount())
+        selection = -1;
+}
+
+void IGListBox::followItemCount(int32_t extraHeight)
+{
+    IGListItemStore* s = itemStore;
+    if (!s || s->getItemCount() == knownItemCount)
+        return;
+    if (s->getItemCount() < knownItemCount) {
+        int64_t largest = std::max<int64_t>(0, int64_t(s->totalHeight) + extraHeight - rect.height);
+        scrollOffset = int32_t(std::clamp<int64_t>(scrollOffset, 0, largest));
+    }
+    knownItemCount = s->getItemCount();
+    updateLayout();
+}
+
+void IGListBox::beginRowListPaint(PaintContext& pc)
+{
+    environment->getPaint(this, pc, viewportClip);
+    followItemCount(2 * textDistance);
+    validateSelection();
+}
+
+void IGListBox::narrowToRows(PaintContext& pc) const
+{
+    pc.rect.y = dropDownHeight + textDistance;
+    pc.rect.height -= dropDownHeight + 2 * textDistance;
+    pc.rect.width = rect.width - buttonSize;
+}
+
+void IGListBox::outlineRows(const PaintContext& pc) const
+{
+    if (showFrame)
+        drawRect(pc, {0, dropDownHeight, rect.width, rect.height - dropDownHeight}, 0xFFFF);
+}
+
+std::map<int32_t, IGListItem>::const_iterator IGListBox::firstRowInView(int64_t& y) const
+{
+    y = 0;
+    auto it = itemStore->items.cbegin();
+    while (it != itemStore->items.cend() && y + it->second.itemHeight <= scrollOffset) {
+        y += it->second.itemHeight;
+        ++it;
+    }
+    return it;
+}
+
+bool IGListBox::mouseOnRow(int64_t rowTop, int32_t height) const
+{
+    return lastMouse.x >= 0 && rowTop <= lastMouse.y && lastMouse.x < rect.width - buttonSize &&
+           lastMouse.y < rowTop + height;
+}
+
+bool IGListBox::releaseOnRow(const Point<int>& p, int32_t key, int32_t row, bool toggleAlways)
+{
+    if (getMouseOwner() != this || key != 0x100) {
+        if (key == 0x101 && getMouseOwner() == this)
+            endMouse();
+        return IGViewBase::onRelease(p, key);
+    }
+    ViewLifeGuard self(this);
+    if (p.y < dropDownHeight) {
+        setDropDownOpen(false);
+    } else if (itemStore && row >= 0 && row < itemStore->getItemCount()) {
+        int32_t before = selection;
+        setSelection(row);
+        if (!notifyAlive(10))
+            return true;
+        if (toggleAlways || selection == before)
+            itemStore->toggleItem(row);
+        updateLayout();
+    }
+    endMouse();
+    return true;
+}
+
 void IGListBox::drawList()
 {
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
     int32_t w = rect.width, h = rect.height, d = dropDownHeight;
     IGListItemStore* s = itemStore;
-    if (s && s->getItemCount() != knownItemCount) {
-        if (s->getItemCount() < knownItemCount) {
-            int64_t largest = std::max<int64_t>(0, int64_t(s->totalHeight) + marginTop + marginBottom - h);
-            scrollOffset = int32_t(std::clamp<int64_t>(scrollOffset, 0, largest));
-        }
-        knownItemCount = s->getItemCount();
-        updateLayout();
-    }
-    if (s && selection != -1 && selection >= s->getItemCount())
-        selection = -1;
+    followItemCount(marginTop + marginBottom);
+    validateSelection();
     if (backgroundImage)
         drawImage(pc, backgroundPos, backgroundImage, backgroundRect);
     uint16_t frame = uint16_t(frameColor | 0xF000);

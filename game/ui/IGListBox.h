@@ -6,12 +6,12 @@
 #pragma once
 
 #include "game/ui/IGCaptionView.h"
+#include "game/ui/IGListItemStore.h"
 
 #include <vector>
 
 class IGImageButton;
 class IGImageResourceBase;
-class IGListItemStore;
 class IGSlider;
 
 class IGListBox : public IGCaptionView {
@@ -53,6 +53,12 @@ public:
     int32_t itemAt(const Point<int>& p) const;
     void updateLayout();
     void drawList();
+    // Drops a selection that names no item of the store; notifies nothing.
+    void validateSelection();
+    // Start of every list paint: after the store changed its item count, pulls
+    // the offset back into the content (plus `extraHeight`) when items went
+    // away, remembers the count and lays the arrows and slider out again.
+    void followItemCount(int32_t extraHeight);
 
     int32_t scrollOffset = 0;
     int32_t arrowStep = 0;
@@ -87,6 +93,20 @@ public:
     int32_t notifiedHoverItem = -1;
     bool notifyHover = false;
     double lastClickTime = 0.0;
+
+protected:
+    // Shared by the lists that draw their own rows below the header.
+    static constexpr uint16_t rowHoverColor = 0xFFFF;
+    static constexpr uint16_t rowSelectionColor = 0xFFC0;
+    void outlineRows(const PaintContext& pc) const;
+    void beginRowListPaint(PaintContext& pc);
+    void narrowToRows(PaintContext& pc) const;
+    // The first item whose bottom lies below the scroll offset; y is left at its top in the content.
+    std::map<int32_t, IGListItem>::const_iterator firstRowInView(int64_t& y) const;
+    bool mouseOnRow(int64_t rowTop, int32_t height) const;
+    // A left release selects `row` (notifying 10) and toggles it, always or
+    // only when it was selected already; other releases end the capture.
+    bool releaseOnRow(const Point<int>& p, int32_t key, int32_t row, bool toggleAlways);
 
 private:
     void reportHover();

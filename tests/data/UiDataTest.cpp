@@ -40,3 +40,48 @@ TEST(UiData, the_default_font_reads_from_the_archive_with_every_printable_ascii_
         EXPECT_EQ(font->getMapEntry(uint16_t(c))->code, uint16_t(c));
     flushFonts();
 }
+
+TEST(UiData, the_combo_box_and_node_bar_pictures_open_by_their_full_names)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } pictures[] = {
+        {"MM_thumb_vert.tga", 16, 16}, {"MM_arrow_up.tga", 16, 16},   {"MM_arrow_down.tga", 16, 16},
+        {"MM_SlotTile.tga", 16, 16},   {"MM_down0_norm.tga", 32, 32}, {"MM_down0_down.tga", 32, 32},
+        {"MM_up0_norm.tga", 32, 32},   {"MM_up0_down.tga", 32, 32},   {"MM_3132_glow.tga", 32, 32},
+        {"nodeprogress.tga", 40, 20},
+    };
+    for (const auto& p : pictures) {
+        ImageDataCacheNode* image = theDataCache().loadImage(p.name);
+        ASSERT_NE(image, nullptr) << p.name;
+        EXPECT_EQ(image->surface.width, p.width) << p.name;
+        EXPECT_EQ(image->surface.height, p.height) << p.name;
+    }
+    // The pressed faces differ from the normal ones, and the lit node from the unlit one.
+    auto pixel = [](const char* name, int x, int y) {
+        ImageDataCacheNode* image = theDataCache().loadImage(name);
+        return static_cast<const uint16_t*>(image->surface.pixels)[y * image->surface.width + x];
+    };
+    EXPECT_NE(pixel("MM_down0_norm.tga", 16, 8), pixel("MM_down0_down.tga", 16, 8));
+    EXPECT_NE(pixel("MM_up0_norm.tga", 10, 13), pixel("MM_down0_norm.tga", 10, 13));
+    EXPECT_NE(pixel("nodeprogress.tga", 10, 10), pixel("nodeprogress.tga", 30, 10));
+    EXPECT_EQ(pixel("nodeprogress.tga", 0, 0) >> 12, 0);  // clear corners: neighbours overlap
+}
+
+TEST(UiData, the_combo_box_font_is_smaller_than_the_default_one)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    BitMapFont* small = loadFont("arn_w");
+    BitMapFont* normal = loadFont("arial9");
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(normal, nullptr);
+    for (uint16_t c = 32; c < 127; ++c)
+        ASSERT_NE(small->getMapEntry(c), nullptr) << c;
+    EXPECT_LE(small->getMapEntry('W')->source.height, normal->getMapEntry('W')->source.height);
+    EXPECT_LT(small->getMapEntry('W')->source.width, normal->getMapEntry('W')->source.width);
+    flushFonts();
+}

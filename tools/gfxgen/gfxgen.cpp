@@ -1,6 +1,7 @@
 // Generates the picture data of the sample game: terrain types and their tile
 // pictures, feature tiles, height stamps for the map generator, the mouse
-// cursor animation with its frames, the list-box skin, and a graphics group
+// cursor animation with its frames, the list-box skin, the combo box's and
+// node bar's pictures, and a graphics group
 // for every unit type with a GfxName in the unit properties. Everything is drawn by code from
 // fixed seeds, so a build always gives the same bytes.
 //   gfxgen STAGEDIR UNITPROPERTIES
@@ -475,6 +476,109 @@ bool writeTitleButtons(const fs::path& stage)
             return false;
     }
     return true;
+}
+
+// The combo box's pictures: scroll-bar thumb, arrows and slot tile (16 x 16)
+// and the drop button's faces (32 x 32), and the status bar's node cells.
+// Names longer than 16 characters are stored under their first 16, as the
+// data cache looks them up.
+std::string entryName(const std::string& name)
+{
+    return name.substr(0, 16);
+}
+
+bool writeWidgetPicture(const fs::path& stage, const std::string& name, int width, int height,
+                        const std::vector<uint16_t>& px)
+{
+    return writeFile(stage / "imag" / entryName(name), imageEntry(width, height, 0, 0, px));
+}
+
+// A triangle pointing up (or down) centred in a square of `size`, rows `top`
+// to `top + rows - 1`.
+bool inTriangle(int x, int y, int size, int top, int rows, bool up)
+{
+    int row = up ? y - top : top + rows - 1 - y;
+    return row >= 0 && row < rows && std::abs(2 * x - (size - 1)) <= 2 * row + 1;
+}
+
+std::vector<uint16_t> smallArrow(bool up)
+{
+    constexpr int cell = 16;
+    std::vector<uint16_t> px(size_t(cell * cell));
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x) {
+            bool edge = x == 0 || y == 0 || x == cell - 1 || y == cell - 1;
+            Colour c = edge ? Colour{0.55, 0.5, 0.35} : inTriangle(x, y, cell, 5, 6, up) ? Colour{1, 0.95, 0.75}
+                                                                                        : Colour{0.25, 0.2, 0.12};
+            px[size_t(y * cell + x)] = argb4444(1.0, c);
+        }
+    return px;
+}
+
+// A drop-button face: a bevelled square with an arrow, lighter and raised
+// when not pressed, darker with the bevel turned round when pressed.
+std::vector<uint16_t> buttonFace(bool up, bool pressed)
+{
+    constexpr int cell = 32;
+    std::vector<uint16_t> px(size_t(cell * cell));
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < cell; ++x) {
+            bool topLeft = x < 2 || y < 2;
+            bool bottomRight = x >= cell - 2 || y >= cell - 2;
+            double f = pressed ? 0.7 : 1.0;
+            Colour c{0.35 * f, 0.28 * f, 0.16 * f};
+            if (topLeft || bottomRight)
+                c = (topLeft != pressed) ? Colour{0.85, 0.75, 0.5} : Colour{0.15, 0.1, 0.05};
+            else if (inTriangle(x - (pressed ? 1 : 0), y - (pressed ? 1 : 0), cell, 11, 10, up))
+                c = Colour{1, 0.9 * f + 0.1, 0.6};
+            px[size_t(y * cell + x)] = argb4444(1.0, c);
+        }
+    return px;
+}
+
+bool writeWidgetPictures(const fs::path& stage)
+{
+    constexpr int small = 16, face = 32;
+    std::vector<uint16_t> thumb(size_t(small * small)), slot(size_t(small * small));
+    std::vector<uint16_t> glow(size_t(face * face));
+    for (int y = 0; y < small; ++y)
+        for (int x = 0; x < small; ++x) {
+            bool edge = x < 2 || x >= small - 2;
+            thumb[size_t(y * small + x)] = edge ? 0 : argb4444(1.0, y % 4 == 0 ? Colour{0.6, 0.5, 0.3}
+                                                                              : Colour{0.9, 0.8, 0.55});
+            bool groove = x >= 6 && x < 10;
+            slot[size_t(y * small + x)] = argb4444(1.0, groove ? Colour{0.08, 0.06, 0.03} : Colour{0.2, 0.16, 0.1});
+        }
+    // The hover glow is laid over the face: brightest in the middle, clear at the corners.
+    for (int y = 0; y < face; ++y)
+        for (int x = 0; x < face; ++x) {
+            double d = std::hypot(x - 15.5, y - 15.5) / 22.0;
+            glow[size_t(y * face + x)] = argb4444(std::max(0.0, 0.6 * (1.0 - d)), Colour{1, 0.95, 0.7});
+        }
+    // Two 20 x 20 nodes: lit at x 0, unlit at x 20, each a disc on clear ground.
+    constexpr int node = 20;
+    std::vector<uint16_t> nodes(size_t(2 * node * node), 0);
+    for (int c = 0; c < 2; ++c)
+        for (int y = 0; y < node; ++y)
+            for (int x = 0; x < node; ++x) {
+                double d = std::hypot(x - 9.5, y - 9.5);
+                if (d > 8.0)
+                    continue;
+                Colour colour = c == 0 ? Colour{0.3, 1.0 - d / 20.0, 0.3} : Colour{0.3, 0.3, 0.3};
+                if (d > 6.5)
+                    colour = Colour{0.1, 0.1, 0.1};
+                nodes[size_t(y * 2 * node + c * node + x)] = argb4444(1.0, colour);
+            }
+    return writeWidgetPicture(stage, "MM_thumb_vert.tga", small, small, thumb) &&
+           writeWidgetPicture(stage, "MM_arrow_up.tga", small, small, smallArrow(true)) &&
+           writeWidgetPicture(stage, "MM_arrow_down.tga", small, small, smallArrow(false)) &&
+           writeWidgetPicture(stage, "MM_SlotTile.tga", small, small, slot) &&
+           writeWidgetPicture(stage, "MM_down0_norm.tga", face, face, buttonFace(false, false)) &&
+           writeWidgetPicture(stage, "MM_down0_down.tga", face, face, buttonFace(false, true)) &&
+           writeWidgetPicture(stage, "MM_up0_norm.tga", face, face, buttonFace(true, false)) &&
+           writeWidgetPicture(stage, "MM_up0_down.tga", face, face, buttonFace(true, true)) &&
+           writeWidgetPicture(stage, "MM_3132_glow.tga", face, face, glow) &&
+           writeWidgetPicture(stage, "nodeprogress.tga", 2 * node, node, nodes);
 }
 
 // ---- Graphics groups of the unit types ----
@@ -1135,7 +1239,7 @@ int main(int argc, char** argv)
     for (const char* sub : {"terr", "feat", "imag", "anim", "bmap", "path"})
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
-              writeGroups(stage, argv[2]) && writeLogo(stage) && writeTitleButtons(stage) &&
-              writeMapPictures(stage);
+              writeWidgetPictures(stage) && writeGroups(stage, argv[2]) && writeLogo(stage) &&
+              writeTitleButtons(stage) && writeMapPictures(stage);
     return ok ? 0 : 1;
 }
