@@ -1,6 +1,6 @@
 // What the counter, the node progress bar, the machine and the statistics
 // form hand the driver, with their pictures read through the data cache.
-#include "QuadRig.h"
+#include "PaintRig.h"
 
 #include "fixtures/MemoryArchive.h"
 #include "functional/render/DataCache.h"
@@ -34,7 +34,7 @@ struct Placed {
     int32_t sourceX;  // left edge of the source rectangle in the picture
 };
 
-class WidgetPaint : public testing::Test, public QuadRig {
+class WidgetPaint : public PaintCalls {
 protected:
     WidgetPaint()
     {
@@ -46,7 +46,8 @@ protected:
     }
     ~WidgetPaint() override
     {
-        delete root.firstChild;
+        while (root.firstChild)
+            delete root.firstChild;
         clearImageCache();
         theDataCache().clear();
         theDataCache().setArchive(nullptr);
