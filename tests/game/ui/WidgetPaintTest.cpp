@@ -2,7 +2,7 @@
 // form hand the driver, with their pictures read through the data cache.
 #include "PaintRig.h"
 
-#include "fixtures/MemoryArchive.h"
+#include "fixtures/ImageEntry.h"
 #include "functional/render/DataCache.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGCounter.h"
@@ -21,12 +21,11 @@ constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
 // An 'imag' entry of raw pixels; each pixel holds its column, so a quad's source shows in its texture.
 std::vector<uint8_t> pictureEntry(uint16_t width, uint16_t height)
 {
-    ByteWriter w;
-    w.u16(width).u16(height).u32(0).u32(0).u32(0).u16(0).u16(0);
+    std::vector<uint16_t> pixels;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            w.u16(uint16_t(0xF000 | x));
-    return w.bytes;
+            pixels.push_back(uint16_t(0xF000 | x));
+    return imageEntry(width, height, 0, pixels);
 }
 
 struct Placed {
