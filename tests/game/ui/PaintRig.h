@@ -79,3 +79,13 @@ inline std::vector<Point<int>> corners(const std::vector<Quad>& qs)
 }
 
 using Points = std::vector<Point<int>>;
+
+// The textured quads of one size, in drawing order.
+inline std::vector<Quad> quadsSized(const std::vector<Quad>& qs, int32_t width, int32_t height)
+{
+    std::vector<Quad> out;
+    for (const Quad& q : qs)
+        if (q.textured && q.at.width == width && q.at.height == height)
+            out.push_back(q);
+    return out;
+}

@@ -1,8 +1,6 @@
 // The tree-drawn trade list and the two-line pupil list: their rows on the
 // recording driver, and what a release selects, opens and notifies.
-#include "FixtureFont.h"
-#include "QuadRig.h"
-#include "ProbeView.h"
+#include "PaintRig.h"
 
 #include "game/state/ImageCache.h"
 #include "game/ui/IGImageResource.h"
@@ -17,19 +15,10 @@
 namespace {
 
 using Codes = std::vector<int32_t>;
-using Points = std::vector<Point<int>>;
 
 // The fixture font's glyphs: 'A' 5 x 8, 'B' 6 x 9.
 constexpr int32_t glyphAW = 5, glyphAH = 8, glyphBW = 6, glyphBH = 9;
 constexpr int32_t icon = 16;
-
-Points cornersOf(const std::vector<Quad>& qs)
-{
-    Points out;
-    for (const Quad& q : qs)
-        out.push_back({q.at.x, q.at.y});
-    return out;
-}
 
 // Which cell of a 16-pixel strip (or 20-pixel segment picture) a quad shows.
 int32_t cellOf(const Quad& q, int32_t cellWidth)
@@ -37,7 +26,7 @@ int32_t cellOf(const Quad& q, int32_t cellWidth)
     return int32_t(std::lround(q.u0 * 128.0f / float(cellWidth)));
 }
 
-class RowLists : public testing::Test, public QuadRig {
+class RowLists : public PaintCalls {
 protected:
     RowLists() : store(20)
     {
@@ -76,7 +65,6 @@ protected:
     NotingParent* owner;
     IGListItemStore store;
     IGOwnerImageResource strip;
-    FixtureFont font;
 };
 
 class TradeLists : public RowLists {
@@ -98,11 +86,11 @@ TEST_F(TradeLists, top_rows_show_first_and_a_second_click_opens_the_selected_row
     root.postMove({300, 200});  // away from the list
     std::vector<Quad> qs = paint();
     // Closed children take no room: the leaf follows the first row directly.
-    EXPECT_EQ(cornersOf(quadsSized(qs, glyphAW, glyphAH)), (Points{{32, 5}, {17, 25}}));
+    EXPECT_EQ(corners(quadsSized(qs, glyphAW, glyphAH)), (Points{{32, 5}, {17, 25}}));
     EXPECT_TRUE(quadsSized(qs, glyphBW, glyphBH).empty());
     std::vector<Quad> cells = quadsSized(qs, icon, icon);
     ASSERT_EQ(cells.size(), 3u);  // expander and icon of row 0, expander of the leaf
-    EXPECT_EQ(cornersOf(cells), (Points{{0, 0}, {16, 0}, {0, 20}}));
+    EXPECT_EQ(corners(cells), (Points{{0, 0}, {16, 0}, {0, 20}}));
     EXPECT_EQ(cellOf(cells[0], icon), 2);  // closed, and row 0 is the hovered row from the start
     EXPECT_EQ(cellOf(cells[1], icon), 5);
     EXPECT_EQ(cellOf(cells[2], icon), 0);
@@ -118,13 +106,13 @@ TEST_F(TradeLists, top_rows_show_first_and_a_second_click_opens_the_selected_row
 
     qs = paint();
     // The children one pixel further right, the one without an icon 15 further left.
-    EXPECT_EQ(cornersOf(quadsSized(qs, glyphBW, glyphBH)), (Points{{18, 25}, {33, 45}}));
+    EXPECT_EQ(corners(quadsSized(qs, glyphBW, glyphBH)), (Points{{18, 25}, {33, 45}}));
     cells = quadsSized(qs, icon, icon);
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cellOf(cells[0], icon), 4);  // open and hovered
-    EXPECT_EQ(cornersOf({cells[2]}), (Points{{17, 40}}));
+    EXPECT_EQ(corners({cells[2]}), (Points{{17, 40}}));
     EXPECT_EQ(cellOf(cells[2], icon), 6);
-    EXPECT_EQ(cornersOf({cells[3]}), (Points{{0, 60}}));
+    EXPECT_EQ(corners({cells[3]}), (Points{{0, 60}}));
     root.postMove({50, 65});
     paint();
     EXPECT_EQ(cellOf(quadsSized(paint(), icon, icon)[0], icon), 3);  // open, no longer hovered
@@ -158,14 +146,14 @@ TEST_F(TradeLists, the_header_shows_the_selection_and_a_release_there_only_close
     root.postMove({300, 200});
     std::vector<Quad> qs = paint();
     ASSERT_FALSE(qs.empty());
-    EXPECT_EQ(cornersOf({qs[0], qs[1]}), (Points{{32, 0}, {0, 0}}));  // text, then its icon
+    EXPECT_EQ(corners({qs[0], qs[1]}), (Points{{32, 0}, {0, 0}}));  // text, then its icon
     EXPECT_EQ(qs[0].colour, argb4444ToArgb8888(0xFFFF));
     EXPECT_EQ(cellOf(qs[1], icon), 5);
     EXPECT_EQ(qs[2].at, (Rect{0, 0, 100, 1}));  // the header's outline
     EXPECT_EQ(qs.back().at, (Rect{0, 99, 100, 1}));  // the rows' outline
     EXPECT_EQ(qs.back().colour, 0xFFFFFFFFu);
     // Rows start below the header.
-    EXPECT_EQ(cornersOf(quadsSized(qs, icon, icon))[1], (Point<int>{0, 16}));
+    EXPECT_EQ(corners(quadsSized(qs, icon, icon))[1], (Point<int>{0, 16}));
 
     click({50, 5});
     EXPECT_FALSE(list->isOpen);
@@ -270,16 +258,16 @@ TEST_F(PupilLists, a_row_shows_its_picture_and_overlapping_filled_then_empty_seg
     list->addPupil("B", nullptr, 0, 1, nullptr);
     root.postMove({300, 200});
     std::vector<Quad> qs = paint();
-    EXPECT_EQ(cornersOf(quadsSized(qs, 28, 28)), (Points{{16, 15}}));
+    EXPECT_EQ(corners(quadsSized(qs, 28, 28)), (Points{{16, 15}}));
     std::vector<Quad> bar = quadsSized(qs, 20, 20);
-    EXPECT_EQ(cornersOf(bar), (Points{{46, 15}, {56, 15}, {66, 15}, {76, 15}, {86, 15}, {46, 60}}));
+    EXPECT_EQ(corners(bar), (Points{{46, 15}, {56, 15}, {66, 15}, {76, 15}, {86, 15}, {46, 60}}));
     std::vector<int32_t> cells;
     for (const Quad& q : bar)
         cells.push_back(cellOf(q, 20));
     EXPECT_EQ(cells, (std::vector<int32_t>{0, 0, 1, 1, 1, 1}));
     std::vector<Quad> text = quadsSized(qs, glyphAW, glyphAH);
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(cornersOf(text), (Points{{16, 0}}));
+    EXPECT_EQ(corners(text), (Points{{16, 0}}));
     EXPECT_EQ(text[0].colour, argb4444ToArgb8888(0xFDDD));
     EXPECT_EQ(store.getItemColor(0), 0xFDDD);
     EXPECT_EQ(list->rows.size(), 2u);
@@ -293,7 +281,7 @@ TEST_F(PupilLists, hovered_and_selected_rows_take_their_colours_and_the_selectio
     root.postMove({50, 5});  // on the selection too: the selection colour wins
     std::vector<Quad> text = quadsSized(paint(), glyphAW, glyphAH);
     ASSERT_EQ(text.size(), 3u);
-    EXPECT_EQ(cornersOf(text), (Points{{16, 0}, {17, 0}, {16, 45}}));
+    EXPECT_EQ(corners(text), (Points{{16, 0}, {17, 0}, {16, 45}}));
     EXPECT_EQ(text[0].colour, argb4444ToArgb8888(0xFFC0));
     EXPECT_EQ(text[1].colour, argb4444ToArgb8888(0xFFC0));
     EXPECT_EQ(text[2].colour, argb4444ToArgb8888(0xFDDD));
@@ -323,7 +311,7 @@ TEST_F(PupilLists, an_item_without_its_record_draws_only_its_text_and_clear_empt
     EXPECT_EQ(quadsSized(qs, 20, 20).size(), 3u);  // only the first row's bar
     EXPECT_EQ(quadsSized(qs, 28, 28).size(), 1u);
     EXPECT_EQ(quadsSized(qs, icon, icon).size(), 0u);
-    EXPECT_EQ(cornersOf(quadsSized(qs, glyphBW, glyphBH)), (Points{{16, 45}}));
+    EXPECT_EQ(corners(quadsSized(qs, glyphBW, glyphBH)), (Points{{16, 45}}));
     list->setSelection(1);
     list->clear();
     EXPECT_EQ(store.getItemCount(), 0);

@@ -1,8 +1,8 @@
 // What the counter, the node progress bar, the machine and the statistics
 // form hand the driver, with their pictures read through the data cache.
-#include "QuadRig.h"
+#include "PaintRig.h"
 
-#include "fixtures/MemoryArchive.h"
+#include "fixtures/ImageEntry.h"
 #include "functional/render/DataCache.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGCounter.h"
@@ -21,12 +21,11 @@ constexpr uint32_t IMAG = makeArchiveTag('i', 'm', 'a', 'g');
 // An 'imag' entry of raw pixels; each pixel holds its column, so a quad's source shows in its texture.
 std::vector<uint8_t> pictureEntry(uint16_t width, uint16_t height)
 {
-    ByteWriter w;
-    w.u16(width).u16(height).u32(0).u32(0).u32(0).u16(0).u16(0);
+    std::vector<uint16_t> pixels;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
-            w.u16(uint16_t(0xF000 | x));
-    return w.bytes;
+            pixels.push_back(uint16_t(0xF000 | x));
+    return imageEntry(width, height, 0, pixels);
 }
 
 struct Placed {
@@ -34,7 +33,7 @@ struct Placed {
     int32_t sourceX;  // left edge of the source rectangle in the picture
 };
 
-class WidgetPaint : public testing::Test, public QuadRig {
+class WidgetPaint : public PaintCalls {
 protected:
     WidgetPaint()
     {
@@ -46,7 +45,8 @@ protected:
     }
     ~WidgetPaint() override
     {
-        delete root.firstChild;
+        while (root.firstChild)
+            delete root.firstChild;
         clearImageCache();
         theDataCache().clear();
         theDataCache().setArchive(nullptr);

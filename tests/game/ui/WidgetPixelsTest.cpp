@@ -7,7 +7,9 @@
 #include "game/state/BitMapFont.h"
 #include "game/state/FontCache.h"
 #include "game/state/ImageCache.h"
+#include "game/ui/IGComboBox.h"
 #include "game/ui/IGCoolButton.h"
+#include "game/ui/IGEdit.h"
 #include "game/ui/IGFontButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
@@ -241,6 +243,51 @@ TEST_F(WidgetPixels, a_font_button_draws_its_normal_face_and_the_hovered_one_ove
     frame();
     EXPECT_TRUE(near565(at(188, 81), of4444(0xFF0F)));
     EXPECT_TRUE(near565(at(151, 81), of4444(0xF0F0)));
+}
+
+TEST_F(WidgetPixels, a_combo_box_on_arn_w_and_its_pictures_closed_and_open)
+{
+    // Every opaque texel of a sample picture drawn whole at `at`.
+    auto expectPicture = [&](const char* name, Point<int> corner) {
+        SurfaceDesc d;
+        ASSERT_TRUE(loadImage(name)->getInfo(d)) << name;
+        auto* texels = static_cast<const uint16_t*>(d.pixels);
+        int32_t opaque = 0;
+        for (int32_t y = 0; y < d.height; ++y)
+            for (int32_t x = 0; x < d.width; ++x) {
+                uint16_t t = texels[y * (d.pitch / 2) + x];
+                if (t >> 12 != 15)
+                    continue;
+                ++opaque;
+                EXPECT_TRUE(near565(at(corner.x + x, corner.y + y), of4444(t))) << name << " " << x << "," << y;
+            }
+        EXPECT_GT(opaque, d.width * d.height / 2) << name;
+    };
+    IGListItemStore store(13);
+    for (const char* item : {"Wood", "Stone", "Iron", "Gold", "Fish", "Wool", "Clay", "Salt"})
+        store.addItem(item, -1, 0, 0xFFFF, nullptr, -1, nullptr, nullptr);
+    auto* combo = new IGComboBox(1, root.get(), {20, 10, 120, 100}, 16, 0);
+    combo->setItemStore(&store, false);
+    arial = loadFont("arn_w");
+    ASSERT_NE(arial, nullptr);
+    ASSERT_EQ(combo->getEdit()->font, arial);
+
+    frame();
+    expectPicture("MM_down0_norm.tga", {20 + 120 - 32, 10});
+    // The field's text inside its one-pixel margins; nothing below the closed box.
+    expectGlyph('W', {20 + 1, 10 + 2 + 1}, 0xFFFF);
+    for (int32_t y = 10 + 34; y < H; y += 7)
+        EXPECT_EQ(at(60, y), 0) << y;
+
+    combo->setOpen(true, false);
+    frame();
+    // Open, the checked face of the up pictures; the list below the field with its slider.
+    expectPicture("MM_up0_down.tga", {20 + 120 - 32, 10});
+    const int32_t listTop = 10 + 2 + 16 + 2;
+    expectGlyph('S', {20, listTop + 13}, 0xFFFF);
+    expectGlyph('G', {20, listTop + 3 * 13}, 0xFFFF);
+    expectPicture("MM_arrow_up.tga", {20 + 88 - 16, listTop});
+    delete combo;
 }
 
 } // namespace
