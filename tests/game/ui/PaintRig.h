@@ -4,7 +4,6 @@
 
 #include "FixtureFont.h"
 #include "ProbeView.h"
-#include "QuadRig.h"
 
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/Vertex.h"
@@ -17,6 +16,13 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+
+struct Quad {
+    Rect at;           // on the screen
+    uint32_t colour;   // ARGB8888
+    bool textured;
+    float u0, v0, u1, v1;
+};
 
 // A view that draws with the paint functions whatever the test asks.
 class Canvas : public IGCaptionView {
@@ -55,7 +61,20 @@ protected:
     }
     std::vector<Quad> quads() const
     {
-        return quadsOf(driver);
+        std::vector<Quad> out;
+        for (const auto& p : driver.primitives) {
+            if (p.vertices.size() != 4)
+                continue;
+            const TexturedVertex& a = p.vertices[0];
+            const TexturedVertex& d = p.vertices[3];
+            bool textured = p.format == VERTEX_FORMAT_TEXTURED;
+            // Pictures are placed half a pixel up and left, rectangles are not.
+            float shift = textured ? 0.5f : 0.0f;
+            int32_t x = int32_t(std::lround(a.x + shift)), y = int32_t(std::lround(a.y + shift));
+            out.push_back({{x, y, int32_t(std::lround(d.x + shift)) - x, int32_t(std::lround(d.y + shift)) - y},
+                           a.colour, textured, a.u, a.v, d.u, d.v});
+        }
+        return out;
     }
     Canvas* canvas(const Rect& r, std::function<void(const PaintContext&)> draw)
     {
