@@ -14,14 +14,17 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGCounter.h"
 #include "game/ui/IGEdit.h"
+#include "game/ui/IGFontButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGProgressBar.h"
+#include "game/ui/IGPupilList.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGStatisticForm.h"
+#include "game/ui/IGTradeList.h"
 
 namespace {
 
@@ -131,6 +134,32 @@ public:
             button->actAsTab = switchValue(record, "Act-As-Tab");
         if (hasKey(record, "Show-Frame"))
             button->showFrame = switchValue(record, "Show-Frame");
+        if (hasKey(record, "Tool-Tip"))
+            button->hint = tableText(record, "Tool-Tip");
+        return button;
+    }
+};
+
+class ControlCreator_FontButton : public ControlCreator {
+public:
+    IGViewBase* load(IGViewBase* parent, KeyValueRecord& record, const DialogSymbolTable& symbols) override
+    {
+        readCommonKeys(record);
+        std::string caption = tableText(record, "Caption");
+        auto* button = new (TRACKED("ControlCreator_Button::load IGFontButton"))
+            IGFontButton(getControlId(symbols), parent, controlRect, false, caption);
+        // A colour key counts only with its font; a negative colour keeps the faces' colours.
+        std::string fontName;
+        if (fontItem("font", fontName)) {
+            int32_t colour = hasKey(record, "Text-Color") ? colorValue(record, "Text-Color") : -1;
+            button->setStyle(Point<int>{0, 0}, loadFont(fontName), colour, Point<int>{-1, -1}, nullptr, -1);
+        }
+        if (fontItem("hoveredFont", fontName)) {
+            int32_t colour = hasKey(record, "Hovered-Color") ? colorValue(record, "Hovered-Color") : -1;
+            button->setHoveredStyle(Point<int>{0, 0}, loadFont(fontName), colour, Point<int>{-1, -1}, nullptr, -1);
+        }
+        if (hasKey(record, "Show-Frame"))
+            button->setShowFrame(switchValue(record, "Show-Frame"));
         if (hasKey(record, "Tool-Tip"))
             button->hint = tableText(record, "Tool-Tip");
         return button;
@@ -264,8 +293,23 @@ public:
         auto dropDown = record.find("Drop-Down");
         if (dropDown != record.end() && dropDown->second == " yes")
             dropDownHeight = 16;
-        auto* list = new (TRACKED("ControlCreator_ListBox::load IGListBox"))
-            IGListBox(getControlId(symbols), parent, controlRect, dropDownHeight, true);
+        bool tradeList = hasKey(record, "Is-Trade-List") && switchValue(record, "Is-Trade-List");
+        bool pupilList = hasKey(record, "Is-Pupil-List") && switchValue(record, "Is-Pupil-List");
+        const int32_t id = getControlId(symbols);
+        IGListBox* list;
+        if (tradeList) {
+            list = new (TRACKED("ControlCreator_ListBox::load IGTradeList"))
+                IGTradeList(id, parent, controlRect, dropDownHeight, true);
+        } else if (pupilList) {
+            auto* pupils = new (TRACKED("ControlCreator_ListBox::load IGPupilList"))
+                IGPupilList(id, parent, controlRect, dropDownHeight, true);
+            if (hasKey(record, "ProgressBar-Image"))
+                pupils->setProgressBarImage(textValue(record, "ProgressBar-Image"));
+            list = pupils;
+        } else {
+            list = new (TRACKED("ControlCreator_ListBox::load IGListBox"))
+                IGListBox(id, parent, controlRect, dropDownHeight, true);
+        }
         list->setSkinImage(standardUiImage);
         if (dropDownHeight != 0)
             list->setDropDownOpen(false);
@@ -500,6 +544,7 @@ public:
 ControlCreator_Component componentCreator;
 ControlCreator_StaticText staticTextCreator;
 ControlCreator_Button buttonCreator;
+ControlCreator_FontButton fontButtonCreator;
 ControlCreator_EditControl editControlCreator;
 ControlCreator_HSlider hSliderCreator;
 ControlCreator_VSlider vSliderCreator;
@@ -525,6 +570,7 @@ void registerControlCreators(ControlTypeRegistry& registry)
     registry.add("Component", &componentCreator);
     registry.add("StaticText", &staticTextCreator);
     registry.add("Button", &buttonCreator);
+    registry.add("FontButton", &fontButtonCreator);
     registry.add("EditControl", &editControlCreator);
     registry.add("HSlider", &hSliderCreator);
     registry.add("VSlider", &vSliderCreator);

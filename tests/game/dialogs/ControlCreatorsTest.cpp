@@ -11,14 +11,17 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGCounter.h"
 #include "game/ui/IGEdit.h"
+#include "game/ui/IGFontButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGProgressBar.h"
+#include "game/ui/IGPupilList.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGStatisticForm.h"
+#include "game/ui/IGTradeList.h"
 
 namespace {
 
@@ -137,6 +140,48 @@ TEST_F(Creators, buttons_are_toggles_only_with_a_checked_overlay_and_every_pictu
     EXPECT_NE(button->font, nullptr);
 }
 
+TEST_F(Creators, font_buttons_take_colours_only_with_their_fonts)
+{
+    BitMapFont* arial = loadFont("arial9");
+    ASSERT_NE(arial, nullptr);
+    struct Case {
+        KeyValueRecord record;
+        BitMapFont* font;
+        uint32_t colour;       // every face
+        uint32_t hoverColour;  // face 2
+        bool frame;
+    };
+    const Case cases[] = {
+        {{{"Text-Color", "0xf00f"}}, nullptr, 0xffff, 0xffff, false},
+        {{{"Text-Color", "0xf00f"}, {"Font-List", "<font arial9>"}, {"Show-Frame", "yes"}}, arial, 0xf00f, 0xf00f, true},
+        {{{"Text-Color", "-1"}, {"Font-List", "<font arial9>"}, {"Show-Frame", "no"}}, arial, 0xffff, 0xffff, false},
+        {{{"Text-Color", "80000000"}, {"Font-List", "<font arial9>"}}, arial, 0xffff, 0xffff, false},
+        {{{"Hovered-Color", "0xff00"}, {"Font-List", "<hoveredFont arial9>"}}, nullptr, 0xffff, 0xff00, false},
+        {{{"Hovered-Color", "0xff00"}}, nullptr, 0xffff, 0xffff, false},
+    };
+    for (const Case& c : cases) {
+        auto* button = make<IGFontButton>("FontButton", c.record);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->toggle);
+        EXPECT_FALSE(button->checked);
+        EXPECT_EQ(button->showFrame, c.frame);
+        for (int32_t face = 0; face < IGFontButton::FACE_COUNT; ++face) {
+            if (face == IGFontButton::FACE_HOVERED) {
+                EXPECT_EQ(button->faces[face].textColor, c.hoverColour);
+                continue;
+            }
+            EXPECT_EQ(button->faces[face].font, c.font) << face;
+            EXPECT_EQ(button->faces[face].textColor, c.colour) << face;
+        }
+    }
+    auto* button = make<IGFontButton>("FontButton", {{"Caption", "70936"}, {"Tool-Tip", "5400"},
+                                                     {"Picture-List", "<pic_standard s.tga>"}});
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->caption, loadTableString(5400));
+    EXPECT_EQ(button->hint, loadTableString(5400));
+    EXPECT_EQ(button->faces[0].picture, nullptr);
+}
+
 TEST_F(Creators, counters_clamp_in_the_constructor_before_the_range_applies)
 {
     struct Case {
@@ -236,6 +281,31 @@ TEST_F(Creators, only_one_blank_before_yes_makes_a_closed_drop_down_list)
         EXPECT_EQ(list->dropDownHeight, c.height) << '"' << c.dropDown << '"';
         EXPECT_EQ(list->isOpen, c.height == 0) << '"' << c.dropDown << '"';
         EXPECT_EQ(list->rect.height, c.height ? 16 : 80) << '"' << c.dropDown << '"';
+        EXPECT_EQ(list->skinImage, standardUiImage);
+    }
+}
+
+TEST_F(Creators, the_trade_switch_wins_over_the_pupil_switch_and_only_pupil_lists_read_their_bar)
+{
+    struct Case {
+        KeyValueRecord record;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {{{"Is-Trade-List", "yes"}, {"Is-Pupil-List", "yes"}, {"ProgressBar-Image", "bar.tga"}}, "trade"},
+        {{{"Is-Trade-List", "yes "}}, "trade"},
+        {{{"Is-Pupil-List", "yes"}, {"ProgressBar-Image", " bar.tga "}}, "pupil"},
+        {{{"Is-Trade-List", "Yes"}, {"Is-Pupil-List", "no"}, {"ProgressBar-Image", "bar.tga"}}, "plain"},
+    };
+    for (const Case& c : cases) {
+        auto* list = make<IGListBox>("VListBox", c.record);
+        ASSERT_NE(list, nullptr);
+        auto* pupils = dynamic_cast<IGPupilList*>(list);
+        const char* kind = dynamic_cast<IGTradeList*>(list) ? "trade" : pupils ? "pupil" : "plain";
+        EXPECT_STREQ(kind, c.kind);
+        if (pupils) {
+            EXPECT_EQ(pupils->segmentImage, loadImage("bar.tga"));
+        }
         EXPECT_EQ(list->skinImage, standardUiImage);
     }
 }

@@ -17,7 +17,7 @@ using DialogLoader = DialogRig;
 
 // Every "Control-Type" that makes a control, each with a creator of its own.
 const char* const controlTypes[] = {
-    "Component",       "StaticText", "Button",        "EditControl",  "HSlider",    "VSlider",
+    "Component",       "StaticText", "Button",        "FontButton",   "EditControl",  "HSlider",    "VSlider",
     "HScrollBar",      "VScrollBar", "VListBox",      "BackgroundComponent", "ProgressBar", "HProgressBar",
     "VProgressBar",    "Image",      "InvisibleButton", "CoolImage",  "Counter",    "StatisticForm",
     "ButtonList",      "NodeProgressBar",
