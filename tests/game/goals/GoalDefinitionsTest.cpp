@@ -1,6 +1,7 @@
 #include "game/goals/MissiongoalParser.h"
 
 #include "fixtures/MountedFolder.h"
+#include "GoalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@ namespace {
 
 const char* goalFile = "ZK3missiongoals.txt";
 
-// Text resources are CR LF files.
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 struct LoadCase {
     const char* record;

@@ -1,22 +1,13 @@
 #include "game/goals/MissionGoalLoading.h"
 
 #include "fixtures/MountedFolder.h"
+#include "GoalFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& line)
-{
-    size_t n = 0;
-    for (size_t pos = text.find(line); pos != std::string::npos; pos = text.find(line, pos + 1))
-        ++n;
-    return n;
-}
 
 GoalTextBlock block(const std::string& single, const std::string& combined)
 {
@@ -27,16 +18,7 @@ GoalTextBlock block(const std::string& single, const std::string& combined)
 }
 
 struct MissionGoalLoading : testing::Test {
-    void SetUp() override
-    {
-        std::ifstream in(std::string(ZK3_SOURCE_DIR) + "/data/text/ZK3missiongoals.txt", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string out;
-        for (char c : text.str())
-            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        data.write("ZK3missiongoals.txt", out);
-    }
+    void SetUp() override { data.write("ZK3missiongoals.txt", sampleGoalFile()); }
 
     std::string load(const std::vector<GoalTextBlock>& extra)
     {

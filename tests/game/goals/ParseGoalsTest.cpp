@@ -1,25 +1,13 @@
 #include "game/goals/MissiongoalParser.h"
 
 #include "fixtures/MountedFolder.h"
+#include "GoalFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace {
-
-std::string sampleGoalFile()
-{
-    std::ifstream in(std::string(ZK3_SOURCE_DIR) + "/data/text/ZK3missiongoals.txt", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string out;
-    for (char c : text.str())
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 class ParseGoals : public testing::Test {
 protected:
@@ -107,10 +95,7 @@ TEST_F(ParseGoals, the_editor_sample_keeps_less_and_its_order)
     EXPECT_EQ(list.atoms[1].toExpression(), " has-invented(4, I)");
     EXPECT_EQ(list.atoms[2].toExpression(), " was-unit-destroyed([P])");
     EXPECT_EQ(list.andFlag, 1);
-    size_t lines = 0;
-    for (size_t pos = log.find("theBuffer: "); pos != std::string::npos; pos = log.find("theBuffer: ", pos + 1))
-        ++lines;
-    EXPECT_EQ(lines, 3u);
+    EXPECT_EQ(countOf(log, "theBuffer: "), 3u);
 }
 
 TEST_F(ParseGoals, two_goals_of_one_function_and_atoms_already_in_the_list)
@@ -269,11 +254,7 @@ TEST(ParseGoalsWithoutFile, a_missing_file_warns_and_recognises_nothing)
     EXPECT_TRUE(parser.extractGoals(" count-buildings(4)", goals));
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(goals.empty());
-    size_t warnings = 0;
-    for (size_t pos = log.find("warning: missiongoals could not be loaded\n"); pos != std::string::npos;
-         pos = log.find("warning: missiongoals could not be loaded\n", pos + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, 2u);
+    EXPECT_EQ(countOf(log, "warning: missiongoals could not be loaded\n"), 2u);
 }
 
 } // namespace
