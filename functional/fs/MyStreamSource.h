@@ -11,6 +11,7 @@ public:
     explicit MyStreamSource(const char* name);
 
     int32_t read(char* buffer, int32_t size) override;
+    bool hasFile() const { return readBuffer.hasFile(); }
 
 private:
     FSReadBuffer readBuffer;
