@@ -1,5 +1,7 @@
 #include "game/goals/MissiongoalParser.h"
 
+#include "functional/framework/Log.h"
+
 #include "fixtures/MountedFolder.h"
 #include "GoalFiles.h"
 
@@ -64,6 +66,7 @@ TEST(MissiongoalDefinitions, records_without_function_are_logged_and_take_no_ind
     MountedFolder data;
     data.write(goalFile, crlf("Function:  a \nParam1: playerID\n\nParam1: x\n\nFunction: b\n\nFunction:\n\n"));
     MissiongoalParser parser;
+    logPrintf("%s", ""); // the first-use report goes out before the capture
     testing::internal::CaptureStderr();
     ASSERT_TRUE(parser.loadGoals());
     std::string log = testing::internal::GetCapturedStderr();
