@@ -280,13 +280,12 @@ TEST_F(Units, destroying_a_finished_temple_records_event_36)
 {
     const RecordHandle p = player(4);
     const RecordHandle temple = props(118, 2, 118);
-    const RecordHandle site = make(4, temple, {5, 5}), finished = make(4, temple, {9, 9});
-    sample.makeSite(site);
+    const RecordHandle site = make(4, temple, {5, 5}), finished = make(4, temple, {9, 9}, 1);
     s.destroyUnit(idOf(site), 0);
     EXPECT_EQ(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u);
     s.destroyUnit(idOf(finished), 2);
     EXPECT_EQ(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u) << "flag 2 skips it";
-    const RecordHandle again = make(4, temple, {9, 9});
+    const RecordHandle again = make(4, temple, {9, 9}, 1);
     s.destroyUnit(idOf(again), 0);
     EXPECT_NE(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u);
 }
