@@ -120,18 +120,18 @@ void GameSession::setUnitsFamily(RecordHandle family, RecordHandle unit)
     });
 }
 
-bool GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status) const
+RecordHandle GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status) const
 {
-    return traced("GameSession::isUnitOnLivingStatus", [&] {
+    return traced("GameSession::isUnitOnLivingStatus", [&]() -> RecordHandle {
         if (!bound() || !unit)
-            return false;
+            return 0;
         for (RecordHandle con = database->firstChild(unit, relations._unit2livingStatus); con;
              con = database->nextChild(con, relations._unit2livingStatus)) {
             RecordHandle state = database->getParent(con, relations._livingStatus2unit);
             if (state && readField(getRecordData(state), Fields::LivingStates::Id) == status)
-                return true;
+                return con;
         }
-        return false;
+        return 0;
     });
 }
 

@@ -135,7 +135,8 @@ public:
     int getUnitsOfPlayerAndUnitType(std::list<uint32_t>& out, RecordHandle player, uint32_t type) const;
     int getUnitCount(int& buildingSites, int& others, RecordHandle properties, RecordHandle player) const;
     int countUnitsOfType(int& buildingSites, int& others, uint32_t type, RecordHandle player) const;
-    bool isUnitOnLivingStatus(RecordHandle unit, int32_t status) const;
+    // The unit's connection record of the status; 0 when it is not on it.
+    RecordHandle isUnitOnLivingStatus(RecordHandle unit, int32_t status) const;
     // The connection mask of a wall piece: bit 0 north, 1 west, 2 east, 3 south;
     // read from the tenth character of its properties' name, 0 for a building site.
     uint32_t getWallOri(RecordHandle unit) const;
@@ -233,7 +234,8 @@ public:
                               uint32_t value, uint32_t flags);
     RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                              uint32_t value, uint32_t flags);
-    // Kind 2 gives the object another type id; kind 5 stops the unit.
+    // Kind 1 finishes a building, 2 gives the object another type id, 5 stops the unit.
+    static constexpr int32_t WasBuilt = 1;
     static constexpr int32_t UpgradeUnit = 2;
     static constexpr int32_t StopUnit = 5;
     bool modifyUnit(ObjectId id, int32_t kind, int32_t value);
@@ -244,11 +246,40 @@ public:
     bool stubDestroyUnit(ObjectId id, uint32_t flags);
     void destroyObject(ObjectId id);
     void stopUnit(RecordHandle unit, bool flag);
-    // Movement and health belong to the simulation: without effect here.
+    // Movement belongs to the simulation: without effect here.
     int moveUnitTo(RecordHandle unit, RecordHandle target, double time, int flags);
-    void changeUnitsHealth(RecordHandle unit, int change);
+    // Changes the hit points by percent of the maximum.
+    void changeUnitsHealth(RecordHandle unit, int percent);
     bool interactUnit(RecordHandle target);
     int removeResourceFromPlayer(RecordHandle player, RecordHandle resource, int amount);
+    // Living statuses (1 villager, 2 no dwelling, 3 no employer, 4 new villager,
+    // 6 guild member, 8 building site), health and hit points.
+    static constexpr int32_t SetHitpoints = 6;
+    RecordHandle setUnitsLivingStatus(RecordHandle unit, int32_t status);
+    int removeUnitsLivingStatus(RecordHandle unit, int32_t status);
+    bool getUnitsOnLivingStatus(int32_t status, RecordHandle player, std::list<RecordHandle>& out) const;
+    int countUnitsOnLivingStatus(int32_t status, RecordHandle player) const;
+    int countUnitsOnLivingStatus(int32_t status, RecordHandle player, std::map<uint16_t, int>& perType) const;
+    int countUnitsOnLivingStatus(int32_t status, RecordHandle player, uint32_t superType, int& matching) const;
+    int countUnitsOnLivingStatus(int32_t status, RecordHandle player, std::map<uint16_t, int>& perType,
+                                 uint32_t superType, int& matching) const;
+    int getUnitsDestructionRate(RecordHandle unit) const;
+    void applyUnitHitpointsLocal(RecordHandle unit, int32_t unused);
+    bool isBuildingActive(RecordHandle unit, bool sitesActive) const;
+    // Dwellings, flats, employers and families.
+    bool needsUnitAnEmployer(RecordHandle unit) const;
+    bool needsUnitADwelling(RecordHandle unit) const;
+    int getMaxInhabitans(RecordHandle dwelling) const;
+    int getFreeFlats(RecordHandle dwelling) const;
+    int getNumberOfFreeFlats(RecordHandle player) const;
+    void changeNumberOfFreeFlats(RecordHandle dwelling, int delta);
+    void setUnitsDwelling(RecordHandle unit, RecordHandle dwelling, bool moveFamily);
+    void setUnitsEmployer(RecordHandle unit, RecordHandle employer, bool mark);
+    RecordHandle getBestDwelling(const Point<int>& start, RecordHandle player, RecordHandle residentType) const;
+    RecordHandle getBestDwelling(RecordHandle unit) const;
+    RecordHandle marry(RecordHandle a, RecordHandle b);
+    RecordHandle getPlayersPalace(RecordHandle player) const;
+    RecordHandle getPlayersKing(RecordHandle player) const;
     // World queries. Positions are map cells; a footprint of size {w, h} at p
     // covers the cells p.x - w + 1 ... p.x and p.y - h + 1 ... p.y.
     // Free positions: each search tests the start, then rings 1 to limit - 1 around it.
@@ -396,6 +427,12 @@ private:
     void inventChain(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain);
     RecordHandle propsOfTypeForParty(RecordHandle unitType, RecordHandle party) const;
     RecordHandle unitOfObject(ObjectId id) const;
+    RecordHandle unitTypeOfUnit(RecordHandle unit) const;
+    void completeBuilding(ObjectId id);
+    void showBuilt(ObjectId id, ObjectEntry& entry);
+    // What a building takes with it: units inside, workers, families and flats.
+    void releaseBuilding(RecordHandle building);
+    RecordHandle firstUnitOfType(RecordHandle player, uint32_t type) const;
     // A new object id of the owner, and a drawn value in place of a value of 0; 0 when refused.
     ObjectId takeObjectId(PlayerId owner, RecordHandle properties, uint32_t& value);
     void addToPlayerCounter(RecordHandle player, const RecordField<uint16_t>& counter, int delta);

@@ -17,7 +17,10 @@ using namespace Fields::UnitClasses;
 constexpr uint32_t CivilianType = 1027;
 constexpr uint32_t FortificationType = 1060;
 constexpr uint32_t MercenaryType = 1009;
+constexpr uint32_t GuardType = 72;
 constexpr uint32_t AtOtherUnit = 4;
+constexpr uint32_t Complete = 1;
+constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint32_t KeepFamily = 2;
 
 // Buildings and placed objects stand on the cell beyond their footprint's corner.
@@ -128,7 +131,17 @@ RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, Recor
 RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                                        uint32_t value, uint32_t flags)
 {
-    return traced("GameSession::proxyNewUnit", [&] { return stubNewUnit(id, typeId, position, other, value, flags); });
+    return traced("GameSession::proxyNewUnit", [&]() -> RecordHandle {
+        const RecordHandle result = stubNewUnit(id, typeId, position, other, value, flags);
+        if (!result)
+            return 0;
+        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+        const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+        if (field(properties, Fields::UnitProperties::UnitClass) == Building && (flags & Complete))
+            modifyUnit(id, WasBuilt, -1);
+        return result;
+    });
 }
 
 RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
@@ -173,7 +186,12 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             writeField(data.data(), Fields::Units::FromScreenPos, screen);
             writeField(data.data(), Fields::Units::ToScreenPos, screen);
             writeField(data.data(), Fields::Units::ObjectId, id);
+            const uint16_t hitpoints = field(properties, Fields::UnitProperties::MaxHitpoints);
+            const bool site = unitClass == Building && !(flags & Complete);
+            writeField(data.data(), Fields::Units::Hitpoints, uint16_t(site ? hitpoints / 10 : hitpoints));
             database->setRecordData(unit, data.data());
+            if (site)
+                setUnitsLivingStatus(unit, BuildingSiteStatus);
             result = unit;
         }
 
@@ -236,6 +254,8 @@ bool GameSession::proxyModifyUnit(ObjectId id, int32_t kind, int32_t value)
     return traced("GameSession::proxyModifyUnit", [&] {
         if (kind == StopUnit || kind == 7)
             stopInterpolation(id);
+        if (kind == WasBuilt)
+            completeBuilding(id);
         return stubModifyUnit(id, kind, value);
     });
 }
@@ -246,7 +266,24 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
         ObjectEntry* entry = mapStore.getObject(id);
         if (!entry)
             return false;
-        if ((entry->flags & ObjectFlags::Destroyed) || kind != UpgradeUnit)
+        if (entry->flags & ObjectFlags::Destroyed)
+            return true;
+        if (kind == WasBuilt) {
+            showBuilt(id, *entry);
+            return true;
+        }
+        if (kind == SetHitpoints) {
+            const RecordHandle unit = unitOfObject(id);
+            const RecordHandle properties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+            if (!properties)
+                return true;
+            const int64_t old = field(unit, Fields::Units::Hitpoints);
+            const int64_t limit = field(properties, Fields::UnitProperties::MaxHitpoints);
+            setField(unit, Fields::Units::Hitpoints, uint16_t(std::clamp<int64_t>(value, 0, limit)));
+            applyUnitHitpointsLocal(unit, old > value);
+            return true;
+        }
+        if (kind != UpgradeUnit)
             return true;
         const uint16_t typeId = uint16_t(value);
         std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
@@ -271,6 +308,45 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
     });
 }
 
+void GameSession::completeBuilding(ObjectId id)
+{
+    const RecordHandle unit = unitOfObject(id);
+    const RecordHandle properties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+    if (!properties)
+        return;
+    const uint32_t type = typeOfProperties(properties);
+    const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+    removeUnitsLivingStatus(unit, BuildingSiteStatus);
+    addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, 1);
+    if (type == 85 || type == 86 || type == 87)
+        changeNumberOfFreeFlats(unit, getMaxInhabitans(unit));
+    else if (type == 118)
+        playerEvent(34, player);
+    if (objectOwner(id) == myPlayerId && type != 121 && isTypeOfType(findUnitType(type), 1047))
+        if (ObjectEntry* entry = mapStore.getObject(id))
+            entry->flags = (entry->flags & 0x00FFFFFFu) | 0x02000000u;
+}
+
+void GameSession::showBuilt(ObjectId id, ObjectEntry& entry)
+{
+    const RecordHandle unit = unitOfObject(id);
+    const RecordHandle properties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+    if (properties) {
+        float centre[2];
+        entry.getCenter(centre, gfxMgr);
+        mapStore.explore(uint8_t(objectOwner(id)), {int(centre[0]), int(centre[1])},
+                         field(properties, Fields::UnitProperties::SightRadius));
+    }
+    const double now = gameClock ? gameClock->getTime() : 0.0;
+    MapStore::activateAnimation(&entry, 0, 0, now);
+    entry.flags &= ~uint32_t(0x100);
+    if (mapStore.isAnimValid(&entry, 40)) {
+        MapStore::activateAnimation(&entry, 2, 40, now);
+        entry.flags |= 0x100;
+    }
+    tellListeners(0x200000, id);
+}
+
 bool GameSession::destroyUnit(ObjectId id, uint32_t flags)
 {
     return traced("GameSession::destroyUnit", [&] {
@@ -287,13 +363,72 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
         const RecordHandle unit = unitOfObject(id);
         if (unit && owner >= 4 && owner <= 11 && !(flags & KeepFamily)) {
             const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-            if (field(properties, Fields::UnitProperties::UnitClass) == Building
-                && isTypeOfType(findUnitType(typeOfProperties(properties)), 118)
-                && !isUnitOnLivingStatus(unit, 8))
-                playerEvent(36, database->getParent(unit, relations.Player2Unit));
+            if (field(properties, Fields::UnitProperties::UnitClass) == Building)
+                releaseBuilding(unit);
+            else if (field(properties, Fields::UnitProperties::UnitClass) == Person
+                     && !database->getParent(properties, relations.guild2property)
+                     && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
+                database->unlink(relations.Employer2Unit, unit, true);
+                if (const RecordHandle family = database->getParent(unit, relations.family2unit))
+                    database->unlink(relations.dwelling2family, family, true);
+            }
         }
         return stubDestroyUnit(id, flags);
     });
+}
+
+void GameSession::releaseBuilding(RecordHandle building)
+{
+    const RecordHandle type = unitTypeOfUnit(building);
+    const RecordHandle player = database->getParent(building, relations.Player2Unit);
+    const bool finished = !isUnitOnLivingStatus(building, BuildingSiteStatus);
+    if (isTypeOfType(type, 118) && finished) {
+        playerEvent(36, player);
+    } else if (isTypeOfType(type, 116)) {
+        if (const RecordHandle worker = database->firstChild(building, relations.Employer2Unit))
+            destroyUnit(getUnitsObjectId(worker), 1);
+    }
+
+    // Mercenaries and guards inside, then the guards standing on its cell without a master.
+    std::vector<ObjectId> doomed;
+    for (RecordHandle inside = database->firstChild(building, relations.Master2Unit); inside;
+         inside = database->nextChild(inside, relations.Master2Unit)) {
+        const RecordHandle insideType = unitTypeOfUnit(inside);
+        if (isTypeOfType(insideType, MercenaryType) || isTypeOfType(insideType, GuardType))
+            doomed.push_back(getUnitsObjectId(inside));
+    }
+    Point<int> cell{0, 0};
+    getUnitsPosition(cell, building);
+    const bool onMap = cell.x >= 0 && cell.y >= 0 && uint32_t(cell.x) < mapStore.getWidth()
+        && uint32_t(cell.y) < mapStore.getHeight();
+    for (uint32_t link = onMap ? mapStore.getCellValue(cell) : MapStore::ListEnd; link < MapStore::ListEnd;
+         link = mapStore.getLink(link).next) {
+        const ObjectId other = mapStore.getLink(link).objectId;
+        const ObjectEntry* entry = mapStore.getObject(other);
+        const uint32_t otherOwner = objectOwner(other);
+        const RecordHandle guard = entry ? unitOfObject(other) : 0;
+        if (otherOwner >= 4 && otherOwner <= 11 && guard && !(entry->flags & ObjectFlags::Destroyed)
+            && isTypeOfType(unitTypeOfUnit(guard), GuardType) && !database->getParent(guard, relations.Master2Unit))
+            doomed.push_back(other);
+    }
+    for (ObjectId other : doomed)
+        destroyUnit(other, 0);
+
+    std::vector<RecordHandle> workers;
+    for (RecordHandle w = database->firstChild(building, relations.Employer2Unit); w;
+         w = database->nextChild(w, relations.Employer2Unit))
+        workers.push_back(w);
+    for (RecordHandle w : workers)
+        setUnitsEmployer(w, 0, false);
+    while (const RecordHandle family = database->firstChild(building, relations.dwelling2family)) {
+        if (const RecordHandle member = database->firstChild(family, relations.family2unit))
+            setUnitsDwelling(member, 0, false);
+        // A family without members has nobody to move it out.
+        if (database->getParent(family, relations.dwelling2family) == building)
+            database->unlink(relations.dwelling2family, family, true);
+    }
+    if (isTypeOfType(type, 1001) && finished)
+        changeNumberOfFreeFlats(building, -getMaxInhabitans(building));
 }
 
 bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
@@ -319,6 +454,8 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
                 addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
             if (unitClass == Building && !isTypeOfType(type, FortificationType))
                 addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
+            if (unitClass == Building && !isUnitOnLivingStatus(unit, BuildingSiteStatus))
+                addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, -1);
             if (unitClass == Person) {
                 stopInterpolation(id);
                 if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
@@ -350,5 +487,3 @@ int GameSession::moveUnitTo(RecordHandle /*unit*/, RecordHandle /*target*/, doub
 {
     return 0;
 }
-
-void GameSession::changeUnitsHealth(RecordHandle /*unit*/, int /*change*/) {}

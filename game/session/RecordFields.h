@@ -210,6 +210,27 @@ inline constexpr auto FineDestinationX = recordField<int16_t>("Units", "ToScreen
 inline constexpr auto FineDestinationY = recordField<int16_t>("Units", "", 10);
 inline constexpr auto Orientation = recordField<uint8_t>("Units", "Orientation", 36);
 } // namespace Units
+// Hit points and the destruction thresholds.
+namespace Units {
+inline constexpr auto Hitpoints = recordField<uint16_t>("Units", "Hitpoints", 30);
+} // namespace Units
+namespace UnitProperties {
+inline constexpr auto MaxHitpoints = recordField<uint16_t>("UnitProperties", "MaxHitpoints", 52);
+} // namespace UnitProperties
+namespace Players {
+inline constexpr auto FreeFlats = recordField<uint16_t>("Players", "FreeFlats", 52);
+} // namespace Players
+namespace LivingPlaces {
+// The families a dwelling of the type holds.
+inline constexpr auto FlatCount = recordField<uint8_t>("LivingPlaces", "FlatCount", 0);
+} // namespace LivingPlaces
+namespace GameData {
+// A raised ceiling in percent while any unit of type 237 of party 5 exists.
+inline constexpr auto HitpointBonusPercent = recordField<int32_t>("GameData", "HitpointBonusPercent", 196);
+// Destruction rates above which a building is damaged or ruined.
+inline constexpr auto DamageThreshold = recordField<int32_t>("GameData", "DamageThreshold", 352);
+inline constexpr auto RuinThreshold = recordField<int32_t>("GameData", "RuinThreshold", 356);
+} // namespace GameData
 namespace WayPoints {
 inline constexpr auto CellX = recordField<uint8_t>("WayPoints", "CellX", 12);
 inline constexpr auto CellY = recordField<uint8_t>("WayPoints", "CellY", 13);
@@ -249,7 +270,10 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::WayPoints::CellX.info,              Fields::WayPoints::CellY.info,
     Fields::Terrain::TerrainKind.info,          Fields::GameData::TechLevel2Condition.info,
     Fields::GameData::TechLevel3Condition.info, Fields::Units::FromScreenPos.info,
-    Fields::Units::ToScreenPos.info,
+    Fields::Units::ToScreenPos.info,            Fields::Units::Hitpoints.info,
+    Fields::UnitProperties::MaxHitpoints.info,  Fields::GameData::HitpointBonusPercent.info,
+    Fields::GameData::DamageThreshold.info,     Fields::GameData::RuinThreshold.info,
+    Fields::Players::FreeFlats.info,            Fields::LivingPlaces::FlatCount.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -280,15 +280,25 @@ TEST_F(Units, destroying_a_finished_temple_records_event_36)
 {
     const RecordHandle p = player(4);
     const RecordHandle temple = props(118, 2, 118);
-    const RecordHandle site = make(4, temple, {5, 5}), finished = make(4, temple, {9, 9});
-    sample.makeSite(site);
+    auto events = [&] {
+        size_t n = 0;
+        for (RecordHandle e = sample.db->firstChild(p, s.relations.player2dailyEvent); e;
+             e = sample.db->nextChild(e, s.relations.player2dailyEvent))
+            ++n;
+        return n;
+    };
+    sample.add(s.tables.LivingStates, [](uint8_t* d) { writeField(d, LivingStates::Id, 8); });
+    // Finishing a temple records an event of its own: count what destruction adds.
+    const RecordHandle site = make(4, temple, {5, 5}), finished = make(4, temple, {9, 9}, 1);
+    const size_t before = events();
     s.destroyUnit(idOf(site), 0);
-    EXPECT_EQ(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u);
+    EXPECT_EQ(events(), before);
     s.destroyUnit(idOf(finished), 2);
-    EXPECT_EQ(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u) << "flag 2 skips it";
-    const RecordHandle again = make(4, temple, {9, 9});
+    EXPECT_EQ(events(), before) << "flag 2 skips it";
+    const RecordHandle again = make(4, temple, {9, 9}, 1);
+    const size_t built = events();
     s.destroyUnit(idOf(again), 0);
-    EXPECT_NE(sample.db->firstChild(p, s.relations.player2dailyEvent), 0u);
+    EXPECT_EQ(events(), built + 1);
 }
 
 TEST_F(Units, a_destroyed_mercenary_takes_its_family_along)

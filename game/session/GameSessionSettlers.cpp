@@ -1,0 +1,277 @@
+// Where settlers live and work: dwellings and their flats, employers,
+// marriage, and the key buildings of a player.
+#include "game/session/GameSession.h"
+
+#include "functional/framework/Trace.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr uint32_t CivilianType = 1027;
+constexpr uint32_t GuardType = 72;
+constexpr uint32_t PalaceType = 82;
+constexpr uint32_t KingType = 44;
+constexpr uint32_t SpouseType = 73;
+constexpr int32_t BuildingSiteStatus = 8;
+constexpr int32_t VillagerStatus = 1;
+constexpr int32_t NoDwellingStatus = 2;
+constexpr int32_t NoEmployerStatus = 3;
+constexpr uint32_t Inhabited = 0x4000;
+constexpr uint32_t OwnerMark = 0xFF000000u;
+
+void tellListeners(uint32_t mask, ObjectId id)
+{
+    if (currentEnvironment)
+        currentEnvironment->dispatchToListeners(mask, int32_t(id));
+}
+
+int cellDistance(const Point<int>& a, const Point<int>& b)
+{
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+    return int(std::sqrt(dx * dx + dy * dy));
+}
+
+} // namespace
+
+RecordHandle GameSession::unitTypeOfUnit(RecordHandle unit) const
+{
+    const RecordHandle properties = propertiesOfUnit(unit);
+    return properties ? database->getParent(properties, relations.unitType2property) : 0;
+}
+
+bool GameSession::needsUnitAnEmployer(RecordHandle unit) const
+{
+    return traced("GameSession::needsUnitAnEmployer", [&] {
+        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+        return type && database->getParent(type, relations._employer2employee) != 0;
+    });
+}
+
+bool GameSession::needsUnitADwelling(RecordHandle unit) const
+{
+    return traced("GameSession::needsUnitADwelling", [&] {
+        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+        return type && database->firstChild(type, relations.who2livingplace) != 0;
+    });
+}
+
+int GameSession::getMaxInhabitans(RecordHandle dwelling) const
+{
+    return traced("GameSession::getMaxInhabitans", [&] {
+        const RecordHandle type = bound() ? unitTypeOfUnit(dwelling) : 0;
+        const RecordHandle place = type ? database->firstChild(type, relations.where2livingplace) : 0;
+        return place ? int(field(place, Fields::LivingPlaces::FlatCount)) : 0;
+    });
+}
+
+int GameSession::getFreeFlats(RecordHandle dwelling) const
+{
+    return traced("GameSession::getFreeFlats", [&] {
+        int families = 0;
+        if (bound() && dwelling)
+            for (RecordHandle f = database->firstChild(dwelling, relations.dwelling2family); f;
+                 f = database->nextChild(f, relations.dwelling2family))
+                ++families;
+        return getMaxInhabitans(dwelling) - families;
+    });
+}
+
+int GameSession::getNumberOfFreeFlats(RecordHandle player) const
+{
+    return traced("GameSession::getNumberOfFreeFlats",
+                  [&] { return int(field(player, Fields::Players::FreeFlats)); });
+}
+
+void GameSession::changeNumberOfFreeFlats(RecordHandle dwelling, int delta)
+{
+    traced("GameSession::changeNumberOfFreeFlats", [&] {
+        if (!bound())
+            return;
+        const RecordHandle player = dwelling ? database->getParent(dwelling, relations.Player2Unit) : 0;
+        if (player) {
+            const int value = std::clamp(int(field(player, Fields::Players::FreeFlats)) + delta, 0, 0xFFFF);
+            setField(player, Fields::Players::FreeFlats, uint16_t(value));
+        }
+        tellListeners(0x400000, dwelling ? getUnitsObjectId(dwelling) : 0);
+    });
+}
+
+void GameSession::setUnitsDwelling(RecordHandle unit, RecordHandle dwelling, bool /*moveFamily*/)
+{
+    traced("GameSession::setUnitsDwelling", [&] {
+        if (!bound() || !unit)
+            return;
+        const RecordHandle family = database->getParent(unit, relations.family2unit);
+        const RecordHandle old = family ? database->getParent(family, relations.dwelling2family) : 0;
+        // Moving into the own dwelling again would count its flat twice.
+        if (dwelling && dwelling == old)
+            return;
+        if (old) {
+            changeNumberOfFreeFlats(old, 1);
+            database->unlink(relations.dwelling2family, family, true);
+            if (!database->firstChild(old, relations.dwelling2family))
+                if (ObjectEntry* entry = unitsObject(old))
+                    entry->flags &= ~Inhabited;
+        }
+        const bool civilian = isTypeOfType(unitTypeOfUnit(unit), CivilianType);
+        if (!dwelling) {
+            if (civilian) {
+                setUnitsLivingStatus(unit, NoDwellingStatus);
+                unitEvent(3, unit);
+            }
+        } else {
+            if (civilian) {
+                removeUnitsLivingStatus(unit, NoDwellingStatus);
+                unitEvent(4, unit);
+                if (ObjectEntry* entry = unitsObject(dwelling))
+                    entry->flags |= Inhabited;
+                changeNumberOfFreeFlats(dwelling, -1);
+            }
+            if (family)
+                database->link(relations.dwelling2family, dwelling, family);
+            tellListeners(0x400000, getUnitsObjectId(dwelling));
+        }
+        tellListeners(0x400000, getUnitsObjectId(unit));
+    });
+}
+
+void GameSession::setUnitsEmployer(RecordHandle unit, RecordHandle employer, bool mark)
+{
+    traced("GameSession::setUnitsEmployer", [&] {
+        if (!bound() || !unit)
+            return;
+        const RecordHandle old = database->getParent(unit, relations.Employer2Unit);
+        const bool guard = isTypeOfType(unitTypeOfUnit(unit), GuardType);
+        const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
+        if (old && getUnitsDestructionRate(old) <= damageThreshold)
+            if (ObjectEntry* entry = unitsObject(old)) {
+                entry->flags &= ~Inhabited;
+                if (objectOwner(getUnitsObjectId(old)) == myPlayerId && !guard)
+                    entry->flags = (entry->flags & ~OwnerMark) | 0x02000000u;
+            }
+        if (employer && employer != old && mark)
+            if (ObjectEntry* entry = unitsObject(employer)) {
+                if (getUnitsDestructionRate(employer) <= damageThreshold)
+                    entry->flags |= Inhabited;
+                entry->flags &= ~OwnerMark;
+            }
+        if (guard && old && employer)
+            return;
+        // A unit works for one employer at a time.
+        if (old && old != employer)
+            database->unlink(relations.Employer2Unit, unit, true);
+        if (employer) {
+            removeUnitsLivingStatus(unit, NoEmployerStatus);
+            if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+                unitEvent(1, unit);
+            if (old != employer)
+                database->link(relations.Employer2Unit, employer, unit);
+            tellListeners(0x400000, getUnitsObjectId(employer));
+        } else if (needsUnitAnEmployer(unit)) {
+            setUnitsLivingStatus(unit, NoEmployerStatus);
+            if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+                unitEvent(0, unit);
+        }
+        tellListeners(0x400000, getUnitsObjectId(unit));
+    });
+}
+
+RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle player, RecordHandle residentType) const
+{
+    return traced("GameSession::getBestDwelling", [&]() -> RecordHandle {
+        if (!bound() || !residentType)
+            return 0;
+        const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
+        const uint32_t party = getPartyTypeOfPlayer(player);
+        RecordHandle best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (RecordHandle place = database->firstChild(residentType, relations.who2livingplace); place;
+             place = database->nextChild(place, relations.who2livingplace)) {
+            const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
+            const int capacity = field(place, Fields::LivingPlaces::FlatCount);
+            if (!dwellingType)
+                continue;
+            for (RecordHandle properties = getPropsIDFromTypeID(dwellingType, party, 0); properties;
+                 properties = getPropsIDFromTypeID(dwellingType, party, properties))
+                for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
+                     unit = database->nextChild(unit, relations.Property2Unit)) {
+                    if (database->getParent(unit, relations.Player2Unit) != player
+                        || isUnitOnLivingStatus(unit, BuildingSiteStatus)
+                        || getMaxInhabitans(unit) - getFreeFlats(unit) >= capacity
+                        || getUnitsDestructionRate(unit) > ruinThreshold)
+                        continue;
+                    Point<int> cell{0, 0};
+                    getUnitsPosition(cell, unit);
+                    const int distance = cellDistance(start, cell);
+                    if (distance < bestDistance) {
+                        best = unit;
+                        bestDistance = distance;
+                    }
+                }
+        }
+        return best;
+    });
+}
+
+RecordHandle GameSession::getBestDwelling(RecordHandle unit) const
+{
+    return traced("GameSession::getBestDwelling", [&]() -> RecordHandle {
+        if (!bound() || !unit)
+            return 0;
+        Point<int> start{0, 0};
+        if (const RecordHandle employer = database->getParent(unit, relations.Employer2Unit))
+            getUnitsPosition(start, employer);
+        return getBestDwelling(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
+    });
+}
+
+RecordHandle GameSession::marry(RecordHandle a, RecordHandle b)
+{
+    return traced("GameSession::marry", [&]() -> RecordHandle {
+        if (!bound() || !a || !b)
+            return 0;
+        for (RecordHandle u : {a, b})
+            setField(u, Fields::Economy::UnitFlags, (field(u, Fields::Economy::UnitFlags) & ~0x30u) | 0x10u);
+        removeUnitsLivingStatus(b, VillagerStatus);
+        const RecordHandle player = database->getParent(b, relations.Player2Unit);
+        if (const RecordHandle spouse = getPropsIDFromType(SpouseType, getPartyTypeOfPlayer(player), 0))
+            modifyUnit(getUnitsObjectId(b), UpgradeUnit, field(spouse, Fields::UnitProperties::TypeId));
+        if (database->getParent(b, relations.family2unit))
+            database->unlink(relations.family2unit, b, true);
+        const RecordHandle family = database->getParent(a, relations.family2unit);
+        if (family)
+            database->link(relations.family2unit, family, b);
+        return family;
+    });
+}
+
+RecordHandle GameSession::firstUnitOfType(RecordHandle player, uint32_t type) const
+{
+    if (!bound() || !player)
+        return 0;
+    const PlayerId id = getPlayerId(player);
+    if (id == AnimalPlayer || id == ResourcePlayer)
+        return 0;
+    std::list<uint32_t> properties;
+    getPropsFromTypeForPlayer(properties, type, player);
+    for (uint32_t p : properties)
+        for (RecordHandle unit = database->firstChild(p, relations.Property2Unit); unit;
+             unit = database->nextChild(unit, relations.Property2Unit))
+            if (database->getParent(unit, relations.Player2Unit) == player)
+                return unit;
+    return 0;
+}
+
+RecordHandle GameSession::getPlayersPalace(RecordHandle player) const
+{
+    return traced("GameSession::getPlayersPalace", [&] { return firstUnitOfType(player, PalaceType); });
+}
+
+RecordHandle GameSession::getPlayersKing(RecordHandle player) const
+{
+    return traced("GameSession::getPlayersKing", [&] { return firstUnitOfType(player, KingType); });
+}
