@@ -2,26 +2,57 @@
 
 #include "game/console/CommandMap.h"
 #include "game/console/ConsoleFlags.h"
+#include "game/console/MapCommands.h"
+#include "game/console/Operators.h"
+#include "game/console/PrintCommands.h"
 #include "game/console/SessionCommands.h"
+#include "game/console/StartupCommands.h"
 
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// The commands that work on a game session ("init", "local", "start-host",
-// "start", ...) join this list with the session; until then their names
-// answer the empty text like any unknown name.
+// In the table's order. The goal commands, "clear-map", "check-map",
+// "check-order" and "check-walls" join it with the operations they run on.
+const RegisteredCommand registeredCommands[] = {
+    {"enable", cmdEnable},
+    {"disable", cmdDisable},
+    {"toggle", cmdToggle},
+    {"exit", cmdExit},
+    {"print", cmdPrint},
+    {"print-selection", cmdPrintSelection},
+    {"cheatme", cmdCheatme},
+    {"current-player", cmdCurrentPlayer},
+    {"set-menu-player", cmdSetMenuPlayer},
+    {"and", cmdAnd},
+    {"or", cmdOr},
+    {"xor", cmdXor},
+    {"less", cmdLess},
+    {"less-equals", cmdLessEquals},
+    {"greater", cmdGreater},
+    {"greater-equals", cmdGreaterEquals},
+    {"equals", cmdEquals},
+    {"differs", cmdDiffers},
+    {"set-fow", cmdSetFow},
+    {"host", cmdHost},
+    {"join", cmdJoin},
+    {"local", cmdLocal},
+    {"init", cmdInit},
+    {"start", cmdStart},
+    {"quit", cmdQuit},
+    {"shutdown", cmdShutdown},
+    {"flatten-map", cmdFlattenMap},
+    {"unflatten-map", cmdUnflattenMap},
+    {"validate-map", cmdValidateMap},
+    {"set-lod", cmdSetLod},
+    {"start-host", cmdStartHost},
+    {"wonder", cmdWonder},
+    {"is-savegame-valid", cmdIsSavegameValid},
+    {nullptr, nullptr},
+};
+
 void registerCommands()
 {
-    registerCommand("enable", cmdEnable);
-    registerCommand("disable", cmdDisable);
-    registerCommand("toggle", cmdToggle);
-    registerCommand("current-player", cmdCurrentPlayer);
-    registerCommand("quit", cmdQuit);
-    registerCommand("shutdown", cmdShutdown);
-    registerCommand("exit", cmdExit);
-    registerCommand("host", cmdHost);
-    registerCommand("join", cmdJoin);
-    registerCommand("wonder", cmdWonder);
-    registerCommand("cheatme", cmdCheatme);
+    for (const RegisteredCommand* row = registeredCommands; row->name; ++row)
+        registerCommand(row->name, row->function);
     evaluateCommand(defaultFlagLine);
 }

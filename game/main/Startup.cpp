@@ -101,6 +101,28 @@ void loadCursorAnimation()
     entry->release();
 }
 
+// A headless run has nobody at the console: the lines of ZK3_CONSOLE_LINES
+// stand in for what would be typed there.
+void runHookConsoleLines()
+{
+    const char* value = std::getenv("ZK3_CONSOLE_LINES");
+    if (!value)
+        return;
+    std::string lines = value;
+    size_t start = 0;
+    while (start <= lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos)
+            end = lines.size();
+        const std::string line = lines.substr(start, end - start);
+        if (!line.empty()) {
+            logPrintf("console input: %s\n", line.c_str());
+            executeCommand(line);
+        }
+        start = end + 1;
+    }
+}
+
 void handleFailure()
 {
     addTraceEntry("cleaning up...");
@@ -242,7 +264,8 @@ int WinMain(void* instance, const char* commandLine)
         if (videoCreateDevice()) {
             for (const char* line : startLines)
                 executeCommand(line);
-            // Nothing pushed a game state yet: the loop then ends after one pass.
+            runHookConsoleLines();
+            // The pushed editor state keeps the loop running until "quit".
             theGame->execute();
         } else {
             platform::showMessageBox(window->getHandle(), getFatalMessage(5), getFatalMessage(3),

@@ -117,6 +117,10 @@ public:
     RecordHandle stubNewPlayer(PlayerId id, bool ai, int tribe, const std::string& name, uint32_t colour,
                                bool unlisted);
     int getTechlevel(RecordHandle player) const;
+    // Map loading in modes 1 to 3: the stub runs the console line "start ()".
+    bool loadMap(int32_t argument);
+    bool proxyLoadMap(int32_t argument);
+    bool stubLoadMap(int32_t argument);
 
     // Build rules.
     bool checkTechlevelLimits(RecordHandle player, RecordHandle properties) const;

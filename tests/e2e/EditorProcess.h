@@ -54,10 +54,13 @@ public:
             int timeoutSeconds = 60) const
     {
         const std::string redirect = errorRedirect.empty() ? "2>'" + path("stderr") + "'" : errorRedirect;
-        std::string command = "cd '" + path("work") + "' && env ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
+        // The editor state keeps the main loop running until "quit".
+        const std::string lines =
+            environment.find("ZK3_CONSOLE_LINES=") == std::string::npos ? "ZK3_CONSOLE_LINES='quit()' " : "";
+        std::string command = "cd '" + path("work") + "' && env " + lines + "ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
                               runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
                               "/tests/sanitizer.supp:print_suppressions=0' " + environment +
-                              "timeout " + std::to_string(timeoutSeconds) + " '" + std::string(ZK3_BINARY_DIR) +
+                              "timeout -s KILL " + std::to_string(timeoutSeconds) + " '" + std::string(ZK3_BINARY_DIR) +
                               "/game/editor' >'" + path("stdout") + "' " + redirect;
         int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status))

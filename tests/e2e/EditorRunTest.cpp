@@ -297,3 +297,43 @@ TEST(EditorRun, headless_takes_the_accelerated_driver_and_without_opengl_the_sof
         EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes")) << output;
     }
 }
+
+namespace {
+
+// Each line is found after the end of the one before it.
+void expectInOrder(const std::string& output, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines) {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n" << output;
+        at = found + std::string(line).size();
+    }
+}
+
+} // namespace
+
+TEST(EditorRun, start_lines_bring_up_the_editor_and_console_lines_end_it)
+{
+    EditorRun editor;
+    editor.writeRegistry("", editor.mainDataPaths().c_str());
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ZK3_CONSOLE_LINES='quit()' "), 0) << editor.errorOutput();
+    const std::string output = editor.errorOutput();
+    expectInOrder(output, {"1000 .console: start editor issued.\n", "Sending load map to game.\n",
+                           "Received load map.\n", "$CMD: enable ShowActive\n", "$CMD: disable Occupation\n",
+                           "console input: quit()\n", "Total: 0 blocks with 0 bytes; 0 blocks are unowned."});
+    EXPECT_FALSE(contains(output, "Unfreed")) << output;
+}
+
+TEST(EditorRun, every_console_line_runs_in_order_and_malformed_ones_change_nothing)
+{
+    EditorRun editor;
+    editor.writeRegistry("", editor.mainDataPaths().c_str());
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ZK3_CONSOLE_LINES='print(less(2,1\n)))(\nprint(is-savegame-valid())\nquit()' "), 0)
+        << editor.errorOutput();
+    // A missing bracket is closed by the line's end; stray ones are ignored.
+    expectInOrder(editor.errorOutput(),
+                  {"console input: print(less(2,1\n", "[Console Print] 0 \n", "console input: )))(\n",
+                   "console input: print(is-savegame-valid())\n", "[Console Print] 1 \n", "console input: quit()\n",
+                   "Total: 0 blocks with 0 bytes; 0 blocks are unowned."});
+}

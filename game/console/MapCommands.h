@@ -1,0 +1,14 @@
+// Commands that check and reshape the map of the current game session. They
+// read no arguments; without a session they change nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+std::string cmdFlattenMap(std::vector<std::string>& arguments);
+// Border cells, class-0 cells and their neighbours get height 0; the other
+// cells a random walk from their west, north and north-west neighbours.
+std::string cmdUnflattenMap(std::vector<std::string>& arguments);
+std::string cmdValidateMap(std::vector<std::string>& arguments);
+// "1" or "0", never empty: "0" without an editor state.
+std::string cmdIsSavegameValid(std::vector<std::string>& arguments);

@@ -1,0 +1,156 @@
+#include "functional/framework/Game.h"
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSRootSystem.h"
+#include "functional/render/DataCache.h"
+#include "game/console/CommandMap.h"
+#include "game/console/ConsoleFlags.h"
+#include "game/console/LevelOfDetail.h"
+#include "game/console/PrintCommands.h"
+#include "game/console/RegisterCommands.h"
+#include "game/main/Configuration.h"
+#include "game/main/Startup.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The editor brought up by the start lines, in process, on the packed sample data.
+struct StartedEditor : ::testing::Test {
+    void SetUp() override
+    {
+        registerCommands();
+        savedConfiguration = theConfiguration;
+        theConfiguration.refresh = -1;  // the cursor stays where it is
+        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
+        ArchiveSystem* system = nullptr;
+        ASSERT_TRUE(getArchiveSystem(&system));
+        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
+        system->release();
+        theDataCache().setArchive(archive);
+        savedRoot = theRootSystem;
+        theRootSystem = new FSRootSystem();
+        theRootSystem->mount(new FSCoolArchive(archive));
+        theGame = new Game(nullptr);
+        setConsolePrintBox([this](const std::string& text) { shown.push_back(text); });
+    }
+    void TearDown() override
+    {
+        setConsolePrintBox(nullptr);
+        delete theGame;
+        theGame = nullptr;
+        theDataCache().clear();
+        theDataCache().setArchive(nullptr);
+        delete theRootSystem;
+        theRootSystem = savedRoot;
+        theConfiguration = savedConfiguration;
+    }
+    void runStartLines()
+    {
+        testing::internal::CaptureStderr();
+        executeCommand(startLines[0]);
+        executeCommand(startLines[1]);
+        startLog = testing::internal::GetCapturedStderr();
+    }
+    EditInGameState* editor() const { return dynamic_cast<EditInGameState*>(theGame->getCurrentState()); }
+
+    Configuration savedConfiguration;
+    FSRootSystem* savedRoot = nullptr;
+    Archive* archive = nullptr;
+    std::string startLog;
+    std::vector<std::string> shown;
+};
+
+TEST_F(StartedEditor, start_lines_bring_up_the_session_in_local_mode_and_begin_the_editor)
+{
+    setFogOfWarPlayer(4);
+    flagShowActive = false;
+    runStartLines();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(theGame->getStateStack().size(), 1u);
+    GameSession* session = currentGameSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->gameState, editor());
+    EXPECT_EQ(session->mapStore.getGfxMgr(), editor()->getGfxMgr());
+    EXPECT_EQ(session->mapStore.getMapMgr(), editor()->getMapMgr());
+    EXPECT_EQ(session->sessionMode, 2);
+    EXPECT_EQ(session->activePlayerMask, 0xffffu);
+    for (PlayerId id : {PlayerId(2), PlayerId(3), PlayerId(12)})
+        EXPECT_NE(session->getPlayer(id), 0u) << int(id);
+    EXPECT_NE(session->database, nullptr);
+    EXPECT_NE(placingMarker.objectId, 0u);
+    EXPECT_EQ(getFogOfWarPlayer(), 0);
+    EXPECT_TRUE(flagShowActive);
+    EXPECT_EQ(occurrences(startLog, "1000 .console: start editor issued.\n"), 1u);
+    EXPECT_EQ(occurrences(startLog, "Received load map.\n"), 1u) << "\"start ()\" ran once";
+    EXPECT_EQ(occurrences(startLog, "|         Enduser-Editor            |\n"), 1u);
+    EXPECT_LT(startLog.find("Sending load map to game.\n"), startLog.find("Received load map.\n"));
+    EXPECT_EQ(executeCommand("is-savegame-valid()"), "1");
+
+    // "quit" ends the state; it and its session go at the end of the pass.
+    ASSERT_NE(session->menuPlayerId, 77);
+    EXPECT_EQ(executeCommand("quit()set-menu-player(77)"), "");
+    EXPECT_EQ(currentGameSession(), nullptr);
+    EXPECT_NE(session->menuPlayerId, 77) << "after quit in one line nothing reaches the session";
+    theGame->execute();
+    EXPECT_TRUE(theGame->getStateStack().empty());
+}
+
+TEST_F(StartedEditor, init_without_an_argument_creates_nothing_and_start_host_needs_a_loading_mode)
+{
+    testing::internal::CaptureStderr();
+    executeCommand("init()init(no-such-command())");
+    EXPECT_EQ(theGame->getCurrentState(), nullptr);
+    executeCommand("init (x)start-host()");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(log, "start editor issued"), 1u);
+    EXPECT_EQ(log.find("load map"), std::string::npos) << "mode 0 loads nothing";
+    ASSERT_NE(currentGameSession(), nullptr);
+    EXPECT_EQ(currentGameSession()->sessionMode, 0);
+    EXPECT_EQ(currentGameSession()->database, nullptr);
+}
+
+TEST_F(StartedEditor, set_menu_player_keeps_the_low_byte)
+{
+    runStartLines();
+    GameSession* session = currentGameSession();
+    ASSERT_NE(session, nullptr);
+    struct Case {
+        const char* line;
+        PlayerId menuPlayer;
+    };
+    const Case cases[] = {{"set-menu-player(-1)", 255}, {"set-menu-player(258)", 2}, {"set-menu-player(x)", 0},
+                          {"set-menu-player(7)", 7}, {"set-menu-player()", 7}, {"set-menu-player(9, 4)", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(executeCommand(c.line), "");
+        EXPECT_EQ(session->menuPlayerId, c.menuPlayer);
+    }
+}
+
+TEST_F(StartedEditor, print_selection_lists_ids_in_ascending_order)
+{
+    runStartLines();
+    GameSession* session = currentGameSession();
+    ASSERT_NE(session, nullptr);
+    executeCommand("print-selection()");
+    session->selection = {0xF0000003u, 0x1000002Au, 0x00000010u};
+    executeCommand("print-selection()");
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "0:0000010 1:000002a f:0000003 "}));
+    EXPECT_EQ(session->selection.size(), 3u);
+}
+
+} // namespace
