@@ -2,11 +2,14 @@
 
 #include "functional/framework/Game.h"
 #include "functional/random/CRandom.h"
+#include "functional/framework/Log.h"
 #include "game/console/CommandMap.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 namespace {
 
@@ -65,6 +68,84 @@ std::string cmdValidateMap(std::vector<std::string>&)
 {
     if (GameSession* session = currentGameSession())
         session->mapStore.validateMap(session->mapStore.getMapMgr());
+    return std::string();
+}
+
+namespace {
+
+// The surplus solid entries of one cell's list, by object id.
+std::map<ObjectId, int32_t> surplusEntries(const MapStore& map, Point<int> cell, int32_t& errors)
+{
+    std::map<ObjectId, int32_t> surplus;
+    int32_t solid = 0;
+    for (uint32_t link = map.getCellValue(cell); !(link & MapStore::ListEnd); link = map.getLink(link).next) {
+        const ObjectId id = map.getLink(link).objectId;
+        const ObjectEntry* entry = id ? map.getObject(id) : nullptr;
+        if (!entry) {
+            logPrintf("CheckMap: Error in %d %d, NULL in map.\n", cell.x, cell.y);
+            continue;
+        }
+        if (id == placingMarker.objectId)
+            continue;
+        const uint32_t owner = objectOwner(id);
+        if (owner == ResourcePlayer || owner == AnimalPlayer || (entry->flags & OBJECT_FLAG_STRUCTURE)) {
+            if (++solid > 1) {
+                ++surplus[id];
+                ++errors;
+            }
+        }
+    }
+    return surplus;
+}
+
+std::string propertiesName(GameSession& session, ObjectId id, bool& known)
+{
+    const ObjectEntry* entry = session.mapStore.getObject(id);
+    RecordHandle properties = 0;
+    if (entry && entry->recordHandle && session.database) {
+        const RecordHandle record = entry->recordHandle;
+        const uint32_t page = record >> 20;
+        const DataBase& database = *session.database;
+        if (page < database.getPageCount() && database.getPage(page).table == session.tables.UnitProperties)
+            properties = record;
+        else
+            properties = session.database->getParent(record, session.relations.Property2Unit);
+    }
+    known = properties != 0;
+    return known ? readText(session.getRecordData(properties), Fields::UnitProperties::Name) : std::string();
+}
+
+} // namespace
+
+std::string cmdCheckMap(std::vector<std::string>&)
+{
+    GameSession* session = currentGameSession();
+    if (!session)
+        return std::string();
+    MapStore& map = session->mapStore;
+    int32_t errors = 0;
+    for (int y = 0; y < MapStore::MapSize; ++y) {
+        for (int x = 0; x < MapStore::MapSize; ++x) {
+            for (const auto& [id, count] : surplusEntries(map, {x, y}, errors)) {
+                bool known = false;
+                const std::string name = propertiesName(*session, id, known);
+                if (count > 1) {
+                    if (known)
+                        logPrintf("CheckMap: Bad Object (%d, %s) is %d times in map\n.", int32_t(id), name.c_str(), count);
+                    for (int32_t i = 0; i < count; ++i)
+                        map.resetObject(id);
+                }
+                if (known)
+                    logPrintf("CheckMap: Removing bad Object (%d, %s)\n.", int32_t(id), name.c_str());
+                session->destroyUnit(id, 1);
+            }
+        }
+    }
+    if (errors > 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "CheckMap: Some Errors occured, %d bad Objects were removed\n", errors);
+        logPrintf("%s", line);
+    }
     return std::string();
 }
 

@@ -10,5 +10,9 @@ std::string cmdFlattenMap(std::vector<std::string>& arguments);
 // cells a random walk from their west, north and north-west neighbours.
 std::string cmdUnflattenMap(std::vector<std::string>& arguments);
 std::string cmdValidateMap(std::vector<std::string>& arguments);
+// At most one solid entry (a building, an animal, a resource) per cell: every
+// later one is taken off the map and its object destroyed. Entries that name
+// no object are logged and kept.
+std::string cmdCheckMap(std::vector<std::string>& arguments);
 // "1" or "0", never empty: "0" without an editor state.
 std::string cmdIsSavegameValid(std::vector<std::string>& arguments);

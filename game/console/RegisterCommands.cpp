@@ -7,12 +7,13 @@
 #include "game/console/PrintCommands.h"
 #include "game/console/SessionCommands.h"
 #include "game/console/StartupCommands.h"
+#include "game/mapview/MapViewHooks.h"
 
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// In the table's order. The goal commands, "clear-map", "check-map",
-// "check-order" and "check-walls" join it with the operations they run on.
+// In the table's order. The goal commands, "clear-map" and "check-walls"
+// join it with the operations they run on.
 const RegisteredCommand registeredCommands[] = {
     {"enable", cmdEnable},
     {"disable", cmdDisable},
@@ -46,7 +47,9 @@ const RegisteredCommand registeredCommands[] = {
     {"set-lod", cmdSetLod},
     {"start-host", cmdStartHost},
     {"wonder", cmdWonder},
+    {"check-map", cmdCheckMap},
     {"is-savegame-valid", cmdIsSavegameValid},
+    {"check-order", cmdCheckOrder},
     {nullptr, nullptr},
 };
 

@@ -6,6 +6,7 @@
 #include "functional/render/DataCache.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
+#include "game/mapview/MapViewHooks.h"
 #include "game/session/GameSession.h"
 
 #include <new>
@@ -26,6 +27,8 @@ InGameState::InGameState(GameSession* session) : GameState(Kind), session_(sessi
 
 InGameState::~InGameState()
 {
+    if (drawOrderSession == session_)
+        drawOrderSession = nullptr;
     delete session_;
     session_ = nullptr;
     delete gfxMgr_;
@@ -62,6 +65,12 @@ void InGameState::deactivate(FwWindow* window)
 {
     GameState::deactivate(window);
     theGame->unregisterEventReceiver(0, 5, this);
+}
+
+void InGameState::setSession(GameSession* session)
+{
+    session_ = session;
+    drawOrderSession = session;
 }
 
 void InGameState::doGameStuff()

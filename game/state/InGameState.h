@@ -23,7 +23,7 @@ public:
     void deactivate(FwWindow* window) override;
 
     // The previous session is neither deleted nor detached.
-    void setSession(GameSession* session) { session_ = session; }
+    void setSession(GameSession* session);
     GameSession* getSession() const { return session_; }
     GfxMgr* getGfxMgr() const { return gfxMgr_; }
     MapMgr* getMapMgr() const { return mapMgr_; }

@@ -153,4 +153,53 @@ TEST_F(StartedEditor, print_selection_lists_ids_in_ascending_order)
     EXPECT_EQ(session->selection.size(), 3u);
 }
 
+TEST_F(StartedEditor, height_commands_touch_only_the_map_and_level_borders_and_water)
+{
+    runStartLines();
+    GameSession* session = currentGameSession();
+    ASSERT_NE(session, nullptr);
+    MapStore& map = session->mapStore;
+    map.setSize(128, 128);
+    const uint32_t land = (2u << TerrainBits::TypeShift) | (77u << TerrainBits::HeightShift) | 0x10000000u;
+    for (int y = 0; y < MapStore::MapSize; ++y) {
+        for (int x = 0; x < MapStore::MapSize; ++x)
+            map.setTerrainAt({x, y}, land);
+    }
+    const Point<int> water{60, 40};
+    map.setTerrainAt(water, 77u << TerrainBits::HeightShift);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(executeCommand("flatten-map()"), "");
+    for (const Point<int> cell : {Point<int>{0, 0}, Point<int>{127, 127}, water})
+        EXPECT_EQ(terrainHeight(map.getTerrainAt(cell)), 0u) << cell.x << "," << cell.y;
+    EXPECT_EQ(map.getTerrainAt({5, 5}) & ~TerrainBits::HeightMask, land & ~TerrainBits::HeightMask);
+    for (const Point<int> cell : {Point<int>{128, 0}, Point<int>{0, 128}, Point<int>{255, 255}})
+        EXPECT_EQ(map.getTerrainAt(cell), land) << cell.x << "," << cell.y;
+
+    EXPECT_EQ(executeCommand("unflatten-map()"), "");
+    for (int i = 0; i < 128; ++i) {
+        for (const Point<int> border : {Point<int>{i, 0}, Point<int>{0, i}, Point<int>{i, 127}, Point<int>{127, i}})
+            EXPECT_EQ(terrainHeight(map.getTerrainAt(border)), 0u) << border.x << "," << border.y;
+    }
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            EXPECT_EQ(terrainHeight(map.getTerrainAt({water.x + dx, water.y + dy})), 0u) << dx << "," << dy;
+    }
+    EXPECT_LE(terrainHeight(map.getTerrainAt({1, 1})), 15u) << "its west, north and north-west are border cells";
+    bool raised = false;
+    for (int y = 1; y < 127; ++y) {
+        for (int x = 1; x < 127; ++x)
+            raised = raised || terrainHeight(map.getTerrainAt({x, y})) > 0;
+    }
+    EXPECT_TRUE(raised) << "inner land cells walk upwards somewhere";
+    for (const Point<int> cell : {Point<int>{128, 5}, Point<int>{5, 128}, Point<int>{200, 200}})
+        EXPECT_EQ(map.getTerrainAt(cell), land) << cell.x << "," << cell.y;
+
+    // Nothing here is linked twice: the check is silent, and the save check passes.
+    EXPECT_EQ(executeCommand("check-map()check-order()"), "");
+    EXPECT_EQ(executeCommand("is-savegame-valid()"), "1");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("CheckMap"), std::string::npos) << log;
+}
+
 } // namespace
