@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "game/console/CommandMap.h"
 #include "game/console/SessionCommands.h"
+#include "game/session/GameSession.h"
 
 EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session) {}
 
@@ -17,6 +18,8 @@ void EditInGameState::beginEditor()
         // The missing bracket is how the line has always been sent; the evaluator closes it.
         executeCommand("enable (ShowActive");
         executeCommand("set-fow (0)");
+        if (GameSession* session = getSession())
+            session->analyzeTerrain(true);
     } catch (...) {
         addTraceEntry("EditInGameState::beginEditor");
         throw;
