@@ -26,6 +26,8 @@ constexpr uint32_t OBJECT_FLAG_OVERLAY = 0x100;
 constexpr uint32_t OBJECT_FLAG_RAISED = 0x200;
 constexpr uint32_t OBJECT_FLAG_STRUCTURE = 0x800;
 constexpr uint32_t OBJECT_FLAG_TOPMOST = 0x1000;
+// Made by the game session; scratch objects of the tools lack it and are never selected.
+constexpr uint32_t OBJECT_FLAG_CREATED = 0x2000;
 constexpr uint32_t OBJECT_FLAG_HIGHLIGHTED = 0x100000;
 
 // Cell-flag bit that makes an object's cells members of the owner map.

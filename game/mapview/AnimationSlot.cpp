@@ -187,6 +187,17 @@ float* worldToMap(float out[2], const float world[2])
     return out;
 }
 
+Point<int> mapPixelToCell(int32_t x, int32_t y)
+{
+    return Point<int>{((2 * y - x) >> 7) + 128, ((x + 2 * y) >> 7) - 128};
+}
+
+void cellToMapPixel(float out[2], float cellX, float cellY)
+{
+    out[0] = 64 * (cellY - cellX) + 16384;
+    out[1] = 32 * (cellX + cellY);
+}
+
 int32_t* addPoints(int32_t out[2], const int32_t a[2], const int32_t b[2])
 {
     out[0] = a[0] + b[0];

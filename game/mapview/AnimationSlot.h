@@ -7,6 +7,7 @@
 #include "game/gfx/AnimationProgram.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/ObjectEntry.h"
+#include "game/ui/Point.h"
 
 #include <cstdint>
 
@@ -51,6 +52,11 @@ GfxMgr::Gfx* getObjectOverlayGfx(GfxMgr::GfxGroup* group, const ObjectEntry* obj
 float interpolateHeight(float h00, float h10, float h01, float h11, float fx, float fy);
 // Map pixels (u, v) to fractional cell coordinates.
 float* worldToMap(float out[2], const float world[2]);
+// The same for whole map pixels: the cell whose diamond holds the pixel, with
+// divisions rounding toward minus infinity (not clamped to the map).
+Point<int> mapPixelToCell(int32_t x, int32_t y);
+// The reference point of a cell in map pixels, as floats.
+void cellToMapPixel(float out[2], float cellX, float cellY);
 int32_t* addPoints(int32_t out[2], const int32_t a[2], const int32_t b[2]);
 
 // An element of the painter's draw heaps: an object and its depth.

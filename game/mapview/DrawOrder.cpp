@@ -170,3 +170,52 @@ void checkDrawOrder(const MapStore& mapStore)
     std::vector<DrawListEntry> list;
     getOrderedDrawList(list, mapStore, Rect{0, 0, 16384, 8192});
 }
+
+GfxMgr::GfxGroup* objectGroup(const MapStore& map, const ObjectEntry& object)
+{
+    GfxMgr* gfx = map.getGfxMgr();
+    const uint32_t number = object.typeId & 0x3FF;
+    return gfx && number < gfx->getGroupCount() ? gfx->getGroup(number << GFX_GROUP_SHIFT) : nullptr;
+}
+
+void walkObjectPasses(MapStore& map, ObjectId objectId, ObjectEntry* object, const ObjectPassVisitor& visit)
+{
+    constexpr size_t maxOccupants = 64;
+    GfxMgr::GfxGroup* group = objectGroup(map, *object);
+    const Point<int> cell{object->x, object->y};
+    const bool building = objectOwner(objectId) != 0 && (object->flags & OBJECT_FLAG_STRUCTURE) &&
+                          !(object->flags & OBJECT_FLAG_TOPMOST);
+    visit(objectId, object, group, cell, 1);
+    if (building && group) {
+        std::vector<std::pair<ObjectId, ObjectEntry*>> occupants;
+        const int32_t w = int32_t(group->footprintWidth());
+        const int32_t h = int32_t(group->footprintHeight());
+        for (int32_t dy = 0; dy < h; ++dy) {
+            for (int32_t dx = 0; dx < w; ++dx) {
+                const Point<int> at{cell.x - dx, cell.y - dy};
+                if (!map.isInside(at))
+                    continue;
+                for (uint32_t index = map.getCellValue(at); !(index & MapStore::ListEnd);) {
+                    const CellLink& link = map.getLink(index);
+                    index = link.next;
+                    ObjectEntry* o = map.getObject(link.objectId);
+                    if (!o || o->typeId == 0 || link.objectId == objectId || (o->flags & OBJECT_FLAG_TOPMOST) ||
+                        o->x != at.x || o->y != at.y)
+                        continue;
+                    if (objectOwner(link.objectId) != 0 && (o->flags & OBJECT_FLAG_STRUCTURE))
+                        continue;
+                    if (occupants.size() < maxOccupants)
+                        occupants.push_back({link.objectId, o});
+                }
+            }
+        }
+        for (const auto& [id, o] : occupants) {
+            GfxMgr::GfxGroup* own = objectGroup(map, *o);
+            visit(id, o, own, cell, 1);
+            if (o->flags & OBJECT_FLAG_OVERLAY)
+                visit(id, o, own, cell, 2);
+        }
+    }
+    if (object->flags & OBJECT_FLAG_OVERLAY)
+        visit(objectId, object, group, cell, 2);
+}

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "functional/render/Rect.h"
+#include "game/gfx/GfxMgr.h"
 #include "game/map/ObjectEntry.h"
 #include "game/ui/Point.h"
 
 #include <cstdint>
+#include <functional>
 #include <queue>
 #include <utility>
 #include <vector>
@@ -33,3 +35,13 @@ uint32_t getCellDrawObject(const MapStore& mapStore, Point<int> cell, TopmostHea
 void stepSweep(Point<int>& point, int32_t step);
 // Builds and drops the draw list of the whole map.
 void checkDrawOrder(const MapStore& mapStore);
+
+// The graphics group of an object's unit type, or null.
+GfxMgr::GfxGroup* objectGroup(const MapStore& mapStore, const ObjectEntry& object);
+
+// One image pass of one object, drawn at `cell` (an occupant at its building's cell).
+using ObjectPassVisitor = std::function<void(ObjectId, ObjectEntry*, GfxMgr::GfxGroup*, Point<int> cell, int32_t pass)>;
+// Splits a draw list entry of pass 0 into its image passes in drawing order:
+// body, then for a building of a player the objects standing on its cells
+// (at most 64), then the overlay. Drawing and picking both walk this order.
+void walkObjectPasses(MapStore& mapStore, ObjectId objectId, ObjectEntry* object, const ObjectPassVisitor& visit);

@@ -168,6 +168,8 @@ void InGamePainter::paint()
         // The cloud layer draws nothing.
         if (gameSession && flagObjectLayer)
             drawObjectLayer();
+        if (flagFeatureLayer)
+            drawSelectionFrame();
         if (flagShowFPS)
             drawFrameRate();
     });

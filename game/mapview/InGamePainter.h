@@ -9,6 +9,7 @@
 #include "game/map/MapStore.h"
 
 #include <cstdint>
+#include <set>
 
 class GameSession;
 class InGamePainterEnvironment;
@@ -61,6 +62,12 @@ public:
     void drawObject(ObjectId objectId, ObjectEntry* object, GfxMgr::GfxGroup* group, Point<int> cell,
                     GameSession* session, int32_t pass);
     void clearView();
+    // Adds the objects under selectionRect: every object whose image box a
+    // drag rectangle touches, or for a click (width or height below 4) only
+    // the frontmost object with an opaque pixel under the point.
+    void getSelectedObjects(std::set<ObjectId>& out);
+    // The selection rectangle, fading out over six frames once selecting ends.
+    void drawSelectionFrame();
     void drawFrameRate();
 
     TerrainTileInfo& getTileInfo(int32_t x, int32_t y);
@@ -103,6 +110,11 @@ private:
     void tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
     double now() const;
 };
+
+// Tests one image pass of one object against the rectangle (x, y, w, h in map
+// pixels); pass 0 walks the object's passes as the object layer draws them.
+void checkObject(std::set<ObjectId>& out, GameSession* session, ObjectId objectId, int32_t pass,
+                 const int32_t rect[4], double time);
 
 // Whether the fog-of-war player ("set-fow") has explored the cell; every cell
 // on the map counts when that is no player 4 to 11, none off the map.

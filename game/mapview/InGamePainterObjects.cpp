@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t MAX_OCCUPANTS = 64;
 constexpr double STATUS_SECONDS = 16.0;
 
 struct MarkerIcon {
@@ -48,12 +47,6 @@ const char* const statusIcons[40] = {
     nullptr,          nullptr,          nullptr,          nullptr,
 };
 
-GfxMgr::GfxGroup* groupOf(const MapStore& map, const ObjectEntry& object)
-{
-    GfxMgr* gfx = map.getGfxMgr();
-    const uint32_t number = object.typeId & 0x3FF;
-    return gfx && number < gfx->getGroupCount() ? gfx->getGroup(number << GFX_GROUP_SHIFT) : nullptr;
-}
 
 } // namespace
 
@@ -73,7 +66,7 @@ void InGamePainter::drawObjectLayer()
             ObjectEntry* object = map.getObject(entry.objectId);
             if (!object)
                 continue;
-            drawObject(entry.objectId, object, groupOf(map, *object), Point<int>{object->x, object->y}, gameSession,
+            drawObject(entry.objectId, object, objectGroup(map, *object), Point<int>{object->x, object->y}, gameSession,
                        entry.drawPass);
         }
         const int32_t ms = int32_t((now() - start) * 1000);
@@ -89,41 +82,10 @@ void InGamePainter::drawObject(ObjectId objectId, ObjectEntry* object, GfxMgr::G
         MapStore& map = session->mapStore;
         const uint32_t owner = objectOwner(objectId);
         if (pass == 0) {
-            const bool building = owner != 0 && (object->flags & OBJECT_FLAG_STRUCTURE) &&
-                                  !(object->flags & OBJECT_FLAG_TOPMOST);
-            drawObject(objectId, object, group, cell, session, 1);
-            if (building && group) {
-                std::vector<std::pair<ObjectId, ObjectEntry*>> occupants;
-                const int32_t w = int32_t(group->footprintWidth());
-                const int32_t h = int32_t(group->footprintHeight());
-                for (int32_t dy = 0; dy < h; ++dy) {
-                    for (int32_t dx = 0; dx < w; ++dx) {
-                        const Point<int> at{cell.x - dx, cell.y - dy};
-                        if (!map.isInside(at))
-                            continue;
-                        for (uint32_t index = map.getCellValue(at); !(index & MapStore::ListEnd);) {
-                            const CellLink& link = map.getLink(index);
-                            index = link.next;
-                            ObjectEntry* o = map.getObject(link.objectId);
-                            if (!o || o->typeId == 0 || link.objectId == objectId || (o->flags & OBJECT_FLAG_TOPMOST) ||
-                                o->x != at.x || o->y != at.y)
-                                continue;
-                            if (objectOwner(link.objectId) != 0 && (o->flags & OBJECT_FLAG_STRUCTURE))
-                                continue;
-                            if (occupants.size() < MAX_OCCUPANTS)
-                                occupants.push_back({link.objectId, o});
-                        }
-                    }
-                }
-                for (const auto& [id, o] : occupants) {
-                    GfxMgr::GfxGroup* own = groupOf(map, *o);
-                    drawObject(id, o, own, cell, session, 1);
-                    if (o->flags & OBJECT_FLAG_OVERLAY)
-                        drawObject(id, o, own, cell, session, 2);
-                }
-            }
-            if (object->flags & OBJECT_FLAG_OVERLAY)
-                drawObject(objectId, object, group, cell, session, 2);
+            walkObjectPasses(map, objectId, object,
+                             [&](ObjectId id, ObjectEntry* o, GfxMgr::GfxGroup* g, Point<int> at, int32_t p) {
+                                 drawObject(id, o, g, at, session, p);
+                             });
             return;
         }
         DisplayProperties& props = getProperties(objectId, group, object, paintDevice->frameTime, session);
