@@ -334,6 +334,12 @@ public:
     int32_t getAverageAltitude(const Point<int>& point, const Point<int>& size) const;
     void adjustAltitude(const Point<int>& point, const Point<int>& size, uint8_t altitude);
 
+    // Walls: the properties of a unit type for a player's party (its first
+    // record when that has no party), the properties of a map object's unit
+    // (0 when its record is no unit), and the builder's one user.
+    RecordHandle getPlayerPropsOfType(RecordHandle unitType, RecordHandle player) const;
+    RecordHandle unitPropertiesOf(const ObjectEntry& entry) const { return propertiesOfUnit(entry.recordHandle); }
+
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;
 

@@ -1,0 +1,67 @@
+// Where road and wall pieces may stand, which wall piece a cell needs for its
+// neighbours, how the ground under a wall is levelled, and how a wall preview
+// piece is shown. Everything works on the session named in roadContext.
+#pragma once
+
+#include "game/db/DataBase.h"
+#include "game/map/MapStore.h"
+
+#include <cstdint>
+#include <functional>
+
+class GameSession;
+class InGamePainter;
+
+// What the road and wall code works on. The in-game state fills it; with no
+// painter or no counter the segments leave those out.
+struct RoadContext {
+    GameSession* session = nullptr;
+    InGamePainter* painter = nullptr;
+    // The database player handle of the editor's actual player.
+    RecordHandle player = 0;
+    // The road placing state's count of newly laid road cells.
+    std::function<void(int32_t)> updateRoadResources;
+};
+extern RoadContext roadContext;
+
+// Neighbour bits of road and wall masks.
+namespace WallMask {
+constexpr uint32_t North = 1;
+constexpr uint32_t West = 2;
+constexpr uint32_t East = 4;
+constexpr uint32_t South = 8;
+constexpr uint32_t Directions = 0xF;
+// Set by the segments on the cells they linked.
+constexpr uint32_t Linked = 0x10;
+}
+
+// Supertypes and types the wall rules test against.
+namespace WallTypes {
+constexpr uint32_t Junction = 121;
+constexpr uint32_t NorthSouthGate = 176;
+constexpr uint32_t EastWestGate = 177;
+constexpr uint32_t AnyWall = 1005;
+constexpr uint32_t Palisade = 1006;
+constexpr uint32_t Rampart = 1007;
+constexpr uint32_t FreeOnOwnCell = 1032;
+}
+
+// The piece of a family for a neighbour mask (low four bits), 0 for none;
+// straight pieces come level.
+uint32_t wallPieceFor(uint32_t mask, bool family1007);
+// The straight piece of mask 6 or 9 for the gradient along it.
+uint32_t slopedWallPiece(uint32_t mask, bool family1007, int32_t gradient);
+// The neighbour mask a wall piece type stands for, 0 for every other type.
+uint32_t wallTileOfType(uint32_t type);
+// The first UnitTypes record in table order with the type number.
+RecordHandle findUnitTypeInOrder(GameSession& session, uint32_t type);
+
+int32_t getRoadPieceLimit(uint8_t player);
+bool mayBuildRoadAt(Point<int> point, MapStore& map);
+bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool allowOnGate, bool forbidMineGround);
+uint32_t getWallTileAt(Point<int> point, RecordHandle player, MapStore& map);
+void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, RecordHandle player, ObjectId object);
+// Corners outside the map are neither read nor written.
+void makePlaneAt(Point<int> point, MapStore& map);
+int32_t getXGradientAt(Point<int> point, MapStore& map);
+int32_t getYGradientAt(Point<int> point, MapStore& map);
