@@ -79,7 +79,7 @@ void RSBuildSegment::showPlacing(bool refused)
 }
 
 RSBuildRoadSegment::RSBuildRoadSegment(MapStore* map, Point<int> from, Point<int> to, int32_t cellLimit)
-    : map(map), from(from), to(to), n(runOf(from, to).n), cellLimit(cellLimit)
+    : RSBuildSegment(map, from, to), cellLimit(cellLimit)
 {
     painter = roadContext.painter;
     if (painter) {
@@ -178,7 +178,7 @@ void RSBuildRoadSegment::commit()
 }
 
 RSBuildWallSegment::RSBuildWallSegment(MapStore* map, Point<int> from, Point<int> to, uint8_t wallKind)
-    : map(map), from(from), to(to), n(runOf(from, to).n), wallKind(wallKind), player(roadContext.player)
+    : RSBuildSegment(map, from, to), wallKind(wallKind), player(roadContext.player)
 {
     painter = roadContext.painter;
     if (painter) {

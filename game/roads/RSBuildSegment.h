@@ -29,9 +29,18 @@ public:
     static Run runOf(Point<int> from, Point<int> to);
 
 protected:
+    RSBuildSegment() = default;
+    RSBuildSegment(MapStore* map, Point<int> from, Point<int> to)
+        : map(map), from(from), to(to), n(runOf(from, to).n)
+    {
+    }
     static constexpr size_t PlacingWords = 1024;
     // Shows the placing footprint all allowed or all refused.
     void showPlacing(bool refused);
+    MapStore* map = nullptr;
+    Point<int> from {};
+    Point<int> to {};
+    int32_t n = 0;
     InGamePainter* painter = nullptr;
     uint32_t placing[PlacingWords] = {};
 };
@@ -44,10 +53,6 @@ public:
     void commit() override;
 
 private:
-    MapStore* map;
-    Point<int> from;
-    Point<int> to;
-    int32_t n;
     // Three rows of n + 2 masks (left, centre, right); -1 where perform saved nothing.
     std::vector<int32_t> saved;
     int32_t cellLimit;
@@ -62,10 +67,6 @@ public:
     void commit() override;
 
 private:
-    MapStore* map;
-    Point<int> from;
-    Point<int> to;
-    int32_t n;
     std::vector<uint8_t> saved;
     uint8_t wallKind;
     RecordHandle player;

@@ -340,3 +340,58 @@ int32_t getYGradientAt(Point<int> point, MapStore& map)
 {
     return traced("getYGradientAt", [&] { return gradientAt(point, map, false); });
 }
+
+uint32_t checkWallAt(int32_t x, int32_t y, MapStore& map)
+{
+    return traced("checkWallAt", [&]() -> uint32_t {
+        GameSession* session = roadContext.session;
+        const Point<int> cell {x, y};
+        if (!session || !map.isInside(cell))
+            return 0;
+        ObjectId wall = 0;
+        RecordHandle player = 0;
+        for (uint32_t link = map.getCellValue(cell); link < MapStore::ListEnd; link = map.getLink(link).next) {
+            const ObjectId id = map.getLink(link).objectId;
+            const ObjectEntry* entry = map.getObject(id);
+            wall = id;
+            if (entry && (entry->flags & (ObjectFlags::WallPiece | PalisadeFlag))) {
+                player = session->getPlayer(PlayerId(objectOwner(id)));
+                break;
+            }
+        }
+        const ObjectEntry* entry = wall ? map.getObject(wall) : nullptr;
+        if (!entry)
+            return 0;
+        const uint32_t tile = getWallTileAt(cell, player, map);
+        const uint32_t current =
+            readField(session->getRecordData(session->unitPropertiesOf(*entry)), Fields::UnitProperties::TypeId);
+        const bool family1007 = entry->flags & ObjectFlags::WallPiece;
+        uint32_t wanted = current;
+        if (tile == 6)
+            wanted = slopedWallPiece(tile, family1007, getXGradientAt(cell, map));
+        else if (tile == 9)
+            wanted = slopedWallPiece(tile, family1007, getYGradientAt(cell, map));
+        if (wanted == current)
+            return 0;
+        const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, wanted), player);
+        if (!props)
+            return 0;
+        session->destroyUnit(wall, 1);
+        session->newUnit(session->getPlayerId(player), props, cell, 1, 0);
+        return wanted;
+    });
+}
+
+void checkWalls()
+{
+    traced("checkWalls", [] {
+        GameSession* session = roadContext.session;
+        if (!session)
+            return;
+        MapStore& map = session->mapStore;
+        for (int y = 0; y < int(map.getHeight()); ++y)
+            for (int x = 0; x < int(map.getWidth()); ++x)
+                if (map.getCellFlagWord({x, y}) & 0x08)
+                    checkWallAt(x, y, map);
+    });
+}

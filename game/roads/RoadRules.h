@@ -65,3 +65,8 @@ void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, Recor
 void makePlaneAt(Point<int> point, MapStore& map);
 int32_t getXGradientAt(Point<int> point, MapStore& map);
 int32_t getYGradientAt(Point<int> point, MapStore& map);
+// Refits the straight wall piece of the cell to the slope under it; a piece
+// that cannot be made leaves the old one standing.
+uint32_t checkWallAt(int32_t x, int32_t y, MapStore& map);
+// checkWallAt on every cell whose condition word has bit 3.
+void checkWalls();

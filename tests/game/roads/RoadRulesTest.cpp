@@ -187,3 +187,42 @@ TEST_F(Placement, the_wall_tile_is_the_players_first_deciding_piece)
 }
 
 } // namespace
+
+namespace {
+
+struct WallCheck : RoadWorld {
+    // A north-south palisade piece 166 of player 4 at (5, 5), a wall-check cell.
+    ObjectId straightPiece()
+    {
+        const ObjectId id = s.getUnitsObjectId(unitAt(4, piece(166, palisade), {5, 5}, 0, 0x08));
+        s.mapStore.getObject(id)->flags |= 0x200000;
+        return id;
+    }
+    bool standing(ObjectId id) { return !(s.mapStore.getObject(id)->flags & ObjectFlags::Destroyed); }
+};
+
+TEST_F(WallCheck, a_straight_piece_on_a_rise_becomes_its_steep_variant)
+{
+    piece(223, palisade);
+    const ObjectId old = straightPiece();
+    setHeights({{{5, 6}, 160}, {{6, 6}, 160}});
+    checkWalls();
+    EXPECT_FALSE(standing(old));
+    EXPECT_EQ(typesAt({5, 5}), std::vector<uint32_t>{223});
+    EXPECT_EQ(height({5, 5}), 0u);
+    EXPECT_EQ(height({6, 6}), 160u);
+}
+
+TEST_F(WallCheck, level_ground_or_a_missing_variant_leave_the_piece_alone)
+{
+    const ObjectId old = straightPiece();
+    EXPECT_EQ(checkWallAt(5, 5, s.mapStore), 0u);
+    EXPECT_TRUE(standing(old)) << "level ground";
+    setHeights({{{5, 6}, 160}, {{6, 6}, 160}});
+    EXPECT_EQ(checkWallAt(5, 5, s.mapStore), 0u);
+    EXPECT_TRUE(standing(old)) << "no type 223 to put there";
+    EXPECT_EQ(checkWallAt(9, 9, s.mapStore), 0u);
+    EXPECT_EQ(checkWallAt(-1, 300, s.mapStore), 0u);
+}
+
+} // namespace
