@@ -4,6 +4,7 @@
 #include "functional/random/CRandom.h"
 #include "functional/framework/Log.h"
 #include "game/console/CommandMap.h"
+#include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 
@@ -153,4 +154,11 @@ std::string cmdIsSavegameValid(std::vector<std::string>&)
 {
     auto* state = theGame ? dynamic_cast<EditInGameState*>(theGame->getCurrentState()) : nullptr;
     return state && state->getSession() && state->isSavegameValid() ? trueText : falseText;
+}
+
+std::string cmdCheckWalls(std::vector<std::string>&)
+{
+    if (currentGameSession())
+        checkWalls();
+    return std::string();
 }

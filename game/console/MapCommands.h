@@ -14,5 +14,7 @@ std::string cmdValidateMap(std::vector<std::string>& arguments);
 // later one is taken off the map and its object destroyed. Entries that name
 // no object are logged and kept.
 std::string cmdCheckMap(std::vector<std::string>& arguments);
+// Refits the straight wall pieces to the ground under them.
+std::string cmdCheckWalls(std::vector<std::string>& arguments);
 // "1" or "0", never empty: "0" without an editor state.
 std::string cmdIsSavegameValid(std::vector<std::string>& arguments);

@@ -12,8 +12,8 @@
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// In the table's order. The goal commands, "clear-map" and "check-walls"
-// join it with the operations they run on.
+// In the table's order. The goal commands and "clear-map" join it with the
+// operations they run on.
 const RegisteredCommand registeredCommands[] = {
     {"enable", cmdEnable},
     {"disable", cmdDisable},
@@ -50,6 +50,7 @@ const RegisteredCommand registeredCommands[] = {
     {"check-map", cmdCheckMap},
     {"is-savegame-valid", cmdIsSavegameValid},
     {"check-order", cmdCheckOrder},
+    {"check-walls", cmdCheckWalls},
     {nullptr, nullptr},
 };
 

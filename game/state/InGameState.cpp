@@ -7,6 +7,7 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
 #include "game/mapview/MapViewHooks.h"
+#include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"
 
 #include <new>
@@ -29,6 +30,8 @@ InGameState::~InGameState()
 {
     if (drawOrderSession == session_)
         drawOrderSession = nullptr;
+    if (roadContext.session == session_)
+        roadContext.session = nullptr;
     delete session_;
     session_ = nullptr;
     delete gfxMgr_;
@@ -71,6 +74,7 @@ void InGameState::setSession(GameSession* session)
 {
     session_ = session;
     drawOrderSession = session;
+    roadContext.session = session;
 }
 
 void InGameState::doGameStuff()

@@ -29,7 +29,8 @@ TEST_F(CommandTable, names_are_registered_in_table_order_and_found_exactly)
         "enable", "disable", "toggle", "exit", "print", "print-selection", "cheatme", "current-player",
         "set-menu-player", "and", "or", "xor", "less", "less-equals", "greater", "greater-equals", "equals",
         "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "flatten-map",
-        "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map", "is-savegame-valid", "check-order"};
+        "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map", "is-savegame-valid", "check-order",
+        "check-walls"};
     std::vector<std::string> names;
     for (const RegisteredCommand* row = registeredCommands; row->name; ++row) {
         names.push_back(row->name);
@@ -100,7 +101,7 @@ TEST_F(CommandTable, session_commands_without_a_session_change_nothing)
         {"local()start-host()start()", ""},
         {"print-selection()", ""},
         {"set-menu-player(6)", ""},
-        {"flatten-map()unflatten-map()validate-map()check-map()check-order()", ""},
+        {"flatten-map()unflatten-map()validate-map()check-map()check-order()check-walls()", ""},
         {"is-savegame-valid()", "0"},
         {"init(x)is-savegame-valid()", "0"},
     };
