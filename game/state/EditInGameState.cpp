@@ -1,10 +1,53 @@
 #include "game/state/EditInGameState.h"
 
+#include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
+#include "game/console/LevelOfDetail.h"
 #include "game/console/SessionCommands.h"
+#include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t SETTLER_TYPE = 73;
+constexpr uint32_t CHILD_TYPE = 1021;
+constexpr uint8_t KNIGHT_NO_TEMPLATE_PARTY = 5;
+constexpr uint8_t UNIT_KIND_MINE_CAVERN = 7;
+constexpr uint16_t STATUS_FLAG_BIT = 0x200;
+constexpr uint32_t RESOURCE_PLAYER_TEXT = 5400;
+
+// The children of a record in a relation, in the relation's order.
+std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
+{
+    std::vector<RecordHandle> children;
+    for (RecordHandle child = database.firstChild(parent, relation); child; child = database.nextChild(child, relation))
+        children.push_back(child);
+    return children;
+}
+
+// The unit's type record, found again by its type number.
+RecordHandle unitTypeOf(const GameSession& session, RecordHandle properties)
+{
+    const RecordHandle type = session.database->getParent(properties, session.relations.unitType2property);
+    if (!type)
+        return 0;
+    return session.findUnitType(readField(session.getRecordData(type), Fields::UnitTypes::Type));
+}
+
+bool unitIsOfType(const GameSession& session, RecordHandle unit, uint32_t type)
+{
+    const RecordHandle properties = session.database->getParent(unit, session.relations.Property2Unit);
+    return properties && session.isTypeOfType(unitTypeOf(session, properties), type);
+}
+
+} // namespace
 
 EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session) {}
 
@@ -15,6 +58,9 @@ void EditInGameState::beginEditor()
         logPrintf("|         Enduser-Editor            |\n");
         logPrintf("|         Release-Version           |\n");
         logPrintf("+-----------------------------------+\n");
+        if (!goalParser.loadGoals())
+            logPrintf("<EditInGameState> warning: missiongoals could not be loaded\n");
+        fillPlayerData();
         // The missing bracket is how the line has always been sent; the evaluator closes it.
         executeCommand("enable (ShowActive");
         executeCommand("set-fow (0)");
@@ -39,4 +85,306 @@ bool EditInGameState::isSavegameValid()
     executeCommand("check-walls()");
     // The editor's player records do not exist yet, so no player check can fail.
     return true;
+}
+
+void EditInGameState::setDocument(std::string path, std::string name, std::string section)
+{
+    filePath = std::move(path);
+    mapName = std::move(name);
+    saveSlot = std::move(section);
+}
+
+void EditInGameState::setEditorMode(int32_t kind)
+{
+    if (kind == DOCUMENT_INFINITE_MAP && documentKind == DOCUMENT_MISSION) {
+        setDocument({}, {}, {});
+        if (GameSession* session = getSession())
+            destroyUnits(session->getPlayer(RobberPlayer));
+        for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+            destroyUnits(players[record].playerHandle);
+        mission.reset();
+    } else if (kind == DOCUMENT_MISSION && documentKind == DOCUMENT_INFINITE_MAP) {
+        setDocument({}, {}, {});
+    }
+    documentKind = kind;
+}
+
+void EditInGameState::fillPlayerData()
+{
+    traced("EditInGameState::fillPlayerData", [&] {
+        playerCount = 0;
+        actualPlayer = 0;
+        GameSession* session = getSession();
+        if (!session)
+            return;
+        session->setGameSpeed(0.0);
+        if (session->gameClock)
+            session->gameClock->setTime(EDITOR_GAME_TIME);
+
+        PlayerData& resources = players[0];
+        resources.setName(loadTableString(RESOURCE_PLAYER_TEXT));
+        resources.playerHandle = session->getPlayer(ResourcePlayer);
+        resources.party = 0;
+        resources.tribe = 0;
+        resources.isAI = 0;
+        resources.startPos = StartPosition{};
+
+        DataBase* database = session->database;
+        if (!database || !session->tables.Players)
+            return;
+        const auto& relations = session->relations;
+        for (RecordHandle player = database->firstRecord(session->tables.Players);
+             player && playerCount < EDITOR_PLAYER_RECORDS - 1;
+             player = database->nextRecord(session->tables.Players, player)) {
+            PlayerData& record = players[playerCount + 1];
+            record.knightTemplates.clear();
+            const PlayerId id = session->getPlayerId(player);
+            if (id < 4 || id > 11)
+                continue;
+            const void* data = session->getRecordData(player);
+            const uint16_t flags = readField(data, Fields::Players::PlayerFlags);
+            record.playerHandle = player;
+            record.setName(readText(data, Fields::Players::Name));
+            record.party = session->getPlayersParty(player);
+            record.tribe = database->firstChild(player, relations.player2tribe);
+            record.isAI = (flags & Fields::Players::AiPlayer) ? 1 : 0;
+            record.statusFlag = (flags & STATUS_FLAG_BIT) ? 1 : 0;
+            record.colour = readField(data, Fields::Players::Colour);
+            ++playerCount;
+        }
+
+        int32_t slot = playerCount;
+        RecordHandle tribe = session->tables.Tribes ? database->firstRecord(session->tables.Tribes) : 0;
+        while (slot < EDITOR_PLAYER_RECORDS - 1) {
+            while (tribe && database->getParent(tribe, relations.player2tribe))
+                tribe = database->nextRecord(session->tables.Tribes, tribe);
+            ++slot;
+            PlayerData& record = players[slot];
+            char name[PLAYER_NAME_FIELD];
+            std::snprintf(name, sizeof name, "Player%d", slot);
+            record.playerHandle = 0;
+            record.setName(name);
+            record.tribe = tribe;
+            record.party = tribe ? database->getParent(tribe, relations.Party2Tribe) : 0;
+            record.isAI = 0;
+            record.statusFlag = 0;
+            record.startPos = StartPosition{};
+            if (tribe)
+                tribe = database->nextRecord(session->tables.Tribes, tribe);
+        }
+    });
+}
+
+void EditInGameState::setActualPlayer(uint8_t record)
+{
+    traced("EditInGameState::setActualPlayer", [&] {
+        if (record >= EDITOR_PLAYER_RECORDS) {
+            logPrintf("<EditInGameState> setActualPlayer: invalid player record %u - ignoring..\n", unsigned(record));
+            return;
+        }
+        GameSession* session = getSession();
+        const PlayerId id = session ? session->getPlayerId(players[record].playerHandle) : NoPlayer;
+        if (id == ResourcePlayer || id == AnimalPlayer) {
+            logPrintf("<EditInGameState> setActualPlayer: invalid player - ignoring..\n");
+            return;
+        }
+        actualPlayer = record;
+        const uint8_t fog = getFogOfWarPlayer();
+        if (fog >= 4 && fog <= 11)
+            setFogOfWarPlayer(uint8_t(record + EDITOR_PLAYER_ID_BASE));
+    });
+}
+
+int32_t EditInGameState::getPlayerIndex(RecordHandle player) const
+{
+    for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+        if (players[record].playerHandle == player)
+            return record;
+    return -1;
+}
+
+void EditInGameState::scrollToStartPos(int32_t record)
+{
+    if (record <= 0 || record > playerCount || record >= EDITOR_PLAYER_RECORDS || !getMapView())
+        return;
+    const float position[2] = {players[record].startPos.x, players[record].startPos.y};
+    getMapView()->setScrollPosition(position);
+}
+
+void EditInGameState::removeUnit(ObjectId id)
+{
+    traced("EditInGameState::removeUnit", [&] {
+        GameSession* session = getSession();
+        if (id == 0 || !session)
+            return;
+        const ObjectEntry* entry = session->mapStore.getObject(id);
+        if (!entry) {
+            logPrintf("<EditInGameState> removeUnit: ObjectEntry not found\n");
+            return;
+        }
+        DataBase* database = session->database;
+        const auto& relations = session->relations;
+        const uint32_t objectType = entry->typeId;
+        const RecordHandle record = entry->recordHandle;
+        const RecordHandle unit =
+            database && record && database->getRecordTable(record) == session->tables.Units ? record : 0;
+
+        // A unit met on the way, taken with its object id while it was alive.
+        struct Member {
+            RecordHandle unit;
+            ObjectId id;
+        };
+        auto member = [&](RecordHandle unit) { return Member{unit, session->getUnitsObjectId(unit)}; };
+        // Passed over once an earlier step or the session's own cascade destroyed it.
+        auto alive = [&](const Member& m) {
+            const ObjectEntry* object = m.id ? session->mapStore.getObject(m.id) : nullptr;
+            return object && !(object->flags & ObjectFlags::Destroyed) && object->recordHandle == m.unit;
+        };
+        auto destroyMember = [&](const Member& m) {
+            if (alive(m) && database->getParent(m.unit, relations.Player2Unit))
+                session->destroyUnit(m.id, 1);
+        };
+
+        bool plainPath = (id >> 28) == ResourcePlayer;
+        if (!plainPath) {
+            if (!unit || !database->getParent(unit, relations.Player2Unit))
+                return;
+            const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+            const uint8_t kind =
+                properties ? readField(session->getRecordData(properties), Fields::UnitProperties::UnitClass) : 0;
+            if (properties && kind == 2) {
+                std::vector<Member> held;
+                for (RecordHandle inside : childrenOf(*database, unit, relations.Master2Unit))
+                    held.push_back(member(inside));
+                for (const Member& inside : held) {
+                    const RecordHandle family = alive(inside) ? database->getParent(inside.unit, relations.family2unit) : 0;
+                    if (!family)
+                        continue;
+                    std::vector<Member> members;
+                    for (RecordHandle other : childrenOf(*database, family, relations.family2unit))
+                        if (other != unit)
+                            members.push_back(member(other));
+                    for (const Member& m : members)
+                        destroyMember(m);
+                }
+            } else if (properties && kind == 1) {
+                if (!unitIsOfType(*session, unit, CHILD_TYPE)) {
+                    if (unitIsOfType(*session, unit, KNIGHT_UNIT_TYPE)
+                        && readField(session->getRecordData(properties), Fields::UnitProperties::PartyType)
+                               != KNIGHT_NO_TEMPLATE_PARTY)
+                        removeKnightTemplate(id, getPlayerIndex(database->getParent(unit, relations.Player2Unit)));
+                    const bool settler = unitIsOfType(*session, unit, SETTLER_TYPE);
+                    if (const RecordHandle family = database->getParent(unit, relations.family2unit)) {
+                        std::vector<Member> kept;
+                        for (RecordHandle other : childrenOf(*database, family, relations.family2unit)) {
+                            if (other == unit)
+                                continue;
+                            if (!settler || unitIsOfType(*session, other, SETTLER_TYPE)
+                                || unitIsOfType(*session, other, CHILD_TYPE))
+                                kept.push_back(member(other));
+                        }
+                        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+                            destroyMember(*it);
+                    }
+                }
+            } else {
+                plainPath = true;
+            }
+        }
+        if (plainPath && ((objectType >> 16) & 0xF) == UNIT_KIND_MINE_CAVERN)
+            session->setMineCavernResAmount(id, 0);
+        session->destroyUnit(id, 1);
+    });
+}
+
+void EditInGameState::destroyUnits(RecordHandle player)
+{
+    traced("EditInGameState::destroyUnits", [&] {
+        GameSession* session = getSession();
+        if (!player || !session || !session->database)
+            return;
+        DataBase* database = session->database;
+        const uint32_t relation = session->relations.Player2Unit;
+        std::vector<RecordHandle> tried;
+        for (;;) {
+            RecordHandle next = 0;
+            for (RecordHandle unit = database->firstChild(player, relation); unit;
+                 unit = database->nextChild(unit, relation)) {
+                if (std::find(tried.begin(), tried.end(), unit) == tried.end()) {
+                    next = unit;
+                    break;
+                }
+            }
+            if (!next)
+                break;
+            tried.push_back(next);
+            removeUnit(session->getUnitsObjectId(next));
+        }
+        for (int32_t record = 0; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+            players[record].knightTemplates.clear();
+    });
+}
+
+PlayerData* EditInGameState::playerRecord(int32_t playerIndex)
+{
+    if (playerIndex < 1 || playerIndex > playerCount || playerIndex >= EDITOR_PLAYER_RECORDS)
+        return nullptr;
+    return &players[playerIndex];
+}
+
+KnightTemplate* EditInGameState::getKnightTemplate(ObjectId id, int32_t playerIndex)
+{
+    PlayerData* record = playerRecord(playerIndex);
+    if (!record)
+        return nullptr;
+    for (KnightTemplate& knight : record->knightTemplates)
+        if (knight.objectId == id)
+            return &knight;
+    return nullptr;
+}
+
+bool EditInGameState::removeKnightTemplate(ObjectId id, int32_t playerIndex)
+{
+    return traced("EditInGameState::removeKnightTemplate", [&] {
+        PlayerData* record = playerRecord(playerIndex);
+        if (!record)
+            return false;
+        auto& list = record->knightTemplates;
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->objectId == id) {
+                list.erase(it);
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+int32_t EditInGameState::getTotalKnightTemplateCount() const
+{
+    int32_t total = 0;
+    for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+        total += int32_t(players[record].knightTemplates.size());
+    return total;
+}
+
+bool EditInGameState::newKnightTemplate(const KnightTemplate& knightTemplate)
+{
+    return traced("EditInGameState::newKnightTemplate", [&] {
+        GameSession* session = getSession();
+        if (!session)
+            return false;
+        const RecordHandle owner = session->getPlayer(PlayerId(knightTemplate.objectId >> 28));
+        const int32_t index = owner ? getPlayerIndex(owner) : -1;
+        if (index < 1)
+            return false;
+        removeKnightTemplate(knightTemplate.objectId, index);
+        players[index].knightTemplates.push_back(knightTemplate);
+        return true;
+    });
+}
+
+EditInGameState* currentEditState()
+{
+    return theGame ? dynamic_cast<EditInGameState*>(theGame->getCurrentState()) : nullptr;
 }

@@ -1,8 +1,27 @@
-// The editor's game state: the one state the command "init" pushes. Holds
-// what beginning the editor and its save check need of the editor so far.
+// The editor's game state: the one state the command "init" pushes. It holds
+// the open document (its file, kind, mission and goal definitions) and the
+// nine player records the editor works on; every editor part reaches it as
+// the current game state.
 #pragma once
 
+#include "game/goals/MissionRecord.h"
+#include "game/goals/MissiongoalParser.h"
+#include "game/map/ObjectEntry.h"
 #include "game/state/InGameState.h"
+#include "game/state/PlayerData.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class EIGUnitDialog;
+
+constexpr int32_t DOCUMENT_INFINITE_MAP = 666;
+constexpr int32_t DOCUMENT_MISSION = 667;
+constexpr int EDITOR_PLAYER_RECORDS = 9;
+// Record n stands for player id n + 3.
+constexpr int EDITOR_PLAYER_ID_BASE = 3;
+constexpr double EDITOR_GAME_TIME = 500.0;
 
 class EditInGameState : public InGameState {
 public:
@@ -14,4 +33,51 @@ public:
     void quit();
     // Runs the map checks, then answers whether the document may be saved.
     bool isSavegameValid();
+
+    // The document record: the archive file, the map name and the section
+    // under which the document's entries are stored.
+    void setDocument(std::string path, std::string name, std::string section);
+    // 666 infinite map, 667 mission; leaving a mission deletes the players'
+    // and robbers' units and resets the mission.
+    void setEditorMode(int32_t kind);
+
+    // Rebuilds the player records from the session's players and stops the
+    // game clock at EDITOR_GAME_TIME.
+    void fillPlayerData();
+    // Refuses the animal and resource players and record numbers above 8.
+    void setActualPlayer(uint8_t record);
+    // Record 1 to playerCount of the Players record, or -1.
+    int32_t getPlayerIndex(RecordHandle player) const;
+    void scrollToStartPos(int32_t record);
+
+    // Destroys the object with the units that go with it: family members,
+    // the families a building holds, a knight's template, a cavern's amount.
+    void removeUnit(ObjectId id);
+    // Removes every unit of the player and empties all template lists.
+    void destroyUnits(RecordHandle player);
+
+    // Knight templates of player records 1 to playerCount.
+    KnightTemplate* getKnightTemplate(ObjectId id, int32_t playerIndex);
+    bool removeKnightTemplate(ObjectId id, int32_t playerIndex);
+    int32_t getTotalKnightTemplateCount() const;
+    bool newKnightTemplate(const KnightTemplate& knightTemplate);
+    KnightTemplateData makeStandardTemplate(uint8_t playerId);
+
+    bool editorFullscreen = false;
+    EIGUnitDialog* unitDialog = nullptr; // a child view of the root view
+    std::array<PlayerData, EDITOR_PLAYER_RECORDS> players;
+    int32_t actualPlayer = 0;
+    int32_t playerCount = 0;
+    MissiongoalParser goalParser;
+    std::string mapName;
+    std::string saveSlot;
+    std::string filePath;
+    MissionRecord mission;
+    int32_t documentKind = DOCUMENT_INFINITE_MAP;
+
+private:
+    PlayerData* playerRecord(int32_t playerIndex);
 };
+
+// The editor state when it is the current game state, else null.
+EditInGameState* currentEditState();

@@ -7,6 +7,7 @@
 
 class GameSession;
 class GfxMgr;
+class IGMapView;
 class MapMgr;
 
 class InGameState : public GameState {
@@ -27,6 +28,9 @@ public:
     GameSession* getSession() const { return session_; }
     GfxMgr* getGfxMgr() const { return gfxMgr_; }
     MapMgr* getMapMgr() const { return mapMgr_; }
+    // The main map view, a child of the root view; null until one is set.
+    IGMapView* getMapView() const { return mapView_; }
+    void setMapView(IGMapView* view) { mapView_ = view; }
 
     void doGameStuff();
 
@@ -34,6 +38,7 @@ private:
     GameSession* session_;      // owned
     GfxMgr* gfxMgr_ = nullptr;  // owned
     MapMgr* mapMgr_ = nullptr;  // owned
+    IGMapView* mapView_ = nullptr;
 };
 
 // The session of the current game state; null unless the Game exists and its

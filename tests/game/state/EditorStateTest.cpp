@@ -1,3 +1,4 @@
+#include "fixtures/StartedEditor.h"
 #include "functional/framework/Game.h"
 #include "functional/fs/FSCoolArchive.h"
 #include "functional/fs/FSRootSystem.h"
@@ -27,52 +28,6 @@ size_t occurrences(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
-
-// The editor brought up by the start lines, in process, on the packed sample data.
-struct StartedEditor : ::testing::Test {
-    void SetUp() override
-    {
-        registerCommands();
-        savedConfiguration = theConfiguration;
-        theConfiguration.refresh = -1;  // the cursor stays where it is
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        ASSERT_TRUE(getArchiveSystem(&system));
-        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
-        system->release();
-        theDataCache().setArchive(archive);
-        savedRoot = theRootSystem;
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        theGame = new Game(nullptr);
-        setConsolePrintBox([this](const std::string& text) { shown.push_back(text); });
-    }
-    void TearDown() override
-    {
-        setConsolePrintBox(nullptr);
-        delete theGame;
-        theGame = nullptr;
-        theDataCache().clear();
-        theDataCache().setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = savedRoot;
-        theConfiguration = savedConfiguration;
-    }
-    void runStartLines()
-    {
-        testing::internal::CaptureStderr();
-        executeCommand(startLines[0]);
-        executeCommand(startLines[1]);
-        startLog = testing::internal::GetCapturedStderr();
-    }
-    EditInGameState* editor() const { return dynamic_cast<EditInGameState*>(theGame->getCurrentState()); }
-
-    Configuration savedConfiguration;
-    FSRootSystem* savedRoot = nullptr;
-    Archive* archive = nullptr;
-    std::string startLog;
-    std::vector<std::string> shown;
-};
 
 TEST_F(StartedEditor, start_lines_bring_up_the_session_in_local_mode_and_begin_the_editor)
 {
