@@ -5,7 +5,9 @@
 #include "functional/framework/Trace.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/editor/EditorDocument.h"
+#include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
+#include "game/editor/EraserSettings.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
@@ -28,6 +30,15 @@ Rect unitPanelRect{100, 100, 250, 380};
 Rect robberPanelRect{100, 100, 250, 380};
 
 namespace {
+
+template <typename Panel>
+void deletePanel(Panel*& slot)
+{
+    // The panel's destructor empties the slot itself; the copy keeps this safe either way.
+    Panel* panel = slot;
+    slot = nullptr;
+    delete panel;
+}
 
 constexpr int32_t MenuBarHeight = 35;
 constexpr int32_t ToolBarHeight = 70;
@@ -122,6 +133,7 @@ void EditorEnvironment::updateGUI()
 
 void EditorEnvironment::closeEditorDialogs()
 {
+    deletePanel(eraserPanel);
     if (IGMapView* view = mapView())
         view->flushMapViewStateStack();
 }
@@ -138,7 +150,17 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         logPrintf("invalid - tool does not exist\n");
         return;
     }
-    logPrintf("tool %d chosen: its panel comes later\n", tool);
+    switch (tool) {
+    case EditorTool::Move:
+        startEditorMover(mapView());
+        break;
+    case EditorTool::Eraser:
+        eraserPanel = new EraserSettings(this);
+        break;
+    default:
+        logPrintf("tool %d: its panel is not part of the editor yet\n", tool);
+        break;
+    }
 }
 
 void EditorEnvironment::notifyObjectSelected()

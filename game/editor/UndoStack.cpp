@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -11,17 +12,6 @@
 
 namespace {
 
-
-// The move and erase replays run through the map's own tools once those exist.
-bool replayMove(const UndoAction&)
-{
-    return false;
-}
-
-bool replayErase(const UndoAction&)
-{
-    return false;
-}
 
 // A map document cannot hold the persons, buildings, inventions and the
 // classes 8 and 9 that an erasure removed.
