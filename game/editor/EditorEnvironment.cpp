@@ -1,17 +1,174 @@
 #include "game/editor/EditorEnvironment.h"
 
+#include "functional/framework/Game.h"
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/editor/EditorDocument.h"
+#include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
+#include "game/editor/EraserSettings.h"
+#include "game/editor/EditorStatusBar.h"
+#include "game/editor/EditorToolBar.h"
+#include "game/mapview/IGMapView.h"
+#include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
+#include "game/ui/IGNodeProgressBar.h"
+#include "game/ui/IGViewEnvironment.h"
 
 EditorEnvironment* editorEnvironment = nullptr;
 Rect editorScreenRect;
 BitMapFont* barFont = nullptr;
 
+Rect terrainPanelRect{0, 0, 200, 420};
+Rect eraserPanelRect{100, 100, 225, 125};
+Rect roadPanelRect{100, 100, 200, 150};
+Rect altitudePanelRect{100, 100, 300, 200};
+Rect resourcePanelRect{100, 100, 250, 380};
+Rect buildingPanelRect{100, 100, 250, 380};
+Rect unitPanelRect{100, 100, 250, 380};
+Rect robberPanelRect{100, 100, 250, 380};
+
+namespace {
+
+template <typename Panel>
+void deletePanel(Panel*& slot)
+{
+    // The panel's destructor empties the slot itself; the copy keeps this safe either way.
+    Panel* panel = slot;
+    slot = nullptr;
+    delete panel;
+}
+
+constexpr int32_t MenuBarHeight = 35;
+constexpr int32_t ToolBarHeight = 70;
+constexpr int32_t StatusBarHeight = 36;
+
+// Set while a full-screen editor dialog is open.
+bool editorFullscreen = false;
+
+} // namespace
+
+const char* editorToolIcon(EditorToolId tool)
+{
+    static const char* const icons[] = {"ei_ground.tga",    "ei_move.tga",      "ei_eraser.tga",
+                                        "ei_roads.tga",     "ei_heights.tga",   "ei_resources.tga",
+                                        "ei_buildings.tga", "ei_units.tga",     "ei_robbers.tga"};
+    if (tool < EditorTool::First || tool > EditorTool::Last)
+        return "";
+    return icons[tool - EditorTool::First];
+}
+
+EditorEnvironment::EditorEnvironment(EditInGameState* editorState)
+{
+    traced("EditorEnvironment::EditorEnvironment", [&] {
+        state = editorState;
+        gameSession = editorState ? editorState->getSession() : nullptr;
+        const int32_t w = editorScreenRect.width;
+        const int32_t h = editorScreenRect.height;
+        menuBar = new EditorMenuBar(Rect{0, 0, w, MenuBarHeight}, this);
+        toolBar = new EditorToolBar(Rect{0, MenuBarHeight, w, ToolBarHeight}, this);
+        statusBar = new EditorStatusBar(Rect{0, h - StatusBarHeight, w, StatusBarHeight}, this);
+        for (IGViewBase* bar : bars())
+            if (bar)
+                bar->font = barFont;
+    });
+}
+
+EditorEnvironment::~EditorEnvironment()
+{
+    try {
+        delete toolBar;
+        toolBar = nullptr;
+        delete menuBar;
+        menuBar = nullptr;
+        delete statusBar;
+        statusBar = nullptr;
+    } catch (...) {
+        addTraceEntry("EditorEnvironment::~EditorEnvironment");
+    }
+}
+
+std::array<IGViewBase*, 3> EditorEnvironment::bars() const
+{
+    return {toolBar, statusBar, menuBar};
+}
+
+IGViewBase* EditorEnvironment::rootView() const
+{
+    return currentEnvironment;
+}
+
+IGMapView* EditorEnvironment::mapView() const
+{
+    IGViewBase* root = rootView();
+    if (!root)
+        return nullptr;
+    for (IGViewBase* child = root->firstChild; child; child = child->next)
+        if (auto* view = dynamic_cast<IGMapView*>(child))
+            return view;
+    return nullptr;
+}
+
 void EditorEnvironment::allowUserInput(bool allow)
 {
-    for (IGViewBase* bar : {toolBar, statusBar, static_cast<IGViewBase*>(menuBar)})
-        if (bar)
-            bar->setActive(allow);
+    traced("EditorEnvironment::allowUserInput", [&] {
+        for (IGViewBase* bar : bars())
+            if (bar)
+                bar->setActive(allow);
+    });
+}
+
+void EditorEnvironment::updateGUI()
+{
+    traced("EditorEnvironment::updateGUI", [&] {
+        if (menuBar)
+            menuBar->refreshMe();
+        if (toolBar)
+            toolBar->refreshMe();
+        if (statusBar)
+            statusBar->refreshMe();
+    });
+}
+
+void EditorEnvironment::closeEditorDialogs()
+{
+    deletePanel(eraserPanel);
+    if (IGMapView* view = mapView())
+        view->flushMapViewStateStack();
+}
+
+void EditorEnvironment::refreshActiveTools()
+{
+    traced("EditorEnvironment::refreshActiveTools", [] {});
+}
+
+void EditorEnvironment::selectTool(EditorToolId tool)
+{
+    closeEditorDialogs();
+    if (tool < EditorTool::First || tool > EditorTool::Last) {
+        logPrintf("invalid - tool does not exist\n");
+        return;
+    }
+    switch (tool) {
+    case EditorTool::Move:
+        startEditorMover(mapView());
+        break;
+    case EditorTool::Eraser:
+        eraserPanel = new EraserSettings(this);
+        break;
+    default:
+        logPrintf("tool %d: its panel is not part of the editor yet\n", tool);
+        break;
+    }
+}
+
+void EditorEnvironment::notifyObjectSelected()
+{
+    traced("EditorEnvironment::notifyObjectSelected", [&] {
+        if (!gameSession || !state)
+            return;
+    });
 }
 
 void loadBarFont()
@@ -19,14 +176,106 @@ void loadBarFont()
     barFont = loadFont("albertus_M_10");
 }
 
-void resetEditorStatusbarTool(const std::string& iconFileName)
+bool createEditorEnvironment()
 {
-    if (editorEnvironment)
-        editorEnvironment->statusToolIcon = iconFileName;
+    return traced("createEditorEnvironment", [] {
+        // A second start replaces the frame: the old one and its bars go first.
+        if (editorEnvironment)
+            shutdownEditorEnvironment();
+        loadBarFont();
+        logPrintf("creating editor environment ...\n");
+        editorEnvironment = new EditorEnvironment(currentEditorState());
+        refreshEditorEnvironment(true);
+        return true;
+    });
 }
 
-void setEditorStatusbarText(const std::string& text)
+bool shutdownEditorEnvironment()
 {
-    if (editorEnvironment)
-        editorEnvironment->statusText = text;
+    return traced("shutdownEditorEnvironment", [] {
+        logPrintf("shutdown editor environment...\n");
+        if (editorEnvironment) {
+            editorEnvironment->closeEditorDialogs();
+            EditorEnvironment* frame = editorEnvironment;
+            editorEnvironment = nullptr;
+            delete frame;
+        }
+        return true;
+    });
+}
+
+void refreshEditorEnvironment(bool refreshTools)
+{
+    traced("refreshEditorEnvironment", [&] {
+        if (thePainterEnvironment)
+            editorScreenRect = Rect{0, 0, thePainterEnvironment->displayWidth, thePainterEnvironment->displayHeight};
+        if (!editorEnvironment)
+            return;
+        editorEnvironment->updateGUI();
+        if (refreshTools)
+            editorEnvironment->refreshActiveTools();
+    });
+}
+
+void closeEditorDialogs()
+{
+    traced("closeEditorDialogs", [] {
+        if (editorEnvironment)
+            editorEnvironment->closeEditorDialogs();
+    });
+}
+
+void setEditorStatusbarText(std::string text)
+{
+    traced("setEditorStatusbarText", [&] {
+        if (editorEnvironment && editorEnvironment->statusBar)
+            editorEnvironment->statusBar->caption = text;
+    });
+}
+
+void resetEditorStatusbarTool(const std::string& iconFileName)
+{
+    if (editorEnvironment && editorEnvironment->statusBar)
+        editorEnvironment->statusBar->setToolIcon(iconFileName);
+}
+
+void setEditorProgressVisible(bool visible)
+{
+    if (editorEnvironment && editorEnvironment->statusBar && editorEnvironment->statusBar->progressBar)
+        editorEnvironment->statusBar->progressBar->setVisible(visible);
+}
+
+void setEditorProgress(int count)
+{
+    if (editorEnvironment && editorEnvironment->statusBar && editorEnvironment->statusBar->progressBar)
+        editorEnvironment->statusBar->progressBar->setProgress(count);
+}
+
+void setEditorFullscreen(bool on)
+{
+    traced("setEditorFullscreen", [&] { editorFullscreen = on; });
+}
+
+void setStartPos()
+{
+    traced("setStartPos", [] {});
+}
+
+void notifyObjectSelected()
+{
+    traced("notifyObjectSelected", [] {
+        if (editorEnvironment)
+            editorEnvironment->notifyObjectSelected();
+    });
+}
+
+void selectEditorTool(EditorToolId tool)
+{
+    if (editorEnvironment && !editorFullscreen)
+        editorEnvironment->selectTool(tool);
+}
+
+void handleEditorContextMenu(uint32_t)
+{
+    traced("handleEditorContextMenu", [] {});
 }

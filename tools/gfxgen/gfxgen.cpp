@@ -1226,6 +1226,76 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 
 } // namespace
 
+// The editor frame's pictures: the nine tool icons (35 x 35) with their
+// checked overlays (a bright ring on a clear ground) and the three disabled
+// faces, the document-kind switch, the people flags, the menu bar's close
+// button and its glow.
+std::vector<uint16_t> toolIcon(int tool, int size, int mode)
+{
+    static const Colour hues[] = {{0.35, 0.6, 0.25}, {0.8, 0.7, 0.3},  {0.75, 0.3, 0.3},
+                                  {0.6, 0.5, 0.35},  {0.5, 0.45, 0.7}, {0.55, 0.55, 0.55},
+                                  {0.3, 0.5, 0.8},   {0.85, 0.6, 0.45}, {0.4, 0.3, 0.3}};
+    std::vector<uint16_t> px(size_t(size * size), 0);
+    const Colour hue = hues[tool % 9];
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
+            // A mark of its own per tool: a bar whose slant and length follow the tool.
+            const int cx = x - size / 2, cy = y - size / 2;
+            const bool mark = std::abs(cy - (tool % 3 - 1) * cx / 2) <= 2 && std::abs(cx) <= 4 + tool;
+            if (mode == 1) {
+                if (edge)
+                    px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
+                continue;
+            }
+            Colour c = edge ? Colour{0.15, 0.15, 0.15} : mark ? Colour{1, 1, 1} : hue;
+            if (mode == 2)
+                c = edge ? Colour{0.2, 0.2, 0.2} : mark ? Colour{0.5, 0.5, 0.5} : Colour{0.35, 0.35, 0.35};
+            px[size_t(y * size + x)] = argb4444(1.0, c);
+        }
+    return px;
+}
+
+std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour frame, double alpha)
+{
+    std::vector<uint16_t> px(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            px[size_t(y * width + x)] = argb4444(edge ? 1.0 : alpha, edge ? frame : fill);
+        }
+    return px;
+}
+
+bool writeEditorFramePictures(const fs::path& stage)
+{
+    static const char* const tools[] = {"ground", "move", "eraser", "roads", "heights",
+                                        "resources", "buildings", "units", "robbers"};
+    constexpr int icon = 35;
+    bool ok = true;
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = std::string("ei_") + tools[i];
+        ok = ok && writeWidgetPicture(stage, name + ".tga", icon, icon, toolIcon(i, icon, 0)) &&
+             writeWidgetPicture(stage, name + "_high.tga", icon, icon, toolIcon(i, icon, 1));
+        if (i >= 6)
+            ok = ok && writeWidgetPicture(stage, std::string(tools[i]) + "_dis.tga", icon, icon, toolIcon(i, icon, 2));
+    }
+    const Colour dark{0.25, 0.27, 0.33}, light{0.6, 0.6, 0.65};
+    ok = ok && writeWidgetPicture(stage, "buttunskill_norm.tga", 40, 30, plainPicture(40, 30, dark, light, 1.0)) &&
+         writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, plainPicture(40, 30, light, dark, 1.0)) &&
+         writeWidgetPicture(stage, "buttexit_down.tga", 31, 32, plainPicture(31, 32, light, dark, 1.0)) &&
+         writeWidgetPicture(stage, "glowverysmall.tga", 31, 32, plainPicture(31, 32, {1, 1, 0.6}, {1, 1, 0.6}, 0.3)) &&
+         writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.6, 0.3}, light, 1.0)) &&
+         writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, plainPicture(32, 32, {0.4, 0.8, 0.4}, light, 1.0)) &&
+         writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.4, 0.6}, light, 1.0));
+    static const Colour peoples[] = {{0.8, 0.2, 0.2}, {0.2, 0.4, 0.8}, {0.2, 0.7, 0.3}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "MM_FG_Volk_" + std::to_string(i) + "0.tga";
+        ok = ok && writeWidgetPicture(stage, name, 38, 38, plainPicture(38, 38, peoples[i], {0.9, 0.9, 0.9}, 1.0));
+    }
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "briefimp")
@@ -1240,6 +1310,6 @@ int main(int argc, char** argv)
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
               writeWidgetPictures(stage) && writeGroups(stage, argv[2]) && writeLogo(stage) &&
-              writeTitleButtons(stage) && writeMapPictures(stage);
+              writeTitleButtons(stage) && writeMapPictures(stage) && writeEditorFramePictures(stage);
     return ok ? 0 : 1;
 }

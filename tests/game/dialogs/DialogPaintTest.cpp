@@ -102,13 +102,16 @@ TEST_F(DialogPaint, a_menu_list_paints_its_rows_only_while_open)
     auto* menu = new MenuItemList(20, bar);
     menu->addMenuItem(1, "One", {0, 0}, nullptr);
     menu->addMenuItem(2, "Two", {0, 0}, nullptr);
-    EXPECT_TRUE(paint().empty());
+    // The bar paints its own background first, open or closed.
+    const Rect background{0, 0, 640, 20};
+    EXPECT_EQ(paint(), std::vector<Rect>{background});
     menu->setOpen(true);
     std::vector<Rect> quads = paint();
     Rect first = menu->items[0]->button->rect;
     Rect second = menu->items[1]->button->rect;
-    ASSERT_GE(quads.size(), 2u);
-    EXPECT_EQ(quads[0], first);
+    ASSERT_GE(quads.size(), 3u);
+    EXPECT_EQ(quads[0], background);
+    EXPECT_EQ(quads[1], first);
     EXPECT_EQ(first.y, 20);
     EXPECT_EQ(second.y, 40);
     editorScreenRect = Rect{};

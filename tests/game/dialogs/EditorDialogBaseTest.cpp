@@ -1,6 +1,8 @@
 #include "game/dialogs/EditorDialogBase.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
+#include "game/editor/EditorStatusBar.h"
+#include "game/editor/EditorToolBar.h"
 #include "functional/render/SurfaceDesc.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGImage.h"
@@ -20,8 +22,8 @@ protected:
     {
         editorScreenRect = Rect{0, 0, 640, 480};
         frame.menuBar = new EditorMenuBar(1, &root, {0, 0, 640, 20});
-        frame.toolBar = new IGCaptionView(2, &root, {0, 20, 640, 30}, "");
-        frame.statusBar = new IGCaptionView(3, &root, {0, 460, 640, 20}, "");
+        frame.toolBar = new EditorToolBar({0, 20, 640, 30}, &frame);
+        frame.statusBar = new EditorStatusBar({0, 460, 640, 20}, &frame);
         editorEnvironment = &frame;
     }
     ~DialogBase() override

@@ -1,0 +1,30 @@
+// What the frame reads of the edited document through the editor state:
+// its kind, its players and the current player.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class EditInGameState;
+
+constexpr int32_t MapDocument = 666;
+constexpr int32_t MissionDocument = 667;
+
+// The editor state the current game state is, or null.
+EditInGameState* currentEditorState();
+int32_t editorDocumentKind(const EditInGameState* state);
+int32_t editorPlayerCount(const EditInGameState* state);
+// 1-based; 0 while no player is current.
+int32_t editorActualPlayer(const EditInGameState* state);
+// The player's name and database record, by 1-based number; empty and 0 outside the players.
+std::string editorPlayerName(const EditInGameState* state, int32_t number);
+uint32_t editorPlayerRecord(const EditInGameState* state, int32_t number);
+bool editorFullscreenOn(const EditInGameState* state);
+void editorSetActualPlayer(EditInGameState* state, int32_t number);
+void editorScrollToStartPos(EditInGameState* state, int32_t number);
+// Switches the document between map and mission; the dialog that asks comes later, so it answers false.
+bool switchEditorMode(int32_t kind);
+void editorQuickSave(EditInGameState* state);
+void editorQuit(EditInGameState* state);
+// Whether the mission's edited condition holds a single or a combined goal.
+bool editorConditionHasGoals(const EditInGameState* state);
