@@ -2,6 +2,7 @@
 
 #include "game/console/CommandMap.h"
 #include "game/console/ConsoleFlags.h"
+#include "game/console/GoalCommands.h"
 #include "game/console/MapCommands.h"
 #include "game/console/Operators.h"
 #include "game/console/PrintCommands.h"
@@ -12,8 +13,7 @@
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// In the table's order. The goal commands and "clear-map" join it with the
-// operations they run on.
+// In the table's order. "clear-map" joins it with the operation it runs.
 const RegisteredCommand registeredCommands[] = {
     {"enable", cmdEnable},
     {"disable", cmdDisable},
@@ -22,7 +22,31 @@ const RegisteredCommand registeredCommands[] = {
     {"print", cmdPrint},
     {"print-selection", cmdPrintSelection},
     {"cheatme", cmdCheatme},
+    {"count-employers", campCountEmployers},
+    {"count-resources", campCountResources},
+    {"count-units-of-type", campCountUnitsOfType},
+    {"count-units-of-class", campCountUnitsOfClass},
+    {"count-buildings", campCountBuildings},
+    {"count-characters", campCountCharacters},
+    {"is-unit-at-target", campIsUnitAtTarget},
+    {"is-someone-at-target", campIsSomeoneAtTarget},
+    {"diplomatic-state", campDiplomaticState},
+    {"was-unit-destroyed", campWasUnitDestroyed},
+    {"reached-techlvl", campReachedTechlevel},
+    {"has-reached-day", campReachedDay},
+    {"reached-day-x", campReachedDayX},
+    {"destroy-opponent", campDestroyOpponent},
+    {"has-invented", campHasInvented},
+    {"count-char-total", campCountCharactersTotal},
+    {"kill-all-units-of-type", campKillAllUnitsOfType},
+    {"count-units-under-motivation", campCountUnitsUnderMotivation},
+    {"count-units-above-motivation", campCountUnitsAboveMotivation},
+    {"all-enemies-killed", allEnemiesKilled},
     {"current-player", cmdCurrentPlayer},
+    {"count-families", campCountFamilies},
+    {"count-inventions-of-TL", campCountInventedOfTL},
+    {"donated", campDonated},
+    {"destroyRobberFortress", campDestroyRobberFortress},
     {"set-menu-player", cmdSetMenuPlayer},
     {"and", cmdAnd},
     {"or", cmdOr},

@@ -238,6 +238,16 @@ inline constexpr auto CellY = recordField<uint8_t>("WayPoints", "CellY", 13);
 namespace Terrain {
 inline constexpr auto TerrainKind = recordField<int32_t>("Terrain", "TerrainKind", 64);
 } // namespace Terrain
+// What the goal commands read beyond the fields above.
+namespace Players {
+// The donation counter of type code t: the u16 at DonationCountsOffset + 2 * t,
+// read only where the table's record data reaches.
+constexpr uint32_t DonationCountsOffset = 1214;
+} // namespace Players
+namespace Units {
+// A settler's satisfaction before the effects of its daily events.
+inline constexpr auto BaseSatisfaction = recordField<uint8_t>("Units", "Satisfaction", 37);
+} // namespace Units
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -274,6 +284,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::MaxHitpoints.info,  Fields::GameData::HitpointBonusPercent.info,
     Fields::GameData::DamageThreshold.info,     Fields::GameData::RuinThreshold.info,
     Fields::Players::FreeFlats.info,            Fields::LivingPlaces::FlatCount.info,
+    Fields::Units::BaseSatisfaction.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

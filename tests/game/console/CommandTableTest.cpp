@@ -26,8 +26,13 @@ struct CommandTable : ::testing::Test {
 TEST_F(CommandTable, names_are_registered_in_table_order_and_found_exactly)
 {
     const std::vector<std::string> expected = {
-        "enable", "disable", "toggle", "exit", "print", "print-selection", "cheatme", "current-player",
-        "set-menu-player", "and", "or", "xor", "less", "less-equals", "greater", "greater-equals", "equals",
+        "enable", "disable", "toggle", "exit", "print", "print-selection", "cheatme", "count-employers",
+        "count-resources", "count-units-of-type", "count-units-of-class", "count-buildings", "count-characters",
+        "is-unit-at-target", "is-someone-at-target", "diplomatic-state", "was-unit-destroyed", "reached-techlvl",
+        "has-reached-day", "reached-day-x", "destroy-opponent", "has-invented", "count-char-total",
+        "kill-all-units-of-type", "count-units-under-motivation", "count-units-above-motivation",
+        "all-enemies-killed", "current-player", "count-families", "count-inventions-of-TL", "donated",
+        "destroyRobberFortress", "set-menu-player", "and", "or", "xor", "less", "less-equals", "greater", "greater-equals", "equals",
         "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "flatten-map",
         "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map", "is-savegame-valid", "check-order",
         "check-walls"};
@@ -38,7 +43,8 @@ TEST_F(CommandTable, names_are_registered_in_table_order_and_found_exactly)
     }
     EXPECT_EQ(names, expected);
     EXPECT_EQ(theCommandMap().size(), expected.size());
-    for (const char* missing : {"Enable", "reached-techlevel", "Print", "set_fow", "destroy-robber-fortress"})
+    for (const char* missing : {"Enable", "reached-techlevel", "Print", "set_fow", "destroy-robber-fortress",
+                                "count-inventions-of-tl", "Count-buildings", "destroyrobberfortress"})
         EXPECT_EQ(theCommandMap().count(missing), 0u) << missing;
     EXPECT_EQ(executeCommand("Enable(ShowFPS)"), "");
 }
