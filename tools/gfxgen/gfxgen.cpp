@@ -1196,6 +1196,26 @@ bool writeMapPictures(const fs::path& stage)
            writeFile(stage / "imag" / "hithard.tga", imageEntry(16, 16, 0, 0, badgePicture({0.9, 0.2, 0.1})));
 }
 
+// The move tool's status bar icon "ei_move.tga": a light cross of four
+// arrows on a dark round plate, 24 x 24.
+bool writeMoveToolIcon(const fs::path& stage)
+{
+    constexpr int size = 24;
+    std::vector<uint16_t> px(size * size, 0);
+    const Colour plate{0.15, 0.15, 0.2}, arrow{0.95, 0.9, 0.7};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = std::abs(2 * x - (size - 1)), dy = std::abs(2 * y - (size - 1));
+            if (std::hypot(dx, dy) >= size)
+                continue;
+            // Shafts one pixel off the centre lines, heads widening toward the tips' bases.
+            const bool shaft = (dx <= 1 && dy <= 17) || (dy <= 1 && dx <= 17);
+            const bool head = (dy >= 11 && dy <= 17 && dx <= 17 - dy) || (dx >= 11 && dx <= 17 && dy <= 17 - dx);
+            px[size_t(y * size + x)] = argb4444(1.0, shaft || head ? arrow : plate);
+        }
+    return writeFile(stage / "imag" / "ei_move.tga", imageEntry(size, size, 0, 0, px));
+}
+
 bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 {
     bool ok = false;
@@ -1240,6 +1260,6 @@ int main(int argc, char** argv)
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
               writeWidgetPictures(stage) && writeGroups(stage, argv[2]) && writeLogo(stage) &&
-              writeTitleButtons(stage) && writeMapPictures(stage);
+              writeTitleButtons(stage) && writeMapPictures(stage) && writeMoveToolIcon(stage);
     return ok ? 0 : 1;
 }
