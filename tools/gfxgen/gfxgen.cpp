@@ -994,6 +994,23 @@ uint32_t buildingSize(const std::string& base)
     return 2;
 }
 
+// The straight stone wall that the wall tool shows under the cursor also
+// flies a banner: its second frame, as animation 40, the extra animation the
+// tool looks for. Animations 1 to 39 do not exist.
+constexpr int bannerWallType = 171;
+
+Group bannerWallGroup(Group g)
+{
+    Canvas banner = g.frames.front();
+    banner.rect(62, 2, 65, 22, solid({0.35, 0.25, 0.15}));
+    banner.polygon({{65, 4}, {88, 10}, {65, 16}}, solid({0.8, 0.1, 0.1}));
+    g.frames.push_back(banner);
+    g.programs.assign(41, {});
+    g.programs[0] = {opFrame(1), opHalt()};
+    g.programs[40] = {opFrame(2), opHalt()};
+    return g;
+}
+
 Group makeGroup(const UnitRecord& u)
 {
     Group g;
@@ -1009,9 +1026,11 @@ Group makeGroup(const UnitRecord& u)
     case 6: g.frames.push_back(drawNatural(u)); break;
     case 7: g.frames.push_back(drawCavern(u)); break;
     default:
-        if (u.type.compare(0, 7, "Rampart") == 0)
+        if (u.type.compare(0, 7, "Rampart") == 0) {
             g.frames.push_back(drawWall(u));
-        else if (u.type.compare(0, 4, "Gate") == 0)
+            if (u.typeId == bannerWallType)
+                return bannerWallGroup(g);
+        } else if (u.type.compare(0, 4, "Gate") == 0)
             g.frames.push_back(drawGate(u));
         else {
             int roofTop = 0;
@@ -1102,7 +1121,8 @@ bool writeGroup(const fs::path& stage, const Group& g)
     // Every level of detail runs the same programs.
     std::vector<uint32_t> pool, entries;
     for (const auto& program : g.programs) {
-        entries.push_back(uint32_t(pool.size()));
+        // An empty program is an animation the group does not have.
+        entries.push_back(program.empty() ? 0xFFFFFFFFu : uint32_t(pool.size()));
         pool.insert(pool.end(), program.begin(), program.end());
     }
     std::string anim;
