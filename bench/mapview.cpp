@@ -2,18 +2,23 @@
 // context's update) of a generated 256 x 256 map with 2,000 objects of every
 // kind, camera mid-map, zoom level 0: once through the software driver (the
 // terrain and sprites draw nothing there, so this is the painter's own work)
-// and once through the accelerated driver on OpenGL. Headless. Run with
-// --benchmark_repetitions=5 for medians; the counter "quads" is what one
-// frame submits, "submit_ms" the time until the rasteriser is waited for.
+// and once through the accelerated driver on OpenGL; then the same frame
+// through the map view widget (IGMapView::onPaint and its bottom state), and
+// the picking of a drag over the whole view (InGamePainter::getSelectedObjects).
+// Headless. Run with --benchmark_repetitions=5 for medians; the counter
+// "quads" is what one frame submits, "submit_ms" the time until the
+// rasteriser is waited for, "objects" what the drag picks.
 #include "../tests/fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
 #include "functional/render/DDrawDriver.h"
 #include "game/console/LevelOfDetail.h"
+#include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"
 #include "platform/GraphicsDevice.h"
+#include "game/ui/IGViewEnvironment.h"
 #include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -28,7 +34,9 @@ namespace {
 constexpr int32_t screenWidth = 1024;
 constexpr int32_t screenHeight = 768;
 
-void paintFrames(benchmark::State& state, bool accelerated)
+enum class Through { Painter, MapView, Picking };
+
+void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter)
 {
     setenv("ZK3_HEADLESS", "1", 1);
     MapViewScene scene;
@@ -55,32 +63,64 @@ void paintFrames(benchmark::State& state, bool accelerated)
             state.SkipWithError("the drawing context did not bind");
             return;
         }
-        InGamePainter painter;
-        painter.mapMgr = scene.mapMgr.get();
-        painter.gfxMgr = scene.gfxMgr.get();
-        painter.setSession(scene.session.get());
-        painter.setPaintDevice(&environment);
-        painter.setZoom(1.0f);  // zoom level 0
-        painter.setViewport(Rect{0, 0, screenWidth, screenHeight});
-        painter.camera[0] = 16384.0f;
-        painter.camera[1] = 8192.0f;
-        painter.updateTransform();
-        environment.frameTime = 450.0;
-        uint32_t quads = 0;
-        double submitSeconds = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            waterFramePending = true;
-            painter.paint();
-            environment.update();
-            submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (accelerated)
-                static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
-            quads = painter.quadsSubmitted;
+        IGViewEnvironment root(Rect{0, 0, screenWidth, screenHeight});
+        root.setPaintDevice(&environment);
+        std::unique_ptr<IGMapView> view;
+        InGamePainter plainPainter;
+        InGamePainter* painter = &plainPainter;
+        if (through != Through::Painter) {
+            view = std::make_unique<IGMapView>(7, &root, Rect{0, 0, screenWidth, screenHeight}, nullptr);
+            painter = view->getPainter();
         }
-        state.counters["quads"] = double(quads);
-        // The painter's and the driver's own time, before the rasteriser finishes.
-        state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
+        painter->mapMgr = scene.mapMgr.get();
+        painter->gfxMgr = scene.gfxMgr.get();
+        painter->setSession(scene.session.get());
+        painter->setPaintDevice(&environment);
+        painter->setZoom(1.0f);  // zoom level 0
+        painter->setViewport(Rect{0, 0, screenWidth, screenHeight});
+        const float middle[2] = {16384.0f, 8192.0f};
+        if (view)
+            view->setScrollPosition(middle);
+        painter->camera[0] = middle[0];
+        painter->camera[1] = middle[1];
+        painter->updateTransform();
+        environment.frameTime = 450.0;
+        if (through == Through::Picking) {
+            // The whole view as one drag, in map pixels.
+            float left, top, right, bottom;
+            painter->toMap(0, 0, left, top);
+            painter->toMap(float(screenWidth), float(screenHeight), right, bottom);
+            painter->paint();  // the display records exist, as after a frame
+            size_t objects = 0;
+            for (auto _ : state) {
+                int32_t* r = painter->selectionRect;
+                r[0] = int32_t(left), r[1] = int32_t(top), r[2] = int32_t(right - left), r[3] = int32_t(bottom - top);
+                std::set<ObjectId> picked;
+                painter->getSelectedObjects(picked);
+                objects = picked.size();
+            }
+            state.counters["objects"] = double(objects);
+        } else {
+            uint32_t quads = 0;
+            double submitSeconds = 0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                waterFramePending = true;
+                if (view)
+                    view->onPaint();
+                else
+                    painter->paint();
+                environment.update();
+                submitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                if (accelerated)
+                    static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
+                quads = painter->quadsSubmitted;
+            }
+            state.counters["quads"] = double(quads);
+            // The painter's and the driver's own time, before the rasteriser finishes.
+            state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
+        }
+        view.reset();
         environment.init(nullptr);
     }
     setPainterEnvironmentHooks({});
@@ -88,8 +128,12 @@ void paintFrames(benchmark::State& state, bool accelerated)
 
 void softwareFrame(benchmark::State& state) { paintFrames(state, false); }
 void acceleratedFrame(benchmark::State& state) { paintFrames(state, true); }
+void mapViewFrame(benchmark::State& state) { paintFrames(state, true, Through::MapView); }
+void selectWholeView(benchmark::State& state) { paintFrames(state, true, Through::Picking); }
 
 } // namespace
 
 BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceleratedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(selectWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -104,7 +104,9 @@ TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_f
         }
         EXPECT_EQ(group->footprintHeight(), group->footprintWidth());
         const bool moves = t.unitClass == 1 || t.unitClass == 5;
-        EXPECT_EQ(group->getAnimations(3).size(), moves ? 2u : 1u);
+        // The stone wall piece the wall tool shows has its extra animation at index 40.
+        const size_t animations = moves ? 2u : (id & 0xFFFF) == 171 ? 41u : 1u;
+        EXPECT_EQ(group->getAnimations(3).size(), animations);
     }
     expectDrawable(siteFlag, "bv.flag");
     expectDrawable(0, "fbhnen");

@@ -994,6 +994,23 @@ uint32_t buildingSize(const std::string& base)
     return 2;
 }
 
+// The straight stone wall that the wall tool shows under the cursor also
+// flies a banner: its second frame, as animation 40, the extra animation the
+// tool looks for. Animations 1 to 39 do not exist.
+constexpr int bannerWallType = 171;
+
+Group bannerWallGroup(Group g)
+{
+    Canvas banner = g.frames.front();
+    banner.rect(62, 2, 65, 22, solid({0.35, 0.25, 0.15}));
+    banner.polygon({{65, 4}, {88, 10}, {65, 16}}, solid({0.8, 0.1, 0.1}));
+    g.frames.push_back(banner);
+    g.programs.assign(41, {});
+    g.programs[0] = {opFrame(1), opHalt()};
+    g.programs[40] = {opFrame(2), opHalt()};
+    return g;
+}
+
 Group makeGroup(const UnitRecord& u)
 {
     Group g;
@@ -1009,9 +1026,11 @@ Group makeGroup(const UnitRecord& u)
     case 6: g.frames.push_back(drawNatural(u)); break;
     case 7: g.frames.push_back(drawCavern(u)); break;
     default:
-        if (u.type.compare(0, 7, "Rampart") == 0)
+        if (u.type.compare(0, 7, "Rampart") == 0) {
             g.frames.push_back(drawWall(u));
-        else if (u.type.compare(0, 4, "Gate") == 0)
+            if (u.typeId == bannerWallType)
+                return bannerWallGroup(g);
+        } else if (u.type.compare(0, 4, "Gate") == 0)
             g.frames.push_back(drawGate(u));
         else {
             int roofTop = 0;
@@ -1102,7 +1121,8 @@ bool writeGroup(const fs::path& stage, const Group& g)
     // Every level of detail runs the same programs.
     std::vector<uint32_t> pool, entries;
     for (const auto& program : g.programs) {
-        entries.push_back(uint32_t(pool.size()));
+        // An empty program is an animation the group does not have.
+        entries.push_back(program.empty() ? 0xFFFFFFFFu : uint32_t(pool.size()));
         pool.insert(pool.end(), program.begin(), program.end());
     }
     std::string anim;
@@ -1194,6 +1214,26 @@ bool writeMapPictures(const fs::path& stage)
     }
     return writeFile(stage / "imag" / "happy.tga", imageEntry(16, 16, 0, 0, badgePicture({0.3, 0.9, 0.3}))) &&
            writeFile(stage / "imag" / "hithard.tga", imageEntry(16, 16, 0, 0, badgePicture({0.9, 0.2, 0.1})));
+}
+
+// The move tool's status bar icon "ei_move.tga": a light cross of four
+// arrows on a dark round plate, 24 x 24.
+bool writeMoveToolIcon(const fs::path& stage)
+{
+    constexpr int size = 24;
+    std::vector<uint16_t> px(size * size, 0);
+    const Colour plate{0.15, 0.15, 0.2}, arrow{0.95, 0.9, 0.7};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int dx = std::abs(2 * x - (size - 1)), dy = std::abs(2 * y - (size - 1));
+            if (std::hypot(dx, dy) >= size)
+                continue;
+            // Shafts one pixel off the centre lines, heads widening toward the tips' bases.
+            const bool shaft = (dx <= 1 && dy <= 17) || (dy <= 1 && dx <= 17);
+            const bool head = (dy >= 11 && dy <= 17 && dx <= 17 - dy) || (dx >= 11 && dx <= 17 && dy <= 17 - dx);
+            px[size_t(y * size + x)] = argb4444(1.0, shaft || head ? arrow : plate);
+        }
+    return writeFile(stage / "imag" / "ei_move.tga", imageEntry(size, size, 0, 0, px));
 }
 
 bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
@@ -1310,6 +1350,7 @@ int main(int argc, char** argv)
         fs::remove_all(stage / sub, ec);
     bool ok = writeTerrain(stage) && writeStamps(stage) && writeCursor(stage) && writeListSkin(stage) &&
               writeWidgetPictures(stage) && writeGroups(stage, argv[2]) && writeLogo(stage) &&
-              writeTitleButtons(stage) && writeMapPictures(stage) && writeEditorFramePictures(stage);
+              writeTitleButtons(stage) && writeMapPictures(stage) && writeEditorFramePictures(stage) &&
+              writeMoveToolIcon(stage);
     return ok ? 0 : 1;
 }

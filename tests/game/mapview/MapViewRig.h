@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PainterRig.h"
+#include "game/main/MouseAnimation.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/IGMapViewState.h"
@@ -26,6 +27,24 @@ struct FakeInput {
         mapViewInput.keyDown = [](int32_t code) { return down.count(code) != 0; };
     }
     ~FakeInput() { mapViewInput = MapViewInput{}; }
+};
+
+// Nine cursor animations that only halt, so that the states' cursor changes
+// can be read back with getMouseAnimation.
+struct CursorAnimations {
+    uint32_t offsets[9] = {};
+    uint32_t program[1] = {'H'};
+    MouseAnimationData saved = mouseAnimationData;
+    CursorAnimations()
+    {
+        mouseAnimationData = MouseAnimationData{9, offsets, 1, program};
+        resetMouseAnimation();
+    }
+    ~CursorAnimations()
+    {
+        mouseAnimationData = saved;
+        resetMouseAnimation();
+    }
 };
 
 // A state that counts its deletions and exposes the base's conversions.

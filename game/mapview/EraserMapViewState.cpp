@@ -1,0 +1,109 @@
+#include "game/mapview/EraserMapViewState.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/Trace.h"
+#include "functional/gamestate/GameState.h"
+#include "game/console/ConsoleFlags.h"
+#include "game/main/MouseAnimation.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/mapview/IGMapView.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/mapview/ObjectEraserTool.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <new>
+
+namespace {
+
+void showFootprint(InGamePainter* painter, Point<int> size)
+{
+    const uint32_t none[32] = {};
+    painter->setPlacingMode(size.x, size.y);
+    painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+    flagShowActive = true;
+    painter->paintFlags &= ~PAINT_PLACING_BLOCKED;
+    painter->setPlacingObject(none);
+}
+
+} // namespace
+
+Point<int> cellUnderMouse(IGMapView* view)
+{
+    Point<int> mouse{0, 0};
+    if (theGame && theGame->getCurrentState()) {
+        const GamePoint at = theGame->getCurrentState()->getMousePosition();
+        mouse = {at.x, at.y};
+    } else if (auto* root = dynamic_cast<IGViewEnvironment*>(view->environment)) {
+        mouse = root->mousePos;
+    }
+    float pixel[2];
+    view->getPainter()->toMap(float(mouse.x), float(mouse.y), pixel[0], pixel[1]);
+    float cell[2];
+    worldToMap(cell, pixel);
+    return Point<int>{int32_t(cell[0]), int32_t(cell[1])};
+}
+
+EraserMapViewState::EraserMapViewState(IGMapView* view) : IGMapViewState(view)
+{
+    traced("EraserMapViewState::EraserMapViewState", [&] {
+        startMouseAnimation(8);
+        showFootprint(view->getPainter(), editorEraserSize());
+    });
+}
+
+EraserMapViewState::~EraserMapViewState()
+{
+    try {
+        traced("EraserMapViewState::~EraserMapViewState", [&] {
+            startMouseAnimation(0);
+            // The view deletes its painter before its states.
+            if (InGamePainter* painter = getMapView()->getPainter()) {
+                painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+                painter->setPlacingMode(1, 1);
+            }
+        });
+    } catch (...) {
+    }
+}
+
+bool EraserMapViewState::onPress(const Point<int>&, int32_t key)
+{
+    return traced("EraserMapViewState::onPress", [&] {
+        if (key == KEY_LEFT_BUTTON)
+            eraseUnderMouse();
+        return true;
+    });
+}
+
+void EraserMapViewState::onDrag(const Point<int>&)
+{
+    traced("EraserMapViewState::onDrag", [&] { eraseUnderMouse(); });
+}
+
+void EraserMapViewState::eraseUnderMouse()
+{
+    const Point<int> cell = cellUnderMouse(getMapView());
+    const Point<int> size = editorEraserSize();
+    ObjectToolRecord record;
+    record.x = cell.x;
+    record.y = cell.y;
+    record.areaWidth = size.x;
+    record.areaHeight = size.y;
+    record.eraseMode = editorEraserFilter();
+    ObjectEraserTool(true).apply(record);
+}
+
+void startObjectEraser()
+{
+    traced("IGMapView::pushMapViewState", [&] {
+        IGMapView* view = editorMapView();
+        if (!view)
+            return;
+        // The previous tool goes first, so its destructor cannot reset the new footprint.
+        view->popMapViewState();
+        auto* state = new (std::nothrow) EraserMapViewState(view);
+        if (!state)
+            throw NoMoreMemoryException{};
+        view->replaceMapViewState(state);
+    });
+}

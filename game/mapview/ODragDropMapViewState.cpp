@@ -1,0 +1,100 @@
+#include "game/mapview/ODragDropMapViewState.h"
+
+#include "functional/framework/Trace.h"
+#include "functional/fs/StringTable.h"
+#include "game/console/ConsoleFlags.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/main/MouseAnimation.h"
+#include "game/mapview/EraserMapViewState.h"
+#include "game/mapview/IGMapView.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/mapview/ObjectDragDropTool.h"
+#include "game/session/GameSession.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <new>
+
+bool objectDragActive = false;
+
+namespace {
+
+constexpr unsigned MOVE_TOOL_TEXT = 47045;
+
+} // namespace
+
+ODragDropMapViewState::ODragDropMapViewState(IGMapView* view) : IGMapViewState(view)
+{
+    traced("ODragDropMapViewState::ODragDropMapViewState", [&] {
+        startMouseAnimation(8);
+        objectDragActive = true;
+        InGamePainter* painter = view->getPainter();
+        painter->setPlacingMode(1, 1);
+        resetEditorStatusbarTool("ei_move.tga");
+        setEditorStatusbarText(loadTableString(MOVE_TOOL_TEXT));
+        const uint32_t none[32] = {};
+        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+        flagShowActive = true;
+        painter->paintFlags &= ~PAINT_PLACING_BLOCKED;
+        painter->setPlacingObject(none);
+    });
+}
+
+ODragDropMapViewState::~ODragDropMapViewState()
+{
+    try {
+        traced("ODragDropMapViewState::~ODragDropMapViewState", [&] {
+            startMouseAnimation(0);
+            objectDragActive = false;
+            resetEditorStatusbarTool("");
+            // The view deletes its painter before its states.
+            if (InGamePainter* painter = getMapView()->getPainter()) {
+                painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+                painter->setPlacingMode(1, 1);
+            }
+        });
+    } catch (...) {
+    }
+}
+
+bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
+{
+    IGMapView* view = getMapView();
+    if (key == KEY_LEFT_BUTTON) {
+        GameSession* session = view->getPainter()->gameSession;
+        if (!session || session->selection.empty())
+            return IGMapViewState::onRelease(p, key);
+        beginSelect(p);
+        for (int32_t& v : view->getPainter()->selectionRect)
+            v = 0;
+        const Point<int> cell = cellUnderMouse(view);
+        ObjectToolRecord record;
+        record.objectId = *session->selection.begin();
+        record.x = cell.x;
+        record.y = cell.y;
+        ObjectDragDropTool(true).apply(record);
+        session->clearSelection();
+        return false;
+    }
+    if (key == KEY_RIGHT_BUTTON) {
+        if (!currentEnvironment)
+            return false;
+        // Deletes this state when a state lies below it.
+        view->popMapViewState();
+        return true;
+    }
+    return IGMapViewState::onRelease(p, key);
+}
+
+void startObjectDragDrop()
+{
+    traced("IGMapView::pushMapViewState", [&] {
+        IGMapView* view = editorMapView();
+        if (!view)
+            return;
+        view->popMapViewState();
+        auto* state = new (std::nothrow) ODragDropMapViewState(view);
+        if (!state)
+            throw NoMoreMemoryException{};
+        view->replaceMapViewState(state);
+    });
+}

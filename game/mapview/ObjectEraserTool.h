@@ -1,0 +1,24 @@
+// Erases the map objects that a filter picks inside a rectangle of cells:
+// the eraser tool on every press and drag, and the undo of a placed object.
+#pragma once
+
+#include "game/mapview/EditorCalls.h"
+
+// Which objects an erase removes.
+constexpr int32_t ERASE_EVERYTHING = 0;
+constexpr int32_t ERASE_ANIMALS = 1;
+constexpr int32_t ERASE_UNITS = 2;
+constexpr int32_t ERASE_BUILDINGS = 3;
+constexpr int32_t ERASE_RESOURCES = 4;
+
+class ObjectEraserTool {
+public:
+    explicit ObjectEraserTool(bool recordUndo) : recordUndo(recordUndo) {}
+    virtual ~ObjectEraserTool() = default;
+
+    // The rectangle's bottom-right cell is (x, y), its size (areaWidth,
+    // areaHeight); false only without a game session.
+    virtual bool apply(const ObjectToolRecord& record);
+
+    bool recordUndo;
+};
