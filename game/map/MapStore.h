@@ -151,6 +151,8 @@ public:
     // Terrain entry, road layer and the resource/exploration entries.
     bool saveTerrain(ArchiveEntryWriter* writer);
     bool loadTerrain(ArchiveEntry* entry, int unused = 0);
+    // loadTerrain's checks without touching any map.
+    static bool checkTerrain(ArchiveEntry* entry);
     void decompressFeatureInfo(uint32_t area, uint32_t out[256]) const;
     void compressFeatureInfo(uint32_t area, const uint32_t words[256]);
     void setRoadAt(Point<int> cell, int32_t mask);

@@ -5,6 +5,8 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "game/map/ObjectManager.h"
+#include "functional/fs/EntryReader.h"
+#include "functional/fs/EntryWriter.h"
 #include "game/map/TerrainConditions.h"
 #include "zk3archive/Archive.h"
 
@@ -36,72 +38,6 @@ constexpr uint32_t MapsTag = makeArchiveTag('m', 'a', 'p', 's');
 constexpr uint32_t FowTag = 0x00666F77;
 constexpr uint32_t VersionTwoByteAmounts = 0x2003;
 constexpr uint32_t VersionNextIds = 0x2002;
-
-class ByteWriter {
-public:
-    void u8(uint8_t v) { bytes.push_back(v); }
-    void u32(uint32_t v)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(uint8_t(v >> shift));
-    }
-    void raw(const uint8_t* data, size_t size) { bytes.insert(bytes.end(), data, data + size); }
-    void flushTo(ArchiveEntryWriter* writer)
-    {
-        uint32_t written = 0;
-        if (!bytes.empty())
-            writer->write(uint32_t(bytes.size()), bytes.data(), &written);
-    }
-
-private:
-    std::vector<uint8_t> bytes;
-};
-
-// Pulls an entry through ArchiveEntry::read in chunks; every get says whether
-// all requested bytes were there, so a short entry is never read past.
-class EntryReader {
-public:
-    explicit EntryReader(ArchiveEntry* entry) : entry(entry) {}
-
-    bool get(void* out, uint32_t size)
-    {
-        auto* dst = static_cast<uint8_t*>(out);
-        while (size > 0) {
-            if (pos == end && !refill())
-                return false;
-            const uint32_t n = std::min(size, end - pos);
-            std::memcpy(dst, buffer + pos, n);
-            pos += n;
-            dst += n;
-            size -= n;
-        }
-        return true;
-    }
-    bool u32(uint32_t& v)
-    {
-        uint8_t b[4];
-        if (!get(b, 4))
-            return false;
-        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        return true;
-    }
-
-private:
-    bool refill()
-    {
-        uint32_t got = 0;
-        if (!entry->read(sizeof(buffer), buffer, &got) || got == 0 || got > sizeof(buffer))
-            return false;
-        pos = 0;
-        end = got;
-        return true;
-    }
-
-    ArchiveEntry* entry;
-    uint8_t buffer[4096];
-    uint32_t pos = 0;
-    uint32_t end = 0;
-};
 
 bool isRoadWord(uint32_t word)
 {
@@ -177,6 +113,106 @@ bool areaOfCellHasRoad(const std::array<uint32_t, 256>& words, uint32_t x, uint3
     return isRoadWord(words[(y & 15) * 16 + (x & 15)]);
 }
 
+// Reads a whole terrain entry into words and blocks; false (logged) for a
+// damaged one. Width and height keep their values when no size section comes.
+bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeight, std::vector<uint32_t>& words,
+    PendingBlocks& pending)
+{
+    EntryReader in(entry);
+    constexpr uint32_t CellCount = MapStore::CellCount;
+    constexpr uint32_t AreaCount = MapStore::AreaCount;
+    constexpr int MapSize = MapStore::MapSize;
+    auto readSize = [&]() {
+        uint32_t w = 0, h = 0;
+        if (!in.u32(w) || !in.u32(h))
+            return false;
+        if (w < 1 || w > uint32_t(MapSize) || h < 1 || h > uint32_t(MapSize))
+            return false;
+        newWidth = w;
+        newHeight = h;
+        return true;
+    };
+
+    for (;;) {
+        uint32_t tag = 0;
+        if (!in.u32(tag))
+            return refuse("it ends before its end mark");
+        if (tag == SectionEnd)
+            break;
+        if (tag == SectionRawTerrain) {
+            if (!readSize())
+                return refuse("bad map size");
+            std::vector<uint8_t> raw(RawTerrainSize);
+            if (!in.bytes(raw.data(), RawTerrainSize))
+                return refuse("terrain words cut short");
+            for (uint32_t i = 0; i < CellCount; ++i)
+                words[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16
+                    | uint32_t(raw[4 * i + 3]) << 24;
+        } else if (tag == SectionFeatures) {
+            for (uint32_t area = 0; area < AreaCount; ++area) {
+                uint32_t length = 0;
+                if (!in.u32(length))
+                    return refuse("feature blocks cut short");
+                if (pending.blocks[area]) {
+                    _deallocate(pending.blocks[area]);
+                    pending.blocks[area] = nullptr;
+                }
+                if (length == 0)
+                    continue;
+                if (length > MaxFeatureBlockSize)
+                    return refuse("feature block too long");
+                uint8_t stored[MaxFeatureBlockSize];
+                if (!in.bytes(stored, length))
+                    return refuse("feature block cut short");
+                // Kept in packed form of our own making, so saving it again
+                // always gives a block that reads back the same.
+                uint32_t unpacked[256];
+                unpackFeatureBlock(stored, length, unpacked);
+                uint8_t packed[MaxFeatureBlockSize];
+                const uint32_t packedLength = packFeatureBlock(unpacked, packed);
+                if (packedLength > 1)
+                    pending.blocks[area] = copyToTrackedHeap(packed, packedLength);
+            }
+            for (uint32_t area = 0; area < AreaCount; ++area) {
+                std::array<uint32_t, 256> unpacked {};
+                if (pending.blocks[area])
+                    unpackFeatureBlock(pending.blocks[area], MaxFeatureBlockSize, unpacked.data());
+                const uint32_t x0 = (area & 15) * 16;
+                const uint32_t y0 = area & 0xF0;
+                for (uint32_t y = y0; y < y0 + 16; ++y)
+                    for (uint32_t x = x0; x < x0 + 16; ++x) {
+                        uint32_t& word = words[y * MapSize + x];
+                        word = areaOfCellHasRoad(unpacked, x, y) ? word | TerrainBits::Road : word & ~TerrainBits::Road;
+                    }
+            }
+        } else if (tag == SectionCellsV3 || tag == SectionCellsV4) {
+            if (!readSize())
+                return refuse("bad map size");
+            const uint32_t typeCarry = tag == SectionCellsV3 ? 0x100 : 0;
+            uint32_t attribute = typeCarry;
+            for (uint32_t y = 0; y < newHeight; ++y) {
+                for (uint32_t x = 0; x < newWidth; ++x) {
+                    uint8_t cell[CellRecordSize];
+                    if (!in.bytes(cell, CellRecordSize))
+                        return refuse("cells cut short");
+                    if (cell[0] == AttributeMarker) {
+                        uint8_t rest[AttributeRecordSize - CellRecordSize];
+                        if (!in.bytes(rest, sizeof(rest)))
+                            return refuse("cells cut short");
+                        attribute = (uint32_t(cell[1]) << 20 | uint32_t(rest[0] & 0x0F) << 8) + typeCarry;
+                        if (!in.bytes(cell, CellRecordSize))
+                            return refuse("cells cut short");
+                    }
+                    words[y * MapSize + x] = uint32_t(cell[0]) | uint32_t(cell[1]) << 12 | attribute;
+                }
+            }
+        }
+        // Any other tag has no body: the next four bytes are the next tag.
+    }
+
+    return true;
+}
+
 } // namespace
 
 bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
@@ -184,7 +220,7 @@ bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
     return traced("MapStore::saveTerrain", [&] {
         if (!writer)
             return false;
-        ByteWriter out;
+        EntryWriter out(writer);
         out.u32(SectionCellsV4);
         out.u32(width);
         out.u32(height);
@@ -227,11 +263,22 @@ bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
             while (block[length] != OpEnd)
                 length += 2;
             out.u32(length);
-            out.raw(block, length);
+            out.bytes(block, length);
         }
         out.u32(SectionEnd);
-        out.flushTo(writer);
-        return true;
+        return out.flush();
+    });
+}
+
+bool MapStore::checkTerrain(ArchiveEntry* entry)
+{
+    return traced("MapStore::checkTerrain", [&] {
+        if (!entry)
+            return false;
+        uint32_t w = MapSize, h = MapSize;
+        std::vector<uint32_t> words(CellCount, 0);
+        PendingBlocks pending;
+        return readTerrainEntry(entry, w, h, words, pending);
     });
 }
 
@@ -240,99 +287,12 @@ bool MapStore::loadTerrain(ArchiveEntry* entry, int /*unused*/)
     return traced("MapStore::loadTerrain", [&] {
         if (!entry)
             return false;
-        EntryReader in(entry);
         std::vector<uint32_t> words(CellCount, 0);
         PendingBlocks pending;
         uint32_t newWidth = width;
         uint32_t newHeight = height;
-
-        auto readSize = [&]() {
-            uint32_t w = 0, h = 0;
-            if (!in.u32(w) || !in.u32(h))
-                return false;
-            if (w < 1 || w > uint32_t(MapSize) || h < 1 || h > uint32_t(MapSize))
-                return false;
-            newWidth = w;
-            newHeight = h;
-            return true;
-        };
-
-        for (;;) {
-            uint32_t tag = 0;
-            if (!in.u32(tag))
-                return refuse("it ends before its end mark");
-            if (tag == SectionEnd)
-                break;
-            if (tag == SectionRawTerrain) {
-                if (!readSize())
-                    return refuse("bad map size");
-                std::vector<uint8_t> raw(RawTerrainSize);
-                if (!in.get(raw.data(), RawTerrainSize))
-                    return refuse("terrain words cut short");
-                for (uint32_t i = 0; i < CellCount; ++i)
-                    words[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16
-                        | uint32_t(raw[4 * i + 3]) << 24;
-            } else if (tag == SectionFeatures) {
-                for (uint32_t area = 0; area < AreaCount; ++area) {
-                    uint32_t length = 0;
-                    if (!in.u32(length))
-                        return refuse("feature blocks cut short");
-                    if (pending.blocks[area]) {
-                        _deallocate(pending.blocks[area]);
-                        pending.blocks[area] = nullptr;
-                    }
-                    if (length == 0)
-                        continue;
-                    if (length > MaxFeatureBlockSize)
-                        return refuse("feature block too long");
-                    uint8_t stored[MaxFeatureBlockSize];
-                    if (!in.get(stored, length))
-                        return refuse("feature block cut short");
-                    // Kept in packed form of our own making, so saving it again
-                    // always gives a block that reads back the same.
-                    uint32_t unpacked[256];
-                    unpackFeatureBlock(stored, length, unpacked);
-                    uint8_t packed[MaxFeatureBlockSize];
-                    const uint32_t packedLength = packFeatureBlock(unpacked, packed);
-                    if (packedLength > 1)
-                        pending.blocks[area] = copyToTrackedHeap(packed, packedLength);
-                }
-                for (uint32_t area = 0; area < AreaCount; ++area) {
-                    std::array<uint32_t, 256> unpacked {};
-                    if (pending.blocks[area])
-                        unpackFeatureBlock(pending.blocks[area], MaxFeatureBlockSize, unpacked.data());
-                    const uint32_t x0 = (area & 15) * 16;
-                    const uint32_t y0 = area & 0xF0;
-                    for (uint32_t y = y0; y < y0 + 16; ++y)
-                        for (uint32_t x = x0; x < x0 + 16; ++x) {
-                            uint32_t& word = words[y * MapSize + x];
-                            word = areaOfCellHasRoad(unpacked, x, y) ? word | TerrainBits::Road : word & ~TerrainBits::Road;
-                        }
-                }
-            } else if (tag == SectionCellsV3 || tag == SectionCellsV4) {
-                if (!readSize())
-                    return refuse("bad map size");
-                const uint32_t typeCarry = tag == SectionCellsV3 ? 0x100 : 0;
-                uint32_t attribute = typeCarry;
-                for (uint32_t y = 0; y < newHeight; ++y) {
-                    for (uint32_t x = 0; x < newWidth; ++x) {
-                        uint8_t cell[CellRecordSize];
-                        if (!in.get(cell, CellRecordSize))
-                            return refuse("cells cut short");
-                        if (cell[0] == AttributeMarker) {
-                            uint8_t rest[AttributeRecordSize - CellRecordSize];
-                            if (!in.get(rest, sizeof(rest)))
-                                return refuse("cells cut short");
-                            attribute = (uint32_t(cell[1]) << 20 | uint32_t(rest[0] & 0x0F) << 8) + typeCarry;
-                            if (!in.get(cell, CellRecordSize))
-                                return refuse("cells cut short");
-                        }
-                        words[y * MapSize + x] = uint32_t(cell[0]) | uint32_t(cell[1]) << 12 | attribute;
-                    }
-                }
-            }
-            // Any other tag has no body: the next four bytes are the next tag.
-        }
+        if (!readTerrainEntry(entry, newWidth, newHeight, words, pending))
+            return false;
 
         emptyCells();
         width = newWidth;
@@ -452,24 +412,24 @@ bool MapStore::save(Archive* archive, const char* name)
         ArchiveEntryWriter* writer = nullptr;
         if (!archive || !archive->createEntry(MapsTag, name, &writer) || !writer)
             return false;
-        ByteWriter maps;
+        EntryWriter maps(writer);
         maps.u32(uint32_t(resourceMap.size()));
         for (const auto& [kind, amounts] : resourceMap) {
             maps.u32(uint32_t(kind));
-            maps.raw(amounts.data(), AreaAmountsSize);
+            maps.bytes(amounts.data(), AreaAmountsSize);
         }
         for (ObjectManager* manager : managers) {
             const bool owned = manager && (manager->getInfo().flags & 1);
             maps.u32(owned ? static_cast<OwnedObjectManager*>(manager)->getNextId() : 0);
         }
-        maps.flushTo(writer);
+        maps.flush();
         writer->release();
 
         writer = nullptr;
         if (archive->createEntry(FowTag, name, &writer) && writer) {
-            ByteWriter fow;
-            fow.raw(explored.data(), ExploredSize);
-            fow.flushTo(writer);
+            EntryWriter fow(writer);
+            fow.bytes(explored.data(), ExploredSize);
+            fow.flush();
             writer->release();
         }
         return true;
@@ -497,7 +457,7 @@ bool MapStore::load(Archive* archive, const char* name, int /*unused*/, const ui
             uint32_t kind = 0;
             uint8_t amounts[OldAreaAmountsSize];
             const uint32_t size = twoByteAmounts ? OldAreaAmountsSize : AreaAmountsSize;
-            if (!in.u32(kind) || !in.get(amounts, size)) {
+            if (!in.u32(kind) || !in.bytes(amounts, size)) {
                 logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
                 return false;
             }
@@ -522,7 +482,7 @@ bool MapStore::load(Archive* archive, const char* name, int /*unused*/, const ui
             std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
             EntryReader fow(entry);
             bytes.resize(ExploredSize);
-            if (!fow.get(bytes.data(), ExploredSize)) {
+            if (!fow.bytes(bytes.data(), ExploredSize)) {
                 logPrintf("4000 .mapstore: Error: Damaged exploration entry; nothing loaded.\n");
                 return false;
             }

@@ -23,8 +23,10 @@
 #include <utility>
 #include <vector>
 
+class Archive;
 class GfxMgr;
 class InGameState;
+struct MapHeader;
 
 using PlayerId = uint8_t;
 constexpr PlayerId NoPlayer = 0xff;
@@ -377,6 +379,16 @@ public:
 
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;
+
+    // Saving and loading the game entries of a map or mission archive.
+    // save: false for a missing name or archive, a refused 'terr' or a short
+    // write (the caller then commits nothing); other refused entries are left out.
+    bool save(const char* name, Archive* archive);
+    // The header's version chooses older layouts; false without 'terr' or a new game.
+    bool load(const char* name, Archive* archive, const MapHeader* header);
+    // Rewrites the object ids in square brackets of a goal text through the
+    // load's map of saved ids to re-created units; unknown ids stay.
+    void remapObjectIds(std::string& text, const std::map<ObjectId, RecordHandle>& unitIds) const;
 
     // Members, read and written directly by the session's users.
     uint32_t activePlayerMask = 0xffff;

@@ -67,6 +67,9 @@ public:
     bool open(int32_t width, int32_t height);
     bool getInfo(SurfaceDesc& out) override;
     uint16_t* getPixels() { return pixels; }
+    // Takes a new id after the owner changed the pixels, so copies of the old
+    // picture are not shown again.
+    void pixelsChanged() { renew(); }
 
     int32_t width = 0;
     int32_t height = 0;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game/map/MapStore.h"
-#include "zk3archive/Archive.h"
+#include "fixtures/MemoryArchive.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,68 +12,7 @@
 #include <utility>
 #include <vector>
 
-class MemoryWriter : public ArchiveEntryWriter {
-public:
-    explicit MemoryWriter(std::vector<uint8_t>* target) : target(target) {}
-    void release() override { delete this; }
-    bool write(uint32_t size, const void* buffer, uint32_t* bytesWritten) override
-    {
-        auto* bytes = static_cast<const uint8_t*>(buffer);
-        target->insert(target->end(), bytes, bytes + size);
-        *bytesWritten = size;
-        return true;
-    }
-    std::vector<uint8_t>* target;
-};
-
-class MemoryEntry : public ArchiveEntry {
-public:
-    explicit MemoryEntry(std::vector<uint8_t> data) : data(std::move(data)) {}
-    void release() override { delete this; }
-    bool read(uint32_t size, void* buffer, uint32_t* bytesRead) override
-    {
-        const uint32_t n = std::min<uint32_t>(size, uint32_t(data.size()) - pos);
-        if (n > 0)
-            std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        *bytesRead = n;
-        return true;
-    }
-    bool seek(int32_t, int) override { return false; }
-    uint32_t tell() override { return pos; }
-    std::vector<uint8_t> data;
-    uint32_t pos = 0;
-};
-
-// Entries keyed by tag and name; only what MapStore::save and load call works.
-class MapArchive : public Archive {
-public:
-    void addRef() override {}
-    void release() override {}
-    bool getIdentifier(uint8_t*) override { return false; }
-    bool createIterator(ArchiveIterator**) override { return false; }
-    bool openEntry(uint32_t tag, const char* name, ArchiveEntry** entry) override
-    {
-        auto it = entries.find({ tag, name });
-        if (it == entries.end())
-            return false;
-        *entry = new MemoryEntry(it->second);
-        return true;
-    }
-    bool createEntry(uint32_t tag, const char* name, ArchiveEntryWriter** writer) override
-    {
-        auto& bytes = entries[{ tag, name }];
-        bytes.clear();
-        *writer = new MemoryWriter(&bytes);
-        return true;
-    }
-    bool setIdentifier(const uint8_t*) override { return false; }
-    bool rollback() override { return false; }
-    bool commit() override { return false; }
-    bool deleteEntry(uint32_t, const char*) override { return false; }
-
-    std::map<std::pair<uint32_t, std::string>, std::vector<uint8_t>> entries;
-};
+using MapArchive = MemoryArchive;
 
 inline std::unique_ptr<MapStore> makeMap()
 {

@@ -1,0 +1,23 @@
+#include "game/map/MapHeader.h"
+
+#include "functional/fs/EntryReader.h"
+#include "functional/fs/EntryWriter.h"
+
+uint32_t thumbnailBuffer[ThumbnailWidth * ThumbnailHeight] = {};
+
+void writeMapHeader(EntryWriter& out, const MapHeader& header)
+{
+    out.u32(header.version);
+    out.text(header.playerName, MapHeader::PlayerNameSize);
+    out.text(header.mapName, MapHeader::MapNameSize);
+    out.u32(header.partyValue);
+    out.u32(header.tribeValue);
+    out.u32(header.saveTime);
+}
+
+bool readMapHeader(EntryReader& in, MapHeader& header)
+{
+    return in.u32(header.version) && in.text(header.playerName, MapHeader::PlayerNameSize)
+        && in.text(header.mapName, MapHeader::MapNameSize) && in.u32(header.partyValue) && in.u32(header.tribeValue)
+        && in.u32(header.saveTime);
+}
