@@ -12,8 +12,8 @@
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// In the table's order. The goal commands and "clear-map" join it with the
-// operations they run on.
+// In the table's order. The goal commands join it with the operations they
+// run on.
 const RegisteredCommand registeredCommands[] = {
     {"enable", cmdEnable},
     {"disable", cmdDisable},
@@ -41,6 +41,7 @@ const RegisteredCommand registeredCommands[] = {
     {"start", cmdStart},
     {"quit", cmdQuit},
     {"shutdown", cmdShutdown},
+    {"clear-map", cmdClearMap},
     {"flatten-map", cmdFlattenMap},
     {"unflatten-map", cmdUnflattenMap},
     {"validate-map", cmdValidateMap},

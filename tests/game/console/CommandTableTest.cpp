@@ -28,9 +28,9 @@ TEST_F(CommandTable, names_are_registered_in_table_order_and_found_exactly)
     const std::vector<std::string> expected = {
         "enable", "disable", "toggle", "exit", "print", "print-selection", "cheatme", "current-player",
         "set-menu-player", "and", "or", "xor", "less", "less-equals", "greater", "greater-equals", "equals",
-        "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "flatten-map",
-        "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map", "is-savegame-valid", "check-order",
-        "check-walls"};
+        "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "clear-map",
+        "flatten-map", "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map",
+        "is-savegame-valid", "check-order", "check-walls"};
     std::vector<std::string> names;
     for (const RegisteredCommand* row = registeredCommands; row->name; ++row) {
         names.push_back(row->name);
