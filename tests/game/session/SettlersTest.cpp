@@ -9,7 +9,7 @@ namespace {
 
 using namespace Fields;
 
-struct Settlers : UnitRecords {
+struct SettlerWork : UnitRecords {
     void employs(uint16_t employer, uint16_t worker)
     {
         sample.db->link(s.relations._employer2employee, sample.unitType(employer), sample.unitType(worker));
@@ -32,7 +32,7 @@ struct Settlers : UnitRecords {
     }
 };
 
-TEST_F(Settlers, guarded_employers_take_workers_up_to_their_guard_number_fewest_first)
+TEST_F(SettlerWork, guarded_employers_take_workers_up_to_their_guard_number_fewest_first)
 {
     employs(121, 72);
     const RecordHandle tower = props(121, 2, 100), guardProps = props(72, 1, 10);
@@ -58,7 +58,7 @@ TEST_F(Settlers, guarded_employers_take_workers_up_to_their_guard_number_fewest_
     }
 }
 
-TEST_F(Settlers, other_employers_are_the_nearest_without_workers_finished_and_intact)
+TEST_F(SettlerWork, other_employers_are_the_nearest_without_workers_finished_and_intact)
 {
     employs(100, 60);
     const RecordHandle mill = props(100, 2, 100), millerProps = props(60, 1, 10);
@@ -83,7 +83,7 @@ TEST_F(Settlers, other_employers_are_the_nearest_without_workers_finished_and_in
     EXPECT_EQ(s.getBestEmployer(miller), far);
 }
 
-TEST_F(Settlers, satisfaction_adds_the_daily_events_within_the_limits)
+TEST_F(SettlerWork, satisfaction_adds_the_daily_events_within_the_limits)
 {
     writeField(sample.db->getRecordData(gameData), GameData::LowestSatisfaction, 0);
     writeField(sample.db->getRecordData(gameData), GameData::HighestSatisfaction, 100);
@@ -124,7 +124,7 @@ TEST_F(Settlers, satisfaction_adds_the_daily_events_within_the_limits)
     EXPECT_EQ(s.getUnitsSatisfaction(0), -1);
 }
 
-TEST_F(Settlers, gods_mood_stays_within_the_game_limits)
+TEST_F(SettlerWork, gods_mood_stays_within_the_game_limits)
 {
     writeField(sample.db->getRecordData(gameData), GameData::LowestGodsMood, 10);
     writeField(sample.db->getRecordData(gameData), GameData::HighestGodsMood, 200);
@@ -139,7 +139,7 @@ TEST_F(Settlers, gods_mood_stays_within_the_game_limits)
     EXPECT_EQ(s.getGodsMood(0), 0);
 }
 
-TEST_F(Settlers, the_unskilled_stay_unskilled_and_others_lose_their_work)
+TEST_F(SettlerWork, the_unskilled_stay_unskilled_and_others_lose_their_work)
 {
     employs(100, 60);
     const RecordHandle unskilled = props(179, 1, 10), miller = props(60, 1, 10);
@@ -156,7 +156,7 @@ TEST_F(Settlers, the_unskilled_stay_unskilled_and_others_lose_their_work)
     EXPECT_EQ(s.isUnitOnLivingStatus(worker, 3), 0u) << "the unskilled need no employer";
 }
 
-TEST_F(Settlers, a_knight_builds_the_first_mercenary_kind_it_still_lacks)
+TEST_F(SettlerWork, a_knight_builds_the_first_mercenary_kind_it_still_lacks)
 {
     const RecordHandle knightProps = props(60, 1, 10), kind69 = props(69, 1, 10), kind70 = props(70, 1, 10);
     props(71, 1, 10);
@@ -175,7 +175,7 @@ TEST_F(Settlers, a_knight_builds_the_first_mercenary_kind_it_still_lacks)
     EXPECT_EQ(s.getMercenaryToBuild(0), 0u);
 }
 
-TEST_F(Settlers, a_villager_gets_its_own_family_and_the_statuses_of_what_it_lacks)
+TEST_F(SettlerWork, a_villager_gets_its_own_family_and_the_statuses_of_what_it_lacks)
 {
     sample.supertype(74, 1027);
     sample.supertype(75, 1027);

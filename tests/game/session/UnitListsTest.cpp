@@ -122,7 +122,7 @@ TEST_F(UnitLists, reach_counts_and_the_nearest_unit_go_by_truncated_map_distance
 
     EXPECT_EQ(s.getNearestUnitOfPlayerAndType(guard, p5, 121, true), foreign);
     EXPECT_EQ(s.getNearestUnitOfPlayerAndType(guard, p5, 121, false), site);
-    EXPECT_EQ(s.getNearestUnitOfPlayerAndType(guard, p4, 99, false), 0u);
+    EXPECT_EQ(s.getNearestUnitOfPlayerAndType(guard, p5, 45, false), 0u) << "none of the type";
 }
 
 } // namespace

@@ -35,7 +35,10 @@ Settlement countSettlement(GameSession& s, RecordHandle player)
     const RecordHandle palace = s.getPlayersPalace(player), king = s.getPlayersKing(player);
     if (palace && king) {
         for (int type = GameSession::FirstResourceType; type < GameSession::FirstResourceType + 24; ++type)
-            if (const RecordHandle good = s.getPropsIDFromType(uint32_t(type), 0, 0))
+            // The lookup answers the next type up for a type without records.
+            if (const RecordHandle good = s.getPropsIDFromType(uint32_t(type), 0, 0);
+                good && readField(s.getRecordData(s.database->getParent(good, s.relations.unitType2property)),
+                                  UnitTypes::Type) == type)
                 if (const int amount = s.getResourceAmount(palace, good)) {
                     out.stock += amount;
                     ++out.stockKinds;
@@ -130,7 +133,7 @@ TEST_F(StartSettlement, a_human_player_at_the_maps_corner_gets_its_palace_king_h
 TEST_F(StartSettlement, a_computer_player_gets_more_buildings_and_six_families_and_a_missing_type_is_left_out)
 {
     writeField(sample.db->getRecordData(p5), Players::PlayerFlags, Players::AiPlayer);
-    starts[5] = {16384.0f, 4096.0f}; // the cell (32, 32)
+    starts[5] = {16384.0f, 2048.0f}; // the cell (32, 32)
     testing::internal::CaptureStderr();
     s.validateMap(p5);
     const std::string log = testing::internal::GetCapturedStderr();

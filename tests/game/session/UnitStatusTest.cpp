@@ -253,7 +253,10 @@ TEST_F(Settlers, a_settler_without_dwelling_is_marked_and_moving_in_and_out_coun
     livesIn(45, 85, 2);
     const RecordHandle hut = placed(4, props(85, 2, 100), {8, 8});
     const RecordHandle settler = placed(4, props(45, 1, 10), {3, 3});
-    const RecordHandle f = family({settler});
+    // A new settler becomes a villager: a family of its own, no dwelling yet.
+    const RecordHandle f = sample.db->getParent(settler, s.relations.family2unit);
+    ASSERT_NE(f, 0u);
+    EXPECT_NE(s.isUnitOnLivingStatus(settler, 2), 0u);
     ASSERT_EQ(freeFlats(p4), 2); // from finishing the hut
 
     s.setUnitsDwelling(settler, 0, true);
