@@ -29,6 +29,13 @@ int32_t heightAt(const MapStore& map, Point<int> cell) { return int32_t(terrainH
 
 } // namespace
 
+std::string cmdClearMap(std::vector<std::string>&)
+{
+    if (GameSession* session = currentGameSession())
+        session->clearMap();
+    return std::string();
+}
+
 std::string cmdFlattenMap(std::vector<std::string>&)
 {
     if (GameSession* session = currentGameSession()) {

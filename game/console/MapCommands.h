@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+// Destroys every unit and empties the map of the current session.
+std::string cmdClearMap(std::vector<std::string>& arguments);
 std::string cmdFlattenMap(std::vector<std::string>& arguments);
 // Border cells, class-0 cells and their neighbours get height 0; the other
 // cells a random walk from their west, north and north-west neighbours.

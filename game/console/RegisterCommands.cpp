@@ -13,7 +13,7 @@
 const char* const defaultFlagLine =
     "disable (Occupation)enable (MapLayer)enable (ObjectLayer)enable (AutoValidate)disable (ShowActive)";
 
-// In the table's order. "clear-map" joins it with the operation it runs.
+// In the table's order.
 const RegisteredCommand registeredCommands[] = {
     {"enable", cmdEnable},
     {"disable", cmdDisable},
@@ -65,6 +65,7 @@ const RegisteredCommand registeredCommands[] = {
     {"start", cmdStart},
     {"quit", cmdQuit},
     {"shutdown", cmdShutdown},
+    {"clear-map", cmdClearMap},
     {"flatten-map", cmdFlattenMap},
     {"unflatten-map", cmdUnflattenMap},
     {"validate-map", cmdValidateMap},

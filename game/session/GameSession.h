@@ -48,6 +48,12 @@ struct GameSessionHooks {
     std::function<void(bool destroyPlayers)> destroyCurrentMap;
     std::function<void()> erasePropertyCache;
     std::function<void(int minimum, int maximum, int value)> showLoadingProgress;
+    // The start settlement: the editor's start position of a player in screen
+    // coordinates (false: none), a ground tile painted with the editor's
+    // terrain brush, and a unit removed the way the editor removes one.
+    std::function<bool(PlayerId player, Point<float>& start)> playerStartPosition;
+    std::function<void(const Point<int>& cell, int32_t terrain)> paintStartTerrain;
+    std::function<void(ObjectId id)> removeEditorUnit;
 };
 void setGameSessionHooks(const GameSessionHooks& hooks);
 const GameSessionHooks& gameSessionHooks();
@@ -123,6 +129,8 @@ public:
     bool loadMap(int32_t argument);
     bool proxyLoadMap(int32_t argument);
     bool stubLoadMap(int32_t argument);
+    // Destroys every unit, last made first, then empties the map store.
+    void clearMap();
 
     // Build rules.
     bool checkTechlevelLimits(RecordHandle player, RecordHandle properties) const;
@@ -282,6 +290,118 @@ public:
     RecordHandle marry(RecordHandle a, RecordHandle b);
     RecordHandle getPlayersPalace(RecordHandle player) const;
     RecordHandle getPlayersKing(RecordHandle player) const;
+    // Settlers: employers, villagers, the unskilled, mercenaries, satisfaction and mood.
+    bool needsUnitAWorker(RecordHandle unit) const;
+    void requestEmployerIfNeeded(uint32_t, uint32_t, uint32_t, uint32_t) {}
+    RecordHandle getBestEmployer(const Point<int>& start, RecordHandle player, RecordHandle workerType) const;
+    RecordHandle getBestEmployer(RecordHandle unit) const;
+    void letUnitBecomeAVillager(RecordHandle unit);
+    bool canUnitBecomeUnskilled(RecordHandle unit) const;
+    void letUnitBecomeUnskilled(RecordHandle unit);
+    RecordHandle getMercenaryToBuild(RecordHandle knight) const;
+    // -1 for a unit that is no civilian.
+    int getUnitsSatisfaction(RecordHandle unit) const;
+    void setUnitsIcon(RecordHandle unit, int32_t icon);
+    int getGodsMood(RecordHandle player) const;
+    void changeGodsMood(RecordHandle player, int change);
+    // Units: searches around a cell, occupations and the event queue. The
+    // editor fights no battles: the attack entry points do nothing.
+    RecordHandle findNearestUnit(const Point<int>& start, RecordHandle player, RecordHandle properties,
+                                 uint32_t maxDistance) const;
+    // Filter: 0x1 characters, 0x2 buildings, 0x4 types of 1010, 0x20 and 0x40
+    // players in relation 3 and 2, 0x80 the asking player's own, 0x100 animals.
+    void getUnitsInRange(std::list<RecordHandle>& out, const Point<int>& centre, int32_t range, RecordHandle player,
+                         uint32_t filter);
+    bool isMoving(RecordHandle unit) const;
+    RecordHandle occupyUnit(RecordHandle unit, uint8_t occupationClass, uint8_t kind);
+    void handleEvent(ObjectId id, uint32_t type);
+    void handleAllEvents();
+    uint32_t getAttackingUnits(uint32_t, uint32_t) const { return 0; }
+    void reactOnAttack(RecordHandle, RecordHandle, double, bool) {}
+    int32_t attackUnitSynchronous(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t attackUnit(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t attackUnitALittleBit(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    // Units: lists and counts of a player, products and producers, key buildings.
+    int getUnitsOfPlayerAndType(std::vector<RecordHandle>& out, RecordHandle player, RecordHandle properties) const;
+    int getUnitsOfPlayerAndTypeNoBuildingSites(std::list<uint32_t>& out, RecordHandle player,
+                                               RecordHandle properties) const;
+    int getUnitsOfPlayerAndTypeNoBuildingSites(std::vector<RecordHandle>& out, RecordHandle player,
+                                               RecordHandle properties) const;
+    int getBuildingCount(uint32_t, uint32_t, uint32_t) const { return 0; }
+    // Pairs of {properties, data of the CanConstruct record}; true when out holds any.
+    using ProductionList = std::list<std::pair<RecordHandle, const void*>>;
+    bool getProducts(ProductionList& out, RecordHandle unitType, uint32_t partyType) const;
+    bool getProducers(ProductionList& out, RecordHandle unitType, uint32_t partyType) const;
+    RecordHandle getPlayersLab(RecordHandle player) const;
+    void getPlayersLab(RecordHandle player, std::list<RecordHandle>& out) const;
+    RecordHandle getPlayersSchool(RecordHandle player) const;
+    // Units: counts per type code and nearest units, by map distance.
+    bool isInRange(RecordHandle unit, uint32_t type) const;
+    int countUnitsOfType(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const;
+    int countAllUnitsOfPlayer(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const;
+    // Radius 0: the range of each properties record.
+    int countUnitsOfTypeInRange(RecordHandle player, std::map<uint16_t, int>& counts, RecordHandle centre,
+                                int32_t radius, bool onlyActive) const;
+    RecordHandle getNearestUnitOfPlayerAndType(RecordHandle centre, RecordHandle player, uint32_t type,
+                                               bool onlyActive) const;
+    // Units: moves, relations, entering and leaving buildings and walls, each
+    // as command, proxy and stub. Moves only rewrite positions and times.
+    int32_t moveUnit(RecordHandle unit, const Point<int>& next, const Point<int>& target, double arrival,
+                     const Point<int>& offset, int32_t flags, double delay);
+    int32_t proxyMoveUnit(ObjectId id, const Point<int>& next, const Point<int>& target, double arrival,
+                          const Point<int>& offset, int32_t flags, double delay);
+    int32_t stubMoveUnit(ObjectId id, const Point<int>& next, const Point<int>& target, double arrival,
+                         const Point<int>& offset, int32_t flags, double delay);
+    int32_t attack(RecordHandle attacker, RecordHandle target, int32_t value, double time);
+    int32_t proxyAttack(ObjectId attacker, ObjectId target, int32_t value, double time);
+    int32_t stubAttack(ObjectId, ObjectId, int32_t, double) { return 1; }
+    int32_t changeRelation(PlayerId a, PlayerId b, int32_t relation);
+    int32_t proxyChangeRelation(PlayerId a, PlayerId b, int32_t relation);
+    int32_t stubChangeRelation(PlayerId a, PlayerId b, int32_t relation);
+    int32_t enterUnit(RecordHandle unit, int32_t a, int32_t b, int32_t c);
+    int32_t proxyEnterUnit(ObjectId id, int32_t a, int32_t b, int32_t c);
+    int32_t stubEnterUnit(ObjectId, int32_t, int32_t, int32_t) { return 0; }
+    int32_t leaveUnit(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+    int32_t leaveUnit(RecordHandle unit, ObjectId building, double time, int32_t jobValue, const Point<int>& exit,
+                      int32_t jobKind);
+    int32_t proxyLeaveUnit(ObjectId unit, ObjectId building, const Point<int>& exit, int32_t jobKind, double time,
+                           int32_t jobValue);
+    int32_t stubLeaveUnit(ObjectId unit, ObjectId building, const Point<int>& exit, int32_t jobKind, double time,
+                          int32_t jobValue);
+    int32_t moveUnitOutOfBuilding(RecordHandle unit, double time);
+    int32_t enterWall(RecordHandle unit, const Point<int>& wall);
+    int32_t proxyEnterWall(ObjectId id, const Point<int>& wall);
+    int32_t stubEnterWall(ObjectId id, const Point<int>& wall);
+    int32_t leaveWall(RecordHandle unit, RecordHandle building);
+    int32_t proxyLeaveWall(ObjectId unit, ObjectId building);
+    int32_t stubLeaveWall(ObjectId unit, ObjectId building);
+    int32_t escapeUnit(ObjectId unit, ObjectId attacker);
+    int32_t proxyEscapeUnit(ObjectId unit, ObjectId attacker);
+    int32_t stubEscapeUnit(ObjectId unit, ObjectId attacker);
+    // Units: turrets, doors, names, daily needs and the resource reservations.
+    int getMaxInhabitants(uint32_t type) const;
+    // Dismisses the employees from the number-th on.
+    void setTurretsGuardNumber(RecordHandle turret, uint8_t number);
+    int getOrderCount(RecordHandle) const { return 0; }
+    void openDoor(RecordHandle building);
+    void closeDoor(RecordHandle building);
+    std::string getUnitsName(RecordHandle unit) const;
+    int getDailyNeed(RecordHandle player, RecordHandle unitType, int techLevel) const;
+    int getDailyNeed(RecordHandle player, uint32_t type) const;
+    int getEventFromNeed(RecordHandle player, uint32_t type) const;
+    void unlockResources();
+    static void clearLoadingFlag() { loadingFlag = false; }
+    // Units: a player's start settlement around its start position, and the
+    // end of a player with all its units.
+    void validateMap(RecordHandle player);
+    void destroyPlayer(PlayerId id);
+    void proxyDestroyPlayer(PlayerId id);
+    bool stubDestroyPlayer(PlayerId id);
+    // Units: resource amounts (bits 0-5 of the object's last word). False for
+    // an unknown object and for a resource the change uses up.
+    bool changeMapResourceAmount(ObjectId id, int32_t delta);
+    bool proxyChangeMapResourceAmount(ObjectId id, int32_t delta);
+    bool stubChangeMapResourceAmount(ObjectId id, int32_t delta);
     // World queries. Positions are map cells; a footprint of size {w, h} at p
     // covers the cells p.x - w + 1 ... p.x and p.y - h + 1 ... p.y.
     // Free positions: each search tests the start, then rings 1 to limit - 1 around it.

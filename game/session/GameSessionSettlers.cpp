@@ -16,6 +16,10 @@ constexpr uint32_t GuardType = 72;
 constexpr uint32_t PalaceType = 82;
 constexpr uint32_t KingType = 44;
 constexpr uint32_t SpouseType = 73;
+constexpr uint32_t UnskilledType = 179;
+// Employers of this type take workers up to their guard number.
+constexpr uint32_t GuardedEmployerType = 121;
+constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr int32_t VillagerStatus = 1;
 constexpr int32_t NoDwellingStatus = 2;
@@ -274,4 +278,209 @@ RecordHandle GameSession::getPlayersPalace(RecordHandle player) const
 RecordHandle GameSession::getPlayersKing(RecordHandle player) const
 {
     return traced("GameSession::getPlayersKing", [&] { return firstUnitOfType(player, KingType); });
+}
+
+bool GameSession::needsUnitAWorker(RecordHandle unit) const
+{
+    return traced("GameSession::needsUnitAWorker", [&] {
+        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+        return type && database->firstChild(type, relations._employer2employee) != 0;
+    });
+}
+
+RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle player, RecordHandle workerType) const
+{
+    return traced("GameSession::getBestEmployer", [&]() -> RecordHandle {
+        const RecordHandle employerType =
+            bound() && workerType ? database->getParent(workerType, relations._employer2employee) : 0;
+        if (!employerType)
+            return 0;
+        const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
+        const bool guarded = isTypeOfType(employerType, GuardedEmployerType);
+        const uint32_t party = getPartyTypeOfPlayer(player);
+        RecordHandle best = 0;
+        int fewest = 7;
+        double nearest = std::numeric_limits<double>::max();
+        for (RecordHandle properties = getPropsIDFromTypeID(employerType, party, 0); properties;
+             properties = getPropsIDFromTypeID(employerType, party, properties))
+            for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
+                 unit = database->nextChild(unit, relations.Property2Unit)) {
+                if (database->getParent(unit, relations.Player2Unit) != player
+                    || isUnitOnLivingStatus(unit, BuildingSiteStatus)
+                    || getUnitsDestructionRate(unit) > damageThreshold)
+                    continue;
+                int workers = 0;
+                for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
+                     w = database->nextChild(w, relations.Employer2Unit))
+                    ++workers;
+                if (guarded) {
+                    if (workers < field(unit, Fields::Units::GuardNumber) && workers < fewest) {
+                        best = unit;
+                        fewest = workers;
+                    }
+                    continue;
+                }
+                if (workers)
+                    continue;
+                Point<int> cell{0, 0};
+                getUnitsPosition(cell, unit);
+                const int distance = cellDistance(start, cell);
+                if (distance < nearest) {
+                    best = unit;
+                    nearest = distance;
+                }
+            }
+        return best;
+    });
+}
+
+RecordHandle GameSession::getBestEmployer(RecordHandle unit) const
+{
+    return traced("GameSession::getBestEmployer", [&]() -> RecordHandle {
+        if (!bound() || !unit)
+            return 0;
+        Point<int> start{0, 0};
+        const RecordHandle family = database->getParent(unit, relations.family2unit);
+        if (const RecordHandle dwelling = family ? database->getParent(family, relations.dwelling2family) : 0)
+            getUnitsPosition(start, dwelling);
+        return getBestEmployer(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
+    });
+}
+
+void GameSession::letUnitBecomeAVillager(RecordHandle unit)
+{
+    traced("GameSession::letUnitBecomeAVillager", [&] {
+        const RecordHandle properties = bound() ? propertiesOfUnit(unit) : 0;
+        if (field(properties, Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Person)
+            return;
+        const RecordHandle type = unitTypeOfUnit(unit);
+        const uint32_t code = typeOfProperties(properties);
+        if (isTypeOfType(type, CivilianType) || code == KingType) {
+            const RecordHandle family = database->getParent(unit, relations.family2unit);
+            if (!family || database->firstChild(family, relations.family2unit) != unit) {
+                const RecordHandle own = database->newRecord(tables.Families);
+                if (family)
+                    database->unlink(relations.family2unit, unit, true);
+                database->link(relations.family2unit, own, unit);
+            }
+        }
+        if (code == 74 || code == UnskilledType)
+            setUnitsLivingStatus(unit, NewVillagerStatus);
+        else if (code == 75 || code == 229)
+            setUnitsLivingStatus(unit, VillagerStatus);
+        if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit)
+            && !isUnitOnLivingStatus(unit, NoEmployerStatus))
+            setUnitsEmployer(unit, 0, true);
+        if (needsUnitADwelling(unit)) {
+            const RecordHandle family = database->getParent(unit, relations.family2unit);
+            if ((family && database->getParent(family, relations.dwelling2family))
+                || isUnitOnLivingStatus(unit, NoDwellingStatus))
+                return;
+            setUnitsDwelling(unit, 0, true);
+        }
+    });
+}
+
+bool GameSession::canUnitBecomeUnskilled(RecordHandle unit) const
+{
+    return traced("GameSession::canUnitBecomeUnskilled",
+                  [&] { return !(bound() && isTypeOfType(unitTypeOfUnit(unit), UnskilledType)); });
+}
+
+void GameSession::letUnitBecomeUnskilled(RecordHandle unit)
+{
+    traced("GameSession::letUnitBecomeUnskilled", [&] {
+        if (!bound() || !unit)
+            return;
+        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+        const RecordHandle unskilled = getPropsIDFromType(UnskilledType, getPartyTypeOfPlayer(player), 0);
+        // Without properties for the unskilled the unit keeps its type and its work.
+        if (!unskilled)
+            return;
+        modifyUnit(getUnitsObjectId(unit), UpgradeUnit, field(unskilled, Fields::UnitProperties::TypeId));
+        setUnitsEmployer(unit, 0, true);
+    });
+}
+
+RecordHandle GameSession::getMercenaryToBuild(RecordHandle knight) const
+{
+    return traced("GameSession::getMercenaryToBuild", [&]() -> RecordHandle {
+        if (!bound() || !knight)
+            return 0;
+        const RecordHandle info = database->firstChild(knight, relations.unit2knightInfo);
+        const uint32_t party = getPartyTypeOfPlayer(database->getParent(knight, relations.Player2Unit));
+        RecordHandle kinds[3];
+        int counts[3] = {};
+        for (int i = 0; i < 3; ++i)
+            kinds[i] = getPropsIDFromType(uint32_t(69 + i), party, 0);
+        const RecordHandle family = database->getParent(knight, relations.family2unit);
+        for (RecordHandle m = family ? database->firstChild(family, relations.family2unit) : 0; m;
+             m = database->nextChild(m, relations.family2unit)) {
+            const RecordHandle properties = m == knight ? 0 : database->getParent(m, relations.Property2Unit);
+            for (int i = 0; i < 3; ++i)
+                if (properties && properties == kinds[i]) {
+                    ++counts[i];
+                    break;
+                }
+        }
+        for (int i = 0; i < 3; ++i)
+            if (kinds[i] && counts[i] < field(info, Fields::KnightInfos::WantedMercenaries[i]))
+                return kinds[i];
+        return 0;
+    });
+}
+
+int GameSession::getUnitsSatisfaction(RecordHandle unit) const
+{
+    return traced("GameSession::getUnitsSatisfaction", [&] {
+        if (!bound() || !unit || !isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+            return -1;
+        const RecordHandle gameData = database->firstRecord(tables.GameData);
+        const int lowest = field(gameData, Fields::GameData::LowestSatisfaction);
+        const int highest = field(gameData, Fields::GameData::HighestSatisfaction);
+        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+        // Computer players feel bad events less.
+        const bool softened = field(player, Fields::Players::PlayerFlags) & Fields::Players::AiPlayer;
+        int satisfaction = field(unit, Fields::Units::BaseSatisfaction);
+        auto add = [&](RecordHandle daily) {
+            const int effect = field(database->getParent(daily, relations.event2dailyEvent), Fields::Events::MoodChange);
+            const double factor = effect < 0 && softened ? 0.65 : 1.0;
+            // Limits read from a file may cross; the lowest wins then.
+            const int changed = int(satisfaction + factor * effect);
+            satisfaction = std::max(lowest, std::min(highest, changed));
+        };
+        for (RecordHandle d = database->firstChild(unit, relations.unit2dailyEvent); d;
+             d = database->nextChild(d, relations.unit2dailyEvent))
+            add(d);
+        for (RecordHandle d = player ? database->firstChild(player, relations.player2dailyEvent) : 0; d;
+             d = database->nextChild(d, relations.player2dailyEvent))
+            add(d);
+        return satisfaction;
+    });
+}
+
+void GameSession::setUnitsIcon(RecordHandle unit, int32_t icon)
+{
+    traced("GameSession::setUnitsIcon", [&] {
+        if (ObjectEntry* entry = bound() && unit ? unitsObject(unit) : nullptr)
+            MapStore::activateAnimation(entry, 1, icon, gameClock ? gameClock->getTime() : 0.0);
+    });
+}
+
+int GameSession::getGodsMood(RecordHandle player) const
+{
+    return traced("GameSession::getGodsMood", [&] { return int(field(player, Fields::Players::GodsMood)); });
+}
+
+void GameSession::changeGodsMood(RecordHandle player, int change)
+{
+    traced("GameSession::changeGodsMood", [&] {
+        if (!bound() || !player)
+            return;
+        const RecordHandle gameData = database->firstRecord(tables.GameData);
+        const int lowest = field(gameData, Fields::GameData::LowestGodsMood);
+        const int highest = field(gameData, Fields::GameData::HighestGodsMood);
+        const int mood = std::max(lowest, std::min(highest, int(field(player, Fields::Players::GodsMood)) + change));
+        setField(player, Fields::Players::GodsMood, uint8_t(std::clamp(mood, 0, 255)));
+    });
 }

@@ -21,6 +21,8 @@ constexpr uint32_t GuardType = 72;
 constexpr uint32_t AtOtherUnit = 4;
 constexpr uint32_t Complete = 1;
 constexpr int32_t BuildingSiteStatus = 8;
+constexpr int32_t NewVillagerStatus = 4;
+constexpr int32_t GuildMemberStatus = 6;
 constexpr uint32_t KeepFamily = 2;
 
 // Buildings and placed objects stand on the cell beyond their footprint's corner.
@@ -138,8 +140,31 @@ RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point
         std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
         writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
         const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
-        if (field(properties, Fields::UnitProperties::UnitClass) == Building && (flags & Complete))
-            modifyUnit(id, WasBuilt, -1);
+        switch (field(properties, Fields::UnitProperties::UnitClass)) {
+        case Person:
+            letUnitBecomeAVillager(result);
+            if (database->getParent(properties, relations.guild2property)) {
+                database->unlink(relations.guildActivity2unit, result, true);
+                setUnitsLivingStatus(result, GuildMemberStatus);
+            }
+            break;
+        case Building:
+            if (flags & Complete)
+                modifyUnit(id, WasBuilt, -1);
+            break;
+        case Invention: {
+            ProductionList products;
+            getProducts(products, database->getParent(properties, relations.unitType2property), 0);
+            const PlayerId owner = getPlayerId(getPlayer(PlayerId(objectOwner(id))));
+            while (!products.empty()) {
+                newUnit(owner, products.front().first, Point<int>{0, 0}, 0, 0);
+                products.pop_front();
+            }
+            break;
+        }
+        default:
+            break;
+        }
         return result;
     });
 }
@@ -202,6 +227,15 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             entry.y = uint16_t(cell.y);
             entry.typeId = uint32_t(typeId) | uint32_t(unitClass) << 16;
             entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
+            // The wall pieces: straight walls, gates and towers.
+            if (unitClass == Building) {
+                if (isTypeOfType(typeRecord, 1007))
+                    entry.flags |= 0x400;
+                else if (isTypeOfType(typeRecord, 1032))
+                    entry.flags |= 0x8000;
+                else if (isTypeOfType(typeRecord, 1006))
+                    entry.flags |= 0x200000;
+            }
             if (unitClass >= NaturalObject && unitClass <= Road)
                 entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
         }
@@ -256,7 +290,13 @@ bool GameSession::proxyModifyUnit(ObjectId id, int32_t kind, int32_t value)
             stopInterpolation(id);
         if (kind == WasBuilt)
             completeBuilding(id);
-        return stubModifyUnit(id, kind, value);
+        const bool result = stubModifyUnit(id, kind, value);
+        const RecordHandle unit = kind == UpgradeUnit ? unitOfObject(id) : 0;
+        if (unit && field(propertiesOfUnit(unit), Fields::UnitProperties::UnitClass) == Person) {
+            removeUnitsLivingStatus(unit, NewVillagerStatus);
+            letUnitBecomeAVillager(unit);
+        }
+        return result;
     });
 }
 

@@ -231,6 +231,53 @@ inline constexpr auto HitpointBonusPercent = recordField<int32_t>("GameData", "H
 inline constexpr auto DamageThreshold = recordField<int32_t>("GameData", "DamageThreshold", 352);
 inline constexpr auto RuinThreshold = recordField<int32_t>("GameData", "RuinThreshold", 356);
 } // namespace GameData
+// Settlers: satisfaction, workers and the mercenaries a knight wants.
+namespace Units {
+inline constexpr auto BaseSatisfaction = recordField<uint8_t>("Units", "BaseSatisfaction", 37);
+// The workers a building takes.
+inline constexpr auto GuardNumber = recordField<uint8_t>("Units", "GuardNumber", 43);
+} // namespace Units
+namespace GameData {
+inline constexpr auto LowestSatisfaction = recordField<int32_t>("GameData", "LowestScore", 100);
+inline constexpr auto HighestSatisfaction = recordField<int32_t>("GameData", "HighestScore", 104);
+inline constexpr auto LowestGodsMood = recordField<int32_t>("GameData", "LowestGodsMood", 204);
+inline constexpr auto HighestGodsMood = recordField<int32_t>("GameData", "HighestGodsMood", 208);
+} // namespace GameData
+// Moves: times in milliseconds of game time, the cells a unit stands on and walks to.
+namespace Units {
+inline constexpr auto ArrivalTime = recordField<int32_t>("Units", "ArrivalTime", 12);
+inline constexpr auto DepartureTime = recordField<int32_t>("Units", "DepartureTime", 16);
+inline constexpr auto CellX = recordField<uint8_t>("Units", "CellX", 32);
+inline constexpr auto CellY = recordField<uint8_t>("Units", "CellY", 33);
+inline constexpr auto TargetCellX = recordField<uint8_t>("Units", "TargetCellX", 34);
+inline constexpr auto TargetCellY = recordField<uint8_t>("Units", "TargetCellY", 35);
+// Leaves its building through the door.
+constexpr uint32_t UsesDoor = 0x100;
+} // namespace Units
+namespace Units {
+// The units that opened the building's door and have not closed it.
+inline constexpr auto DoorUsers = recordField<uint8_t>("Units", "DoorUsers", 39);
+} // namespace Units
+namespace UnitProperties {
+inline constexpr auto NameTextId = recordField<uint16_t>("UnitProperties", "TextId", 46);
+} // namespace UnitProperties
+namespace Food {
+inline constexpr auto DailyNeed = recordField<uint8_t>("Food", "Value", 0);
+inline constexpr auto TechLevel = recordField<uint8_t>("Food", "Slot", 1);
+inline constexpr auto Event = recordField<uint8_t>("Food", "LineValue", 2);
+} // namespace Food
+namespace Occupations {
+inline constexpr auto Class = recordField<uint8_t>("Occupations", "Class", 10);
+inline constexpr auto Kind = recordField<uint8_t>("Occupations", "Kind", 11);
+} // namespace Occupations
+namespace KnightInfos {
+// How many mercenaries of the kinds 69, 70 and 71 the knight wants.
+inline constexpr RecordField<uint16_t> WantedMercenaries[3] = {
+    recordField<uint16_t>("KnightInfos", "WantedKind0", 16),
+    recordField<uint16_t>("KnightInfos", "WantedKind1", 18),
+    recordField<uint16_t>("KnightInfos", "WantedKind2", 20),
+};
+} // namespace KnightInfos
 namespace WayPoints {
 inline constexpr auto CellX = recordField<uint8_t>("WayPoints", "CellX", 12);
 inline constexpr auto CellY = recordField<uint8_t>("WayPoints", "CellY", 13);
@@ -244,10 +291,6 @@ namespace Players {
 // read only where the table's record data reaches.
 constexpr uint32_t DonationCountsOffset = 1214;
 } // namespace Players
-namespace Units {
-// A settler's satisfaction before the effects of its daily events.
-inline constexpr auto BaseSatisfaction = recordField<uint8_t>("Units", "Satisfaction", 37);
-} // namespace Units
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -284,7 +327,13 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::MaxHitpoints.info,  Fields::GameData::HitpointBonusPercent.info,
     Fields::GameData::DamageThreshold.info,     Fields::GameData::RuinThreshold.info,
     Fields::Players::FreeFlats.info,            Fields::LivingPlaces::FlatCount.info,
-    Fields::Units::BaseSatisfaction.info,
+    Fields::Units::BaseSatisfaction.info,       Fields::Units::GuardNumber.info,
+    Fields::GameData::LowestSatisfaction.info,  Fields::GameData::HighestSatisfaction.info,
+    Fields::GameData::LowestGodsMood.info,      Fields::GameData::HighestGodsMood.info,
+    Fields::KnightInfos::WantedMercenaries[2].info, Fields::Units::ArrivalTime.info,
+    Fields::Units::DepartureTime.info,          Fields::Units::TargetCellY.info,
+    Fields::Occupations::Kind.info,             Fields::Units::DoorUsers.info,
+    Fields::UnitProperties::NameTextId.info,    Fields::Food::Event.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -33,7 +33,7 @@ TEST_F(CommandTable, names_are_registered_in_table_order_and_found_exactly)
         "kill-all-units-of-type", "count-units-under-motivation", "count-units-above-motivation",
         "all-enemies-killed", "current-player", "count-families", "count-inventions-of-TL", "donated",
         "destroyRobberFortress", "set-menu-player", "and", "or", "xor", "less", "less-equals", "greater", "greater-equals", "equals",
-        "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "flatten-map",
+        "differs", "set-fow", "host", "join", "local", "init", "start", "quit", "shutdown", "clear-map", "flatten-map",
         "unflatten-map", "validate-map", "set-lod", "start-host", "wonder", "check-map", "is-savegame-valid", "check-order",
         "check-walls"};
     std::vector<std::string> names;

@@ -1,0 +1,275 @@
+// Lists and counts of a player's units, products and producers of a type,
+// the laboratory and the school, and the counts and searches by map distance.
+#include "game/session/GameSession.h"
+
+#include "functional/framework/Trace.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int32_t BuildingSiteStatus = 8;
+constexpr uint32_t LaboratoryType = 116;
+constexpr uint32_t SchoolType = 120;
+
+double mapDistance(const Point<int>& a, const Point<int>& b)
+{
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+    return std::trunc(std::sqrt(dx * dx + dy * dy));
+}
+
+} // namespace
+
+namespace {
+
+// Appends the units of the properties that belong to the player; sites only when asked.
+template <typename Out, typename IsSite>
+int appendUnitsOf(DataBase& db, const SessionRelations& relations, Out& out, RecordHandle player,
+                  RecordHandle properties, const IsSite& skip)
+{
+    int count = 0;
+    for (RecordHandle unit = properties ? db.firstChild(properties, relations.Property2Unit) : 0; unit;
+         unit = db.nextChild(unit, relations.Property2Unit))
+        if (db.getParent(unit, relations.Player2Unit) == player && !skip(unit)) {
+            out.push_back(unit);
+            ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+int GameSession::getUnitsOfPlayerAndType(std::vector<RecordHandle>& out, RecordHandle player,
+                                         RecordHandle properties) const
+{
+    return traced("GameSession::getUnitsOfPlayerAndType", [&] {
+        return bound() ? appendUnitsOf(*database, relations, out, player, properties, [](RecordHandle) { return false; })
+                       : 0;
+    });
+}
+
+int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::list<uint32_t>& out, RecordHandle player,
+                                                        RecordHandle properties) const
+{
+    return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
+        return bound() ? appendUnitsOf(*database, relations, out, player, properties,
+                                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
+                       : 0;
+    });
+}
+
+int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::vector<RecordHandle>& out, RecordHandle player,
+                                                        RecordHandle properties) const
+{
+    return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
+        return bound() ? appendUnitsOf(*database, relations, out, player, properties,
+                                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
+                       : 0;
+    });
+}
+
+namespace {
+
+// The pairs of the types met through the CanConstruct children of the type in
+// one relation, each type found as the record's parent in the other.
+bool collectProduction(const GameSession& session, DataBase& db, GameSession::ProductionList& out,
+                       RecordHandle unitType, uint32_t partyType, uint32_t walked, uint32_t other)
+{
+    for (RecordHandle link = unitType ? db.firstChild(unitType, walked) : 0; link; link = db.nextChild(link, walked)) {
+        const RecordHandle type = db.getParent(link, other);
+        std::list<uint32_t> properties;
+        session.getPropsFromType(properties, readField(session.getRecordData(type), Fields::UnitTypes::Type),
+                                 partyType);
+        for (uint32_t p : properties)
+            out.emplace_back(p, db.getRecordData(link));
+    }
+    return !out.empty();
+}
+
+} // namespace
+
+bool GameSession::getProducts(ProductionList& out, RecordHandle unitType, uint32_t partyType) const
+{
+    return traced("GameSession::getProducts", [&] {
+        return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.who2canConstruct,
+                                            relations.what2canConstruct);
+    });
+}
+
+bool GameSession::getProducers(ProductionList& out, RecordHandle unitType, uint32_t partyType) const
+{
+    return traced("GameSession::getProducers", [&] {
+        return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.what2canConstruct,
+                                            relations.who2canConstruct);
+    });
+}
+
+void GameSession::getPlayersLab(RecordHandle player, std::list<RecordHandle>& out) const
+{
+    traced("GameSession::getPlayersLab", [&] {
+        if (!bound() || !player)
+            return;
+        const RecordHandle lab = getPropsIDFromType(LaboratoryType, getPartyTypeOfPlayer(player), 0);
+        appendUnitsOf(*database, relations, out, player, lab,
+                      [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
+    });
+}
+
+RecordHandle GameSession::getPlayersLab(RecordHandle player) const
+{
+    return traced("GameSession::getPlayersLab", [&]() -> RecordHandle {
+        std::list<RecordHandle> labs;
+        getPlayersLab(player, labs);
+        return labs.empty() ? 0 : labs.front();
+    });
+}
+
+RecordHandle GameSession::getPlayersSchool(RecordHandle player) const
+{
+    return traced("GameSession::getPlayersSchool", [&]() -> RecordHandle {
+        if (!bound() || !player)
+            return 0;
+        const RecordHandle school = getPropsIDFromType(SchoolType, getPartyTypeOfPlayer(player), 0);
+        std::list<RecordHandle> found;
+        appendUnitsOf(*database, relations, found, player, school,
+                      [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
+        return found.empty() ? 0 : found.front();
+    });
+}
+
+bool GameSession::isInRange(RecordHandle unit, uint32_t type) const
+{
+    return traced("GameSession::isInRange", [&] {
+        if (!bound() || !unit)
+            return false;
+        std::list<uint32_t> properties;
+        getPropsFromTypeForPlayer(properties, type, database->getParent(unit, relations.Player2Unit));
+        Point<int> cell{0, 0};
+        getUnitsPosition(cell, unit);
+        for (uint32_t p : properties) {
+            const double range = field(p, Fields::UnitProperties::MaxRange);
+            for (RecordHandle other = database->firstChild(p, relations.Property2Unit); other;
+                 other = database->nextChild(other, relations.Property2Unit)) {
+                if (!isBuildingActive(other, false))
+                    continue;
+                Point<int> at{0, 0};
+                getUnitsPosition(at, other);
+                if (mapDistance(cell, at) <= range)
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
+namespace {
+
+uint16_t typeCodeOf(const GameSession& session, DataBase& db, const SessionRelations& relations, RecordHandle unit)
+{
+    const RecordHandle properties = db.getParent(unit, relations.Property2Unit);
+    const RecordHandle type = properties ? db.getParent(properties, relations.unitType2property) : 0;
+    return readField(session.getRecordData(type), Fields::UnitTypes::Type);
+}
+
+} // namespace
+
+namespace {
+
+// Adds to each type code's count the units of the player carrying its
+// properties; with a centre only those within the reach (0: each properties' range).
+int countPerType(const GameSession& session, DataBase& db, const SessionRelations& relations, RecordHandle player,
+                 std::map<uint16_t, int>& counts, const Point<int>* centre, int32_t radius, bool onlyActive)
+{
+    int total = 0;
+    for (auto& [code, count] : counts) {
+        std::list<uint32_t> properties;
+        session.getPropsFromTypeForPlayer(properties, code, player);
+        for (uint32_t p : properties) {
+            const double reach =
+                radius == 0 ? double(readField(session.getRecordData(p), Fields::UnitProperties::MaxRange)) : radius;
+            for (RecordHandle unit = db.firstChild(p, relations.Property2Unit); unit;
+                 unit = db.nextChild(unit, relations.Property2Unit)) {
+                if (db.getParent(unit, relations.Player2Unit) != player
+                    || (onlyActive && !session.isBuildingActive(unit, false)))
+                    continue;
+                if (centre) {
+                    Point<int> at{0, 0};
+                    session.getUnitsPosition(at, unit);
+                    if (mapDistance(*centre, at) > reach)
+                        continue;
+                }
+                ++count;
+                ++total;
+            }
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+int GameSession::countUnitsOfTypeInRange(RecordHandle player, std::map<uint16_t, int>& counts, RecordHandle centre,
+                                         int32_t radius, bool onlyActive) const
+{
+    return traced("GameSession::countUnitsOfTypeInRange", [&] {
+        if (!bound())
+            return 0;
+        Point<int> middle{0, 0};
+        getUnitsPosition(middle, centre);
+        return countPerType(*this, *database, relations, player, counts, &middle, radius, onlyActive);
+    });
+}
+
+int GameSession::countUnitsOfType(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const
+{
+    return traced("GameSession::countUnitsOfType", [&] {
+        return bound() ? countPerType(*this, *database, relations, player, counts, nullptr, 0, onlyActive) : 0;
+    });
+}
+
+int GameSession::countAllUnitsOfPlayer(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const
+{
+    return traced("GameSession::countAllUnitsOfPlayer", [&] {
+        if (!bound() || !player)
+            return 0;
+        int total = 0;
+        for (RecordHandle unit = database->firstChild(player, relations.Player2Unit); unit;
+             unit = database->nextChild(unit, relations.Player2Unit)) {
+            if (onlyActive && !isBuildingActive(unit, false))
+                continue;
+            ++counts[typeCodeOf(*this, *database, relations, unit)];
+            ++total;
+        }
+        return total;
+    });
+}
+
+RecordHandle GameSession::getNearestUnitOfPlayerAndType(RecordHandle centre, RecordHandle player, uint32_t type,
+                                                        bool onlyActive) const
+{
+    return traced("GameSession::getNearestUnitOfPlayerAndType", [&]() -> RecordHandle {
+        if (!bound())
+            return 0;
+        Point<int> middle{0, 0};
+        getUnitsPosition(middle, centre);
+        const uint32_t party = getPartyTypeOfPlayer(player);
+        double best = std::numeric_limits<float>::max();
+        RecordHandle answer = 0;
+        for (RecordHandle p = getPropsIDFromType(type, party, 0); p; p = getPropsIDFromType(type, party, p))
+            for (RecordHandle unit = database->firstChild(p, relations.Property2Unit); unit;
+                 unit = database->nextChild(unit, relations.Property2Unit)) {
+                if (database->getParent(unit, relations.Player2Unit) != player
+                    || (onlyActive && !isBuildingActive(unit, false)))
+                    continue;
+                Point<int> at{0, 0};
+                getUnitsPosition(at, unit);
+                const double distance = mapDistance(middle, at);
+                if (distance < best) {
+                    best = distance;
+                    answer = unit;
+                }
+            }
+        return answer;
+    });
+}
