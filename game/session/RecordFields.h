@@ -238,6 +238,10 @@ inline constexpr auto CellY = recordField<uint8_t>("WayPoints", "CellY", 13);
 namespace Terrain {
 inline constexpr auto TerrainKind = recordField<int32_t>("Terrain", "TerrainKind", 64);
 } // namespace Terrain
+// Editor services: the ground mask bits a type stands on despite its forbidden mask.
+namespace UnitProperties {
+inline constexpr auto ToleratedMask = recordField<uint16_t>("UnitProperties", "ToleratedMask", 44);
+} // namespace UnitProperties
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -274,6 +278,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::MaxHitpoints.info,  Fields::GameData::HitpointBonusPercent.info,
     Fields::GameData::DamageThreshold.info,     Fields::GameData::RuinThreshold.info,
     Fields::Players::FreeFlats.info,            Fields::LivingPlaces::FlatCount.info,
+    Fields::UnitProperties::ToleratedMask.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a
