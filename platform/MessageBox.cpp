@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/CodePage.h"
 #include "platform/PlatformLog.h"
 #include "platform/Window.h"
 
@@ -17,8 +18,17 @@ void formatHeadlessMessage(char* out, unsigned outSize, const char* text, const 
 
 namespace {
 
+// Fixed buffers throughout: fatal handlers show boxes when memory has run out.
+struct Utf8Texts {
+    char text[2048];
+    char caption[512];
+    Utf8Texts(const char* t, const char* c) {
+        cp1252ToUtf8(t, text, sizeof text);
+        cp1252ToUtf8(c, caption, sizeof caption);
+    }
+};
+
 MessageBoxAnswer headlessBox(const char* text, const char* caption) {
-    // Fixed buffer: fatal handlers call this when memory has run out.
     char line[1024];
     formatHeadlessMessage(line, sizeof line, text, caption);
     std::fprintf(stderr, "%s\n", line);
@@ -32,6 +42,9 @@ MessageBoxAnswer headlessBox(const char* text, const char* caption) {
 
 MessageBoxAnswer showMessageBox(Window* parent, const char* text, const char* caption,
                                 MessageBoxIcon icon, MessageBoxButtons buttons) {
+    const Utf8Texts shown(text, caption);
+    text = shown.text;
+    caption = shown.caption;
     if (isHeadless())
         return headlessBox(text, caption);
 

@@ -11,7 +11,8 @@ enum class MessageBoxIcon { None, Error, Warning, Information };
 enum class MessageBoxButtons { Ok, OkCancel };
 enum class MessageBoxAnswer { Ok = 1, Cancel = 2 };
 
-// Shows the box modally and returns the answer. `parent` may be null. The
+// Shows the box modally and returns the answer. Texts are in code page 1252,
+// like every built-in 8-bit text of the program. `parent` may be null. The
 // default answer (Enter, or headless) is the first button.
 MessageBoxAnswer showMessageBox(Window* parent, const char* text, const char* caption,
                                 MessageBoxIcon icon = MessageBoxIcon::None,

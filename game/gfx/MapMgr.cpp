@@ -268,7 +268,8 @@ void MapMgr::getTileSize(uint32_t* width, uint32_t* height, uint32_t type, uint3
         return;
     const TerrainType& t = terrainTypes[type];
     uint32_t last = 0;
-    for (uint32_t e = tileIndex + 1; e < t.baseTileCount; ++e) {
+    // Continuation cells follow their tile's first cell among all class-0 entries.
+    for (uint32_t e = tileIndex + 1; e < t.classCount[0]; ++e) {
         uint32_t index = t.classStart[0] + (e & 0xFF);
         if (index >= uint32_t(TileTableSize))
             break;

@@ -19,6 +19,7 @@
 #include "game/main/MouseAnimation.h"
 #include "game/main/Screenshot.h"
 #include "game/mapview/MapViewHooks.h"
+#include "game/state/LoadingProgress.h"
 #include "game/state/FatalMessages.h"
 #include "game/state/FontCache.h"
 #include "game/state/ImageCache.h"
@@ -248,6 +249,7 @@ int WinMain(void* instance, const char* commandLine)
         hooks.presentFrame = presentFrame;
         setGameDisplayHooks(hooks);
         installMapViewHooks();
+        installLoadingProgress();
         D3DDriverHooks driverHooks;
         driverHooks.softwareModeFatal = softwareModeFatal;
         driverHooks.rebuildDevice = [] { videoCreateDevice(); };

@@ -291,6 +291,10 @@ namespace Players {
 // read only where the table's record data reaches.
 constexpr uint32_t DonationCountsOffset = 1214;
 } // namespace Players
+// Editor services: the ground mask bits a type stands on despite its forbidden mask.
+namespace UnitProperties {
+inline constexpr auto ToleratedMask = recordField<uint16_t>("UnitProperties", "ToleratedMask", 44);
+} // namespace UnitProperties
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -334,6 +338,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::Units::DepartureTime.info,          Fields::Units::TargetCellY.info,
     Fields::Occupations::Kind.info,             Fields::Units::DoorUsers.info,
     Fields::UnitProperties::NameTextId.info,    Fields::Food::Event.info,
+    Fields::UnitProperties::ToleratedMask.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

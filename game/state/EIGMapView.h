@@ -1,8 +1,10 @@
-// The editor's map view: the map view with the editor's terrain operations
-// that its brushes call, and the hook that tells the editor frame about a
-// new selection.
+// The editor's map view: the map view with the editor's keys and mouse
+// bindings, the unit dialog that follows the selection, and the altitude and
+// terrain tile edits its tools call.
 #pragma once
 
+#include "game/db/DataBase.h"
+#include "game/map/ObjectEntry.h"
 #include "game/mapview/IGMapView.h"
 #include "game/ui/Point.h"
 
@@ -11,14 +13,36 @@ class MapStore;
 
 class EIGMapView : public IGMapView {
 public:
-    using IGMapView::IGMapView;
+    // With the editor's base state at the bottom of the state stack.
+    EIGMapView(int32_t id, IGViewBase* parent, const Rect& rect);
+    // With a bottom state of the caller's.
+    EIGMapView(int32_t id, IGViewBase* parent, const Rect& rect, IGMapViewState* initialState);
+
+    void onHover() override {}
 
     void doEditorStuff() override;
-    // True outside the map and where a water tile meets the cell; a cell
-    // where water and land meet is set to height 0.
+
+    // Altitude and water. True outside the map and where water touches the
+    // point; a point where water and land meet is brought down to height 0.
     virtual bool isWater(Point<int> cell);
-    // Replaces the tile under the cell (tile 0: a random variant of the type),
-    // keeping height and isle and clearing the top four bits.
-    virtual void setTerrainTileAt(Point<int> cell, int32_t terrainClass, int32_t tile, MapStore* mapStore,
+    // Forces the altitude and pulls the surroundings within maxGradient of it.
+    void setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapStore* mapStore);
+    // Levels the water and the borders of the whole map.
+    void makeWaterPlane();
+
+    // Terrain tiles. Variant 0 is a random type of the class's run.
+    virtual void setTerrainTileAt(Point<int> cell, int32_t terrainClass, int32_t variant, MapStore* mapStore,
                                   MapMgr* mapMgr);
+    void ensureSurroundings(Point<int> cell, uint32_t type, MapStore* mapStore, MapMgr* mapMgr);
+    void checkObjectsOnTerrainAt(Point<int> cell, MapStore* mapStore, MapMgr* mapMgr);
+    void addTerrainUnderRes(Point<int> cell, RecordHandle properties);
+    void setAltitudeUnderMinecavern(Point<int> cell, const void* propertiesData);
+    // Tile ids (type << 8 | index), -1 when the class or type has no fitting tile.
+    static int32_t anyTile(int32_t terrainClass, int32_t variant, const MapMgr* mapMgr);
+    static int32_t any1x1Tile(int32_t terrainClass, int32_t variant, const MapMgr* mapMgr);
+
+    uint8_t maxGradient = 100;
+
+private:
+    void removeUnitOnTerrain(ObjectId id);
 };

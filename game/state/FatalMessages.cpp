@@ -4,6 +4,7 @@ namespace {
 
 constexpr int messageCount = 10;
 
+// Text 7 names no product: it asks for an accelerated display device.
 const char* const englishMessages[messageCount] = {
     "Please report '",
     "' to our hotline.",
@@ -15,24 +16,24 @@ const char* const englishMessages[messageCount] = {
     "Only a software 3D device could be started.\nThe editor needs an accelerated display device; please check the "
     "display driver.",
     "Could not read the configuration (%s) properly.\nPlease deinstall this product and install it again.",
-    nullptr,
+    "Error in AI-Script (%s). Function %s not defined!",
 };
 
-// Plain ASCII: the message boxes take 8-bit text.
+// Code page 1252, as every built-in 8-bit text: 0xFC is u-umlaut, 0xE4 a-umlaut.
 const char* const germanMessages[messageCount] = {
-    "Bitte melden Sie '",
+    "Bitte senden Sie '",
     "' an unsere Hotline.",
-    "Unbehandelte Ausnahme",
-    "Programm wird beendet...",
-    "Die Spieldaten konnten nicht geoeffnet werden!",
-    "Keine passende Grafikkarte gefunden!\nIhre Grafikkarte bietet nicht mindestens 800x600x16 mit dem "
-    "Texturformat 4444",
-    "Windows hat keinen Speicher mehr!",
-    "Es konnte nur ein 3D-Geraet in Software gestartet werden.\nDer Editor braucht ein beschleunigtes Anzeigegeraet; "
-    "bitte pruefen Sie den Grafiktreiber.",
-    "Die Konfiguration (%s) konnte nicht richtig gelesen werden.\nBitte deinstallieren Sie dieses Produkt und "
-    "installieren Sie es erneut.",
-    nullptr,
+    "Unerwarteter Fehler in Anwendung",
+    "Fehler",
+    "Konnte Spieldaten nicht laden!",
+    "Konnte keine geeignete Grafikkarte finden!\nMindestanforderungen der Grafikkarte: 800x600x16 Textureformat 4444",
+    "Es ist nicht gen\xFCgend Speicher vorhanden!",
+    "Es konnte nur ein 3D-Ger\xE4t in Software gestartet werden.\nDer Editor braucht ein beschleunigtes "
+    "Anzeigeger\xE4t; bitte pr\xFC"
+    "fen Sie den Grafiktreiber.",
+    "Die Konfiguration (%s) konnte nicht vollst\xE4ndig gelesen werden.\nBitte deinstallieren sie das Produkt und "
+    "installieren sie es erneut.",
+    "Fehler im AI-Script (%s). Die Funktion %s gibt es nicht!",
 };
 
 int selectedLanguage = 0;

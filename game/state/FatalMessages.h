@@ -1,4 +1,5 @@
-// The fatal texts shown when the program cannot go on, in English or German.
+// The fatal texts shown when the program cannot go on, in English or German
+// (code page 1252; the platform's message box shows them as UTF-8).
 #pragma once
 
 // 1 selects German, any other value English.

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/CodePage.h"
 
 #include "PlatformTestSupport.h"
 
@@ -45,4 +46,26 @@ TEST(MessageBox, headless_form_copes_with_missing_and_overlong_texts) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("[] xxx", 0), 0u);
     EXPECT_EQ(err.back(), '\n');
+}
+
+TEST(MessageBox, code_page_texts_are_shown_as_utf8) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"gen\xFCgend", "gen\xC3\xBCgend"}, Case{"\x80 5", "\xE2\x82\xAC 5"},
+                   Case{"a\x81", "a\xEF\xBF\xBD"}, Case{"plain", "plain"}}) {
+        char out[32];
+        cp1252ToUtf8(c.in, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    // A character that does not fit whole is left out, never cut in half.
+    char small[4];
+    cp1252ToUtf8("ab\xFC", small, sizeof small);
+    EXPECT_STREQ(small, "ab");
+
+    ScopedEnv headless("ZK3_HEADLESS", "1");
+    testing::internal::CaptureStderr();
+    showMessageBox(nullptr, "Es ist nicht gen\xFCgend Speicher vorhanden!", "Fehler");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Fehler] Es ist nicht gen\xC3\xBCgend Speicher vorhanden!\n");
 }

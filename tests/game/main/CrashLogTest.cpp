@@ -239,7 +239,7 @@ TEST(FatalHandlers, handle_unexpected_throws_bad_exception)
         testing::ExitedWithCode(0), "Unhandled Exception");
 }
 
-TEST(FatalMessages, german_falls_back_to_english_where_it_has_no_text)
+TEST(FatalMessages, german_and_english_tables_and_indexes_outside_them)
 {
     setMessageLanguage(0);
     EXPECT_STREQ(getFatalMessage(4), "Could not open game data!");
@@ -249,7 +249,7 @@ TEST(FatalMessages, german_falls_back_to_english_where_it_has_no_text)
     setMessageLanguage(1);
     EXPECT_STRNE(getFatalMessage(2), "Unhandled Exception");
     EXPECT_NE(std::string(getFatalMessage(8)).find("%s"), std::string::npos);
-    EXPECT_STREQ(getFatalMessage(9), "");
+    EXPECT_STREQ(getFatalMessage(9), "Fehler im AI-Script (%s). Die Funktion %s gibt es nicht!");
     std::string germanSoftwareDevice = getFatalMessage(7);
     setMessageLanguage(0);
     EXPECT_FALSE(germanSoftwareDevice.empty());

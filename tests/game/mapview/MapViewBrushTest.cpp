@@ -161,12 +161,12 @@ TEST(TerrainBrush, strokes_paint_the_type_and_keys_reach_the_view)
     rig.root.postMove(rig.screenOfCell(5, 5));
     rig.root.postPress(KEY_LEFT_BUTTON);
     const uint32_t word = rig.map().getTerrainAt({5, 5});
-    EXPECT_EQ(terrainType(word), 0u);
+    EXPECT_LT(terrainType(word), 2u);  // variant 0: either type of the water class
     EXPECT_EQ(terrainHeight(word), 33u);
     EXPECT_EQ(terrainIsle(word), 7u);
     EXPECT_EQ(word & TerrainBits::Road, 0u);
     rig.root.postDrag(rig.screenOfCell(6, 5));
-    EXPECT_EQ(terrainType(rig.map().getTerrainAt({6, 5})), 0u);
+    EXPECT_LT(terrainType(rig.map().getTerrainAt({6, 5})), 2u);
     rig.root.postRelease(KEY_RIGHT_BUTTON);  // only the left release ends a stroke
     EXPECT_TRUE(s->stroking);
     rig.root.postRelease(KEY_LEFT_BUTTON);

@@ -1,0 +1,206 @@
+#include "TerrainEditRig.h"
+
+#include "functional/random/CRandom.h"
+#include "game/state/TerrainClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+TEST(EditorAltitude, is_water_by_the_four_cells_around_a_point)
+{
+    TerrainEditRig rig;
+    // Water at columns 0..4, land (grass) elsewhere, height 50 everywhere.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 5; ++x)
+            rig.set(x, y, 0, 0, 50);
+    EXPECT_TRUE(rig.view->isWater({16, 0}));  // (width, 0) lies outside
+    EXPECT_TRUE(rig.view->isWater({-1, 3}));
+    EXPECT_EQ(rig.heightAt(15, 0), 50u);
+
+    EXPECT_TRUE(rig.view->isWater({2, 8}));  // all water: only the point goes to 0
+    EXPECT_EQ(rig.heightAt(2, 8), 0u);
+    EXPECT_EQ(rig.heightAt(1, 8), 50u);
+
+    EXPECT_FALSE(rig.view->isWater({10, 8}));  // all land: nothing changes
+    EXPECT_EQ(rig.heightAt(10, 8), 50u);
+
+    EXPECT_TRUE(rig.view->isWater({5, 8}));  // the shore: 0 there, the gradient pulls its neighbours
+    EXPECT_EQ(rig.heightAt(5, 8), 0u);
+    rig.view->maxGradient = 20;
+    rig.set(5, 12, 3, 0, 200);
+    rig.set(6, 12, 3, 0, 200);
+    EXPECT_TRUE(rig.view->isWater({5, 12}));
+    EXPECT_EQ(rig.heightAt(5, 12), 0u);
+    EXPECT_EQ(rig.heightAt(6, 12), 20u);
+    EXPECT_EQ(rig.heightAt(6, 13), 40u);
+}
+
+TEST(EditorAltitude, forcing_0_into_a_250_plateau_at_gradient_100_leaves_0_100_and_200)
+{
+    TerrainEditRig rig;
+    rig.fill(3, 0, 250);
+    rig.view->setAltitudeAtBrutally({8, 8}, 0, &rig.map());
+    EXPECT_EQ(rig.heightAt(8, 8), 0u);
+    for (auto [dx, dy] : {std::pair{0, 1}, {1, 0}, {0, -1}, {-1, 0}})
+        EXPECT_EQ(rig.heightAt(8 + dx, 8 + dy), 100u) << dx << "," << dy;
+    for (auto [dx, dy] : {std::pair{1, 1}, {1, -1}, {-1, 1}, {-1, -1}})
+        EXPECT_EQ(rig.heightAt(8 + dx, 8 + dy), 200u) << dx << "," << dy;
+    std::set<uint32_t> seen;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            seen.insert(rig.heightAt(x, y));
+    EXPECT_EQ(seen, (std::set<uint32_t>{0, 100, 200}));
+
+    // Settled already: the point at the altitude and every neighbour within a..a+g.
+    rig.fill(3, 0, 60);
+    rig.set(8, 8, 3, 0, 10);
+    rig.set(0, 0, 3, 0, 200);
+    rig.view->setAltitudeAtBrutally({8, 8}, 10, &rig.map());
+    EXPECT_EQ(rig.heightAt(0, 0), 200u);
+}
+
+TEST(EditorAltitude, the_water_plane_levels_water_and_borders_and_keeps_the_gradient)
+{
+    for (int size : {16, 256}) {
+        TerrainEditRig rig(size, size);
+        crtSrand(7);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                rig.set(x, y, (x / 4 + y / 3) % 3 == 0 ? 0 : 3, 0, uint32_t(crtRand() % 256));
+        rig.view->maxGradient = 30;
+        rig.view->makeWaterPlane();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (x == 0 || y == 0 || rig.typeAt(x, y) == 0) {
+                    ASSERT_EQ(rig.heightAt(x, y), 0u) << x << "," << y;
+                }
+                if (x > 0) {
+                    ASSERT_LE(std::abs(int(rig.heightAt(x, y)) - int(rig.heightAt(x - 1, y))), 30) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(EditorTiles, a_tile_on_the_first_cell_of_an_old_2x2_first_gives_its_cells_1x1_tiles_and_keeps_heights)
+{
+    // Grass type 3: a 2 x 2 tile (0..3) and a 1 x 1 tile (4); type 4, grass variant 2: a 1 x 1 tile.
+    TerrainEditRig rig(16, 16,
+                       {{0, {0}}, {0, {0}}, {1, {0}}, {2, {0, 0x00010000, 0x01000000, 0x01010000, 0}}, {2, {0}},
+                        {3, {0}}});
+    rig.fill(3, 4, 0);
+    const int cells[4][2] = {{4, 4}, {4, 5}, {5, 4}, {5, 5}};
+    for (int k = 0; k < 4; ++k) {
+        const Point<int> at{cells[k][0], cells[k][1]};
+        rig.set(at.x, at.y, 3, uint32_t(k), uint32_t(10 * (k + 1)));
+        rig.map().setTerrainAt(at, rig.map().getTerrainAt(at) | 9u << 20 | 0xF0000000u);
+    }
+    const int32_t before = rig.map().getChangeCount();
+    rig.view->setTerrainTileAt({4, 4}, 2, 2, &rig.map(), &rig.mgr);
+    EXPECT_EQ(rig.map().getChangeCount(), before + 1);
+    struct Expect {
+        int x, y;
+        uint32_t tile, height;
+    };
+    for (Expect e : {Expect{4, 4, 0x400, 10}, {4, 5, 0x304, 20}, {5, 4, 0x304, 30}, {5, 5, 0x304, 40}}) {
+        const uint32_t word = rig.map().getTerrainAt({e.x, e.y});
+        EXPECT_EQ(word & 0xFFF, e.tile) << e.x << "," << e.y;
+        EXPECT_EQ(terrainHeight(word), e.height) << e.x << "," << e.y;
+        EXPECT_EQ(word & 0xF0000000u, 0u) << e.x << "," << e.y;
+        EXPECT_EQ(terrainIsle(word), 9u) << e.x << "," << e.y;
+    }
+
+    // A 2 x 2 tile is laid column by column from its first cell.
+    TerrainEditRig square(16, 16, {{0, {0}}, {0, {0}}, {1, {0}}, {2, {0}}, {2, {0, 0x00010000, 0x01000000, 0x01010000}},
+                                   {3, {0}}});
+    square.fill(3, 0, 5);
+    square.view->setTerrainTileAt({7, 7}, 2, 2, &square.map(), &square.mgr);
+    for (Expect e : {Expect{7, 7, 0x400, 5}, {7, 8, 0x401, 5}, {8, 7, 0x402, 5}, {8, 8, 0x403, 5}})
+        EXPECT_EQ(square.map().getTerrainAt({e.x, e.y}) & 0xFFF, e.tile) << e.x << "," << e.y;
+}
+
+TEST(EditorTiles, grass_beside_desert_keeps_or_brings_a_ring_of_its_first_variant)
+{
+    struct Case {
+        int32_t variant;
+        uint32_t ringType;
+    };
+    // Variant 1 is the transition variant: desert may touch it. Variant 2 brings a ring of variant 1.
+    for (Case c : {Case{1, 2}, Case{2, 3}}) {
+        TerrainEditRig rig;
+        rig.fill(2, 0, 40);
+        rig.view->setTerrainTileAt({8, 8}, 2, c.variant, &rig.map(), &rig.mgr);
+        // Desert re-tiles the painted cell too: only variant 1 stands beside it.
+        EXPECT_EQ(rig.typeAt(8, 8), 3u) << c.variant;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx || dy) {
+                    EXPECT_EQ(rig.typeAt(8 + dx, 8 + dy), c.ringType) << c.variant << ": " << dx << "," << dy;
+                    EXPECT_EQ(rig.heightAt(8 + dx, 8 + dy), 40u);
+                }
+            }
+        EXPECT_EQ(rig.typeAt(10, 8), 2u);
+        EXPECT_EQ(rig.typeAt(8, 5), 2u);
+    }
+}
+
+TEST(EditorTiles, random_painting_of_a_random_map_always_ends)
+{
+    TerrainEditRig rig(32, 32);
+    crtSrand(1234);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            rig.set(x, y, uint32_t(crtRand() % 7), 0, 0);  // type 6 is undefined
+    const int32_t before = rig.map().getChangeCount();
+    for (int n = 0; n < 300; ++n) {
+        const Point<int> at{crtRand() % 34 - 1, crtRand() % 34 - 1};
+        rig.view->setTerrainTileAt(at, crtRand() % 4, crtRand() % 3, &rig.map(), &rig.mgr);
+    }
+    EXPECT_GT(rig.map().getChangeCount(), before + 250);
+    int undefined = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            undefined += rig.classAt(x, y) < 0;
+    EXPECT_LT(undefined, 32 * 32 / 7);
+}
+
+TEST(EditorTiles, a_class_or_type_without_fitting_tiles_is_refused)
+{
+    // Desert has no type; swamp's type has tiles that only continue; grass has no 1 x 1 tile.
+    TerrainEditRig rig(16, 16, {{0, {0}}, {2, {0, 0x00010000, 0x01000000, 0x01010000}}, {3, {0x00010000}}});
+    rig.fill(0, 0, 30);
+    const uint32_t before = rig.map().getTerrainAt({3, 3});
+    for (int32_t cls : {1, 3, 7, -1})
+        rig.view->setTerrainTileAt({3, 3}, cls, 0, &rig.map(), &rig.mgr);
+    rig.view->setTerrainTileAt({3, 3}, 0, 5, &rig.map(), &rig.mgr);  // variant beyond the table's types
+    EXPECT_EQ(rig.map().getTerrainAt({3, 3}), before);
+    EXPECT_EQ(EIGMapView::any1x1Tile(2, 1, &rig.mgr), -1);
+    EXPECT_EQ(EIGMapView::anyTile(3, 1, &rig.mgr), -1);
+    EXPECT_EQ(EIGMapView::anyTile(1, 1, &rig.mgr), -1);
+    EXPECT_EQ(EIGMapView::anyTile(2, 1, &rig.mgr), 0x100);
+}
+
+TEST(EditorTiles, class_runs_and_variants)
+{
+    TerrainEditRig rig;
+    struct Case {
+        uint32_t type;
+        int32_t cls, variant;
+    };
+    for (Case c : {Case{0, 0, 0}, {1, 0, 1}, {2, 1, 1}, {3, 2, 1}, {4, 2, 2}, {5, 3, 1}}) {
+        EXPECT_EQ(terrainClassOf(rig.mgr, c.type), c.cls) << c.type;
+        EXPECT_EQ(variantWithinClass(rig.mgr, c.type, c.cls), c.variant) << c.type;
+    }
+    EXPECT_EQ(terrainClassOf(rig.mgr, 9), -1);
+    EXPECT_EQ(firstTypeOfClass(rig.mgr, 2, 16), 3);
+    EXPECT_EQ(classRunLength(rig.mgr, 3), 2);
+    EXPECT_EQ(pickTerrainType(rig.mgr, 2, 2, 16), 4);
+    std::set<int32_t> drawn;
+    for (int n = 0; n < 50; ++n)
+        drawn.insert(pickTerrainType(rig.mgr, 0, 0, 16));
+    EXPECT_EQ(drawn, (std::set<int32_t>{0, 1}));
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "game/state/LoadingProgress.h"
+
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
+#include "functional/render/DataCache.h"
+#include "platform/Window.h"
+
+#include "fixtures/PackedSampleData.h"
+#include "fixtures/RecordingDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class LoadingScreen : public testing::Test {
+protected:
+    LoadingScreen()
+    {
+        environment.setDisplaySize(800, 600);
+        environment.init(&driver);
+    }
+    ~LoadingScreen() override { environment.init(nullptr); }
+    // Whether the call presented a frame.
+    bool paints(int stage, int total, int value)
+    {
+        const size_t before = driver.callsStartingWith("performSwap").size();
+        showLoadingProgress(stage, total, value);
+        return driver.callsStartingWith("performSwap").size() > before;
+    }
+
+    RecordingDriver driver;
+    InGamePainterEnvironment environment;
+};
+
+// The remembered stage, total and value last for the run: each test starts with a stage of its own.
+TEST_F(LoadingScreen, repaints_for_a_new_stage_or_total_the_value_0_and_each_hundredth)
+{
+    struct Step {
+        int stage, total, value;
+        bool paints;
+    };
+    const Step steps[] = {
+        {10, 100, 0, true},  {10, 100, 0, true},    {10, 100, 1, true},    {10, 100, 1, false},
+        {10, 100, 2, true},  {11, 1000, 0, true},   {11, 1000, 1, false},  {11, 1000, 9, false},
+        {11, 1000, 10, true}, {11, 1000, 19, false}, {11, 1000, 20, true},  {11, 500, 20, true},
+        {12, 100, 50, true}, {12, 100, 40, true},   {12, 0, 40, false},    {12, -5, 41, false},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(paints(s.stage, s.total, s.value), s.paints) << s.stage << " " << s.total << " " << s.value;
+}
+
+TEST_F(LoadingScreen, without_a_drawing_context_nothing_is_drawn_but_the_progress_is_remembered)
+{
+    InGamePainterEnvironment* const context = thePainterEnvironment;
+    const size_t swaps = driver.callsStartingWith("performSwap").size();
+    thePainterEnvironment = nullptr;
+    showLoadingProgress(20, 100, 50);
+    thePainterEnvironment = context;
+    EXPECT_EQ(driver.callsStartingWith("performSwap").size(), swaps);
+    EXPECT_FALSE(paints(20, 100, 50));
+    EXPECT_TRUE(paints(20, 100, 51));
+}
+
+TEST(LoadingBar, frame_bar_and_glow_strips)
+{
+    std::vector<LoadingBarPiece> empty = loadingBarPieces(800, 600, 100, 0);
+    ASSERT_EQ(empty.size(), 2u);  // frame and an empty bar, no strip
+    EXPECT_TRUE(empty[0].frame);
+    EXPECT_EQ(empty[0].colour, 0xfca0);
+    EXPECT_EQ((std::vector<float>{empty[0].rect.x, empty[0].rect.y, empty[0].rect.width, empty[0].rect.height}),
+              (std::vector<float>{250, 550, 300, 20}));
+    EXPECT_EQ(empty[1].rect.width, 0.0f);
+
+    std::vector<LoadingBarPiece> full = loadingBarPieces(800, 600, 100, 100);
+    ASSERT_EQ(full.size(), 17u);
+    EXPECT_EQ((std::vector<float>{full[1].rect.x, full[1].rect.y, full[1].rect.width, full[1].rect.height}),
+              (std::vector<float>{252, 552, 296, 16}));
+    EXPECT_EQ(full[1].colour, 0xfa70);
+    float stripsWidth = 0;
+    float right = 252 + 296;
+    for (int i = 0; i < 15; ++i) {
+        const LoadingBarPiece& strip = full[size_t(2 + i)];
+        EXPECT_EQ(strip.rect.width, float(i + 1)) << i;
+        EXPECT_EQ(strip.rect.x + strip.rect.width, right) << i;  // each ends where the one to its right begins
+        EXPECT_EQ(strip.colour, 0xffff - i * 0x1111) << i;
+        EXPECT_GE(strip.rect.x, 252.0f);
+        right = strip.rect.x;
+        stripsWidth += strip.rect.width;
+    }
+    EXPECT_EQ(stripsWidth, 120.0f);
+
+    // A short bar cuts the strip reaching over its left edge and leaves out the rest.
+    std::vector<LoadingBarPiece> short_ = loadingBarPieces(800, 600, 296, 4);
+    ASSERT_EQ(short_.size(), 5u);
+    EXPECT_EQ(short_[4].rect.x, 252.0f);
+    EXPECT_EQ(short_[4].rect.width, 1.0f);
+    EXPECT_TRUE(loadingBarPieces(800, 600, 0, 0).empty());
+}
+
+// The real accelerated driver, headless: the frame reaches the screen.
+TEST(LoadingScreenFrame, the_bar_is_presented_below_the_logo)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    PackedSampleData data;
+    platform::Window window("loading", 800, 600, false, true);
+    std::unique_ptr<Renderdriver> driver(createD3DDriver(&window, nullptr, DisplaySettings{800, 600, 16, true}, nullptr));
+    ASSERT_NE(driver, nullptr);
+    InGamePainterEnvironment environment;
+    environment.setDisplaySize(800, 600);
+    ASSERT_TRUE(environment.init(driver.get()));
+    showLoadingProgress(30, 100, 50);
+    SurfaceDesc screen;
+    ASSERT_TRUE(driver->lockScreen(&screen));
+    auto at = [&](int x, int y) { return static_cast<uint16_t*>(screen.pixels)[y * screen.width + x]; };
+    const uint16_t frame = at(250, 560), filled = at(300, 560), empty = at(500, 560), black = at(5, 5);
+    driver->unlockScreen();
+    environment.init(nullptr);
+    EXPECT_EQ(black, 0);
+    EXPECT_NE(frame, 0);
+    EXPECT_NE(filled, 0);
+    EXPECT_NE(filled, frame);
+    EXPECT_EQ(empty, 0);  // right of the half-full bar
+}
+
+} // namespace
