@@ -13,6 +13,26 @@
 RoadContext roadContext;
 
 namespace {
+const void* roadContextTool = nullptr;
+}
+
+void claimRoadContext(const void* tool, InGamePainter* painter, std::function<void(int32_t)> updateRoadResources)
+{
+    roadContextTool = tool;
+    roadContext.painter = painter;
+    roadContext.updateRoadResources = std::move(updateRoadResources);
+}
+
+void releaseRoadContext(const void* tool)
+{
+    if (roadContextTool != tool)
+        return;
+    roadContextTool = nullptr;
+    roadContext.painter = nullptr;
+    roadContext.updateRoadResources = nullptr;
+}
+
+namespace {
 
 constexpr uint32_t OwnerPlayersFirst = 4;
 constexpr uint32_t OwnerPlayersLast = 11;
@@ -118,8 +138,9 @@ bool isPlayerOwner(uint32_t owner)
     return owner >= OwnerPlayersFirst && owner <= OwnerPlayersLast;
 }
 
-// The unit type record of a map object's unit, found again through the type index.
-RecordHandle unitTypeOfEntry(GameSession& session, const ObjectEntry& entry, RecordHandle* properties = nullptr)
+} // namespace
+
+RecordHandle unitTypeOfEntry(GameSession& session, const ObjectEntry& entry, RecordHandle* properties)
 {
     const RecordHandle props = session.unitPropertiesOf(entry);
     if (properties)
@@ -129,8 +150,6 @@ RecordHandle unitTypeOfEntry(GameSession& session, const ObjectEntry& entry, Rec
         return 0;
     return session.findUnitType(readField(session.getRecordData(parent), Fields::UnitTypes::Type));
 }
-
-} // namespace
 
 uint32_t wallPieceFor(uint32_t mask, bool family1007)
 {
@@ -299,22 +318,31 @@ void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, Recor
         const GfxMgr::GfxGroup* group = session->gfxMgr ? session->gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
         if (!group)
             return;
-        const double now = session->gameClock ? session->gameClock->getTime() : 0.0;
-        MapStore::activateAnimation(entry, 0, 0, now);
-        entry->flags |= OBJECT_FLAG_STRUCTURE;
-        const std::span<const int32_t> animations = group->getAnimations(getLevelOfDetail());
-        if (animations.size() > 40 && animations[40] != -1) {
-            entry->flags |= PreviewOverlay;
-            MapStore::activateAnimation(entry, 2, 40, now);
-        } else {
-            entry->flags &= ~PreviewOverlay;
-        }
-        entry->x = uint16_t(point.x + 1);
-        entry->y = uint16_t(point.y + 1);
-        const uint32_t x = entry->x, y = entry->y;
-        entry->drawKey = ((x + y) << 21) | ((((y - x) * 64) + 0x4000) & 0xFFFF);
+        startPieceAnimations(*entry, *group, session->gameClock ? session->gameClock->getTime() : 0.0);
+        placePieceObject(map, *entry, point);
         map.insertObject(object);
     });
+}
+
+void startPieceAnimations(ObjectEntry& entry, const GfxMgr::GfxGroup& group, double now)
+{
+    MapStore::activateAnimation(&entry, 0, 0, now);
+    entry.flags |= OBJECT_FLAG_STRUCTURE;
+    const std::span<const int32_t> animations = group.getAnimations(getLevelOfDetail());
+    if (animations.size() > 40 && animations[40] != -1) {
+        entry.flags |= PreviewOverlay;
+        MapStore::activateAnimation(&entry, 2, 40, now);
+    } else {
+        entry.flags &= ~PreviewOverlay;
+    }
+}
+
+void placePieceObject(const MapStore& map, ObjectEntry& entry, Point<int> cell)
+{
+    const int32_t x = cell.x + 1, y = cell.y + 1;
+    entry.x = uint16_t(std::clamp(x, 0, std::max(int32_t(map.getWidth()) - 1, 0)));
+    entry.y = uint16_t(std::clamp(y, 0, std::max(int32_t(map.getHeight()) - 1, 0)));
+    entry.setPixels(uint16_t((y - x) * 64 + 0x4000), uint16_t((x + y) * 32));
 }
 
 void makePlaneAt(Point<int> point, MapStore& map)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
+#include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"
 
 #include <cstdint>
@@ -23,6 +24,11 @@ struct RoadContext {
     std::function<void(int32_t)> updateRoadResources;
 };
 extern RoadContext roadContext;
+// A placing tool hands the segments its painter and its count of new road
+// cells. Tools replace each other before the old one goes, so only the last
+// tool to claim the context gives it up.
+void claimRoadContext(const void* tool, InGamePainter* painter, std::function<void(int32_t)> updateRoadResources);
+void releaseRoadContext(const void* tool);
 
 // Neighbour bits of road and wall masks.
 namespace WallMask {
@@ -55,12 +61,20 @@ uint32_t slopedWallPiece(uint32_t mask, bool family1007, int32_t gradient);
 uint32_t wallTileOfType(uint32_t type);
 // The first UnitTypes record in table order with the type number.
 RecordHandle findUnitTypeInOrder(GameSession& session, uint32_t type);
+// The unit type record of a map object's unit, found again through the type
+// index; 0 when the object's record is no unit. Its properties go to *properties.
+RecordHandle unitTypeOfEntry(GameSession& session, const ObjectEntry& entry, RecordHandle* properties = nullptr);
 
 int32_t getRoadPieceLimit(uint8_t player);
 bool mayBuildRoadAt(Point<int> point, MapStore& map);
 bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool allowOnGate, bool forbidMineGround);
 uint32_t getWallTileAt(Point<int> point, RecordHandle player, MapStore& map);
 void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, RecordHandle player, ObjectId object);
+// Starts a piece's animation (and its overlay animation 40 where the group has one) and marks it solid.
+void startPieceAnimations(ObjectEntry& entry, const GfxMgr::GfxGroup& group, double now);
+// Anchors a piece object at the bottom corner of the cell. Its home cell is the
+// next one down the map, kept inside the map at the last row and column.
+void placePieceObject(const MapStore& map, ObjectEntry& entry, Point<int> cell);
 // Corners outside the map are neither read nor written.
 void makePlaneAt(Point<int> point, MapStore& map);
 int32_t getXGradientAt(Point<int> point, MapStore& map);

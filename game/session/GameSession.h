@@ -496,6 +496,11 @@ public:
     // (0 when its record is no unit), and the builder's one user.
     RecordHandle getPlayerPropsOfType(RecordHandle unitType, RecordHandle player) const;
     RecordHandle unitPropertiesOf(const ObjectEntry& entry) const { return propertiesOfUnit(entry.recordHandle); }
+    // Destroys the player's objects on the cell, the last listed first.
+    void removeWallAt(const Point<int>& cell, RecordHandle player);
+    // A wall of 1007 pieces between the two cells with up to count wall
+    // buildings set into it at regular distances.
+    void buildWall(const Point<int>& from, const Point<int>& to, RecordHandle player, int32_t count);
 
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;

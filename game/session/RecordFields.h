@@ -138,6 +138,11 @@ namespace LivingStates {
 inline constexpr auto Id = recordField<int32_t>("LivingStates", "Id", 0);
 } // namespace LivingStates
 
+// Road tool: the amount of a good one road piece needs.
+namespace Requirements {
+inline constexpr auto Amount = recordField<int32_t>("Requirements", "Amount", 0);
+} // namespace Requirements
+
 namespace TradeStates {
 // A new pair of players starts with these bytes set to 1.
 inline constexpr CharsField States{{"TradeStates", "States", 0, 49}};
@@ -339,6 +344,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::Occupations::Kind.info,             Fields::Units::DoorUsers.info,
     Fields::UnitProperties::NameTextId.info,    Fields::Food::Event.info,
     Fields::UnitProperties::ToleratedMask.info,
+    Fields::Requirements::Amount.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

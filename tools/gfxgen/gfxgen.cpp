@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -967,7 +968,7 @@ Canvas drawWall(const UnitRecord& u)
 {
     Canvas c(128, 96);
     const bool stone = u.type.compare(0, 8, "Rampart2") == 0;
-    const int mask = std::atoi(u.type.c_str() + 9);
+    const int mask = int(std::strtol(u.type.c_str() + 9, nullptr, 16));
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
     const double cx = 64, cy = 64;
@@ -990,7 +991,7 @@ Canvas drawWall(const UnitRecord& u)
 Canvas drawGate(const UnitRecord& u)
 {
     Canvas c(128, 128);
-    const bool stone = u.type == "GateRampart";
+    const bool stone = u.type.compare(0, 7, "GateRam") == 0;
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     c.rect(24, 30, 44, 124, face);
     c.rect(84, 30, 104, 124, face);
@@ -1286,6 +1287,22 @@ bool writeMoveToolIcon(const fs::path& stage)
     return writeFile(stage / "imag" / "ei_move.tga", imageEntry(size, size, 0, 0, px));
 }
 
+// The icons the road tool shows beside the pointer for the goods a road piece
+// needs ("s" and the good's name in lower case): a log and a grey block.
+bool writeRoadResourceIcons(const fs::path& stage)
+{
+    std::vector<uint16_t> wood(16 * 16, 0), stone(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (y >= 5 && y <= 10 && x >= 1 && x <= 14)
+                wood[size_t(y * 16 + x)] = argb4444(1.0, x >= 12 ? Colour{0.8, 0.6, 0.35} : Colour{0.5, 0.3, 0.12});
+            if (y >= 3 && y <= 12 && x >= 2 && x <= 13)
+                stone[size_t(y * 16 + x)] = argb4444(1.0, y <= 5 ? Colour{0.75, 0.75, 0.78} : Colour{0.5, 0.5, 0.55});
+        }
+    return writeFile(stage / "imag" / "swood.tga", imageEntry(16, 16, 0, 0, wood)) &&
+           writeFile(stage / "imag" / "sstone.tga", imageEntry(16, 16, 0, 0, stone));
+}
+
 bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 {
     bool ok = false;
@@ -1410,6 +1427,7 @@ int main(int argc, char** argv)
               writeTitleButtons(stage) &&
               writeMapPictures(stage) &&
               writeEditorFramePictures(stage) &&
-              writeMoveToolIcon(stage);
+              writeMoveToolIcon(stage) &&
+              writeRoadResourceIcons(stage);
     return ok ? 0 : 1;
 }
