@@ -80,7 +80,7 @@ TEST(EditorRun, german_setting_gives_the_german_fatal_text)
     editor.writeRegistry("lang=text:de\n", "");
     EXPECT_EQ(editor.run(), 0);
     std::string output = editor.errorOutput();
-    EXPECT_TRUE(contains(output, "Die Spieldaten konnten nicht geoeffnet werden!")) << output;
+    EXPECT_TRUE(contains(output, "Konnte Spieldaten nicht laden!")) << output;
     EXPECT_FALSE(contains(output, "Could not open game data!")) << output;
 }
 
