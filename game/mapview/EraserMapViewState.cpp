@@ -80,12 +80,12 @@ void EraserMapViewState::eraseUnderMouse()
 {
     const Point<int> cell = cellUnderMouse(getMapView());
     const Point<int> size = editorEraserSize();
-    ObjectToolRecord record;
+    UndoAction record;
     record.x = cell.x;
     record.y = cell.y;
     record.areaWidth = size.x;
     record.areaHeight = size.y;
-    record.eraseMode = editorEraserFilter();
+    record.eraseMode = uint32_t(editorEraserFilter());
     ObjectEraserTool(true).apply(record);
 }
 

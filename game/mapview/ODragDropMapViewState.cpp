@@ -61,7 +61,7 @@ bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
         for (int32_t& v : view->getPainter()->selectionRect)
             v = 0;
         const Point<int> cell = cellUnderMouse(view);
-        ObjectToolRecord record;
+        UndoAction record;
         record.objectId = *session->selection.begin();
         record.x = cell.x;
         record.y = cell.y;
