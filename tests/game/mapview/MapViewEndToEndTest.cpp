@@ -4,6 +4,7 @@
 // checked after every step.
 #include "MapViewRig.h"
 #include "fixtures/MapViewScene.h"
+#include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/console/LevelOfDetail.h"
@@ -303,4 +304,18 @@ TEST(MapViewSampleData, the_stone_wall_piece_has_its_extra_animation_at_index_40
         EXPECT_NE(entries[40], -1);
         EXPECT_EQ(std::count(entries.begin(), entries.end(), -1), 39) << level;
     }
+}
+
+TEST(MapViewSampleData, the_move_tools_icon_is_a_light_cross_on_a_dark_plate)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    ImageDataCacheNode* icon = theDataCache().loadImage("ei_move.tga");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->surface.width, 24);
+    ASSERT_EQ(icon->surface.height, 24);
+    auto px = [&](int x, int y) { return static_cast<const uint16_t*>(icon->surface.pixels)[y * 24 + x]; };
+    EXPECT_EQ(px(0, 0) >> 12, 0) << "clear corners";
+    EXPECT_EQ(px(12, 3), px(12, 12)) << "the arrows are one colour";
+    EXPECT_NE(px(12, 12), px(6, 6)) << "the cross stands out from the plate";
 }
