@@ -1,6 +1,10 @@
 #include "game/mapview/EditorCalls.h"
 
+#include "functional/framework/Game.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/EraserSettings.h"
 #include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
 #include "game/state/InGameState.h"
 
 EditorCalls editorCalls;
@@ -12,43 +16,51 @@ GameSession* editorSession()
 
 IGMapView* editorMapView()
 {
-    return editorCalls.mapView ? editorCalls.mapView() : nullptr;
+    if (editorCalls.mapView)
+        return editorCalls.mapView();
+    auto* state = theGame ? dynamic_cast<InGameState*>(theGame->getCurrentState()) : nullptr;
+    return state ? state->getMapView() : nullptr;
 }
 
 void editorCloseUnitDialog()
 {
+    // The editor state has no unit dialog to close yet.
     if (editorCalls.closeUnitDialog)
         editorCalls.closeUnitDialog();
 }
 
 void editorRemoveUnit(ObjectId id)
 {
-    if (editorCalls.removeUnit) {
+    if (editorCalls.removeUnit)
         editorCalls.removeUnit(id);
-        return;
-    }
-    if (GameSession* session = editorSession())
+    else if (EditInGameState* editor = currentEditState())
+        editor->removeUnit(id);
+    else if (GameSession* session = editorSession())
         session->destroyUnit(id, 1);
 }
 
-void editorNewUndoAction(const ObjectToolRecord& record)
+void editorNewUndoAction(const UndoAction& record)
 {
     if (editorCalls.newUndoAction)
         editorCalls.newUndoAction(record);
+    else
+        newUndoAction(record);
 }
 
 void editorRefresh(bool panelsToo)
 {
     if (editorCalls.refreshEditorEnvironment)
         editorCalls.refreshEditorEnvironment(panelsToo);
+    else
+        refreshEditorEnvironment(panelsToo);
 }
 
 int32_t editorEraserFilter()
 {
-    return editorCalls.eraserFilter ? editorCalls.eraserFilter() : 0;
+    return editorCalls.eraserFilter ? editorCalls.eraserFilter() : eraserMode;
 }
 
 Point<int> editorEraserSize()
 {
-    return editorCalls.eraserSize ? editorCalls.eraserSize() : Point<int>{1, 1};
+    return editorCalls.eraserSize ? editorCalls.eraserSize() : eraserSize;
 }

@@ -13,9 +13,7 @@
 
 #include <new>
 
-namespace {
-
-void showFootprint(InGamePainter* painter, Point<int> size)
+void markFootprint(InGamePainter* painter, Point<int> size)
 {
     const uint32_t none[32] = {};
     painter->setPlacingMode(size.x, size.y);
@@ -24,8 +22,6 @@ void showFootprint(InGamePainter* painter, Point<int> size)
     painter->paintFlags &= ~PAINT_PLACING_BLOCKED;
     painter->setPlacingObject(none);
 }
-
-} // namespace
 
 Point<int> cellUnderMouse(IGMapView* view)
 {
@@ -47,7 +43,7 @@ EraserMapViewState::EraserMapViewState(IGMapView* view) : IGMapViewState(view)
 {
     traced("EraserMapViewState::EraserMapViewState", [&] {
         startMouseAnimation(8);
-        showFootprint(view->getPainter(), editorEraserSize());
+        markFootprint(view->getPainter(), editorEraserSize());
     });
 }
 
@@ -84,26 +80,30 @@ void EraserMapViewState::eraseUnderMouse()
 {
     const Point<int> cell = cellUnderMouse(getMapView());
     const Point<int> size = editorEraserSize();
-    ObjectToolRecord record;
+    UndoAction record;
     record.x = cell.x;
     record.y = cell.y;
     record.areaWidth = size.x;
     record.areaHeight = size.y;
-    record.eraseMode = editorEraserFilter();
+    record.eraseMode = uint32_t(editorEraserFilter());
     ObjectEraserTool(true).apply(record);
 }
 
-void startObjectEraser()
+void startMapViewTool(IGMapViewState* (*make)(IGMapView* view))
 {
     traced("IGMapView::pushMapViewState", [&] {
         IGMapView* view = editorMapView();
         if (!view)
             return;
-        // The previous tool goes first, so its destructor cannot reset the new footprint.
         view->popMapViewState();
-        auto* state = new (std::nothrow) EraserMapViewState(view);
+        IGMapViewState* state = make(view);
         if (!state)
             throw NoMoreMemoryException{};
         view->replaceMapViewState(state);
     });
+}
+
+void startObjectEraser()
+{
+    startMapViewTool([](IGMapView* view) -> IGMapViewState* { return new (std::nothrow) EraserMapViewState(view); });
 }

@@ -2,7 +2,6 @@
 
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/ConsoleFlags.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/main/MouseAnimation.h"
 #include "game/mapview/EraserMapViewState.h"
@@ -27,15 +26,10 @@ ODragDropMapViewState::ODragDropMapViewState(IGMapView* view) : IGMapViewState(v
     traced("ODragDropMapViewState::ODragDropMapViewState", [&] {
         startMouseAnimation(8);
         objectDragActive = true;
-        InGamePainter* painter = view->getPainter();
-        painter->setPlacingMode(1, 1);
+        view->getPainter()->setPlacingMode(1, 1);
         resetEditorStatusbarTool("ei_move.tga");
         setEditorStatusbarText(loadTableString(MOVE_TOOL_TEXT));
-        const uint32_t none[32] = {};
-        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-        flagShowActive = true;
-        painter->paintFlags &= ~PAINT_PLACING_BLOCKED;
-        painter->setPlacingObject(none);
+        markFootprint(view->getPainter(), {1, 1});
     });
 }
 
@@ -67,7 +61,7 @@ bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
         for (int32_t& v : view->getPainter()->selectionRect)
             v = 0;
         const Point<int> cell = cellUnderMouse(view);
-        ObjectToolRecord record;
+        UndoAction record;
         record.objectId = *session->selection.begin();
         record.x = cell.x;
         record.y = cell.y;
@@ -87,14 +81,5 @@ bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
 
 void startObjectDragDrop()
 {
-    traced("IGMapView::pushMapViewState", [&] {
-        IGMapView* view = editorMapView();
-        if (!view)
-            return;
-        view->popMapViewState();
-        auto* state = new (std::nothrow) ODragDropMapViewState(view);
-        if (!state)
-            throw NoMoreMemoryException{};
-        view->replaceMapViewState(state);
-    });
+    startMapViewTool([](IGMapView* view) -> IGMapViewState* { return new (std::nothrow) ODragDropMapViewState(view); });
 }

@@ -4,7 +4,7 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/session/GameSession.h"
 
-bool ObjectDragDropTool::apply(const ObjectToolRecord& record)
+bool ObjectDragDropTool::apply(const UndoAction& record)
 {
     return traced("ObjectDragDropTool::apply", [&] {
         const ObjectId id = record.objectId;
@@ -38,8 +38,8 @@ bool ObjectDragDropTool::apply(const ObjectToolRecord& record)
         object->y = uint16_t(target.y);
         map.setObject(id);
         if (recordUndo) {
-            ObjectToolRecord undo;
-            undo.kind = UNDO_MOVED_OBJECT;
+            UndoAction undo;
+            undo.kind = UndoAction::Moved;
             undo.objectId = id;
             undo.typeId = readField(data, Fields::UnitProperties::TypeId);
             // The same operation with this record puts the object back exactly.

@@ -12,7 +12,7 @@ public:
 
     // Moves objectId so that its footprint starts at (x, y); false when the
     // object is missing, its type unknown, or the target blocked or off the map.
-    virtual bool apply(const ObjectToolRecord& record);
+    virtual bool apply(const UndoAction& record);
 
     bool recordUndo;
 };

@@ -35,7 +35,7 @@ bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, int32
 
 } // namespace
 
-bool ObjectEraserTool::apply(const ObjectToolRecord& record)
+bool ObjectEraserTool::apply(const UndoAction& record)
 {
     return traced("ObjectEraserTool::apply", [&] {
         GameSession* session = editorSession();
@@ -56,13 +56,13 @@ bool ObjectEraserTool::apply(const ObjectToolRecord& record)
                     index = link.next;
                     const ObjectEntry* object = link.objectId ? map.getObject(link.objectId) : nullptr;
                     if (!object || met.contains(link.objectId) ||
-                        !matches(*session, link.objectId, *object, record.eraseMode))
+                        !matches(*session, link.objectId, *object, int32_t(record.eraseMode)))
                         continue;
                     met.insert(link.objectId);
                     // Written before anything goes, so each record shows the object as it stood.
                     if (recordUndo) {
-                        ObjectToolRecord undo;
-                        undo.kind = UNDO_ERASED_UNIT;
+                        UndoAction undo;
+                        undo.kind = UndoAction::Erased;
                         undo.x = object->x;
                         undo.y = object->y;
                         undo.typeId = object->typeId & 0xFFFF;

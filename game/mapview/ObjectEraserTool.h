@@ -18,7 +18,7 @@ public:
 
     // The rectangle's bottom-right cell is (x, y), its size (areaWidth,
     // areaHeight); false only without a game session.
-    virtual bool apply(const ObjectToolRecord& record);
+    virtual bool apply(const UndoAction& record);
 
     bool recordUndo;
 };

@@ -4,6 +4,7 @@
 // checked after every step.
 #include "MapViewRig.h"
 #include "fixtures/MapViewScene.h"
+#include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/console/LevelOfDetail.h"
@@ -61,7 +62,7 @@ struct EditorOnGeneratedMap : ::testing::Test {
         roadContext.player = me;
         editorCalls.session = [] { return current->session; };
         editorCalls.mapView = []() -> IGMapView* { return current->view; };
-        editorCalls.newUndoAction = [](const ObjectToolRecord& r) { current->undo.push_back(r); };
+        editorCalls.newUndoAction = [](const UndoAction& r) { current->undo.push_back(r); };
         editorCalls.eraserSize = [] { return Point<int>{1, 1}; };
         editorCalls.eraserFilter = [] { return 0; };
         area = findFreeLand();
@@ -159,7 +160,7 @@ struct EditorOnGeneratedMap : ::testing::Test {
     EIGMapView* view = nullptr;
     uint8_t savedFog = 0;
     Point<int> area{-1, -1};
-    std::vector<ObjectToolRecord> undo;
+    std::vector<UndoAction> undo;
 };
 
 } // namespace
@@ -256,7 +257,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     click(cell(6, 4));
     EXPECT_TRUE(gone(oak));
     ASSERT_EQ(undo.size(), 1u);
-    EXPECT_EQ(undo[0].kind, UNDO_ERASED_UNIT);
+    EXPECT_EQ(undo[0].kind, UndoAction::Erased);
     EXPECT_EQ((Point<int>{undo[0].x, undo[0].y}), (Point<int>{area.x + 6, area.y + 4}));
     EXPECT_FALSE(gone(settler));
 
@@ -282,7 +283,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     EXPECT_EQ(map.getLink(map.getCellValue(target)).objectId, settler);
     EXPECT_TRUE(session->selection.empty());
     ASSERT_EQ(undo.size(), 2u);
-    EXPECT_EQ(undo[1].kind, UNDO_MOVED_OBJECT);
+    EXPECT_EQ(undo[1].kind, UndoAction::Moved);
     EXPECT_EQ((Point<int>{undo[1].x, undo[1].y}), (Point<int>{area.x + 9, area.y + 9}));
     click(target, KEY_RIGHT_BUTTON);
     EXPECT_EQ(view->getMapViewState(), bottom);
@@ -303,4 +304,18 @@ TEST(MapViewSampleData, the_stone_wall_piece_has_its_extra_animation_at_index_40
         EXPECT_NE(entries[40], -1);
         EXPECT_EQ(std::count(entries.begin(), entries.end(), -1), 39) << level;
     }
+}
+
+TEST(MapViewSampleData, the_move_tools_icon_is_a_light_cross_on_a_dark_plate)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    ImageDataCacheNode* icon = theDataCache().loadImage("ei_move.tga");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon->surface.width, 24);
+    ASSERT_EQ(icon->surface.height, 24);
+    auto px = [&](int x, int y) { return static_cast<const uint16_t*>(icon->surface.pixels)[y * 24 + x]; };
+    EXPECT_EQ(px(0, 0) >> 12, 0) << "clear corners";
+    EXPECT_EQ(px(12, 3), px(12, 12)) << "the arrows are one colour";
+    EXPECT_NE(px(12, 12), px(6, 6)) << "the cross stands out from the plate";
 }

@@ -12,20 +12,20 @@ using namespace mapview;
 
 namespace {
 
-ObjectToolRecord eraseAt(Point<int> cell, int w, int h, int32_t filter = ERASE_EVERYTHING)
+UndoAction eraseAt(Point<int> cell, int w, int h, int32_t filter = ERASE_EVERYTHING)
 {
-    ObjectToolRecord r;
+    UndoAction r;
     r.x = cell.x;
     r.y = cell.y;
     r.areaWidth = w;
     r.areaHeight = h;
-    r.eraseMode = filter;
+    r.eraseMode = uint32_t(filter);
     return r;
 }
 
-ObjectToolRecord moveTo(ObjectId id, Point<int> cell)
+UndoAction moveTo(ObjectId id, Point<int> cell)
 {
-    ObjectToolRecord r;
+    UndoAction r;
     r.objectId = id;
     r.x = cell.x;
     r.y = cell.y;
@@ -82,8 +82,8 @@ TEST(ObjectEraser, a_building_is_erased_once_with_one_record_and_removals_run_ba
     // The scan starts at (6, 6), so the unit is met first.
     EXPECT_EQ(rig.removed, (std::vector<ObjectId>{house, unit}));
     ASSERT_EQ(rig.undo.size(), 2u);
-    const ObjectToolRecord& r = rig.undo[1];
-    EXPECT_EQ(r.kind, UNDO_ERASED_UNIT);
+    const UndoAction& r = rig.undo[1];
+    EXPECT_EQ(r.kind, UndoAction::Erased);
     EXPECT_EQ((Point<int>{r.x, r.y}), (Point<int>{5, 5}));
     EXPECT_EQ(r.typeId, ToolRig::houseType);
     EXPECT_EQ(r.areaWidth, 3);
@@ -100,7 +100,7 @@ TEST(ObjectEraser, cells_outside_the_map_are_skipped_and_empty_rectangles_scan_n
     const ObjectId beside = rig.place(4, {1, 0}, ToolRig::unitType);
     EXPECT_TRUE(ObjectEraserTool(true).apply(eraseAt({0, 0}, 3, 3)));
     EXPECT_EQ(rig.removed, (std::vector<ObjectId>{corner}));
-    for (const ObjectToolRecord& r : {eraseAt({1, 0}, 0, 3), eraseAt({1, 0}, 3, -1), eraseAt({40, 40}, 3, 3)})
+    for (const UndoAction& r : {eraseAt({1, 0}, 0, 3), eraseAt({1, 0}, 3, -1), eraseAt({40, 40}, 3, 3)})
         EXPECT_TRUE(ObjectEraserTool(true).apply(r));
     EXPECT_TRUE(onMap(rig, beside));
     EXPECT_EQ(rig.undo.size(), 1u);
@@ -123,7 +123,7 @@ TEST(ObjectDragDrop, a_one_cell_object_moves_to_the_cell_with_its_draw_position_
     EXPECT_EQ(rig.at({10, 12}), (std::vector<ObjectId>{id}));
     EXPECT_TRUE(rig.at({3, 4}).empty());
     ASSERT_EQ(rig.undo.size(), 1u);
-    EXPECT_EQ(rig.undo[0].kind, UNDO_MOVED_OBJECT);
+    EXPECT_EQ(rig.undo[0].kind, UndoAction::Moved);
     EXPECT_EQ(rig.undo[0].objectId, id);
     EXPECT_EQ(rig.undo[0].typeId, ToolRig::unitType);
     EXPECT_EQ((Point<int>{rig.undo[0].x, rig.undo[0].y}), (Point<int>{3, 4}));

@@ -20,7 +20,7 @@ struct ToolRig : MapViewRig {
 
     SampleDefinitionSession definition;  // mounts the staged sample definition
     CursorAnimations cursor;
-    std::vector<ObjectToolRecord> undo;
+    std::vector<UndoAction> undo;
     std::vector<ObjectId> removed;
     int closedDialogs = 0;
     int refreshes = 0;
@@ -47,7 +47,7 @@ struct ToolRig : MapViewRig {
             current->removed.push_back(id);
             current->session->mapStore.resetObject(id);
         };
-        editorCalls.newUndoAction = [](const ObjectToolRecord& r) { current->undo.push_back(r); };
+        editorCalls.newUndoAction = [](const UndoAction& r) { current->undo.push_back(r); };
         editorCalls.refreshEditorEnvironment = [](bool panelsToo) {
             EXPECT_TRUE(panelsToo);
             ++current->refreshes;
