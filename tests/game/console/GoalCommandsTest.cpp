@@ -12,14 +12,6 @@ namespace {
 
 using namespace Fields;
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 struct Row {
     std::string line;
     std::string answer;
