@@ -7,7 +7,6 @@
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"
 
-#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -19,11 +18,9 @@ constexpr uint32_t WorkerSupertype = 50;
 constexpr uint32_t ApprenticeType = 79;
 constexpr uint32_t RobberFortressType = 194;
 constexpr PlayerId FirstRegularPlayer = 4;
-constexpr int32_t BuildingSiteStatus = 8;
 constexpr int TargetRadius = 5;
 constexpr int32_t DiplomacyAlliance = 1;
 constexpr int32_t DiplomacyPeace = 2;
-constexpr int32_t DiplomacyWar = 3;
 
 // Selection flags of the range search around a target.
 constexpr uint32_t SelectCharacters = 0x1;
@@ -31,7 +28,6 @@ constexpr uint32_t SelectBuildings = 0x2;
 constexpr uint32_t SelectAtWar = 0x20;
 constexpr uint32_t SelectAtPeace = 0x40;
 constexpr uint32_t SelectOwn = 0x80;
-constexpr uint32_t SelectAnimals = 0x100;
 
 std::string count(int64_t n) { return std::to_string(n); }
 const std::string& truth(bool value) { return value ? trueText : falseText; }
@@ -132,18 +128,13 @@ void forEachUnitOf(GameSession& s, RecordHandle player, Visit&& visit)
         visit(unit);
 }
 
-// The player's units of one properties record; building sites only of buildings left out.
+// The player's units of one properties record, building sites of buildings left out.
 int finishedUnits(GameSession& s, RecordHandle properties, RecordHandle player)
 {
-    if (!properties || !player || !s.database)
-        return 0;
-    const bool building = categoryOf(s, properties) == Fields::UnitClasses::Building;
-    int n = 0;
-    for (RecordHandle unit = s.database->firstChild(properties, s.relations.Property2Unit); unit;
-         unit = s.database->nextChild(unit, s.relations.Property2Unit))
-        if (ownedBy(s, unit, player) && !(building && s.isUnitOnLivingStatus(unit, BuildingSiteStatus)))
-            ++n;
-    return n;
+    int sites = 0, finished = 0;
+    if (player)
+        s.getUnitCount(sites, finished, properties, player);
+    return finished;
 }
 
 int unitsOfType(GameSession& s, uint32_t type, RecordHandle player)
@@ -152,83 +143,11 @@ int unitsOfType(GameSession& s, uint32_t type, RecordHandle player)
     return s.countUnitsOfType(sites, finished, type, player);
 }
 
-// Least forms of three session queries the goal commands rest on, until the
-// session offers them.
-void appendUnitsNoBuildingSites(GameSession& s, std::list<uint32_t>& out, RecordHandle player,
-                                RecordHandle properties)
-{
-    std::list<uint32_t> units;
-    s.getUnitsOfPlayerAndType(units, player, properties);
-    for (RecordHandle unit : units)
-        if (!s.isUnitOnLivingStatus(unit, BuildingSiteStatus))
-            out.push_back(unit);
-}
-
-int settlerSatisfaction(GameSession& s, RecordHandle unit)
-{
-    const RecordHandle type = unitTypeOf(s, propertiesOf(s, unit));
-    if (!type || !s.isTypeOfType(type, SettlerSupertype))
-        return -1;
-    return readField(s.getRecordData(unit), Fields::Units::BaseSatisfaction);
-}
-
 int distanceOf(const Point<int>& a, const Point<int>& b)
 {
     const double dx = double(a.x) - double(b.x);
     const double dy = double(a.y) - double(b.y);
     return int(std::sqrt(dx * dx + dy * dy));
-}
-
-void unitsInRange(GameSession& s, std::list<uint32_t>& out, const Point<int>& centre, int range, RecordHandle asking,
-                  uint32_t flags)
-{
-    const PlayerId askingId = s.getPlayerId(asking);
-    const MapStore& map = s.mapStore;
-    const int lastX = int(map.getWidth()) - 1;
-    const int lastY = int(map.getHeight()) - 1;
-    const int x0 = std::clamp(centre.x - range, 0, lastX), x1 = std::clamp(centre.x + range, 0, lastX);
-    const int y0 = std::clamp(centre.y - range, 0, lastY), y1 = std::clamp(centre.y + range, 0, lastY);
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const Point<int> cell{x, y};
-            for (uint32_t link = map.getCellValue(cell); !(link & MapStore::ListEnd); link = map.getLink(link).next) {
-                const ObjectId id = map.getLink(link).objectId;
-                const ObjectEntry* entry = id ? map.getObject(id) : nullptr;
-                if (!entry || (entry->flags & ObjectFlags::Destroyed) || !entry->recordHandle)
-                    continue;
-                if (entry->x != x || entry->y != y || distanceOf(cell, centre) > range)
-                    continue;
-                const RecordHandle record = entry->recordHandle;
-                const uint32_t owner = objectOwner(id);
-                if (owner == AnimalPlayer) {
-                    if (flags & SelectAnimals)
-                        out.push_back(record);
-                    continue;
-                }
-                if (owner < FirstRegularPlayer || owner > RobberPlayer)
-                    continue;
-                if (s.database->getParent(record, s.relations.Master2Unit))
-                    continue;
-                const uint8_t category = categoryOf(s, propertiesOf(s, record));
-                if (!((category == Fields::UnitClasses::Building && (flags & SelectBuildings)) ||
-                      (category == Fields::UnitClasses::Person && (flags & SelectCharacters))))
-                    continue;
-                const RecordHandle player = s.database->getParent(record, s.relations.Player2Unit);
-                bool take = false;
-                if (askingId == AnimalPlayer)
-                    take = true;
-                else if (player == asking)
-                    take = flags & SelectOwn;
-                else {
-                    const int relation = s.getDiplomaticRelation(asking, player);
-                    take = (relation == DiplomacyPeace && (flags & SelectAtPeace)) ||
-                           (relation == DiplomacyWar && (flags & SelectAtWar));
-                }
-                if (take)
-                    out.push_back(record);
-            }
-        }
-    }
 }
 
 std::string countMotivation(GameSession& s, const GoalArguments& a, bool above)
@@ -241,7 +160,7 @@ std::string countMotivation(GameSession& s, const GoalArguments& a, bool above)
     s.getUnitsOfPlayerAndUnitType(settlers, player, SettlerSupertype);
     int n = 0;
     for (RecordHandle unit : settlers) {
-        const int satisfaction = settlerSatisfaction(s, unit);
+        const int satisfaction = s.getUnitsSatisfaction(unit);
         n += above ? satisfaction > threshold : satisfaction < threshold;
     }
     return count(n);
@@ -267,7 +186,7 @@ std::string campCountResources(std::vector<std::string>& arguments)
         s.getPropsFromTypeForPlayer(stores, StoreSupertype, player);
         std::list<uint32_t> units;
         for (RecordHandle store : stores)
-            appendUnitsNoBuildingSites(s, units, player, store);
+            s.getUnitsOfPlayerAndTypeNoBuildingSites(units, player, store);
         int64_t sum = 0;
         for (RecordHandle unit : units)
             sum += s.getResourceAmount(unit, resource);
@@ -337,9 +256,9 @@ std::string campIsSomeoneAtTarget(std::vector<std::string>& arguments)
         const RecordHandle player = a.player(0);
         Point<int> target;
         s.getUnitsPosition(target, a.unit(1));
-        std::list<uint32_t> found;
-        unitsInRange(s, found, target, TargetRadius, player,
-                     SelectOwn | SelectAtPeace | SelectAtWar | SelectBuildings | SelectCharacters);
+        std::list<RecordHandle> found;
+        s.getUnitsInRange(found, target, TargetRadius, player,
+                          SelectOwn | SelectAtPeace | SelectAtWar | SelectBuildings | SelectCharacters);
         return truth(!found.empty());
     });
 }

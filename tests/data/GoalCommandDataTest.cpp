@@ -44,11 +44,19 @@ TEST_F(GoalCommandsOnSampleData, each_goal_command_runs_for_each_people)
         const RecordHandle palace = make(id, 82, party, {20, y}, 0);
         const RecordHandle store = make(id, 94, party, {30, y});
         ASSERT_NE(session->addResourceToUnit(store, session->findByNameIndex(nameOf(11, 0).c_str()), 5), 0u);
-        make(id, 79, party, {22, y + 5});
+        const RecordHandle apprentice = make(id, 79, party, {22, y + 5});
         const RecordHandle settler = make(id, 45, party, {23, y + 5});
-        writeField(session->database->getRecordData(settler), Fields::Units::BaseSatisfaction, uint8_t(30));
-        const RecordHandle family = session->database->newRecord(session->tables.Families);
-        session->setUnitsFamily(family, settler);
+        // Two settlers of their own families, at satisfactions 0 and 30 without daily events.
+        DataBase& db = *session->database;
+        for (const RecordHandle unit : {apprentice, settler}) {
+            writeField(db.getRecordData(unit), Fields::Units::BaseSatisfaction, uint8_t(unit == settler ? 30 : 0));
+            while (const RecordHandle event = db.firstChild(unit, session->relations.unit2dailyEvent))
+                db.deleteRecord(event, 1);
+            if (!db.getParent(unit, session->relations.family2unit))
+                session->setUnitsFamily(db.newRecord(session->tables.Families), unit);
+        }
+        while (const RecordHandle event = db.firstChild(player, session->relations.player2dailyEvent))
+            db.deleteRecord(event, 1);
         for (uint32_t invention : {150u, 152u, 153u})
             make(id, invention, party, {0, 0}, 0);
         writeField(static_cast<uint8_t*>(session->database->getRecordData(player)),
@@ -79,11 +87,10 @@ TEST_F(GoalCommandsOnSampleData, each_goal_command_runs_for_each_people)
             {"has-invented(" + p + "," + nameOf(150, party) + ")", "1"},
             {"count-char-total(" + p + ")", "2"},
             {"kill-all-units-of-type(" + p + "," + nameOf(82, party) + ")", "0"},
-            // The settler at 30 and the apprentice at 0.
             {"count-units-under-motivation(" + p + ",31)", "2"},
             {"count-units-above-motivation(" + p + ",29)", "1"},
             {"all-enemies-killed(4)", party == 1 ? "1" : "0"},
-            {"count-families(" + p + ")", "1"},
+            {"count-families(" + p + ")", "2"},
             {"count-inventions-of-TL(" + p + ",3)", "1"},
             {"donated(" + p + "," + nameOf(11, 0) + ")", "9"},
             {"destroyRobberFortress()", "1"},

@@ -12,14 +12,6 @@ namespace {
 
 using namespace Fields;
 
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 struct Row {
     std::string line;
     std::string answer;
@@ -295,10 +287,17 @@ TEST_F(GoalCommands, inventions_characters_and_levels)
 
 TEST_F(GoalCommands, motivation_compares_each_settler_with_the_threshold)
 {
+    // Without daily events a settler's satisfaction is its own.
+    auto clearDailyEvents = [&](RecordHandle owner, uint32_t relation) {
+        while (const RecordHandle event = db->firstChild(owner, relation))
+            db->deleteRecord(event, 1);
+    };
     for (uint8_t satisfaction : {20, 50, 70}) {
         const RecordHandle settler = make(5, "Settler2", {10, 10});
         writeField(db->getRecordData(settler), Units::BaseSatisfaction, satisfaction);
+        clearDailyEvents(settler, session->relations.unit2dailyEvent);
     }
+    clearDailyEvents(p5, session->relations.player2dailyEvent);
     make(5, "Hut2", {20, 20});
     expectRows({
         {"count-units-under-motivation(5,50)", "1"},
@@ -334,10 +333,15 @@ TEST_F(GoalCommands, families_count_by_the_owner_of_their_first_member)
 {
     const int memberless = std::stoi(executeCommand("count-families(9)"));
     const int own = std::stoi(executeCommand("count-families(4)"));
+    // Each member leaves the family it was given at its making, which goes with it.
     auto family = [&](std::vector<RecordHandle> members) {
         const RecordHandle f = db->newRecord(session->tables.Families);
-        for (RecordHandle m : members)
+        for (RecordHandle m : members) {
+            const RecordHandle old = db->getParent(m, session->relations.family2unit);
             session->setUnitsFamily(f, m);
+            if (old && !db->firstChild(old, session->relations.family2unit))
+                db->deleteRecord(old, 1);
+        }
         return f;
     };
     family({make(4, "Settler1", {10, 10})});
