@@ -3,12 +3,9 @@
 #include "UnitRecords.h"
 #include "WorldTestSupport.h"
 #include "fixtures/PackedSampleSession.h"
-#include "functional/random/CRandom.h"
-#include "game/gfx/MapMgr.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <map>
 #include <vector>
 
@@ -157,36 +154,12 @@ TEST_F(StartSettlement, a_computer_player_gets_more_buildings_and_six_families_a
     EXPECT_EQ(s.getPlayersKing(p4), 0u);
 }
 
-struct SampleSettlement : PackedSampleSession {
-    void SetUp() override
-    {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
-        PackedSampleSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(start());
-    }
-    void TearDown() override
-    {
-        PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
-    }
-    uint32_t savedConditions[16] = {};
-};
+using SampleSettlement = StartedSampleSession;
 
 TEST_F(SampleSettlement, the_sample_data_settles_a_human_and_a_computer_player_on_a_generated_map)
 {
     GameSession& s = *session;
-    MapMgr mapMgr{&cache};
-    mapMgr.loadGroups();
-    s.mapStore.setMapMgr(&mapMgr);
-    std::array<uint8_t, 100> counts{};
-    counts[0] = 12;
-    counts[1] = 12;
-    counts[2] = 12;
-    crtSrand(5);
-    s.mapStore.generateMap(0, 30, 20, 30, 20, counts.data());
-    s.analyzeTerrain(1);
+    generateSampleMap();
     s.startLocalGame();
     const RecordHandle human = s.newPlayer(4, 100, "Human", false, 1, 1, false);
     const RecordHandle computer = s.newPlayer(5, 200, "Computer", true, 1, 2, false);
@@ -194,7 +167,6 @@ TEST_F(SampleSettlement, the_sample_data_settles_a_human_and_a_computer_player_o
     ASSERT_NE(computer, 0u);
     s.validateMap(human);
     s.validateMap(computer);
-    s.mapStore.setMapMgr(nullptr);
 
     const Settlement first = countSettlement(s, human), second = countSettlement(s, computer);
     EXPECT_EQ(first.palaces, 1);
