@@ -391,6 +391,11 @@ public:
     int getEventFromNeed(RecordHandle player, uint32_t type) const;
     void unlockResources();
     static void clearLoadingFlag() { loadingFlag = false; }
+    // Units: clears the site of a new building or resource: roads taken off,
+    // resources and flagged objects destroyed, blocked persons and animals
+    // moved. Flags bit 0: also the row and column beyond the high edges; bit
+    // 1: one more at the low edges.
+    void escapeFromBuildingSite(const Point<int>& position, const Point<int>& size, ObjectId building, int32_t flags);
     // Units: a player's start settlement around its start position, and the
     // end of a player with all its units.
     void validateMap(RecordHandle player);
