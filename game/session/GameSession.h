@@ -48,12 +48,6 @@ struct GameSessionHooks {
     std::function<void(bool destroyPlayers)> destroyCurrentMap;
     std::function<void()> erasePropertyCache;
     std::function<void(int minimum, int maximum, int value)> showLoadingProgress;
-    // The start settlement: the editor's start position of a player in screen
-    // coordinates (false: none), a ground tile painted with the editor's
-    // terrain brush, and a unit removed the way the editor removes one.
-    std::function<bool(PlayerId player, Point<float>& start)> playerStartPosition;
-    std::function<void(const Point<int>& cell, int32_t terrain)> paintStartTerrain;
-    std::function<void(ObjectId id)> removeEditorUnit;
 };
 void setGameSessionHooks(const GameSessionHooks& hooks);
 const GameSessionHooks& gameSessionHooks();

@@ -83,7 +83,8 @@ TEST_F(GoalCommandsOnSampleData, each_goal_command_runs_for_each_people)
             {"count-units-under-motivation(" + p + ",31)", "2"},
             {"count-units-above-motivation(" + p + ",29)", "1"},
             {"all-enemies-killed(4)", party == 1 ? "1" : "0"},
-            {"count-families(" + p + ")", "1"},
+            // The settler's, and the apprentice's, which came with it.
+            {"count-families(" + p + ")", "2"},
             {"count-inventions-of-TL(" + p + ",3)", "1"},
             {"donated(" + p + "," + nameOf(11, 0) + ")", "9"},
             {"destroyRobberFortress()", "1"},

@@ -334,10 +334,15 @@ TEST_F(GoalCommands, families_count_by_the_owner_of_their_first_member)
 {
     const int memberless = std::stoi(executeCommand("count-families(9)"));
     const int own = std::stoi(executeCommand("count-families(4)"));
+    // A new character comes with a family of its own; it goes when the character moves.
     auto family = [&](std::vector<RecordHandle> members) {
         const RecordHandle f = db->newRecord(session->tables.Families);
-        for (RecordHandle m : members)
+        for (RecordHandle m : members) {
+            const RecordHandle own = db->getParent(m, session->relations.family2unit);
             session->setUnitsFamily(f, m);
+            if (own && !db->firstChild(own, session->relations.family2unit))
+                db->deleteRecord(own, 1);
+        }
         return f;
     };
     family({make(4, "Settler1", {10, 10})});
