@@ -1,7 +1,7 @@
 // Unit creation and destruction on the packed sample data, as loading a large
 // map and clearing it do: 5,000 characters and 5,000 finished buildings on a
 // 256 x 256 map, then every one destroyed at once. Items are units, so the
-// reported rate gives the time per unit.
+// reported rate gives the time per unit; the median of five is reported.
 #include "functional/fs/FSCoolArchive.h"
 #include "functional/fs/FSRootSystem.h"
 #include "game/session/GameSession.h"
@@ -105,11 +105,15 @@ void BM_DestroyUnit(benchmark::State& state)
         const std::vector<ObjectId> made = game.create();
         state.ResumeTiming();
         game.destroy(made);
+        state.PauseTiming();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 2 * UnitsOfEachKind);
 }
 
-BENCHMARK(BM_NewUnit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DestroyUnit)->Unit(benchmark::kMillisecond);
+// Destroyed settlers leave their families and daily events in the database,
+// so each repetition starts a new game and runs once.
+BENCHMARK(BM_NewUnit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_DestroyUnit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 
 } // namespace

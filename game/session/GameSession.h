@@ -48,12 +48,6 @@ struct GameSessionHooks {
     std::function<void(bool destroyPlayers)> destroyCurrentMap;
     std::function<void()> erasePropertyCache;
     std::function<void(int minimum, int maximum, int value)> showLoadingProgress;
-    // The start settlement: the editor's start position of a player in screen
-    // coordinates (false: none), a ground tile painted with the editor's
-    // terrain brush, and a unit removed the way the editor removes one.
-    std::function<bool(PlayerId player, Point<float>& start)> playerStartPosition;
-    std::function<void(const Point<int>& cell, int32_t terrain)> paintStartTerrain;
-    std::function<void(ObjectId id)> removeEditorUnit;
 };
 void setGameSessionHooks(const GameSessionHooks& hooks);
 const GameSessionHooks& gameSessionHooks();
@@ -391,6 +385,11 @@ public:
     int getEventFromNeed(RecordHandle player, uint32_t type) const;
     void unlockResources();
     static void clearLoadingFlag() { loadingFlag = false; }
+    // Units: clears the site of a new building or resource: roads taken off,
+    // resources and flagged objects destroyed, blocked persons and animals
+    // moved. Flags bit 0: also the row and column beyond the high edges; bit
+    // 1: one more at the low edges.
+    void escapeFromBuildingSite(const Point<int>& position, const Point<int>& size, ObjectId building, int32_t flags);
     // Units: a player's start settlement around its start position, and the
     // end of a player with all its units.
     void validateMap(RecordHandle player);

@@ -3,6 +3,7 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
+#include "game/session/UnitWalks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +14,6 @@ using namespace Fields::UnitClasses;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint32_t ShipType = 1010;
 
-uint32_t cellDistance(const Point<int>& a, const Point<int>& b)
-{
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    return uint32_t(std::sqrt(dx * dx + dy * dy));
-}
-
 } // namespace
 
 RecordHandle GameSession::findNearestUnit(const Point<int>& start, RecordHandle player, RecordHandle properties,
@@ -28,22 +23,12 @@ RecordHandle GameSession::findNearestUnit(const Point<int>& start, RecordHandle 
         if (!bound() || !properties)
             return 0;
         const bool building = field(properties, Fields::UnitProperties::UnitClass) == Building;
-        uint32_t best = maxDistance;
-        RecordHandle result = 0;
-        for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-             unit = database->nextChild(unit, relations.Property2Unit)) {
-            if (database->getParent(unit, relations.Player2Unit) != player
-                || (building && isUnitOnLivingStatus(unit, BuildingSiteStatus)))
-                continue;
-            Point<int> cell{0, 0};
-            getUnitsPosition(cell, unit);
-            const uint32_t distance = cellDistance(start, cell);
-            if (distance < best) {
-                best = distance;
-                result = unit;
-            }
-        }
-        return result;
+        NearestUnit nearest(*this, start, double(maxDistance));
+        forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
+            if (!(building && isUnitOnLivingStatus(unit, BuildingSiteStatus)))
+                nearest.offer(unit);
+        });
+        return nearest.unit();
     });
 }
 
@@ -68,7 +53,7 @@ void GameSession::getUnitsInRange(std::list<RecordHandle>& out, const Point<int>
                     const ObjectId id = mapStore.getLink(link).objectId;
                     const ObjectEntry* entry = mapStore.getObject(id);
                     if (!entry || (entry->flags & ObjectFlags::Destroyed) || !entry->recordHandle
-                        || entry->x != x || entry->y != y || cellDistance(centre, cell) > uint32_t(std::max(range, 0)))
+                        || entry->x != x || entry->y != y || cellDistance(centre, cell) > std::max(range, 0))
                         continue;
                     const uint32_t owner = objectOwner(id);
                     const RecordHandle record = entry->recordHandle;

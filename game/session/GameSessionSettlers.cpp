@@ -3,6 +3,7 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
+#include "game/session/UnitWalks.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
@@ -31,12 +32,6 @@ void tellListeners(uint32_t mask, ObjectId id)
 {
     if (currentEnvironment)
         currentEnvironment->dispatchToListeners(mask, int32_t(id));
-}
-
-int cellDistance(const Point<int>& a, const Point<int>& b)
-{
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    return int(std::sqrt(dx * dx + dy * dy));
 }
 
 } // namespace
@@ -191,8 +186,7 @@ RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle 
             return 0;
         const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
         const uint32_t party = getPartyTypeOfPlayer(player);
-        RecordHandle best = 0;
-        int bestDistance = std::numeric_limits<int>::max();
+        NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
         for (RecordHandle place = database->firstChild(residentType, relations.who2livingplace); place;
              place = database->nextChild(place, relations.who2livingplace)) {
             const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
@@ -201,23 +195,14 @@ RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle 
                 continue;
             for (RecordHandle properties = getPropsIDFromTypeID(dwellingType, party, 0); properties;
                  properties = getPropsIDFromTypeID(dwellingType, party, properties))
-                for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-                     unit = database->nextChild(unit, relations.Property2Unit)) {
-                    if (database->getParent(unit, relations.Player2Unit) != player
-                        || isUnitOnLivingStatus(unit, BuildingSiteStatus)
-                        || getMaxInhabitans(unit) - getFreeFlats(unit) >= capacity
-                        || getUnitsDestructionRate(unit) > ruinThreshold)
-                        continue;
-                    Point<int> cell{0, 0};
-                    getUnitsPosition(cell, unit);
-                    const int distance = cellDistance(start, cell);
-                    if (distance < bestDistance) {
-                        best = unit;
-                        bestDistance = distance;
-                    }
-                }
+                forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
+                    if (!isUnitOnLivingStatus(unit, BuildingSiteStatus)
+                        && getMaxInhabitans(unit) - getFreeFlats(unit) < capacity
+                        && getUnitsDestructionRate(unit) <= ruinThreshold)
+                        nearest.offer(unit);
+                });
         }
-        return best;
+        return nearest.unit();
     });
 }
 
@@ -298,39 +283,27 @@ RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle 
         const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
         const bool guarded = isTypeOfType(employerType, GuardedEmployerType);
         const uint32_t party = getPartyTypeOfPlayer(player);
-        RecordHandle best = 0;
+        RecordHandle fewestWorkers = 0;
         int fewest = 7;
-        double nearest = std::numeric_limits<double>::max();
+        NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
         for (RecordHandle properties = getPropsIDFromTypeID(employerType, party, 0); properties;
              properties = getPropsIDFromTypeID(employerType, party, properties))
-            for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-                 unit = database->nextChild(unit, relations.Property2Unit)) {
-                if (database->getParent(unit, relations.Player2Unit) != player
-                    || isUnitOnLivingStatus(unit, BuildingSiteStatus)
-                    || getUnitsDestructionRate(unit) > damageThreshold)
-                    continue;
+            forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
+                if (isUnitOnLivingStatus(unit, BuildingSiteStatus) || getUnitsDestructionRate(unit) > damageThreshold)
+                    return;
                 int workers = 0;
                 for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
                      w = database->nextChild(w, relations.Employer2Unit))
                     ++workers;
-                if (guarded) {
-                    if (workers < field(unit, Fields::Units::GuardNumber) && workers < fewest) {
-                        best = unit;
-                        fewest = workers;
-                    }
-                    continue;
+                if (!guarded) {
+                    if (workers == 0)
+                        nearest.offer(unit);
+                } else if (workers < field(unit, Fields::Units::GuardNumber) && workers < fewest) {
+                    fewestWorkers = unit;
+                    fewest = workers;
                 }
-                if (workers)
-                    continue;
-                Point<int> cell{0, 0};
-                getUnitsPosition(cell, unit);
-                const int distance = cellDistance(start, cell);
-                if (distance < nearest) {
-                    best = unit;
-                    nearest = distance;
-                }
-            }
-        return best;
+            });
+        return guarded ? fewestWorkers : nearest.unit();
     });
 }
 

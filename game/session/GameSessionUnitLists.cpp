@@ -3,6 +3,7 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
+#include "game/session/UnitWalks.h"
 
 #include <cmath>
 #include <limits>
@@ -13,28 +14,17 @@ constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint32_t LaboratoryType = 116;
 constexpr uint32_t SchoolType = 120;
 
-double mapDistance(const Point<int>& a, const Point<int>& b)
-{
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    return std::trunc(std::sqrt(dx * dx + dy * dy));
-}
-
-} // namespace
-
-namespace {
-
-// Appends the units of the properties that belong to the player; sites only when asked.
-template <typename Out, typename IsSite>
-int appendUnitsOf(DataBase& db, const SessionRelations& relations, Out& out, RecordHandle player,
-                  RecordHandle properties, const IsSite& skip)
+// Appends the units of the properties that belong to the player, but those skip refuses.
+template <typename Out, typename Skip>
+int appendUnitsOf(const GameSession& session, Out& out, RecordHandle player, RecordHandle properties, const Skip& skip)
 {
     int count = 0;
-    for (RecordHandle unit = properties ? db.firstChild(properties, relations.Property2Unit) : 0; unit;
-         unit = db.nextChild(unit, relations.Property2Unit))
-        if (db.getParent(unit, relations.Player2Unit) == player && !skip(unit)) {
+    forUnitsOfPlayer(session, properties, player, [&](RecordHandle unit) {
+        if (!skip(unit)) {
             out.push_back(unit);
             ++count;
         }
+    });
     return count;
 }
 
@@ -44,7 +34,7 @@ int GameSession::getUnitsOfPlayerAndType(std::vector<RecordHandle>& out, RecordH
                                          RecordHandle properties) const
 {
     return traced("GameSession::getUnitsOfPlayerAndType", [&] {
-        return bound() ? appendUnitsOf(*database, relations, out, player, properties, [](RecordHandle) { return false; })
+        return bound() ? appendUnitsOf(*this, out, player, properties, [](RecordHandle) { return false; })
                        : 0;
     });
 }
@@ -53,7 +43,7 @@ int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::list<uint32_t>& out
                                                         RecordHandle properties) const
 {
     return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
-        return bound() ? appendUnitsOf(*database, relations, out, player, properties,
+        return bound() ? appendUnitsOf(*this, out, player, properties,
                                        [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
                        : 0;
     });
@@ -63,7 +53,7 @@ int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::vector<RecordHandle
                                                         RecordHandle properties) const
 {
     return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
-        return bound() ? appendUnitsOf(*database, relations, out, player, properties,
+        return bound() ? appendUnitsOf(*this, out, player, properties,
                                        [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
                        : 0;
     });
@@ -111,7 +101,7 @@ void GameSession::getPlayersLab(RecordHandle player, std::list<RecordHandle>& ou
         if (!bound() || !player)
             return;
         const RecordHandle lab = getPropsIDFromType(LaboratoryType, getPartyTypeOfPlayer(player), 0);
-        appendUnitsOf(*database, relations, out, player, lab,
+        appendUnitsOf(*this, out, player, lab,
                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
     });
 }
@@ -132,7 +122,7 @@ RecordHandle GameSession::getPlayersSchool(RecordHandle player) const
             return 0;
         const RecordHandle school = getPropsIDFromType(SchoolType, getPartyTypeOfPlayer(player), 0);
         std::list<RecordHandle> found;
-        appendUnitsOf(*database, relations, found, player, school,
+        appendUnitsOf(*this, found, player, school,
                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
         return found.empty() ? 0 : found.front();
     });
@@ -155,7 +145,7 @@ bool GameSession::isInRange(RecordHandle unit, uint32_t type) const
                     continue;
                 Point<int> at{0, 0};
                 getUnitsPosition(at, other);
-                if (mapDistance(cell, at) <= range)
+                if (cellDistance(cell, at) <= range)
                     return true;
             }
         }
@@ -178,8 +168,8 @@ namespace {
 
 // Adds to each type code's count the units of the player carrying its
 // properties; with a centre only those within the reach (0: each properties' range).
-int countPerType(const GameSession& session, DataBase& db, const SessionRelations& relations, RecordHandle player,
-                 std::map<uint16_t, int>& counts, const Point<int>* centre, int32_t radius, bool onlyActive)
+int countPerType(const GameSession& session, RecordHandle player, std::map<uint16_t, int>& counts,
+                 const Point<int>* centre, int32_t radius, bool onlyActive)
 {
     int total = 0;
     for (auto& [code, count] : counts) {
@@ -188,20 +178,18 @@ int countPerType(const GameSession& session, DataBase& db, const SessionRelation
         for (uint32_t p : properties) {
             const double reach =
                 radius == 0 ? double(readField(session.getRecordData(p), Fields::UnitProperties::MaxRange)) : radius;
-            for (RecordHandle unit = db.firstChild(p, relations.Property2Unit); unit;
-                 unit = db.nextChild(unit, relations.Property2Unit)) {
-                if (db.getParent(unit, relations.Player2Unit) != player
-                    || (onlyActive && !session.isBuildingActive(unit, false)))
-                    continue;
+            forUnitsOfPlayer(session, p, player, [&](RecordHandle unit) {
+                if (onlyActive && !session.isBuildingActive(unit, false))
+                    return;
                 if (centre) {
                     Point<int> at{0, 0};
                     session.getUnitsPosition(at, unit);
-                    if (mapDistance(*centre, at) > reach)
-                        continue;
+                    if (cellDistance(*centre, at) > reach)
+                        return;
                 }
                 ++count;
                 ++total;
-            }
+            });
         }
     }
     return total;
@@ -217,14 +205,14 @@ int GameSession::countUnitsOfTypeInRange(RecordHandle player, std::map<uint16_t,
             return 0;
         Point<int> middle{0, 0};
         getUnitsPosition(middle, centre);
-        return countPerType(*this, *database, relations, player, counts, &middle, radius, onlyActive);
+        return countPerType(*this, player, counts, &middle, radius, onlyActive);
     });
 }
 
 int GameSession::countUnitsOfType(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const
 {
     return traced("GameSession::countUnitsOfType", [&] {
-        return bound() ? countPerType(*this, *database, relations, player, counts, nullptr, 0, onlyActive) : 0;
+        return bound() ? countPerType(*this, player, counts, nullptr, 0, onlyActive) : 0;
     });
 }
 
@@ -254,22 +242,12 @@ RecordHandle GameSession::getNearestUnitOfPlayerAndType(RecordHandle centre, Rec
         Point<int> middle{0, 0};
         getUnitsPosition(middle, centre);
         const uint32_t party = getPartyTypeOfPlayer(player);
-        double best = std::numeric_limits<float>::max();
-        RecordHandle answer = 0;
+        NearestUnit nearest(*this, middle, std::numeric_limits<float>::max());
         for (RecordHandle p = getPropsIDFromType(type, party, 0); p; p = getPropsIDFromType(type, party, p))
-            for (RecordHandle unit = database->firstChild(p, relations.Property2Unit); unit;
-                 unit = database->nextChild(unit, relations.Property2Unit)) {
-                if (database->getParent(unit, relations.Player2Unit) != player
-                    || (onlyActive && !isBuildingActive(unit, false)))
-                    continue;
-                Point<int> at{0, 0};
-                getUnitsPosition(at, unit);
-                const double distance = mapDistance(middle, at);
-                if (distance < best) {
-                    best = distance;
-                    answer = unit;
-                }
-            }
-        return answer;
+            forUnitsOfPlayer(*this, p, player, [&](RecordHandle unit) {
+                if (!onlyActive || isBuildingActive(unit, false))
+                    nearest.offer(unit);
+            });
+        return nearest.unit();
     });
 }

@@ -6,6 +6,8 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "game/console/CommandMap.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/EditInGameState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,12 +58,11 @@ void GameSession::validateMap(RecordHandle player)
         if (!bound() || !player)
             return;
         const PlayerId id = getPlayerId(player);
-        const GameSessionHooks& hooks = gameSessionHooks();
-
-        // The editor's start position, else the record's own screen position.
+        // The editor's start position of the player, else the record's own.
+        EditInGameState* editor = currentEditState();
         Point<float> start{float(field(player, Fields::Players::StartX)), float(field(player, Fields::Players::StartY))};
-        if (hooks.playerStartPosition)
-            hooks.playerStartPosition(id, start);
+        if (const int32_t index = editor ? editor->getPlayerIndex(player) : -1; index > 0)
+            start = {editor->players[size_t(index)].startPos.x, editor->players[size_t(index)].startPos.y};
         const int32_t sx = int32_t(start.x), sy = int32_t(start.y);
         const Point<int> centre{((2 * sy - sx) >> 7) + 128, ((sx + 2 * sy) >> 7) - 128};
 
@@ -72,9 +73,9 @@ void GameSession::validateMap(RecordHandle player)
             for (int x = centre.x - 8; x <= centre.x + 7; ++x)
                 if (mapStore.isInside({x, y}))
                     area.push_back({x, y});
-        if (hooks.paintStartTerrain)
+        if (EIGMapView* view = editor ? dynamic_cast<EIGMapView*>(editor->getMapView()) : nullptr)
             for (const Point<int>& cell : area)
-                hooks.paintStartTerrain(cell, terrain);
+                view->setTerrainTileAt(cell, terrain, 2, &mapStore, mapMgr);
         mapStore.incrementChangeCount();
         executeCommand("validate-map()");
 
@@ -89,8 +90,8 @@ void GameSession::validateMap(RecordHandle player)
                     wild.push_back(object);
             }
         for (ObjectId object : wild) {
-            if (hooks.removeEditorUnit)
-                hooks.removeEditorUnit(object);
+            if (editor)
+                editor->removeUnit(object);
             else
                 destroyUnit(object, 1);
         }

@@ -23,6 +23,7 @@ constexpr uint32_t Complete = 1;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t GuildMemberStatus = 6;
+constexpr uint8_t DoorlessMasterBit = 0x20;
 constexpr uint32_t KeepFamily = 2;
 
 // Buildings and placed objects stand on the cell beyond their footprint's corner.
@@ -200,9 +201,15 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             const RecordHandle unit = database->newRecord(tables.Units);
             database->link(relations.Property2Unit, properties, unit);
             database->link(relations.Player2Unit, player, unit);
+            // A unit made inside a master leaves it through the door unless the
+            // master's properties say it has none.
+            bool usesDoor = false;
             if (otherEntry && otherEntry->recordHandle
-                && database->getRecordTable(otherEntry->recordHandle) == tables.Units)
+                && database->getRecordTable(otherEntry->recordHandle) == tables.Units) {
                 database->link(relations.Master2Unit, otherEntry->recordHandle, unit);
+                const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
+                usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
+            }
             if (isTypeOfType(typeRecord, CivilianType))
                 addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
             if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
@@ -211,6 +218,8 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             writeField(data.data(), Fields::Units::FromScreenPos, screen);
             writeField(data.data(), Fields::Units::ToScreenPos, screen);
             writeField(data.data(), Fields::Units::ObjectId, id);
+            if (usesDoor)
+                writeField(data.data(), Fields::Economy::UnitFlags, Fields::Units::UsesDoor);
             const uint16_t hitpoints = field(properties, Fields::UnitProperties::MaxHitpoints);
             const bool site = unitClass == Building && !(flags & Complete);
             writeField(data.data(), Fields::Units::Hitpoints, uint16_t(site ? hitpoints / 10 : hitpoints));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 using namespace Fields;
@@ -106,6 +109,29 @@ TEST_F(UnitMove, a_unit_climbs_onto_a_wall_and_back_into_its_tower)
     EXPECT_EQ(s.mapStore.getObject(loose)->x, 10);
     EXPECT_EQ(s.mapStore.getCellValue({20, 20}), MapStore::ListEnd);
     EXPECT_EQ(s.escapeUnit(loose, s.getUnitsObjectId(tower)), 1);
+}
+
+TEST_F(UnitMove, a_unit_made_inside_leaves_through_the_door_unless_its_master_has_none)
+{
+    const RecordHandle man = props(45, 1, 10), hut = props(85, 2, 100), tent = props(86, 2, 100);
+    writeField(sample.db->getRecordData(tent), UnitProperties::Flags, uint8_t(0x20));
+    const RecordHandle home = placed(4, hut, {5, 5}), camp = placed(4, tent, {9, 9});
+    const RecordHandle a = s.newUnit(4, man, home, 0, 0), b = s.newUnit(4, man, camp, 0, 0);
+    EXPECT_EQ(readField(s.getRecordData(a), Economy::UnitFlags) & Units::UsesDoor, Units::UsesDoor);
+    EXPECT_EQ(readField(s.getRecordData(b), Economy::UnitFlags) & Units::UsesDoor, 0u);
+    for (auto [unit, building, users] : {std::tuple{a, home, 1}, std::tuple{b, camp, 0}}) {
+        EXPECT_EQ(s.leaveUnit(unit, s.getUnitsObjectId(building), 0.0, 0, {4, 4}, 0), 0);
+        EXPECT_EQ(sample.db->getParent(unit, s.relations.Master2Unit), 0u);
+        EXPECT_EQ(readField(s.getRecordData(building), Units::DoorUsers), users);
+    }
+
+    // A unit of an inactive player that stands on the map already is refused with a log line.
+    const RecordHandle outside = placed(4, man, {2, 2});
+    s.activePlayerMask &= ~(1u << 4);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(s.stubLeaveUnit(s.getUnitsObjectId(outside), s.getUnitsObjectId(home), {4, 4}, 0, 0.0, 0), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("T45 will T85 verlassen ist aber schon in map!\n"),
+              std::string::npos);
 }
 
 } // namespace

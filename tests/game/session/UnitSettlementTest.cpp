@@ -3,12 +3,9 @@
 #include "UnitRecords.h"
 #include "WorldTestSupport.h"
 #include "fixtures/PackedSampleSession.h"
-#include "functional/random/CRandom.h"
-#include "game/gfx/MapMgr.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <map>
 #include <vector>
 
@@ -76,48 +73,32 @@ struct StartSettlement : UnitRecords {
             props(type, 1, 10);
         for (uint16_t good : {12, 15, 18, 19, 20})
             props(good, 3, 0, 0);
-        GameSessionHooks hooks;
-        hooks.playerStartPosition = [this](PlayerId id, Point<float>& at) {
-            if (!starts.contains(id))
-                return false;
-            at = starts[id];
-            return true;
-        };
-        hooks.paintStartTerrain = [this](const Point<int>& cell, int32_t terrain) { painted[cell.y * 64 + cell.x] = terrain; };
-        hooks.removeEditorUnit = [this](ObjectId id) {
-            removed.push_back(id);
-            s.destroyUnit(id, 1);
-        };
-        setGameSessionHooks(hooks);
     }
-    void TearDown() override { setGameSessionHooks({}); }
+    // Without an editor the settlement starts at the record's own screen position.
+    void startAt(RecordHandle player, uint16_t x, uint16_t y)
+    {
+        writeField(sample.db->getRecordData(player), Players::StartX, x);
+        writeField(sample.db->getRecordData(player), Players::StartY, y);
+    }
+    bool destroyed(ObjectId id) { return s.mapStore.getObject(id)->flags & ObjectFlags::Destroyed; }
 
     TerrainClasses classes;
-    std::map<PlayerId, Point<float>> starts;
-    std::map<int, int32_t> painted;
-    std::vector<ObjectId> removed;
 };
 
 TEST_F(StartSettlement, a_human_player_at_the_maps_corner_gets_its_palace_king_huts_and_four_families)
 {
-    starts[4] = {16384.0f, 0.0f}; // the cell (0, 0)
-    const RecordHandle tree = props(9, 6, 0), deer = props(50, 5, 0), hut = sample.session->findUnitTypeRecord(85);
+    startAt(p4, 16384, 0); // the cell (0, 0)
+    const RecordHandle tree = props(9, 6, 0), deer = props(50, 5, 0), hut = s.findUnitTypeRecord(85);
     const ObjectId inside = s.getUnitsObjectId(s.newUnit(ResourcePlayer, tree, Point<int>{7, 7}, 0, 0));
     const ObjectId animal = s.getUnitsObjectId(s.newUnit(AnimalPlayer, deer, Point<int>{0, 3}, 0, 0));
     const ObjectId outside = s.getUnitsObjectId(s.newUnit(ResourcePlayer, tree, Point<int>{8, 2}, 0, 0));
     const RecordHandle foreign = placed(5, hut, {6, 6});
 
     s.validateMap(p4);
-    EXPECT_EQ(painted.size(), 64u) << "the 16 x 16 area lies three quarters outside the map";
-    for (const auto& [cell, terrain] : painted) {
-        EXPECT_LT(cell % 64, 8);
-        EXPECT_LT(cell / 64, 8);
-        EXPECT_EQ(terrain, 2) << "tribe 100";
-    }
-    EXPECT_EQ(removed.size(), 2u);
-    EXPECT_TRUE(std::find(removed.begin(), removed.end(), inside) != removed.end());
-    EXPECT_TRUE(std::find(removed.begin(), removed.end(), animal) != removed.end());
-    EXPECT_FALSE(s.mapStore.getObject(outside)->flags & ObjectFlags::Destroyed);
+    // The 16 x 16 area lies three quarters outside the map.
+    EXPECT_TRUE(destroyed(inside));
+    EXPECT_TRUE(destroyed(animal));
+    EXPECT_FALSE(destroyed(outside));
     EXPECT_EQ(sample.db->getParent(foreign, s.relations.Player2Unit), p5) << "other players' units stay";
 
     const Settlement made = countSettlement(s, p4);
@@ -133,7 +114,10 @@ TEST_F(StartSettlement, a_human_player_at_the_maps_corner_gets_its_palace_king_h
 TEST_F(StartSettlement, a_computer_player_gets_more_buildings_and_six_families_and_a_missing_type_is_left_out)
 {
     writeField(sample.db->getRecordData(p5), Players::PlayerFlags, Players::AiPlayer);
-    starts[5] = {16384.0f, 2048.0f}; // the cell (32, 32)
+    startAt(p5, 16384, 2048); // the cell (32, 32): the area runs from 24 to 39
+    const RecordHandle tree = props(9, 6, 0);
+    const ObjectId corner = s.getUnitsObjectId(s.newUnit(ResourcePlayer, tree, Point<int>{24, 39}, 0, 0));
+    const ObjectId beyond = s.getUnitsObjectId(s.newUnit(ResourcePlayer, tree, Point<int>{40, 39}, 0, 0));
     testing::internal::CaptureStderr();
     s.validateMap(p5);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -141,13 +125,12 @@ TEST_F(StartSettlement, a_computer_player_gets_more_buildings_and_six_families_a
     EXPECT_EQ(made.buildings, (std::map<uint32_t, int>{{85, 4}, {94, 1}, {95, 1}, {120, 1}}));
     EXPECT_EQ(made.fullFamilies, 6);
     EXPECT_EQ(made.palaces, 1);
-    EXPECT_EQ(painted.size(), 256u);
-    EXPECT_EQ(painted.begin()->first, (32 - 8) * 64 + 32 - 8);
-
+    EXPECT_TRUE(destroyed(corner));
+    EXPECT_FALSE(destroyed(beyond));
     EXPECT_EQ(log.find("no place"), std::string::npos) << log;
 
-    // Player 4 has no start in the editor: its record's own position, the
-    // centre cell (128, 128) of a large map, lies outside this one and no
+    // Player 4 keeps the start its record was made with, the centre cell
+    // (128, 128) of a large map: it lies outside this one and no
     // building finds a place; the failed palace leaves the rest undone.
     testing::internal::CaptureStderr();
     s.validateMap(p4);
@@ -157,36 +140,12 @@ TEST_F(StartSettlement, a_computer_player_gets_more_buildings_and_six_families_a
     EXPECT_EQ(s.getPlayersKing(p4), 0u);
 }
 
-struct SampleSettlement : PackedSampleSession {
-    void SetUp() override
-    {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
-        PackedSampleSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(start());
-    }
-    void TearDown() override
-    {
-        PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
-    }
-    uint32_t savedConditions[16] = {};
-};
+using SampleSettlement = StartedSampleSession;
 
 TEST_F(SampleSettlement, the_sample_data_settles_a_human_and_a_computer_player_on_a_generated_map)
 {
     GameSession& s = *session;
-    MapMgr mapMgr{&cache};
-    mapMgr.loadGroups();
-    s.mapStore.setMapMgr(&mapMgr);
-    std::array<uint8_t, 100> counts{};
-    counts[0] = 12;
-    counts[1] = 12;
-    counts[2] = 12;
-    crtSrand(5);
-    s.mapStore.generateMap(0, 30, 20, 30, 20, counts.data());
-    s.analyzeTerrain(1);
+    generateSampleMap();
     s.startLocalGame();
     const RecordHandle human = s.newPlayer(4, 100, "Human", false, 1, 1, false);
     const RecordHandle computer = s.newPlayer(5, 200, "Computer", true, 1, 2, false);
@@ -194,7 +153,6 @@ TEST_F(SampleSettlement, the_sample_data_settles_a_human_and_a_computer_player_o
     ASSERT_NE(computer, 0u);
     s.validateMap(human);
     s.validateMap(computer);
-    s.mapStore.setMapMgr(nullptr);
 
     const Settlement first = countSettlement(s, human), second = countSettlement(s, computer);
     EXPECT_EQ(first.palaces, 1);

@@ -11,20 +11,7 @@
 
 namespace {
 
-struct SampleWorld : PackedSampleSession {
-    void SetUp() override
-    {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
-        PackedSampleSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(start());
-    }
-    void TearDown() override
-    {
-        PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
-    }
+struct SampleWorld : StartedSampleSession {
     RecordHandle unitOf(uint16_t typeId)
     {
         const RecordHandle properties = session->findUnitTypeRecord(typeId);
@@ -37,8 +24,6 @@ struct SampleWorld : PackedSampleSession {
     {
         return readField(session->getRecordData(session->findUnitTypeRecord(typeId)), field);
     }
-
-    uint32_t savedConditions[16] = {};
 };
 
 TEST_F(SampleWorld, ships_stand_on_the_coast_and_fighters_have_their_reach_and_transport_class)
@@ -64,17 +49,7 @@ TEST_F(SampleWorld, ships_stand_on_the_coast_and_fighters_have_their_reach_and_t
 TEST_F(SampleWorld, a_generated_map_is_cut_into_regions_and_a_footprint_finds_land)
 {
     GameSession& s = *session;
-    MapMgr mapMgr {&cache};
-    mapMgr.loadGroups();
-    s.mapStore.setMapMgr(&mapMgr);
-    std::array<uint8_t, 100> counts {};
-    counts[0] = 12;
-    counts[1] = 12;
-    counts[2] = 12;
-    crtSrand(5);
-    s.mapStore.generateMap(0, 30, 20, 30, 20, counts.data());
-    s.analyzeTerrain(1);
-    s.mapStore.setMapMgr(nullptr);
+    generateSampleMap();
 
     const int32_t regions = s.mapStore.getRegionCount();
     ASSERT_GE(regions, 2) << "the generator makes land and water";
