@@ -83,8 +83,14 @@ struct RoadBench {
     }
 };
 
-void dragRuns(benchmark::State& state, RSSegmentFactory& factory, RoadBench& bench)
+// Each iteration drags the pending run to the other of two far cells.
+template <typename Factory, typename... Args> void dragRuns(benchmark::State& state, Args... args)
 {
+    RoadBench bench;
+    if (!bench.open(state))
+        return;
+    bench.scatter(2000);
+    Factory factory(args...);
     RSSegmentPlacer placer(&bench.session->mapStore, &factory);
     placer.setStart({0, 128});
     int i = 0;
@@ -94,23 +100,13 @@ void dragRuns(benchmark::State& state, RSSegmentFactory& factory, RoadBench& ben
 
 void BM_DragWallRun(benchmark::State& state)
 {
-    RoadBench bench;
-    if (!bench.open(state))
-        return;
-    bench.scatter(2000);
-    RSWallSegmentFactory factory(2);
-    dragRuns(state, factory, bench);
+    dragRuns<RSWallSegmentFactory>(state, uint8_t(2));
 }
 BENCHMARK(BM_DragWallRun)->Unit(benchmark::kMicrosecond);
 
 void BM_DragRoadRun(benchmark::State& state)
 {
-    RoadBench bench;
-    if (!bench.open(state))
-        return;
-    bench.scatter(2000);
-    RSRoadSegmentFactory factory(4);
-    dragRuns(state, factory, bench);
+    dragRuns<RSRoadSegmentFactory>(state, uint8_t(4));
 }
 BENCHMARK(BM_DragRoadRun)->Unit(benchmark::kMicrosecond);
 

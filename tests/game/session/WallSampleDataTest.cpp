@@ -2,6 +2,7 @@
 // the map's wall walk reads, and they agree with the builder's tables.
 #include "WorldTestSupport.h"
 #include "fixtures/PackedSampleSession.h"
+#include "fixtures/SavedTerrainConditions.h"
 #include "functional/random/CRandom.h"
 #include "game/gfx/MapMgr.h"
 #include "game/roads/RoadRules.h"
@@ -15,7 +16,6 @@ namespace {
 struct SampleWalls : PackedSampleSession {
     void SetUp() override
     {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
         PackedSampleSession::SetUp();
         if (HasFatalFailure())
             return;
@@ -37,7 +37,6 @@ struct SampleWalls : PackedSampleSession {
     {
         roadContext = RoadContext {};
         PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
     }
     // The first run of `length` cells along a row where the player may build a wall.
     bool findRun(int32_t length, Point<int>& start)
@@ -56,7 +55,7 @@ struct SampleWalls : PackedSampleSession {
     }
 
     RecordHandle player = 0;
-    uint32_t savedConditions[16] = {};
+    SavedTerrainConditions savedConditions;
 };
 
 TEST_F(SampleWalls, every_piece_of_a_built_line_but_the_gates_is_named_after_its_mask)
