@@ -89,4 +89,26 @@ TEST_F(SampleWalls, every_piece_of_a_built_line_but_the_gates_is_named_after_its
     EXPECT_EQ(gates, 2);
 }
 
+TEST_F(SampleWalls, wall_buildings_replace_the_pieces_at_regular_distances)
+{
+    GameSession& s = *session;
+    Point<int> from {};
+    ASSERT_TRUE(findRun(20, from));
+    // 19 cells apart: three buildings, six apart, the first three cells in.
+    s.buildWall(from, {from.x + 19, from.y}, player, 3);
+    std::vector<int32_t> gates;
+    for (int32_t x = from.x; x <= from.x + 19; ++x) {
+        std::vector<uint32_t> types;
+        for (uint32_t l = s.mapStore.getCellValue({x, from.y}); l < MapStore::ListEnd; l = s.mapStore.getLink(l).next) {
+            const ObjectEntry* entry = s.mapStore.getObject(s.mapStore.getLink(l).objectId);
+            if (entry && !(entry->flags & ObjectFlags::Destroyed))
+                types.push_back(entry->typeId & 0xFFFF);
+        }
+        if (types == std::vector<uint32_t>{WallTypes::EastWestGate})
+            gates.push_back(x - from.x);
+        EXPECT_LE(types.size(), 1u) << "a building takes the place of the piece at " << x - from.x;
+    }
+    EXPECT_EQ(gates, (std::vector<int32_t>{3, 4, 9, 12, 15})) << "the line's own gates at 4 and 12";
+}
+
 } // namespace
