@@ -255,11 +255,6 @@ TEST_F(PlacingTools, a_wall_run_is_previewed_while_dragged_and_built_by_the_next
     EXPECT_EQ(typesAt({8, 7}), std::vector<uint32_t>{185});
     EXPECT_TRUE(wall->placing) << "the next run starts at the end of this one";
     EXPECT_EQ(wall->segmentStart[0], 8);
-    // The player's own wall pieces never block new ones: the session marks them with the 1007 flag.
-    for (int x = 5; x <= 8; ++x)
-        for (uint32_t l = s.mapStore.getCellValue({x, 7}); l < MapStore::ListEnd; l = s.mapStore.getLink(l).next)
-            if (objectOwner(s.mapStore.getLink(l).objectId) == 4)
-                s.mapStore.getObject(s.mapStore.getLink(l).objectId)->flags |= ObjectFlags::WallPiece;
     moveTo(8, 9);
     EXPECT_EQ(getWallInfo(s.mapStore, {8, 9}), 0x11);
     clickAt(8, 9, KEY_RIGHT_BUTTON);
