@@ -260,32 +260,45 @@ bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool a
     });
 }
 
+bool walkPlayersWallUnits(GameSession& session, const MapStore& map, Point<int> point, RecordHandle player,
+                          const std::function<bool(RecordHandle unitType)>& visit)
+{
+    if (!map.isInside(point))
+        return true;
+    for (uint32_t link = map.getCellValue(point); link < MapStore::ListEnd; link = map.getLink(link).next) {
+        const ObjectId id = map.getLink(link).objectId;
+        const uint32_t owner = objectOwner(id);
+        const bool playersOwn = session.getPlayer(PlayerId(owner)) == player;
+        if (!isPlayerOwner(owner)) {
+            if (playersOwn)
+                continue;
+            return false;
+        }
+        if (!playersOwn)
+            return false;
+        const ObjectEntry* entry = map.getObject(id);
+        if (!entry)
+            continue;
+        const RecordHandle type = unitTypeOfEntry(session, *entry);
+        if (!type)
+            return false;
+        if (!visit(type))
+            return true;
+    }
+    return true;
+}
+
 uint32_t getWallTileAt(Point<int> point, RecordHandle player, MapStore& map)
 {
     return traced("getWallTileAt", [&]() -> uint32_t {
         GameSession* session = roadContext.session;
-        if (!map.isInside(point) || !session)
-            return 0;
-        for (uint32_t link = map.getCellValue(point); link < MapStore::ListEnd; link = map.getLink(link).next) {
-            const ObjectId id = map.getLink(link).objectId;
-            const uint32_t owner = objectOwner(id);
-            const bool playersOwn = session->getPlayer(PlayerId(owner)) == player;
-            if (!isPlayerOwner(owner)) {
-                if (playersOwn)
-                    continue;
-                return 0;
-            }
-            if (!playersOwn)
-                return 0;
-            const ObjectEntry* entry = map.getObject(id);
-            if (!entry)
-                continue;
-            const RecordHandle type = unitTypeOfEntry(*session, *entry);
-            if (!type)
-                return 0;
-            return wallTileOfType(readField(session->getRecordData(type), Fields::UnitTypes::Type));
-        }
-        return 0;
+        uint32_t tile = 0;
+        // The first of the player's units decides.
+        const auto first = [&](RecordHandle type) {
+            tile = wallTileOfType(readField(session->getRecordData(type), Fields::UnitTypes::Type));
+            return false;
+        };
+        return session && walkPlayersWallUnits(*session, map, point, player, first) ? tile : 0;
     });
 }
 

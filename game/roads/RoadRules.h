@@ -69,6 +69,11 @@ int32_t getRoadPieceLimit(uint8_t player);
 bool mayBuildRoadAt(Point<int> point, MapStore& map);
 bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool allowOnGate, bool forbidMineGround);
 uint32_t getWallTileAt(Point<int> point, RecordHandle player, MapStore& map);
+// Walks the cell's objects as the wall readers do: the player's units are
+// handed to visit, which answers whether to go on; false when another
+// player's object or a unit without a type ends the walk (the cell reads 0).
+bool walkPlayersWallUnits(GameSession& session, const MapStore& map, Point<int> point, RecordHandle player,
+                          const std::function<bool(RecordHandle unitType)>& visit);
 void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, RecordHandle player, ObjectId object);
 // Starts a piece's animation (and its overlay animation 40 where the group has one) and marks it solid.
 void startPieceAnimations(ObjectEntry& entry, const GfxMgr::GfxGroup& group, double now);

@@ -12,14 +12,7 @@
 
 namespace {
 
-constexpr uint32_t OwnerPlayersFirst = 4;
-constexpr uint32_t OwnerPlayersLast = 11;
 constexpr uint8_t GateMode = 2;
-
-bool isPlayerOwner(uint32_t owner)
-{
-    return owner >= OwnerPlayersFirst && owner <= OwnerPlayersLast;
-}
 
 // The piece for a planned code; levels the cell or fits a straight piece to its slope.
 uint32_t pieceForCode(uint16_t code, bool family1007, const Point<int>& point, MapStore& map)
@@ -188,28 +181,12 @@ uint16_t WallBuilder::getWallTypeAt(const Point<int>& point)
 {
     return traced("WallBuilder::getWallTypeAt", [&]() -> uint16_t {
         GameSession* session = roadContext.session;
-        if (!session || !map->isInside(point))
-            return 0;
         uint16_t code = 0;
-        for (uint32_t link = map->getCellValue(point); link < MapStore::ListEnd; link = map->getLink(link).next) {
-            const ObjectId id = map->getLink(link).objectId;
-            const uint32_t owner = objectOwner(id);
-            const bool playersOwn = session->getPlayer(PlayerId(owner)) == player;
-            if (!isPlayerOwner(owner)) {
-                if (playersOwn)
-                    continue;
-                return 0;
-            }
-            if (!playersOwn)
-                return 0;
-            const ObjectEntry* entry = map->getObject(id);
-            if (!entry)
-                continue;
-            const RecordHandle type = unitTypeOfEntry(*session, *entry);
-            if (!type)
-                return 0;
+        // The last of the player's wall units decides.
+        const auto last = [&](RecordHandle type) {
             code = wallCodeOfType(*session, type);
-        }
-        return code;
+            return true;
+        };
+        return session && walkPlayersWallUnits(*session, *map, point, player, last) ? code : 0;
     });
 }

@@ -2,6 +2,7 @@
 // the map's wall walk reads, and they agree with the builder's tables.
 #include "WorldTestSupport.h"
 #include "fixtures/PackedSampleSession.h"
+#include "fixtures/SavedTerrainConditions.h"
 #include "functional/random/CRandom.h"
 #include "game/gfx/MapMgr.h"
 #include "game/roads/RoadRules.h"
@@ -15,7 +16,6 @@ namespace {
 struct SampleWalls : PackedSampleSession {
     void SetUp() override
     {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
         PackedSampleSession::SetUp();
         if (HasFatalFailure())
             return;
@@ -37,7 +37,6 @@ struct SampleWalls : PackedSampleSession {
     {
         roadContext = RoadContext {};
         PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
     }
     // The first run of `length` cells along a row where the player may build a wall.
     bool findRun(int32_t length, Point<int>& start)
@@ -56,7 +55,7 @@ struct SampleWalls : PackedSampleSession {
     }
 
     RecordHandle player = 0;
-    uint32_t savedConditions[16] = {};
+    SavedTerrainConditions savedConditions;
 };
 
 TEST_F(SampleWalls, every_piece_of_a_built_line_but_the_gates_is_named_after_its_mask)
@@ -88,6 +87,28 @@ TEST_F(SampleWalls, every_piece_of_a_built_line_but_the_gates_is_named_after_its
     }
     EXPECT_EQ(pieces, 15) << "four towers and eleven pieces";
     EXPECT_EQ(gates, 2);
+}
+
+TEST_F(SampleWalls, wall_buildings_replace_the_pieces_at_regular_distances)
+{
+    GameSession& s = *session;
+    Point<int> from {};
+    ASSERT_TRUE(findRun(20, from));
+    // 19 cells apart: three buildings, six apart, the first three cells in.
+    s.buildWall(from, {from.x + 19, from.y}, player, 3);
+    std::vector<int32_t> gates;
+    for (int32_t x = from.x; x <= from.x + 19; ++x) {
+        std::vector<uint32_t> types;
+        for (uint32_t l = s.mapStore.getCellValue({x, from.y}); l < MapStore::ListEnd; l = s.mapStore.getLink(l).next) {
+            const ObjectEntry* entry = s.mapStore.getObject(s.mapStore.getLink(l).objectId);
+            if (entry && !(entry->flags & ObjectFlags::Destroyed))
+                types.push_back(entry->typeId & 0xFFFF);
+        }
+        if (types == std::vector<uint32_t>{WallTypes::EastWestGate})
+            gates.push_back(x - from.x);
+        EXPECT_LE(types.size(), 1u) << "a building takes the place of the piece at " << x - from.x;
+    }
+    EXPECT_EQ(gates, (std::vector<int32_t>{3, 4, 9, 12, 15})) << "the line's own gates at 4 and 12";
 }
 
 } // namespace
