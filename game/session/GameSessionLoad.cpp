@@ -22,11 +22,8 @@
 namespace {
 
 using namespace GameEntryTags;
+using namespace GameEntryLimits;
 
-constexpr int32_t MapKind = 666;
-constexpr int32_t MissionKind = 667;
-constexpr uint32_t MaxPlayerRecords = 8;
-constexpr uint32_t PlayRecordSize = 84;
 constexpr uint16_t KnightTemplateType = 1009;
 constexpr uint16_t FirstUnlockableId = 769; // ids from here on are never locked
 constexpr size_t GoalBlockSize = 2 * GOAL_TEXT_FIELD;
@@ -138,10 +135,10 @@ void loadMission(GameSession& s, const char* name, Archive* archive, const UnitI
         readAvailable(in, blockB.data(), blockB.size());
     });
     if (!mission) {
-        editor->setEditorMode(MapKind);
+        editor->setEditorMode(DOCUMENT_INFINITE_MAP);
         return;
     }
-    editor->setEditorMode(MissionKind);
+    editor->setEditorMode(DOCUMENT_MISSION);
     // Rewritten once; kept in the record when they fit, so the next save names the new ids.
     std::string texts[2];
     for (int i = 0; i < 2; ++i) {
@@ -219,7 +216,7 @@ bool GameSession::load(const char* name, Archive* archive, const MapHeader* head
         // never takes loaded units away.
         if (editor) {
             editor->fillPlayerData();
-            editor->setEditorMode(MapKind);
+            editor->setEditorMode(DOCUMENT_INFINITE_MAP);
             // The lock lists are filled from the file alone.
             for (PlayerData& pd : editor->players) {
                 pd.lockedUnits.clear();

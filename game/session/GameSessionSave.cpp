@@ -20,10 +20,8 @@
 namespace {
 
 using namespace GameEntryTags;
+using namespace GameEntryLimits;
 
-constexpr int32_t MapKind = 666;
-constexpr int32_t MissionKind = 667;
-constexpr uint32_t PlayRecordSize = 84;
 constexpr uint32_t PlayerNameField = 32;
 constexpr uint32_t PreviewSize = 128;
 constexpr char DefaultBriefingImage[] = "userbrfstd.tga";
@@ -138,7 +136,7 @@ bool GameSession::save(const char* name, Archive* archive)
         return false;
     try {
         EditInGameState* editor = currentEditState();
-        const int32_t kind = editor && editor->documentKind == DOCUMENT_MISSION ? MissionKind : MapKind;
+        const int32_t kind = editor && editor->documentKind == DOCUMENT_MISSION ? DOCUMENT_MISSION : DOCUMENT_INFINITE_MAP;
         uint8_t identifier[16];
         archive->setIdentifier(makeArchiveIdentifier(kind, identifier));
 
@@ -186,11 +184,11 @@ bool GameSession::save(const char* name, Archive* archive)
             entry(Play, "entry: play", fields([&](EntryWriter& out) { writePlayEntry(*this, *editor, out); }));
             entry(Plaz, "entry: plaz", fields([&](EntryWriter& out) { writePlazEntry(*editor, out); }));
         }
-        if (kind == MissionKind)
+        if (kind == DOCUMENT_MISSION)
             entry(Dipl, "entry: dipl", fields([&](EntryWriter& out) { writeDiplEntry(*this, out); }));
         entry(Eres, "entry: eres", fields([&](EntryWriter& out) { writeEresEntry(*this, out); }));
         entry(Euni, "entry: euni", fields([&](EntryWriter& out) { writeEuniEntry(*this, out); }));
-        if (kind == MissionKind) {
+        if (kind == DOCUMENT_MISSION) {
             entry(Efam, "entry: efam", fields([&](EntryWriter& out) { writeEfamEntry(*this, out); }));
             entry(Esto, "entry: esto", fields([&](EntryWriter& out) { writeEstoEntry(*this, out); }));
             entry(Work, "entry: work", fields([&](EntryWriter& out) { writeWorkEntry(*this, out); }));

@@ -2,16 +2,9 @@
 // packed sample data: round trips, entry sets, and failures that keep both
 // the file and the editor's document as they were.
 #include "fixtures/MemoryArchive.h"
+#include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
-#include "functional/framework/Game.h"
 #include "functional/fs/ArchiveIdentifier.h"
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
-#include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
-#include "game/console/RegisterCommands.h"
-#include "game/main/Configuration.h"
-#include "game/main/Startup.h"
 #include "game/session/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
@@ -86,37 +79,13 @@ SavedEntries readSave(const fs::path& path, const char* section)
     return out;
 }
 
-struct MapFiles : ::testing::Test {
+struct MapFiles : StartedEditor {
     void SetUp() override
     {
-        registerCommands();
-        savedConfiguration = theConfiguration;
-        theConfiguration.refresh = -1;
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        ASSERT_TRUE(getArchiveSystem(&system));
-        ASSERT_TRUE(system->openArchive(path.c_str(), &archive)) << path;
-        system->release();
-        theDataCache().setArchive(archive);
-        savedRoot = theRootSystem;
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        theGame = new Game(nullptr);
-        executeCommand(startLines[0]);
-        executeCommand(startLines[1]);
+        StartedEditor::SetUp();
+        runStartLines();
         ASSERT_NE(editor(), nullptr);
     }
-    void TearDown() override
-    {
-        delete theGame;
-        theGame = nullptr;
-        theDataCache().clear();
-        theDataCache().setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = savedRoot;
-        theConfiguration = savedConfiguration;
-    }
-    EditInGameState* editor() const { return dynamic_cast<EditInGameState*>(theGame->getCurrentState()); }
     GameSession& s() const { return *editor()->getSession(); }
     RecordHandle props(uint32_t typeId) const { return s().findUnitTypeRecord(uint16_t(typeId)); }
     RecordHandle unit(PlayerId owner, uint32_t typeId, Point<int> cell) const
@@ -170,9 +139,6 @@ struct MapFiles : ::testing::Test {
         std::memcpy(editor()->mission.blockA.data(), goal.c_str(), goal.size() + 1);
     }
 
-    Configuration savedConfiguration;
-    FSRootSystem* savedRoot = nullptr;
-    Archive* archive = nullptr;
     TempFolder folder;
     ObjectId namedUnit = 0;
 };
@@ -322,6 +288,50 @@ TEST_F(MapFiles, files_that_hold_no_readable_map_keep_the_session_and_the_docume
         EXPECT_EQ(s().database->getRecordCount(s().tables.Units), units) << p;
         EXPECT_EQ(editor()->filePath, "kept.ca");
         EXPECT_EQ(editor()->playerCount, 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// 'addg' is read, never written: its blocks go to condition 0 and the record.
+TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
+{
+    buildMission();
+    MemoryArchive saved;
+    ASSERT_TRUE(s().save("sav0", &saved));
+    EXPECT_EQ(saved.find(Addg, "sav0"), nullptr);
+    const MapHeader header = currentHeader();
+    const std::vector<uint8_t> block(1024, 0);
+    struct Case {
+        std::vector<uint8_t> addg;
+        size_t blocks;
+    };
+    ByteWriter two;
+    two.u32(2);
+    two.bytes.insert(two.bytes.end(), block.begin(), block.end());
+    two.bytes.insert(two.bytes.end(), block.begin(), block.end());
+    ByteWriter huge;
+    huge.u32(0x7FFFFFFF);
+    huge.bytes.insert(huge.bytes.end(), block.begin(), block.end());
+    ByteWriter cut;
+    cut.u32(2);
+    cut.bytes.insert(cut.bytes.end(), block.begin(), block.begin() + 1500 - 1024);
+    const Case cases[] = {
+        { two.bytes, 2 },
+        { huge.bytes, 1 },
+        { ByteWriter().u32(0xFFFFFFFF).bytes, 0 },
+        { cut.bytes, 0 },
+    };
+    for (const Case& c : cases) {
+        MemoryArchive archive = saved;
+        archive.put(Addg, "sav0", c.addg);
+        s().shutdownGame();
+        ASSERT_TRUE(s().load("sav0", &archive, &header));
+        EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
+        EXPECT_EQ(editor()->mission.conditionBlocks.size(), c.blocks);
+        EXPECT_EQ(editor()->mission.conditionIndex, 0);
     }
 }
 
