@@ -17,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -129,23 +128,35 @@ void BM_LoadMission(benchmark::State& state)
     MapHeader header;
     header.version = MapHeader::CurrentVersion;
     GameSession& session = *editor.editor->getSession();
-    double databaseSeconds = 0;
-    for (auto _ : state) {
-        // The database build alone, for its share of the load.
-        const auto start = std::chrono::steady_clock::now();
-        session.shutdownGame();
-        session.initNewGame();
-        databaseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t units = session.database->getRecordCount(session.tables.Units);
+    for (auto _ : state)
         if (!loadZK3Map(benchFile().string().c_str(), "sav0", header, "Bench"))
             state.SkipWithError("the mission did not load");
-    }
-    state.counters["database_build_ms"]
-        = benchmark::Counter(databaseSeconds * 1000.0 / double(state.iterations()), benchmark::Counter::kDefaults);
+    state.counters["units"] = double(session.database->getRecordCount(session.tables.Units));
+    state.counters["units_saved"] = double(units);
     std::filesystem::remove(benchFile());
+    (void)quiet;
+}
+
+// The database build that every load runs (shutdown and a new game), for its share.
+void BM_DatabaseBuild(benchmark::State& state)
+{
+    std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+    Editor editor;
+    if (!editor.editor) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    GameSession& session = *editor.editor->getSession();
+    for (auto _ : state) {
+        session.shutdownGame();
+        session.initNewGame();
+    }
     (void)quiet;
 }
 
 BENCHMARK(BM_SaveMission)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMission)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
