@@ -178,6 +178,9 @@ bool GameSession::save(const char* name, Archive* archive)
                 if (needsUnitADwelling(unit) && (!family || !database->getParent(family, relations.dwelling2family)))
                     if (const RecordHandle dwelling = getBestDwelling(unit))
                         setUnitsDwelling(unit, dwelling, true);
+                if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit))
+                    if (const RecordHandle employer = getBestEmployer(unit))
+                        setUnitsEmployer(unit, employer, true);
             }
         });
         if (editor) {
