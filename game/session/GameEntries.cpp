@@ -202,7 +202,7 @@ void readDiplEntry(GameSession& session, EntryReader& in)
         uint8_t t[3];
         if (!in.bytes(t, 3))
             return;
-        session.setDiplomaticRelation(session.getPlayer(t[0]), session.getPlayer(t[1]), t[2]);
+        session.changeRelation(t[0], t[1], t[2]);
     }
 }
 

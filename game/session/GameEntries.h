@@ -42,6 +42,8 @@ constexpr uint32_t Smpi = makeArchiveTag('s', 'm', 'p', 'i');
 
 namespace GameEntryLimits {
 constexpr uint32_t DiplomacyRecords = 28; // one per pair of the eight players
+constexpr uint32_t MaxPlayerRecords = 8;
+constexpr uint32_t PlayRecordSize = 84;
 constexpr uint32_t MaxStoreRecordAmount = 255;
 constexpr uint16_t MineVersion = 2;
 constexpr uint32_t OldWorkVersion = 0x2001; // header versions below read 'work' as pairs

@@ -117,3 +117,29 @@ TEST(Minimap, shrinking_samples_the_last_source_pixel_of_each_step_and_never_gro
 }
 
 } // namespace
+
+#include "game/state/MapFiles.h"
+#include "game/ui/IGImageResource.h"
+
+namespace {
+
+TEST(Thumbnail, converting_fills_the_list_image_and_gives_it_a_new_id)
+{
+    IGOwnerImageResource image;
+    ASSERT_TRUE(image.open(ThumbnailWidth, ThumbnailHeight));
+    std::vector<uint32_t> shot(ThumbnailWidth * ThumbnailHeight, 0x00123456);
+    shot.back() = 0xFFFFFFFF;
+    const uint32_t before = image.id;
+    convertScreenShot(shot.data(), &image);
+    EXPECT_NE(image.id, before);
+    EXPECT_EQ(image.getPixels()[0], 0xF135);
+    EXPECT_EQ(image.getPixels()[ThumbnailWidth * ThumbnailHeight - 1], 0xFFFF);
+
+    IGOwnerImageResource small;
+    ASSERT_TRUE(small.open(10, 10));
+    small.getPixels()[0] = 7;
+    convertScreenShot(shot.data(), &small);
+    EXPECT_EQ(small.getPixels()[0], 7) << "an image of another size is left alone";
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "game/state/MapFiles.h"
+
+#include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/fs/EntryReader.h"
+#include "functional/fs/EntryWriter.h"
+#include "functional/fs/StringTable.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/map/MapStore.h"
+#include "game/session/GameEntries.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
+#include "game/ui/IGImageResource.h"
+#include "zk3archive/Archive.h"
+
+#include <ctime>
+
+namespace {
+
+constexpr uint16_t SaveFailedText = 47030;
+constexpr uint16_t LoadFailedText = 47054;
+constexpr uint16_t CaptionText = 47055;
+
+void showFailure(EditInGameState* /*editor*/, uint16_t text)
+{
+    const char* message = loadTableString(text);
+    const char* caption = loadTableString(CaptionText);
+    logPrintf("%s: %s\n", caption ? caption : "", message ? message : "");
+}
+
+// Releases what was obtained from the archive library, in the order it wants.
+struct ArchiveHandles {
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    ~ArchiveHandles()
+    {
+        if (archive)
+            archive->release();
+        if (system)
+            system->release();
+    }
+};
+
+bool writeHead(Archive* archive, const char* section, const MapHeader& header)
+{
+    ArchiveEntryWriter* writer = nullptr;
+    if (!archive->createEntry(GameEntryTags::Head, section, &writer) || !writer)
+        return false;
+    EntryWriter out(writer);
+    writeMapHeader(out, header);
+    const bool ok = out.flush();
+    writer->release();
+    return ok;
+}
+
+bool writeShot(Archive* archive, const char* section)
+{
+    ArchiveEntryWriter* writer = nullptr;
+    if (!archive->createEntry(GameEntryTags::Shot, section, &writer) || !writer)
+        return false;
+    EntryWriter out(writer);
+    for (uint32_t pixel : thumbnailBuffer)
+        out.u32(pixel);
+    const bool ok = out.flush();
+    writer->release();
+    return ok;
+}
+
+// The 'terr' of the save, checked whole without touching any map.
+bool hasReadableTerrain(Archive* archive, const char* section)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(GameEntryTags::Terr, section, &entry) || !entry)
+        return false;
+    const bool ok = MapStore::checkTerrain(entry);
+    entry->release();
+    return ok;
+}
+
+} // namespace
+
+void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle player, const GameSession& session)
+{
+    traced("::makeMapHeader", [&] {
+        header = MapHeader {};
+        header.mapName = mapName.substr(0, MapHeader::MapNameSize - 1);
+        if (player) {
+            header.playerName = readText(session.getRecordData(player), Fields::Players::Name)
+                                    .substr(0, MapHeader::PlayerNameSize - 1);
+            if (const RecordHandle party = session.getPlayersParty(player))
+                header.partyValue = *static_cast<const uint16_t*>(session.getRecordData(party));
+            if (const RecordHandle tribe = session.database->firstChild(player, session.relations.player2tribe))
+                header.tribeValue = *static_cast<const uint16_t*>(session.getRecordData(tribe));
+        }
+        header.version = MapHeader::CurrentVersion;
+        header.saveTime = uint32_t(std::time(nullptr));
+    });
+}
+
+void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
+{
+    if (!pixels || !image || !image->pixels || image->width * image->height < ThumbnailWidth * ThumbnailHeight)
+        return;
+    for (int i = 0; i < ThumbnailWidth * ThumbnailHeight; ++i)
+        image->pixels[i] = thumbnailPixelToArgb4444(pixels[i]);
+    if (thePainterEnvironment)
+        image->invalidate(thePainterEnvironment);
+    image->pixelsChanged();
+}
+
+void saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player)
+{
+    traced("saveZK3Map", [&] {
+        logPrintf("\n****SAVING MAP %s (%s) , named %s\n", path.c_str(), section.c_str(), mapName.c_str());
+        EditInGameState* editor = currentEditState();
+        GameSession* session = editor ? editor->getSession() : nullptr;
+        if (!session)
+            return;
+        MapHeader header;
+        makeMapHeader(header, mapName, player, *session);
+        ArchiveHandles handles;
+        if (!getArchiveSystem(&handles.system) || !handles.system) {
+            logPrintf("couldnt get archive system\n");
+            return;
+        }
+        if (!handles.system->openArchiveForUpdate(path.c_str(), &handles.archive) || !handles.archive) {
+            showFailure(editor, SaveFailedText);
+            return;
+        }
+        Archive* archive = handles.archive;
+        bool saved = false;
+        try {
+            // Nothing is committed unless every part of the document is in.
+            saved = writeHead(archive, section.c_str(), header) && writeShot(archive, section.c_str())
+                && session->save(section.c_str(), archive) && archive->commit();
+        } catch (...) {
+            archive->rollback();
+            throw;
+        }
+        if (!saved) {
+            archive->rollback();
+            logPrintf("\n****SAVING MAP FAILED: %s was left unchanged\n", path.c_str());
+            showFailure(editor, SaveFailedText);
+            return;
+        }
+        editor->setDocument(path, mapName, section);
+        logPrintf("\n****SAVING MAP SUCCEEDED\n");
+    });
+}
+
+bool loadZK3Map(const char* path, const char* section, const MapHeader& header, std::string mapName)
+{
+    return traced("loadZK3Map", [&] {
+        logPrintf("\n****LOADING MAP %s (%s) , named %s\n", path ? path : "", section ? section : "", mapName.c_str());
+        EditInGameState* editor = currentEditState();
+        GameSession* session = editor ? editor->getSession() : nullptr;
+        if (!session || !path || !section)
+            return false;
+        ArchiveHandles handles;
+        if (!getArchiveSystem(&handles.system) || !handles.system) {
+            logPrintf("couldnt get archive system\n");
+            return false;
+        }
+        if (!handles.system->openArchive(path, &handles.archive) || !handles.archive) {
+            logPrintf("loadZK3Map - couldn't open the file\n");
+            showFailure(editor, LoadFailedText);
+            return false;
+        }
+        // Checked before anything is shut down, so a bad file costs nothing.
+        if (!hasReadableTerrain(handles.archive, section)) {
+            logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
+            showFailure(editor, LoadFailedText);
+            return false;
+        }
+        session->shutdownGame();
+        if (!session->load(section, handles.archive, &header)) {
+            logPrintf("\n****LOADING MAP FAILED: a new map was started\n");
+            session->shutdownGame();
+            session->initNewGame();
+            editor->beginEditor();
+            editor->setDocument("", "", "");
+            showFailure(editor, LoadFailedText);
+            return false;
+        }
+        editor->setDocument(path, mapName, section);
+        logPrintf("\n****LOADING MAP SUCCEEDED\n");
+        return true;
+    });
+}

@@ -1,0 +1,23 @@
+// Saving and loading a map or mission as one save of an archive file: the
+// header and thumbnail entries, then the game session's entries. Neither
+// operation loses what the user has: a save that fails leaves the file as it
+// was, a file that cannot be loaded leaves the current map alone.
+#pragma once
+
+#include "game/db/DataBase.h"
+#include "game/map/MapHeader.h"
+
+#include <string>
+
+class GameSession;
+class IGOwnerImageResource;
+
+void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle player, const GameSession& session);
+// The thumbnail as the list shows it: 120 x 90 ARGB4444 pixels with full
+// alpha into an image opened with that size.
+void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image);
+
+// The archive must exist: it is opened for update, never created.
+void saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player);
+// True when the save was read into the session.
+bool loadZK3Map(const char* path, const char* section, const MapHeader& header, std::string mapName);

@@ -1,0 +1,338 @@
+// Saving and loading maps and missions through real archive files on the
+// packed sample data: round trips, entry sets, and failures that keep both
+// the file and the editor's document as they were.
+#include "fixtures/MemoryArchive.h"
+#include "fixtures/StartedEditor.h"
+#include "fixtures/TempFolder.h"
+#include "functional/fs/ArchiveIdentifier.h"
+#include "game/session/GameEntries.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/MapFiles.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace GameEntryTags;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An empty archive file, as the options dialog makes one before it saves.
+void createEmptyArchive(const fs::path& path)
+{
+    ArchiveSystem* system = nullptr;
+    ASSERT_TRUE(getArchiveSystem(&system));
+    Archive* archive = nullptr;
+    ASSERT_TRUE(system->createArchive(path.string().c_str(), &archive));
+    archive->commit();
+    archive->release();
+    system->release();
+}
+
+// The entries of one save in tag order, and the archive's identifier.
+struct SavedEntries {
+    std::map<uint32_t, std::vector<uint8_t>> entries;
+    std::vector<uint8_t> identifier;
+};
+
+SavedEntries readSave(const fs::path& path, const char* section)
+{
+    SavedEntries out;
+    ArchiveSystem* system = nullptr;
+    getArchiveSystem(&system);
+    Archive* archive = nullptr;
+    if (!system->openArchive(path.string().c_str(), &archive)) {
+        system->release();
+        return out;
+    }
+    for (uint32_t tag : { Head, Shot, Terr, Mine, Play, Plaz, Dipl, Eres, Euni, Efam, Esto, Work, Mssn, Lock, Kntd, Smpi }) {
+        ArchiveEntry* entry = nullptr;
+        if (!archive->openEntry(tag, section, &entry))
+            continue;
+        std::vector<uint8_t>& bytes = out.entries[tag];
+        uint8_t buffer[4096];
+        uint32_t got = 0;
+        while (entry->read(sizeof buffer, buffer, &got) && got > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        entry->release();
+    }
+    uint8_t id[16];
+    archive->getIdentifier(id);
+    out.identifier.assign(id, id + 16);
+    archive->release();
+    system->release();
+    return out;
+}
+
+struct MapFiles : StartedEditor {
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        runStartLines();
+        ASSERT_NE(editor(), nullptr);
+    }
+    GameSession& s() const { return *editor()->getSession(); }
+    RecordHandle props(uint32_t typeId) const { return s().findUnitTypeRecord(uint16_t(typeId)); }
+    RecordHandle unit(PlayerId owner, uint32_t typeId, Point<int> cell) const
+    {
+        return s().newUnit(owner, props(typeId), cell, 1, 0);
+    }
+
+    // Two players, units with sub-units, a family in its dwelling, a store of
+    // 300, an employment, a knight with its template, a war, locks, a
+    // resource and an animal, and a goal naming a unit.
+    void buildMission()
+    {
+        GameSession& g = s();
+        const RecordHandle p4 = g.newPlayer(4, 100, "North", false, 1, 0, false);
+        const RecordHandle p5 = g.newPlayer(5, 200, std::string(40, 'S'), true, 1, 1, false);
+        ASSERT_NE(p4, 0u);
+        ASSERT_NE(p5, 0u);
+        editor()->fillPlayerData();
+        editor()->setEditorMode(DOCUMENT_MISSION);
+        g.setDiplomaticRelation(p4, p5, 3);
+        const RecordHandle hut = unit(4, 85, { 40, 40 });
+        const RecordHandle head = unit(4, 45, { 42, 42 });
+        const RecordHandle spouse = unit(4, 73, { 43, 42 });
+        const RecordHandle family = g.database->newRecord(g.tables.Families);
+        g.setUnitsFamily(family, head);
+        g.setUnitsFamily(family, spouse);
+        g.setUnitsDwelling(head, hut, true);
+        const RecordHandle store = unit(4, 94, { 60, 40 });
+        g.addResourceToUnit(store, props(11), 300);
+        const RecordHandle workplace = unit(4, 95, { 50, 60 });
+        const RecordHandle worker = unit(4, 46, { 52, 60 });
+        g.setUnitsEmployer(worker, workplace, true);
+        const RecordHandle ship = unit(5, 61, { 100, 100 });
+        g.newUnit(5, props(45), ship, 0, 0);
+        g.newUnit(5, props(46), ship, 0, 0);
+        const RecordHandle knight = unit(5, 60, { 110, 100 });
+        ASSERT_NE(knight, 0u);
+        KnightTemplate t;
+        t.data = editor()->makeStandardTemplate(5);
+        t.objectId = g.getUnitsObjectId(knight);
+        t.cellX = 110;
+        t.cellY = 100;
+        ASSERT_TRUE(editor()->newKnightTemplate(t));
+        unit(3, 36, { 20, 20 });
+        unit(2, 40, { 22, 20 });
+        editor()->players[1].lockedUnits = { 45, 900 };
+        editor()->players[1].lockedBuildings = { 85 };
+        editor()->players[1].lockedInventions = { 150 };
+        namedUnit = g.getUnitsObjectId(head);
+        const std::string goal = "unit-alive([" + std::to_string(namedUnit) + "])";
+        std::memcpy(editor()->mission.blockA.data(), goal.c_str(), goal.size() + 1);
+    }
+
+    TempFolder folder;
+    ObjectId namedUnit = 0;
+};
+
+MapHeader currentHeader()
+{
+    MapHeader header;
+    header.version = MapHeader::CurrentVersion;
+    return header;
+}
+
+TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entries)
+{
+    buildMission();
+    const fs::path first = folder.path() / "first.ca";
+    const fs::path second = folder.path() / "second.ca";
+    const fs::path third = folder.path() / "third.ca";
+    for (const fs::path& p : { first, second, third })
+        createEmptyArchive(p);
+
+    saveZK3Map(first.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+    EXPECT_EQ(editor()->filePath, first.string());
+    EXPECT_EQ(editor()->mapName, "Isle");
+    const SavedEntries saved = readSave(first, "sav0");
+    ASSERT_EQ(saved.entries.count(Terr), 1u);
+    EXPECT_EQ(saved.entries.at(Head).size(), MapHeader::Size);
+    EXPECT_EQ(saved.entries.at(Shot).size(), ThumbnailBytes);
+    EXPECT_EQ(saved.entries.at(Mssn).size(), 1396u);
+    EXPECT_EQ(saved.entries.at(Play).size(), 4u + 2 * 84);
+    EXPECT_EQ(saved.entries.at(Play)[4 + 84 + 9 + 31], 0) << "a long name keeps its NUL";
+    EXPECT_EQ(saved.entries.at(Plaz).size(), 2u + 2);
+    EXPECT_EQ(saved.entries.at(Kntd).size(), 4u + 94);
+    EXPECT_EQ(saved.entries.count(Smpi), 0u);
+    uint8_t missionId[16];
+    EXPECT_EQ(saved.identifier, std::vector<uint8_t>(makeArchiveIdentifier(667, missionId), missionId + 16));
+
+    ASSERT_TRUE(loadZK3Map(first.string().c_str(), "sav0", currentHeader(), "Isle"));
+    EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
+    EXPECT_EQ(editor()->playerCount, 2);
+    EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
+    EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 45 }));
+    EXPECT_EQ(editor()->players[1].lockedInventions, std::vector<uint16_t>({ 150 }));
+    saveZK3Map(second.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+    ASSERT_TRUE(loadZK3Map(second.string().c_str(), "sav0", currentHeader(), "Isle"));
+    EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
+    saveZK3Map(third.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+
+    const SavedEntries a = readSave(second, "sav0");
+    const SavedEntries b = readSave(third, "sav0");
+    ASSERT_FALSE(a.entries.empty());
+    for (const auto& [tag, bytes] : a.entries) {
+        if (tag == Head || tag == Shot)
+            continue;
+        ASSERT_EQ(b.entries.count(tag), 1u) << std::hex << tag;
+        EXPECT_EQ(bytes, b.entries.at(tag)) << std::hex << tag;
+    }
+    EXPECT_EQ(a.entries.size(), b.entries.size());
+    // The goal names the unit as the loaded game numbers it.
+    const std::string goal(reinterpret_cast<const char*>(a.entries.at(Mssn).data()));
+    EXPECT_EQ(goal.find("unit-alive(["), 0u) << goal;
+}
+
+TEST_F(MapFiles, a_map_gets_its_preview_and_no_mission_entries)
+{
+    const fs::path file = folder.path() / "map.ca";
+    createEmptyArchive(file);
+    saveZK3Map(file.string(), "Plain", "sav0", 0);
+    const SavedEntries saved = readSave(file, "sav0");
+    EXPECT_EQ(saved.entries.count(Smpi), 1u);
+    for (uint32_t tag : { Dipl, Efam, Esto, Work, Mssn, Lock, Kntd })
+        EXPECT_EQ(saved.entries.count(tag), 0u) << std::hex << tag;
+    EXPECT_EQ(saved.entries.at(Smpi).size(), 8u + 65536);
+    EXPECT_EQ(saved.entries.at(Head)[4], 0) << "no player name";
+    ASSERT_TRUE(loadZK3Map(file.string().c_str(), "sav0", currentHeader(), "Plain"));
+    EXPECT_EQ(editor()->documentKind, DOCUMENT_INFINITE_MAP);
+}
+
+TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
+{
+    buildMission();
+    editor()->setDocument("kept.ca", "Kept", "sav1");
+    const fs::path foreign = folder.path() / "foreign.ca";
+    {
+        std::ofstream out(foreign, std::ios::binary);
+        out << "PK\x05\x06 not an archive of ours";
+    }
+    const fs::path missing = folder.path() / "missing.ca";
+    for (const fs::path& p : { foreign, missing, folder.path() }) {
+        const bool existed = fs::exists(p);
+        const std::vector<uint8_t> before = fs::is_regular_file(p) ? fileBytes(p) : std::vector<uint8_t>();
+        saveZK3Map(p.string(), "Isle", "sav0", 0);
+        EXPECT_EQ(fs::exists(p), existed) << p;
+        if (fs::is_regular_file(p)) {
+            EXPECT_EQ(fileBytes(p), before) << p;
+        }
+        EXPECT_EQ(editor()->filePath, "kept.ca");
+        EXPECT_EQ(editor()->mapName, "Kept");
+        EXPECT_EQ(editor()->saveSlot, "sav1");
+    }
+
+    // Refused and cut entries of the session's part: false, so nothing is committed.
+    MemoryArchive refusing;
+    refusing.refusedTags = { Terr };
+    EXPECT_FALSE(s().save("sav0", &refusing));
+    MemoryArchive cutting;
+    cutting.shortWriteTags = { Euni };
+    EXPECT_FALSE(s().save("sav0", &cutting));
+    MemoryArchive optional;
+    optional.refusedTags = { Mine, Kntd };
+    EXPECT_TRUE(s().save("sav0", &optional));
+    EXPECT_EQ(optional.find(Mine, "sav0"), nullptr);
+    EXPECT_NE(optional.find(Lock, "sav0"), nullptr);
+    EXPECT_EQ(optional.commits, 0) << "the caller commits";
+}
+
+TEST_F(MapFiles, files_that_hold_no_readable_map_keep_the_session_and_the_document)
+{
+    buildMission();
+    editor()->setDocument("kept.ca", "Kept", "sav1");
+    const fs::path noTerrain = folder.path() / "noterr.ca";
+    const fs::path damaged = folder.path() / "damaged.ca";
+    const fs::path foreign = folder.path() / "foreign.ca";
+    {
+        std::ofstream out(foreign, std::ios::binary);
+        out << "not a zip at all";
+    }
+    for (const fs::path& p : { noTerrain, damaged }) {
+        createEmptyArchive(p);
+        ArchiveSystem* system = nullptr;
+        getArchiveSystem(&system);
+        Archive* a = nullptr;
+        ASSERT_TRUE(system->openArchiveForUpdate(p.string().c_str(), &a));
+        ArchiveEntryWriter* w = nullptr;
+        ASSERT_TRUE(a->createEntry(p == damaged ? Terr : Head, "sav0", &w));
+        const uint8_t cut[6] = { 4, 0, 0, 0, 0x40, 0 };
+        uint32_t written = 0;
+        w->write(sizeof cut, cut, &written);
+        w->release();
+        a->commit();
+        a->release();
+        system->release();
+    }
+    const uint32_t units = s().database->getRecordCount(s().tables.Units);
+    for (const fs::path& p : { noTerrain, damaged, foreign, folder.path() / "missing.ca" }) {
+        EXPECT_FALSE(loadZK3Map(p.string().c_str(), "sav0", currentHeader(), "X")) << p;
+        ASSERT_NE(s().database, nullptr) << p;
+        EXPECT_EQ(s().database->getRecordCount(s().tables.Units), units) << p;
+        EXPECT_EQ(editor()->filePath, "kept.ca");
+        EXPECT_EQ(editor()->playerCount, 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// 'addg' is read, never written: its blocks go to condition 0 and the record.
+TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
+{
+    buildMission();
+    MemoryArchive saved;
+    ASSERT_TRUE(s().save("sav0", &saved));
+    EXPECT_EQ(saved.find(Addg, "sav0"), nullptr);
+    const MapHeader header = currentHeader();
+    const std::vector<uint8_t> block(1024, 0);
+    struct Case {
+        std::vector<uint8_t> addg;
+        size_t blocks;
+    };
+    ByteWriter two;
+    two.u32(2);
+    two.bytes.insert(two.bytes.end(), block.begin(), block.end());
+    two.bytes.insert(two.bytes.end(), block.begin(), block.end());
+    ByteWriter huge;
+    huge.u32(0x7FFFFFFF);
+    huge.bytes.insert(huge.bytes.end(), block.begin(), block.end());
+    ByteWriter cut;
+    cut.u32(2);
+    cut.bytes.insert(cut.bytes.end(), block.begin(), block.begin() + 1500 - 1024);
+    const Case cases[] = {
+        { two.bytes, 2 },
+        { huge.bytes, 1 },
+        { ByteWriter().u32(0xFFFFFFFF).bytes, 0 },
+        { cut.bytes, 0 },
+    };
+    for (const Case& c : cases) {
+        MemoryArchive archive = saved;
+        archive.put(Addg, "sav0", c.addg);
+        s().shutdownGame();
+        ASSERT_TRUE(s().load("sav0", &archive, &header));
+        EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
+        EXPECT_EQ(editor()->mission.conditionBlocks.size(), c.blocks);
+        EXPECT_EQ(editor()->mission.conditionIndex, 0);
+    }
+}
+
+} // namespace
