@@ -263,4 +263,21 @@ TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)
     EXPECT_EQ(getUndoStackSize(), 2) << "one record per placement";
 }
 
+TEST_F(Placing, water_laid_under_a_settler_removes_it_and_leaves_the_neighbour_cells_alone)
+{
+    const RecordHandle props = session->getPropsIDFromType(Settler, 1, 0);
+    ASSERT_NE(props, 0u);
+    const ObjectId onCell = session->getUnitsObjectId(session->newUnit(4, props, Point<int>{30, 30}, 1, 0));
+    const ObjectId beside = session->getUnitsObjectId(session->newUnit(4, props, Point<int>{34, 30}, 1, 0));
+    ASSERT_NE(onCell, 0u);
+    auto standing = [&](ObjectId id) {
+        const ObjectEntry* o = map().getObject(id);
+        return o && (o->flags & ObjectFlags::OnMap) && !(o->flags & ObjectFlags::Destroyed);
+    };
+    ASSERT_TRUE(standing(onCell));
+    view->setTerrainTileAt({30, 30}, 0, 1, &map(), &mapMgr);  // the settler forbids water
+    EXPECT_FALSE(standing(onCell));
+    EXPECT_TRUE(standing(beside));
+}
+
 } // namespace
