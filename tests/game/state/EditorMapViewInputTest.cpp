@@ -2,6 +2,7 @@
 // key, shift and the left button, the tool keys and the player digits.
 #include "fixtures/StartedEditor.h"
 
+#include "game/dialogs/EIGUnitDialog.h"
 #include "game/editor/UndoStack.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/IGMapViewState.h"
@@ -138,6 +139,49 @@ TEST_F(EditorMapViewInput, shift_and_the_left_button_move_only_the_lowest_select
     setShift(false);
     EXPECT_TRUE(view->onPress({400, 300}, KEY_LEFT_BUTTON));
     EXPECT_EQ(tool->keys, (std::vector<int32_t>{KEY_LEFT_BUTTON}));
+}
+
+TEST_F(EditorMapViewInput, the_unit_dialog_follows_the_selection_and_completes_a_dwelling_pick)
+{
+    const RecordHandle settler = session->newUnit(4, session->getPropsIDFromType(45, 1, 0), Point<int>{20, 20}, 1, 0);
+    const RecordHandle house = session->newUnit(4, session->getPropsIDFromType(86, 1, 0), Point<int>{30, 30}, 1, 0);
+    const RecordHandle oak = session->newUnit(3, session->getPropsIDFromType(36, 0, 0), Point<int>{40, 40}, 1, 0);
+    ASSERT_NE(settler, 0u);
+    ASSERT_NE(house, 0u);
+    ASSERT_NE(oak, 0u);
+    const ObjectId settlerId = session->getUnitsObjectId(settler), houseId = session->getUnitsObjectId(house);
+
+    session->addSelection(settlerId);
+    view->createUnitDialog(false);
+    ASSERT_NE(state->unitDialog, nullptr);
+    EIGUnitDialog* dialog = state->unitDialog;
+    EXPECT_EQ(dialog->objectId, settlerId);
+    EXPECT_EQ(dialog->id, 312);
+
+    // A resource of player 3 leaves the open dialog as it is.
+    session->clearSelection();
+    session->selection.insert(session->getUnitsObjectId(oak));  // as a selection rectangle may leave it
+    view->createUnitDialog(false);
+    EXPECT_EQ(state->unitDialog, dialog);
+
+    // Waiting for a dwelling: the picked house becomes it, the dialog's own unit the selection.
+    dialog->pickMode = EIGUnitDialog::PickDwelling;
+    session->clearSelection();
+    session->addSelection(houseId);
+    view->createUnitDialog(false);
+    EXPECT_EQ(state->unitDialog, dialog);
+    EXPECT_EQ(dialog->dwelling, house);
+    EXPECT_EQ(dialog->pickMode, EIGUnitDialog::PickNone);
+    EXPECT_EQ(session->selection, (std::set<ObjectId>{settlerId}));
+
+    // Full screen: nothing happens, not even for an empty selection.
+    state->editorFullscreen = true;
+    session->clearSelection();
+    view->createUnitDialog(false);
+    EXPECT_EQ(state->unitDialog, dialog);
+    state->editorFullscreen = false;
+    view->createUnitDialog(false);
+    EXPECT_EQ(state->unitDialog, nullptr);
 }
 
 } // namespace
