@@ -1,5 +1,12 @@
 // The editor's terrain and altitude tools on a generated 256 x 256 map.
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSRootSystem.h"
 #include "functional/random/CRandom.h"
+#include "functional/render/DataCache.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/state/IGBuildingPlacer.h"
+#include "zk3archive/Archive.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
 #include "game/map/TerrainConditions.h"
@@ -10,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,5 +118,106 @@ void BM_SetAltitudeBrutallyOnAPlateau(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetAltitudeBrutallyOnAPlateau)->Unit(benchmark::kMillisecond);
+
+// The building placer over the packed sample data: a 3 x 3 building moved
+// across 1,000 cells of a grass map; items are cells.
+struct PlacerRig {
+    PlacerRig()
+    {
+        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
+        ArchiveSystem* system = nullptr;
+        Archive* archive = nullptr;
+        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
+            error = "cannot open " + path;
+            return;
+        }
+        cache.setArchive(archive);
+        theRootSystem = new FSRootSystem();
+        theRootSystem->mount(new FSCoolArchive(archive));
+        system->release();
+        quiet = std::freopen("/dev/null", "w", stderr);
+        session->gfxMgr = &gfx;
+        if (!session->initNewGame()) {
+            error = "the new game was not initialised";
+            return;
+        }
+        mapMgr.loadGroups();
+        session->mapStore.setMapMgr(&mapMgr);
+        session->mapStore.setSize(256, 256);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                session->mapStore.setTerrainAt({x, y}, 3u << 8 | 20u << 12);
+        session->newPlayer(4, 100, "Bench", false, 1, 1, false);
+        GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(Hut));
+        if (!group) {
+            error = "the sample data lacks the hut's graphics";
+            return;
+        }
+        group->tableWidth = 3;
+        group->tableHeight = 3;
+        view = new EIGMapView(305, &root, Rect{0, 0, 800, 600});
+        view->getPainter()->mapMgr = &mapMgr;
+        view->getPainter()->gfxMgr = &gfx;
+        view->getPainter()->setSession(session.get());
+        view->zoomStep();
+        placer = new IGBuildingPlacer(view->getPainter(), view, 4, 0);
+        placer->setPlacingType(Hut, 0);
+        view->pushMapViewState(placer);
+    }
+    ~PlacerRig()
+    {
+        while (root.firstChild)
+            delete root.firstChild;
+        session.reset();
+        cache.setArchive(nullptr);
+        delete theRootSystem;
+        theRootSystem = nullptr;
+    }
+    Point<int> screenOfCell(int x, int y)
+    {
+        float pixel[2];
+        cellToMapPixel(pixel, float(x), float(y));
+        view->setScrollPosition(pixel);
+        float sx, sy;
+        view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
+        return {int32_t(std::lround(sx)), int32_t(std::lround(sy))};
+    }
+
+    static constexpr uint16_t Hut = 85;
+    std::string error;
+    FILE* quiet = nullptr;
+    DataCache cache{61};
+    GfxMgr gfx{&cache};
+    MapMgr mapMgr{&cache};
+    std::unique_ptr<GameSession> session = std::make_unique<GameSession>();
+    IGViewEnvironment root{{0, 0, 800, 600}};
+    EIGMapView* view = nullptr;
+    IGBuildingPlacer* placer = nullptr;
+};
+
+void BM_PlacerMoveOver1000Cells(benchmark::State& state)
+{
+    PlacerRig rig;
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    // The points are found once; the view stays put while the mouse moves.
+    std::vector<Point<int>> points;
+    const Point<int> centre = rig.screenOfCell(128, 128);
+    (void)centre;
+    for (int i = 0; i < 1000; ++i) {
+        float pixel[2];
+        cellToMapPixel(pixel, float(100 + i % 40), float(110 + i / 40));
+        float sx, sy;
+        rig.view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
+        points.push_back({int32_t(std::lround(sx)), int32_t(std::lround(sy))});
+    }
+    for (auto _ : state)
+        for (const Point<int>& p : points)
+            rig.placer->onMove(p);
+    state.SetItemsProcessed(int64_t(state.iterations()) * 1000);
+}
+BENCHMARK(BM_PlacerMoveOver1000Cells)->Unit(benchmark::kMillisecond);
 
 } // namespace

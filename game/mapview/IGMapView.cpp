@@ -60,14 +60,15 @@ IGMapView::~IGMapView()
 {
     try {
         traced("IGMapView::~IGMapView", [&] {
-            traced("~IGMapView - painter", [&] {
-                delete painter;
-                painter = nullptr;
-            });
+            // States first: a placer takes its preview off through the painter as it ends.
             flushMapViewStateStack();
             traced("~IGMapView - mapViewState", [&] {
                 delete mapViewState;
                 mapViewState = nullptr;
+            });
+            traced("~IGMapView - painter", [&] {
+                delete painter;
+                painter = nullptr;
             });
         });
     } catch (...) {

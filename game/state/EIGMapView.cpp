@@ -4,6 +4,7 @@
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapViewState.h"
+#include "game/state/EditInGameState.h"
 
 #include <new>
 
@@ -30,14 +31,14 @@ EIGMapView::EIGMapView(int32_t id, IGViewBase* parent, const Rect& rect, IGMapVi
 {
 }
 
-void EIGMapView::doEditorStuff()
-{
-    // The editor frame's object panel is not built yet; nothing listens.
-}
-
 void EIGMapView::removeUnitOnTerrain(ObjectId id)
 {
+    if (EditInGameState* state = currentEditState()) {
+        state->removeUnit(id);
+        return;
+    }
+    // Outside the editor (the map generator's checks, tests) the session destroys the object alone.
     InGamePainter* p = getPainter();
     if (p && p->gameSession)
-        p->gameSession->destroyUnit(id, 0);
+        p->gameSession->destroyUnit(id, 1);
 }

@@ -19,8 +19,13 @@ public:
     EIGMapView(int32_t id, IGViewBase* parent, const Rect& rect, IGMapViewState* initialState);
 
     void onHover() override {}
+    // Shift and the left button move the first selected object; tool keys and
+    // the digits 1 to 8 are the editor's; the rest goes to the current state.
+    bool onPress(const Point<int>& p, int32_t key) override;
 
     void doEditorStuff() override;
+    // Opens, replaces, completes or closes the unit dialog after the selection changed.
+    void createUnitDialog(bool unused);
 
     // Altitude and water. True outside the map and where water touches the
     // point; a point where water and land meet is brought down to height 0.
@@ -45,4 +50,6 @@ public:
 
 private:
     void removeUnitOnTerrain(ObjectId id);
+    // The cell under the editor state's last mouse position.
+    Point<int> cellUnderMouse();
 };

@@ -5,6 +5,8 @@
 
 #include "game/mapview/IGMapViewState.h"
 
+constexpr int32_t KEY_DELETE = 0xBE;
+
 class EIGMapViewState : public IGMapViewState {
 public:
     using IGMapViewState::IGMapViewState;
@@ -12,4 +14,8 @@ public:
     bool onPress(const Point<int>& p, int32_t key) override;
     // The view makes its base state before it exists itself.
     void bind(IGMapView* view) { mapView = view; }
+
+private:
+    // Every selected object that still exists, the highest id first, each undoably.
+    void eraseSelection();
 };

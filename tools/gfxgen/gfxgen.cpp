@@ -582,7 +582,7 @@ bool writeWidgetPictures(const fs::path& stage)
            writeWidgetPicture(stage, "nodeprogress.tga", 2 * node, node, nodes);
 }
 
-// ---- Editor service pictures: horizontal scroll arrows, message box buttons ----
+// ---- Editor service pictures: the horizontal scroll bars' arrows ----
 
 // Left arrow: the up arrow mirrored over the diagonal; right: the down arrow.
 std::vector<uint16_t> sideArrow(bool left)
@@ -595,41 +595,10 @@ std::vector<uint16_t> sideArrow(bool left)
     return px;
 }
 
-// A bevelled button face, raised or pressed; the button draws its caption over it.
-std::vector<uint16_t> messageButtonFace(int width, int height, bool pressed, Colour base)
-{
-    std::vector<uint16_t> px(size_t(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            bool topLeft = x < 2 || y < 2;
-            bool bottomRight = x >= width - 2 || y >= height - 2;
-            Colour c = pressed ? Colour{base.r * 0.7, base.g * 0.7, base.b * 0.7} : base;
-            if (topLeft || bottomRight)
-                c = (topLeft != pressed) ? Colour{0.85, 0.8, 0.65} : Colour{0.12, 0.1, 0.08};
-            px[size_t(y * width + x)] = argb4444(1.0, c);
-        }
-    return px;
-}
-
 bool writeEditorServicePictures(const fs::path& stage)
 {
-    constexpr int width = 80, height = 24;
-    std::vector<uint16_t> glow(size_t(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double d = std::hypot((x - 39.5) / 40.0, (y - 11.5) / 12.0);
-            glow[size_t(y * width + x)] = argb4444(std::max(0.0, 0.5 * (1.0 - d)), Colour{1, 0.95, 0.7});
-        }
-    const Colour ok{0.25, 0.45, 0.25}, cancel{0.5, 0.25, 0.2};
     return writeWidgetPicture(stage, "pfeile_links.tga", 16, 16, sideArrow(true)) &&
-           writeWidgetPicture(stage, "pfeile_rechts.tga", 16, 16, sideArrow(false)) &&
-           writeWidgetPicture(stage, "buttok_norm.tga", width, height, messageButtonFace(width, height, false, ok)) &&
-           writeWidgetPicture(stage, "buttok_down.tga", width, height, messageButtonFace(width, height, true, ok)) &&
-           writeWidgetPicture(stage, "buttcanc_norm.tga", width, height,
-                              messageButtonFace(width, height, false, cancel)) &&
-           writeWidgetPicture(stage, "buttcanc_down.tga", width, height,
-                              messageButtonFace(width, height, true, cancel)) &&
-           writeWidgetPicture(stage, "barov_glow.tga", width, height, glow);
+           writeWidgetPicture(stage, "pfeile_rechts.tga", 16, 16, sideArrow(false));
 }
 
 // ---- Graphics groups of the unit types ----

@@ -204,3 +204,33 @@ TEST(EditorTiles, class_runs_and_variants)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorTiles, water_laid_on_a_road_takes_the_road_and_its_neighbours_links_to_it)
+{
+    TerrainEditRig rig;
+    MapStore& map = rig.map();
+    map.setRoadAt({8, 8}, 0xF);
+    struct Neighbour {
+        int x, y;
+        int32_t before, after;
+    };
+    // North keeps its own northward link, south its eastward one, and so on.
+    const Neighbour neighbours[] = {{8, 7, 8 | 1, 1}, {8, 9, 1 | 4, 4}, {9, 8, 2 | 8, 8}, {7, 8, 4 | 2, 2}};
+    for (const Neighbour& n : neighbours)
+        map.setRoadAt({n.x, n.y}, n.before);
+    map.setRoadAt({3, 3}, 0xF);  // far away: untouched
+    rig.view->setTerrainTileAt({8, 8}, 0, 1, &map, &rig.mgr);
+    EXPECT_EQ(rig.classAt(8, 8), 0);
+    EXPECT_EQ(map.getRoadAt({8, 8}), 0);
+    for (const Neighbour& n : neighbours)
+        EXPECT_EQ(map.getRoadAt({n.x, n.y}), n.after) << n.x << "," << n.y;
+    EXPECT_EQ(map.getRoadAt({3, 3}), 0xF);
+
+    // A road on land that is re-tiled keeps its cells' links.
+    rig.view->setTerrainTileAt({3, 3}, 2, 1, &map, &rig.mgr);
+    EXPECT_EQ(map.getRoadAt({3, 3}), 0xF);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// What a placement creates: the object with its undo record, then by its
+// class a family, a knight template or a worker; or, in brush mode, a scatter
+// of resources followed by the map check.
+#include "game/state/IGBuildingPlacer.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/Trace.h"
+#include "functional/random/CRandom.h"
+#include "game/console/CommandMap.h"
+#include "game/editor/UndoStack.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/gfx/MapMgr.h"
+#include "game/map/MapStore.h"
+#include "game/session/GameSession.h"
+#include "game/session/RecordFields.h"
+#include "game/state/BuildingPlacerServices.h"
+#include "game/state/EIGMapView.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t GateTypeA = 176;
+constexpr uint32_t GateTypeB = 177;
+constexpr uint32_t WallType = 121;
+constexpr uint32_t KnightType = 1009;
+constexpr uint32_t FamilyBits = 0x1C;
+constexpr uint8_t PlacedBit = 0x02;
+constexpr int32_t BrushSearchLimit = 5;
+
+} // namespace
+
+void IGBuildingPlacer::buildIt()
+{
+    traced("IGBuildingPlacer::buildIt", [&] {
+        ObjectEntry* object = placingObject();
+        const GfxMgr* gfx = gameSession ? gameSession->gfxMgr : nullptr;
+        if (!gameSession || !mapStore || !object || !gfx || !gfx->getGroup(graphicsIdOfType(object->typeId)))
+            return;
+        const Point<int> pos{object->x, object->y};
+        const uint16_t typeId = uint16_t(object->typeId);
+        const RecordHandle props = gameSession->findUnitTypeRecord(typeId);
+        const RecordHandle playerRecord = gameSession->getPlayer(player);
+        void* data = props ? gameSession->database->getRecordData(props) : nullptr;
+        if (!data)
+            return;
+        writeField(data, Fields::UnitProperties::Flags,
+                   uint8_t(readField(data, Fields::UnitProperties::Flags) | PlacedBit));
+        const uint8_t cls = readField(data, Fields::UnitProperties::UnitClass);
+        if (brushSize != 0 && cls == Fields::UnitClasses::NaturalObject) {
+            traced("IGBuildingPlacer::buildIt - hugeBrush", [&] { brushPlacement(pos, props); });
+            return;
+        }
+        const RecordHandle unitType = gameSession->database->getParent(props, gameSession->relations.unitType2property);
+        if (gameSession->isTypeOfType(unitType, GateTypeA)) {
+            gameSession->removeWallAt(pos, playerRecord);
+            gameSession->removeWallAt({pos.x, pos.y - 1}, playerRecord);
+        } else if (gameSession->isTypeOfType(unitType, GateTypeB)) {
+            gameSession->removeWallAt(pos, playerRecord);
+            gameSession->removeWallAt({pos.x - 1, pos.y}, playerRecord);
+        } else if (gameSession->isTypeOfType(unitType, WallType)) {
+            gameSession->removeWallAt(pos, playerRecord);
+        }
+        const RecordHandle unit = gameSession->newUnit(player, props, pos, uint32_t(options) & 1, 0);
+        if (unit)
+            pushPlacementUndo(pos, typeId);
+        if (cls == Fields::UnitClasses::NaturalObject || cls == Fields::UnitClasses::MineCavern || !unit)
+            return;
+        completePlacement(unit, pos, props, playerRecord);
+    });
+}
+
+void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId)
+{
+    UndoAction action;
+    action.kind = UndoAction::Placed;
+    action.x = cell.x;
+    action.y = cell.y;
+    action.typeId = typeId;
+    action.objectId = 0;
+    action.areaWidth = 1;
+    action.areaHeight = 1;
+    action.player = player;
+    action.eraseMode = 0;
+    newUndoAction(action);
+}
+
+void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle,
+                                         RecordHandle playerRecord)
+{
+    DataBase* db = gameSession->database;
+    const RecordHandle own = db->getParent(unit, gameSession->relations.Property2Unit);
+    const void* ownData = gameSession->getRecordData(own);
+    const RecordHandle unitType = db->getParent(own, gameSession->relations.unitType2property);
+    const uint8_t cls = readField(ownData, Fields::UnitProperties::UnitClass);
+    if (cls == Fields::UnitClasses::Person) {
+        if (gameSession->isTypeOfType(unitType, KnightType) || gameSession->isTypeOfType(unitType, 44) ||
+            gameSession->isTypeOfType(unitType, 72)) {
+            // Kings, guards and knights get neither orientation nor family here.
+            return;
+        }
+        writeField(gameSession->database->getRecordData(unit), Fields::Units::Orientation, uint8_t(crtRand() & 7));
+        gameSession->setOrientation(unit);
+        createFamily(gameSession, playerRecord, options & int32_t(FamilyBits), &pos, 0, unit);
+        return;
+    }
+    if (cls != Fields::UnitClasses::Building || !(options & 0x2))
+        return;
+    const RecordHandle workerType = unitType ? db->firstChild(unitType, gameSession->relations._employer2employee) : 0;
+    if (!workerType)
+        return;
+    const RecordHandle dwelling = gameSession->getBestDwelling(pos, playerRecord, workerType);
+    Point<int> at = pos;
+    if (dwelling)
+        gameSession->getUnitsPosition(at, dwelling);
+    const uint16_t workerNumber = readField(gameSession->getRecordData(workerType), Fields::UnitTypes::Type);
+    const RecordHandle worker =
+        createFamily(gameSession, playerRecord, options & int32_t(FamilyBits), &at, workerNumber, 0);
+    if (!worker)
+        return;
+    gameSession->setUnitsEmployer(worker, unit, true);
+    if (dwelling)
+        gameSession->setUnitsDwelling(worker, dwelling, true);
+}
+
+void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle props)
+{
+    if (!gameSession->database || !theGame || !theGame->getCurrentState())
+        return;
+    DataBase* db = gameSession->database;
+    int32_t kind = -1;
+    const MapMgr* mgr = mapStore->getMapMgr();
+    const uint32_t terrainTypeIndex = terrainType(mapStore->getTerrainAt(anchor));
+    if (mgr && mgr->terrainTypes[terrainTypeIndex].present())
+        kind = int32_t(mgr->terrainTypes[terrainTypeIndex].classValue);
+    const RecordHandle unitType = db->getParent(props, gameSession->relations.unitType2property);
+    std::vector<RecordHandle> candidates;
+    for (RecordHandle r = unitType ? db->firstChild(unitType, gameSession->relations.unitType2property) : 0; r;
+         r = db->nextChild(r, gameSession->relations.unitType2property)) {
+        const RecordHandle terrain = db->getParent(r, gameSession->relations.terrain2property);
+        if (!terrain || readField(gameSession->getRecordData(terrain), Fields::Terrain::TerrainKind) == kind)
+            candidates.push_back(r);
+    }
+    if (candidates.empty())
+        return;
+    const GfxMgr* gfx = gameSession->gfxMgr;
+    Point<int> cur = anchor;
+    for (int32_t n = 0; n < brushSize + 2; ++n) {
+        const RecordHandle candidate = candidates[size_t(crtRand()) % candidates.size()];
+        const void* data = gameSession->getRecordData(candidate);
+        const uint16_t typeId = data ? readField(data, Fields::UnitProperties::TypeId) : 0;
+        const GfxMgr::GfxGroup* group = data && gfx ? gfx->getGroup(graphicsIdOfType(typeId)) : nullptr;
+        if (!group)
+            continue;
+        if (gameSession->newUnit(player, candidate, cur, 0, 0))
+            pushPlacementUndo(cur, typeId);
+        const Point<int> size{int32_t(group->footprintWidth()), int32_t(group->footprintHeight())};
+        if (!gameSession->getFreePosition(cur, anchor, size, readField(data, Fields::UnitProperties::ForbiddenMask),
+                                          BrushSearchLimit))
+            break;
+    }
+    executeCommand("check-map()");
+}
