@@ -7,7 +7,15 @@
 #include "game/console/CommandMap.h"
 #include "game/console/LevelOfDetail.h"
 #include "game/console/SessionCommands.h"
+#include "game/dialogs/EditorOptions.h"
+#include "game/dialogs/FileDialog.h"
 #include "game/mapview/IGMapView.h"
+#include "game/mapview/IGMapViewState.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/state/IGPlayEnvironment.h"
+#include "platform/Window.h"
 #include "game/session/GameSession.h"
 
 #include <algorithm>
@@ -22,6 +30,10 @@ constexpr uint8_t KNIGHT_NO_TEMPLATE_PARTY = 5;
 constexpr uint8_t UNIT_KIND_MINE_CAVERN = 7;
 constexpr uint16_t STATUS_FLAG_BIT = 0x200;
 constexpr uint32_t RESOURCE_PLAYER_TEXT = 5400;
+// Cells that keep a start area from being free.
+constexpr uint32_t START_AREA_MASK = 0x2052D;
+
+MapFileWriter mapFileWriter = nullptr;
 
 // The children of a record in a relation, in the relation's order.
 std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
@@ -49,7 +61,77 @@ bool unitIsOfType(const GameSession& session, RecordHandle unit, uint32_t type)
 
 } // namespace
 
-EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session) {}
+EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session)
+{
+    traced("EditInGameState::EditInGameState", [&] {
+        IGPlayEnvironment* root = getRootView();
+        auto* view = new (TRACKED("EditInGameState::EditIngameState EIGMapView"))
+            EIGMapView(MAIN_MAP_VIEW_ID, root, Rect{0, 0, root->rect.width, root->rect.height}, nullptr);
+        setMapView(view);
+        view->getPainter()->mapMgr = getMapMgr();
+        view->getPainter()->gfxMgr = getGfxMgr();
+        if (!isFullScreen)
+            view->edgeScrolling = true;
+        root->postBroadcast(1, 0);
+    });
+}
+
+EditInGameState::~EditInGameState() = default;
+
+void EditInGameState::activate(FwWindow* window)
+{
+    traced("EditInGameState::activate", [&] { InGameState::activate(window); });
+}
+
+void EditInGameState::deactivate(FwWindow* window)
+{
+    traced("EditInGameState::deactivate", [&] { InGameState::deactivate(window); });
+}
+
+EIGMapView* EditInGameState::getMapView() const
+{
+    return static_cast<EIGMapView*>(InGameState::getMapView());
+}
+
+void EditInGameState::postProcessEvent(uint32_t, int32_t type, int32_t value)
+{
+    traced("EditInGameState::postProcessEvent", [&] {
+        IGPlayEnvironment* root = getRootView();
+        if (!root)
+            return;
+        switch (type) {
+        case 1:
+            root->postPress(value);
+            if (value == platform::keys::KeypadMultiply && theGame)
+                theGame->postPaintEvent();
+            if (value == platform::keys::F1 + 3 && theGame && theGame->isKeyDown(KEY_SHIFT) && !isMessageBoxOpen()
+                && doQuickSave() == 0)
+                logPrintf("<EditInGameState> error in doQuickSave\n");
+            break;
+        case 2:
+            root->postRelease(value);
+            break;
+        case 3: {
+            const GamePoint p = getMousePosition();
+            root->postMove(Point<int>{p.x, p.y});
+            break;
+        }
+        case 4: {
+            const GamePoint p = getMousePosition();
+            root->postDrag(Point<int>{p.x, p.y});
+            break;
+        }
+        case 5:
+            root->postWheel(value);
+            break;
+        case 6:
+            root->postCooked(value);
+            break;
+        default:
+            break;
+        }
+    });
+}
 
 void EditInGameState::beginEditor()
 {
@@ -74,17 +156,104 @@ void EditInGameState::beginEditor()
 
 void EditInGameState::quit()
 {
-    std::vector<std::string> none;
-    cmdShutdown(none);
+    traced("EditInGameState::quit", [&] {
+        std::vector<std::string> none;
+        cmdShutdown(none);
+    });
 }
 
 bool EditInGameState::isSavegameValid()
 {
-    executeCommand("check-map()");
-    executeCommand("validate-map()");
-    executeCommand("check-walls()");
-    // The editor's player records do not exist yet, so no player check can fail.
-    return true;
+    return traced("EditInGameState::isSavegameValid", [&] {
+        executeCommand("check-map()");
+        executeCommand("validate-map()");
+        executeCommand("check-walls()");
+        GameSession* session = getSession();
+        auto box = [&](uint32_t text, uint32_t title) {
+            displayModalMessageBox(getRootView(), loadTableString(text), loadTableString(title), 0, 0);
+        };
+        bool valid = true;
+        if (playerCount == 0) {
+            valid = false;
+            box(11218, 47055);
+        }
+        for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS && session; ++record) {
+            const RecordHandle player = players[record].playerHandle;
+            const PlayerId id = session->getPlayerId(player);
+            if (id == AnimalPlayer || id == ResourcePlayer || id == RobberPlayer)
+                continue;
+            if (documentKind == DOCUMENT_MISSION) {
+                if (!session->getPlayersKing(player) || !session->getPlayersPalace(player)) {
+                    valid = false;
+                    box(41554, 47055);
+                    break;
+                }
+            } else if (documentKind == DOCUMENT_INFINITE_MAP) {
+                const float x = players[record].startPos.x;
+                const float y = players[record].startPos.y;
+                const Point<int> cell{int((2.0f * y - x) * 0.0078125f + 128.0f),
+                                      int((x + 2.0f * y) * 0.0078125f - 128.0f)};
+                Point<int> found{0, 0};
+                if (!session->getFreePosition(found, cell, Point<int>{8, 8}, START_AREA_MASK, 32)) {
+                    valid = false;
+                    box(41522, 47057);
+                }
+            }
+        }
+        if (!valid)
+            box(41675, 47055);
+        return valid;
+    });
+}
+
+bool EditInGameState::confirmSave()
+{
+    if (executeCommand("is-savegame-valid()") != "0")
+        return true;
+    return displayModalMessageBox(getRootView(), loadTableString(41668), "", 2, 0) != MESSAGE_BOX_CANCEL;
+}
+
+int32_t EditInGameState::doQuickSave()
+{
+    return traced("EditInGameState::doQuickSave", [&]() -> int32_t {
+        if (mapName.empty() || saveSlot.empty() || filePath.empty()) {
+            openEditorOptions(getRootView(), Rect{0, 0, 525, 375}, EDITOR_OPTIONS_SAVE, documentKind);
+            return -1;
+        }
+        if (!confirmSave())
+            return 0;
+        // Copies: a writer that records the document again must not read what it overwrites.
+        const std::string path = filePath, name = mapName, section = saveSlot;
+        return saveDocument(path, name, section) ? 1 : 0;
+    });
+}
+
+bool EditInGameState::saveDocument(const std::string& path, const std::string& name, const std::string& section)
+{
+    const RecordHandle player =
+        playerCount != 0 && actualPlayer >= 0 && actualPlayer < EDITOR_PLAYER_RECORDS ? players[actualPlayer].playerHandle : 0;
+    if (!mapFileWriter) {
+        logPrintf("<EditInGameState> no map file writer: %s not saved\n", path.c_str());
+        return false;
+    }
+    return mapFileWriter(path, name, section, player);
+}
+
+std::string EditInGameState::chooseMissionArchive(int32_t mode, std::string folder)
+{
+    return traced("EditInGameState::chooseMissionArchive", [&]() -> std::string {
+        if (mode == EDITOR_OPTIONS_SAVE && !confirmSave())
+            return {};
+        std::string name = displayFileDialog(folder, filePath, "*.ca", mode == EDITOR_OPTIONS_SAVE);
+        std::string path;
+        if (!name.empty()) {
+            if (name.find(".ca") == std::string::npos)
+                name += ".ca";
+            path = folder + "/" + name;
+        }
+        logPrintf("<EditInGameState> archive path: %s\n", path.c_str());
+        return path;
+    });
 }
 
 void EditInGameState::setDocument(std::string path, std::string name, std::string section)
@@ -383,6 +552,8 @@ bool EditInGameState::newKnightTemplate(const KnightTemplate& knightTemplate)
         return true;
     });
 }
+
+void setMapFileWriter(MapFileWriter writer) { mapFileWriter = writer; }
 
 EditInGameState* currentEditState()
 {
