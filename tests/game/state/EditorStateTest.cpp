@@ -158,3 +158,19 @@ TEST_F(StartedEditor, height_commands_touch_only_the_map_and_level_borders_and_w
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartedEditor, quit_before_the_editor_began_removes_the_state_and_ends_the_loop)
+{
+    testing::internal::CaptureStderr();
+    executeCommand("init (x)");
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(editor(), nullptr);
+    editor()->quit();
+    EXPECT_EQ(currentGameSession(), nullptr);
+    theGame->execute();  // ends once the stack is empty
+    EXPECT_TRUE(theGame->getStateStack().empty());
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
 #include "game/dialogs/FileDialog.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGCoolButton.h"
@@ -240,6 +241,30 @@ TEST_F(MessageBox, the_panel_colours_reach_the_screen)
     delete box;
     painter->init(nullptr);
     unsetenv("ZK3_HEADLESS");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageBox, the_editor_s_map_view_covers_the_root_view_and_scrolls_at_the_edge_only_in_a_window)
+{
+    EIGMapView* view = editor()->getMapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->id, MAIN_MAP_VIEW_ID);
+    EXPECT_EQ(view->parent, root);
+    EXPECT_EQ(root->mapView, view);
+    EXPECT_EQ(view->rect.x, 0);
+    EXPECT_EQ(view->rect.y, 0);
+    EXPECT_EQ(view->rect.width, root->rect.width);
+    EXPECT_EQ(view->rect.height, root->rect.height);
+    EXPECT_TRUE(view->edgeScrolling) << "the fixture runs in a window";
+
+    theConfiguration.refresh = 60;
+    auto* fullScreen = new EditInGameState(nullptr, 0);
+    EXPECT_FALSE(fullScreen->getMapView()->edgeScrolling);
+    delete fullScreen;
+    currentEnvironment = root;
 }
 
 } // namespace
