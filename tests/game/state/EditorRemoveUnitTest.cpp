@@ -11,15 +11,10 @@ namespace {
 
 constexpr uint32_t Adult = 45, Spouse = 73, Son = 74, Knight = 60, House = 86, Vein = 190;
 
-struct EditorRemoval : StartedEditor {
+struct EditorRemoval : StartedEditorState {
     void SetUp() override
     {
-        StartedEditor::SetUp();
-        runStartLines();
-        state = editor();
-        ASSERT_NE(state, nullptr);
-        session = currentGameSession();
-        ASSERT_NE(session, nullptr);
+        StartedEditorState::SetUp();
         p4 = session->newPlayer(4, 100, "North", false, 1, 0, false);
         p5 = session->newPlayer(5, 200, "River", false, 1, 0, false);
         ASSERT_NE(p4, 0u);
@@ -47,8 +42,6 @@ struct EditorRemoval : StartedEditor {
         return f;
     }
 
-    EditInGameState* state = nullptr;
-    GameSession* session = nullptr;
     RecordHandle p4 = 0;
     RecordHandle p5 = 0;
 };

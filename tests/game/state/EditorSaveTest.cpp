@@ -34,14 +34,10 @@ std::string box(uint32_t title, uint32_t text)
     return line + loadTableString(text);
 }
 
-struct EditorSave : StartedEditor {
+struct EditorSave : StartedEditorState {
     void SetUp() override
     {
-        StartedEditor::SetUp();
-        runStartLines();
-        state = editor();
-        ASSERT_NE(state, nullptr);
-        session = currentGameSession();
+        StartedEditorState::SetUp();
         saved.clear();
         writerSucceeds = true;
         setMapFileWriter(recordingWriter);
@@ -50,7 +46,7 @@ struct EditorSave : StartedEditor {
     {
         setMapFileWriter(nullptr);
         setFileDialogAnswer(nullptr);
-        StartedEditor::TearDown();
+        StartedEditorState::TearDown();
     }
     // Players 4 and 5 with their records, on an open 256 x 256 map.
     void twoPlayers()
@@ -72,9 +68,6 @@ struct EditorSave : StartedEditor {
         EXPECT_EQ(state->isSavegameValid(), expected);
         return answerer.boxes;
     }
-
-    EditInGameState* state = nullptr;
-    GameSession* session = nullptr;
 };
 
 TEST_F(EditorSave, the_check_shows_one_box_per_failed_test_then_a_closing_one)
