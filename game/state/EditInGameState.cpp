@@ -6,9 +6,12 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/console/LevelOfDetail.h"
+#include "game/console/MapCommands.h"
 #include "game/console/SessionCommands.h"
 #include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/FileDialog.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/UndoStack.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/IGMapViewState.h"
 #include "game/mapview/InGamePainter.h"
@@ -66,17 +69,53 @@ EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(se
     traced("EditInGameState::EditInGameState", [&] {
         IGPlayEnvironment* root = getRootView();
         auto* view = new (TRACKED("EditInGameState::EditIngameState EIGMapView"))
-            EIGMapView(MAIN_MAP_VIEW_ID, root, Rect{0, 0, root->rect.width, root->rect.height}, nullptr);
+            EIGMapView(MAIN_MAP_VIEW_ID, root, Rect{0, 0, root->rect.width, root->rect.height});
         setMapView(view);
         view->getPainter()->mapMgr = getMapMgr();
         view->getPainter()->gfxMgr = getGfxMgr();
         if (!isFullScreen)
             view->edgeScrolling = true;
         root->postBroadcast(1, 0);
+        installSessionHooks(true);
     });
 }
 
-EditInGameState::~EditInGameState() = default;
+EditInGameState::~EditInGameState()
+{
+    traced("EditInGameState::~EditInGameState", [&] {
+        installSessionHooks(false);
+        if (editorEnvironment)
+            shutdownEditorEnvironment();
+    });
+}
+
+void EditInGameState::installSessionHooks(bool on)
+{
+    GameSessionHooks hooks = gameSessionHooks();
+    if (!on) {
+        hooks.destroyCurrentMap = nullptr;
+        hooks.playerStartPosition = nullptr;
+        hooks.paintStartTerrain = nullptr;
+        hooks.removeEditorUnit = nullptr;
+        setGameSessionHooks(hooks);
+        return;
+    }
+    hooks.destroyCurrentMap = [this](bool destroyPlayers) { destroyCurrentMap(destroyPlayers); };
+    hooks.playerStartPosition = [this](PlayerId id, Point<float>& start) {
+        GameSession* session = getSession();
+        const int32_t record = session ? getPlayerIndex(session->getPlayer(id)) : -1;
+        if (record < 1 || session->getPlayer(id) == 0)
+            return false;
+        start = Point<float>{players[record].startPos.x, players[record].startPos.y};
+        return true;
+    };
+    hooks.paintStartTerrain = [this](const Point<int>& cell, int32_t terrain) {
+        if (getMapView() && getSession())
+            getMapView()->setTerrainTileAt(cell, terrain, 2, &getSession()->mapStore, getMapMgr());
+    };
+    hooks.removeEditorUnit = [this](ObjectId id) { removeUnit(id); };
+    setGameSessionHooks(hooks);
+}
 
 void EditInGameState::activate(FwWindow* window)
 {
@@ -143,11 +182,13 @@ void EditInGameState::beginEditor()
         if (!goalParser.loadGoals())
             logPrintf("<EditInGameState> warning: missiongoals could not be loaded\n");
         fillPlayerData();
+        editorScreenRect = Rect{0, 0, screenWidth(), screenHeight()};
         // The missing bracket is how the line has always been sent; the evaluator closes it.
         executeCommand("enable (ShowActive");
         executeCommand("set-fow (0)");
         if (GameSession* session = getSession())
             session->analyzeTerrain(true);
+        createEditorEnvironment();
     } catch (...) {
         addTraceEntry("EditInGameState::beginEditor");
         throw;
@@ -157,6 +198,7 @@ void EditInGameState::beginEditor()
 void EditInGameState::quit()
 {
     traced("EditInGameState::quit", [&] {
+        shutdownEditorEnvironment();
         std::vector<std::string> none;
         cmdShutdown(none);
     });
@@ -222,9 +264,12 @@ int32_t EditInGameState::doQuickSave()
         }
         if (!confirmSave())
             return 0;
-        // Copies: a writer that records the document again must not read what it overwrites.
+        closeEditorDialogs();
+        // Copies: the writer records the document again and must not read what it overwrites.
         const std::string path = filePath, name = mapName, section = saveSlot;
-        return saveDocument(path, name, section) ? 1 : 0;
+        const bool saved = saveDocument(path, name, section);
+        refreshEditorEnvironment(true);
+        return saved ? 1 : 0;
     });
 }
 
@@ -491,6 +536,59 @@ void EditInGameState::destroyUnits(RecordHandle player)
         }
         for (int32_t record = 0; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
             players[record].knightTemplates.clear();
+    });
+}
+
+void EditInGameState::destroyCurrentMap(bool alsoPlayers)
+{
+    traced("EditInGameState::destroyCurrentMap", [&] {
+        setDocument({}, {}, {});
+        trashAllUndoActions();
+        closeEditorDialogs();
+        GameSession* session = getSession();
+        if (session) {
+            for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+                destroyUnits(players[record].playerHandle);
+            destroyUnits(session->getPlayer(RobberPlayer));
+            session->destroyPlayer(ResourcePlayer);
+            session->destroyPlayer(AnimalPlayer);
+            session->newResourcePlayer(ResourcePlayer, loadTableString(RESOURCE_PLAYER_TEXT));
+            session->newResourcePlayer(AnimalPlayer, "Animal Player");
+            if (alsoPlayers)
+                destroyAllPlayers();
+        }
+        std::vector<std::string> none;
+        cmdClearMap(none);
+        refreshEditorEnvironment(true);
+    });
+}
+
+void EditInGameState::destroyAllPlayers()
+{
+    traced("EditInGameState::destroyAllPlayers", [&] {
+        logPrintf("deleting  all players....\n");
+        GameSession* session = getSession();
+        const int32_t count = std::min(playerCount, EDITOR_PLAYER_RECORDS - 1);
+        for (int32_t record = 1; record <= count; ++record) {
+            PlayerData& data = players[record];
+            logPrintf("destroying player %s\n", data.getName().c_str());
+            if (session)
+                session->destroyPlayer(session->getPlayerId(data.playerHandle));
+            data.scriptData.reset();
+            data.scriptSize = 0;
+            data.setScriptFileName("");
+            data.scriptChosen = 0;
+            data.reputation = 50;
+            data.godsMood = 50;
+            data.lockedUnits.clear();
+            data.lockedBuildings.clear();
+            data.lockedInventions.clear();
+            data.knightTemplates.clear();
+            playerCount = 0;
+            if (session)
+                session->playerIds.clear();
+        }
+        fillPlayerData();
     });
 }
 

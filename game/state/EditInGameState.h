@@ -75,6 +75,11 @@ public:
     void removeUnit(ObjectId id);
     // Removes every unit of the player and empties all template lists.
     void destroyUnits(RecordHandle player);
+    // Empties the document: no file, no undo record, no dialog, no unit, fresh
+    // animal and resource players, an empty map; with alsoPlayers no players.
+    void destroyCurrentMap(bool alsoPlayers);
+    // Destroys the players of records 1 to playerCount, then rebuilds the records.
+    void destroyAllPlayers();
 
     // Knight templates of player records 1 to playerCount.
     KnightTemplate* getKnightTemplate(ObjectId id, int32_t playerIndex);
@@ -94,8 +99,13 @@ public:
     std::string filePath;
     MissionRecord mission;
     int32_t documentKind = DOCUMENT_INFINITE_MAP;
+    // The size of the terrain and height brushes.
+    int32_t terrainBrushSize = 4;
 
 private:
+    // Gives the game session the editor's part in shutting down a game and in
+    // the start settlements; off again before the state goes.
+    void installSessionHooks(bool on);
     PlayerData* playerRecord(int32_t playerIndex);
     // Runs the validity check; false when the user stopped at its question.
     bool confirmSave();

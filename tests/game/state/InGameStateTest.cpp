@@ -87,6 +87,7 @@ struct InGame : ::testing::Test {
     {
         delete theGame;
         theGame = nullptr;
+        delete thePainterEnvironment;
         theConfiguration = saved;
         keyScrollVelocity[0] = keyScrollVelocity[1] = 0;
         setHintsEnabled(true);
@@ -125,6 +126,9 @@ TEST_F(InGame, a_second_state_reuses_the_drawing_context_and_its_root_view_cover
     theConfiguration.refresh = -1;
     auto windowed = std::make_unique<RecordingInGameState>(nullptr);
     EXPECT_FALSE(isFullScreen);
+    windowed.reset();
+    second.reset();
+    first.reset();
 }
 
 TEST_F(InGame, activation_pauses_and_resumes_unseen_and_type_50_pops_only_with_value_2)
