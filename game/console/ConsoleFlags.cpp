@@ -1,7 +1,8 @@
 #include "game/console/ConsoleFlags.h"
 
 #include "functional/framework/Log.h"
-#include "platform/MessageBox.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/ui/IGViewEnvironment.h"
 
 bool flagMapLayer = true;
 bool flagObjectLayer = true;
@@ -42,12 +43,10 @@ std::string flagHelpText()
     return text;
 }
 
-// The in-game message box does not exist before the editor state; the
-// platform's box stands in for it (headless it goes to standard error).
+// Without a root view or a user the box is written to the log instead.
 void showFlagHelp()
 {
-    std::string text = flagHelpText();
-    platform::showMessageBox(nullptr, text.c_str(), "Flag Help");
+    displayModalMessageBox(currentEnvironment, flagHelpText(), "Flag Help", 0, 0);
 }
 
 namespace {

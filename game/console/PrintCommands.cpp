@@ -4,7 +4,8 @@
 #include "game/console/Operators.h"
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"
-#include "platform/MessageBox.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/ui/IGViewEnvironment.h"
 
 #include <cstdio>
 
@@ -13,7 +14,7 @@ namespace {
 ConsolePrintBox& printBox()
 {
     static ConsolePrintBox box = [](const std::string& text) {
-        platform::showMessageBox(nullptr, text.c_str(), "Console Print");
+        displayModalMessageBox(currentEnvironment, text, "Console Print", 0, 0);
     };
     return box;
 }

@@ -6,8 +6,19 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/console/LevelOfDetail.h"
+#include "game/console/MapCommands.h"
 #include "game/console/SessionCommands.h"
+#include "game/dialogs/EditorOptions.h"
+#include "game/dialogs/FileDialog.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/UndoStack.h"
 #include "game/mapview/IGMapView.h"
+#include "game/mapview/IGMapViewState.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/state/IGPlayEnvironment.h"
+#include "platform/Window.h"
 #include "game/session/GameSession.h"
 
 #include <algorithm>
@@ -22,6 +33,10 @@ constexpr uint8_t KNIGHT_NO_TEMPLATE_PARTY = 5;
 constexpr uint8_t UNIT_KIND_MINE_CAVERN = 7;
 constexpr uint16_t STATUS_FLAG_BIT = 0x200;
 constexpr uint32_t RESOURCE_PLAYER_TEXT = 5400;
+// Cells that keep a start area from being free.
+constexpr uint32_t START_AREA_MASK = 0x2052D;
+
+MapFileWriter mapFileWriter = nullptr;
 
 // The children of a record in a relation, in the relation's order.
 std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
@@ -49,7 +64,113 @@ bool unitIsOfType(const GameSession& session, RecordHandle unit, uint32_t type)
 
 } // namespace
 
-EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session) {}
+EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session)
+{
+    traced("EditInGameState::EditInGameState", [&] {
+        IGPlayEnvironment* root = getRootView();
+        auto* view = new (TRACKED("EditInGameState::EditIngameState EIGMapView"))
+            EIGMapView(MAIN_MAP_VIEW_ID, root, Rect{0, 0, root->rect.width, root->rect.height});
+        setMapView(view);
+        view->getPainter()->mapMgr = getMapMgr();
+        view->getPainter()->gfxMgr = getGfxMgr();
+        if (!isFullScreen)
+            view->edgeScrolling = true;
+        root->postBroadcast(1, 0);
+        installSessionHooks(true);
+    });
+}
+
+EditInGameState::~EditInGameState()
+{
+    traced("EditInGameState::~EditInGameState", [&] {
+        installSessionHooks(false);
+        if (editorEnvironment)
+            shutdownEditorEnvironment();
+    });
+}
+
+void EditInGameState::installSessionHooks(bool on)
+{
+    GameSessionHooks hooks = gameSessionHooks();
+    if (!on) {
+        hooks.destroyCurrentMap = nullptr;
+        hooks.playerStartPosition = nullptr;
+        hooks.paintStartTerrain = nullptr;
+        hooks.removeEditorUnit = nullptr;
+        setGameSessionHooks(hooks);
+        return;
+    }
+    hooks.destroyCurrentMap = [this](bool destroyPlayers) { destroyCurrentMap(destroyPlayers); };
+    hooks.playerStartPosition = [this](PlayerId id, Point<float>& start) {
+        GameSession* session = getSession();
+        const int32_t record = session ? getPlayerIndex(session->getPlayer(id)) : -1;
+        if (record < 1 || session->getPlayer(id) == 0)
+            return false;
+        start = Point<float>{players[record].startPos.x, players[record].startPos.y};
+        return true;
+    };
+    hooks.paintStartTerrain = [this](const Point<int>& cell, int32_t terrain) {
+        if (getMapView() && getSession())
+            getMapView()->setTerrainTileAt(cell, terrain, 2, &getSession()->mapStore, getMapMgr());
+    };
+    hooks.removeEditorUnit = [this](ObjectId id) { removeUnit(id); };
+    setGameSessionHooks(hooks);
+}
+
+void EditInGameState::activate(FwWindow* window)
+{
+    traced("EditInGameState::activate", [&] { InGameState::activate(window); });
+}
+
+void EditInGameState::deactivate(FwWindow* window)
+{
+    traced("EditInGameState::deactivate", [&] { InGameState::deactivate(window); });
+}
+
+EIGMapView* EditInGameState::getMapView() const
+{
+    return static_cast<EIGMapView*>(InGameState::getMapView());
+}
+
+void EditInGameState::postProcessEvent(uint32_t, int32_t type, int32_t value)
+{
+    traced("EditInGameState::postProcessEvent", [&] {
+        IGPlayEnvironment* root = getRootView();
+        if (!root)
+            return;
+        switch (type) {
+        case 1:
+            root->postPress(value);
+            if (value == platform::keys::KeypadMultiply && theGame)
+                theGame->postPaintEvent();
+            if (value == platform::keys::F1 + 3 && theGame && theGame->isKeyDown(KEY_SHIFT) && !isMessageBoxOpen()
+                && doQuickSave() == 0)
+                logPrintf("<EditInGameState> error in doQuickSave\n");
+            break;
+        case 2:
+            root->postRelease(value);
+            break;
+        case 3: {
+            const GamePoint p = getMousePosition();
+            root->postMove(Point<int>{p.x, p.y});
+            break;
+        }
+        case 4: {
+            const GamePoint p = getMousePosition();
+            root->postDrag(Point<int>{p.x, p.y});
+            break;
+        }
+        case 5:
+            root->postWheel(value);
+            break;
+        case 6:
+            root->postCooked(value);
+            break;
+        default:
+            break;
+        }
+    });
+}
 
 void EditInGameState::beginEditor()
 {
@@ -61,11 +182,13 @@ void EditInGameState::beginEditor()
         if (!goalParser.loadGoals())
             logPrintf("<EditInGameState> warning: missiongoals could not be loaded\n");
         fillPlayerData();
+        editorScreenRect = Rect{0, 0, screenWidth(), screenHeight()};
         // The missing bracket is how the line has always been sent; the evaluator closes it.
         executeCommand("enable (ShowActive");
         executeCommand("set-fow (0)");
         if (GameSession* session = getSession())
             session->analyzeTerrain(true);
+        createEditorEnvironment();
     } catch (...) {
         addTraceEntry("EditInGameState::beginEditor");
         throw;
@@ -74,17 +197,108 @@ void EditInGameState::beginEditor()
 
 void EditInGameState::quit()
 {
-    std::vector<std::string> none;
-    cmdShutdown(none);
+    traced("EditInGameState::quit", [&] {
+        shutdownEditorEnvironment();
+        std::vector<std::string> none;
+        cmdShutdown(none);
+    });
 }
 
 bool EditInGameState::isSavegameValid()
 {
-    executeCommand("check-map()");
-    executeCommand("validate-map()");
-    executeCommand("check-walls()");
-    // The editor's player records do not exist yet, so no player check can fail.
-    return true;
+    return traced("EditInGameState::isSavegameValid", [&] {
+        executeCommand("check-map()");
+        executeCommand("validate-map()");
+        executeCommand("check-walls()");
+        GameSession* session = getSession();
+        auto box = [&](uint32_t text, uint32_t title) {
+            displayModalMessageBox(getRootView(), loadTableString(text), loadTableString(title), 0, 0);
+        };
+        bool valid = true;
+        if (playerCount == 0) {
+            valid = false;
+            box(11218, 47055);
+        }
+        for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS && session; ++record) {
+            const RecordHandle player = players[record].playerHandle;
+            const PlayerId id = session->getPlayerId(player);
+            if (id == AnimalPlayer || id == ResourcePlayer || id == RobberPlayer)
+                continue;
+            if (documentKind == DOCUMENT_MISSION) {
+                if (!session->getPlayersKing(player) || !session->getPlayersPalace(player)) {
+                    valid = false;
+                    box(41554, 47055);
+                    break;
+                }
+            } else if (documentKind == DOCUMENT_INFINITE_MAP) {
+                const float x = players[record].startPos.x;
+                const float y = players[record].startPos.y;
+                const Point<int> cell{int((2.0f * y - x) * 0.0078125f + 128.0f),
+                                      int((x + 2.0f * y) * 0.0078125f - 128.0f)};
+                Point<int> found{0, 0};
+                if (!session->getFreePosition(found, cell, Point<int>{8, 8}, START_AREA_MASK, 32)) {
+                    valid = false;
+                    box(41522, 47057);
+                }
+            }
+        }
+        if (!valid)
+            box(41675, 47055);
+        return valid;
+    });
+}
+
+bool EditInGameState::confirmSave()
+{
+    if (executeCommand("is-savegame-valid()") != "0")
+        return true;
+    return displayModalMessageBox(getRootView(), loadTableString(41668), "", 2, 0) != MESSAGE_BOX_CANCEL;
+}
+
+int32_t EditInGameState::doQuickSave()
+{
+    return traced("EditInGameState::doQuickSave", [&]() -> int32_t {
+        if (mapName.empty() || saveSlot.empty() || filePath.empty()) {
+            openEditorOptions(getRootView(), Rect{0, 0, 525, 375}, EDITOR_OPTIONS_SAVE, documentKind);
+            return -1;
+        }
+        if (!confirmSave())
+            return 0;
+        closeEditorDialogs();
+        // Copies: the writer records the document again and must not read what it overwrites.
+        const std::string path = filePath, name = mapName, section = saveSlot;
+        const bool saved = saveDocument(path, name, section);
+        refreshEditorEnvironment(true);
+        return saved ? 1 : 0;
+    });
+}
+
+bool EditInGameState::saveDocument(const std::string& path, const std::string& name, const std::string& section)
+{
+    const RecordHandle player =
+        playerCount != 0 && actualPlayer >= 0 && actualPlayer < EDITOR_PLAYER_RECORDS ? players[actualPlayer].playerHandle : 0;
+    if (!mapFileWriter) {
+        logPrintf("<EditInGameState> no map file writer: %s not saved\n", path.c_str());
+        return false;
+    }
+    return mapFileWriter(path, name, section, player);
+}
+
+std::string EditInGameState::chooseMissionArchive(int32_t mode, std::string folder)
+{
+    return traced("EditInGameState::chooseMissionArchive", [&]() -> std::string {
+        if (mode == EDITOR_OPTIONS_SAVE && !confirmSave())
+            return {};
+        std::string name = displayFileDialog(folder, filePath, "*.ca", mode == EDITOR_OPTIONS_SAVE);
+        std::string path;
+        if (!name.empty()) {
+            if (name.find(".ca") == std::string::npos)
+                name += ".ca";
+            path = folder + "/" + name;
+        }
+        logPrintf("<EditInGameState> archive path: %s\n", path.c_str());
+        return path;
+    });
 }
 
 void EditInGameState::setDocument(std::string path, std::string name, std::string section)
@@ -325,6 +539,59 @@ void EditInGameState::destroyUnits(RecordHandle player)
     });
 }
 
+void EditInGameState::destroyCurrentMap(bool alsoPlayers)
+{
+    traced("EditInGameState::destroyCurrentMap", [&] {
+        setDocument({}, {}, {});
+        trashAllUndoActions();
+        closeEditorDialogs();
+        GameSession* session = getSession();
+        if (session) {
+            for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+                destroyUnits(players[record].playerHandle);
+            destroyUnits(session->getPlayer(RobberPlayer));
+            session->destroyPlayer(ResourcePlayer);
+            session->destroyPlayer(AnimalPlayer);
+            session->newResourcePlayer(ResourcePlayer, loadTableString(RESOURCE_PLAYER_TEXT));
+            session->newResourcePlayer(AnimalPlayer, "Animal Player");
+            if (alsoPlayers)
+                destroyAllPlayers();
+        }
+        std::vector<std::string> none;
+        cmdClearMap(none);
+        refreshEditorEnvironment(true);
+    });
+}
+
+void EditInGameState::destroyAllPlayers()
+{
+    traced("EditInGameState::destroyAllPlayers", [&] {
+        logPrintf("deleting  all players....\n");
+        GameSession* session = getSession();
+        const int32_t count = std::min(playerCount, EDITOR_PLAYER_RECORDS - 1);
+        for (int32_t record = 1; record <= count; ++record) {
+            PlayerData& data = players[record];
+            logPrintf("destroying player %s\n", data.getName().c_str());
+            if (session)
+                session->destroyPlayer(session->getPlayerId(data.playerHandle));
+            data.scriptData.reset();
+            data.scriptSize = 0;
+            data.setScriptFileName("");
+            data.scriptChosen = 0;
+            data.reputation = 50;
+            data.godsMood = 50;
+            data.lockedUnits.clear();
+            data.lockedBuildings.clear();
+            data.lockedInventions.clear();
+            data.knightTemplates.clear();
+            playerCount = 0;
+            if (session)
+                session->playerIds.clear();
+        }
+        fillPlayerData();
+    });
+}
+
 PlayerData* EditInGameState::playerRecord(int32_t playerIndex)
 {
     if (playerIndex < 1 || playerIndex > playerCount || playerIndex >= EDITOR_PLAYER_RECORDS)
@@ -383,6 +650,8 @@ bool EditInGameState::newKnightTemplate(const KnightTemplate& knightTemplate)
         return true;
     });
 }
+
+void setMapFileWriter(MapFileWriter writer) { mapFileWriter = writer; }
 
 EditInGameState* currentEditState()
 {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class EIGMapView;
 class EIGUnitDialog;
 
 constexpr int32_t DOCUMENT_INFINITE_MAP = 666;
@@ -22,17 +23,36 @@ constexpr int EDITOR_PLAYER_RECORDS = 9;
 // Record n stands for player id n + 3.
 constexpr int EDITOR_PLAYER_ID_BASE = 3;
 constexpr double EDITOR_GAME_TIME = 500.0;
+constexpr int32_t MAIN_MAP_VIEW_ID = 305;
 
 class EditInGameState : public InGameState {
 public:
     EditInGameState(GameSession* session, int32_t unused);
+    ~EditInGameState() override;
+
+    void activate(FwWindow* window) override;
+    void deactivate(FwWindow* window) override;
+    // Turns the main loop's input into the root view's post operations.
+    void postProcessEvent(uint32_t source, int32_t type, int32_t value) override;
+    EIGMapView* getMapView() const;
 
     // Run by "start" after the session has built a new game.
     void beginEditor();
     // Ends the editor through the console's shutdown.
     void quit();
-    // Runs the map checks, then answers whether the document may be saved.
+    // Runs the map checks, then tests the players; one box per failed test.
     bool isSavegameValid();
+    // -1 when the document has no archive yet and the options dialog was
+    // opened instead, 0 when the user stopped the save of an invalid document
+    // or the map file could not be written, 1 after the save.
+    int32_t doQuickSave();
+    // The archive to save into (mode 2, after the validity question) or to
+    // open (other modes): folder, "/", the chosen name with ".ca" added when
+    // it has none. Empty when none was chosen.
+    std::string chooseMissionArchive(int32_t mode, std::string folder);
+    // Writes the document with the actual player's record through the map
+    // file writer; false when it could not be written.
+    bool saveDocument(const std::string& path, const std::string& name, const std::string& section);
 
     // The document record: the archive file, the map name and the section
     // under which the document's entries are stored.
@@ -55,6 +75,11 @@ public:
     void removeUnit(ObjectId id);
     // Removes every unit of the player and empties all template lists.
     void destroyUnits(RecordHandle player);
+    // Empties the document: no file, no undo record, no dialog, no unit, fresh
+    // animal and resource players, an empty map; with alsoPlayers no players.
+    void destroyCurrentMap(bool alsoPlayers);
+    // Destroys the players of records 1 to playerCount, then rebuilds the records.
+    void destroyAllPlayers();
 
     // Knight templates of player records 1 to playerCount.
     KnightTemplate* getKnightTemplate(ObjectId id, int32_t playerIndex);
@@ -74,10 +99,23 @@ public:
     std::string filePath;
     MissionRecord mission;
     int32_t documentKind = DOCUMENT_INFINITE_MAP;
+    // The size of the terrain and height brushes.
+    int32_t terrainBrushSize = 4;
 
 private:
+    // Gives the game session the editor's part in shutting down a game and in
+    // the start settlements; off again before the state goes.
+    void installSessionHooks(bool on);
     PlayerData* playerRecord(int32_t playerIndex);
+    // Runs the validity check; false when the user stopped at its question.
+    bool confirmSave();
 };
 
 // The editor state when it is the current game state, else null.
 EditInGameState* currentEditState();
+
+// Writes the open document as a map file into the archive at path; false on
+// failure. The map files install it.
+using MapFileWriter = bool (*)(const std::string& path, const std::string& mapName, const std::string& section,
+                               RecordHandle player);
+void setMapFileWriter(MapFileWriter writer);

@@ -334,6 +334,7 @@ TEST(EditorRun, every_console_line_runs_in_order_and_malformed_ones_change_nothi
     // A missing bracket is closed by the line's end; stray ones are ignored.
     expectInOrder(editor.errorOutput(),
                   {"console input: print(less(2,1\n", "[Console Print] 0 \n", "console input: )))(\n",
-                   "console input: print(is-savegame-valid())\n", "[Console Print] 1 \n", "console input: quit()\n",
+                   "console input: print(is-savegame-valid())\n", "[Map file] The document has no players.",
+                   "[Map file] The document has errors", "[Console Print] 0 \n", "console input: quit()\n",
                    "Total: 0 blocks with 0 bytes; 0 blocks are unowned."});
 }

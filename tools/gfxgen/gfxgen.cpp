@@ -601,6 +601,24 @@ bool writeEditorServicePictures(const fs::path& stage)
            writeWidgetPicture(stage, "pfeile_rechts.tga", 16, 16, sideArrow(false));
 }
 
+// ---- Message box logo ----
+
+// The 15 x 16 logo the version box shows in its corner: a ring round a tower.
+bool writeMessageBoxLogo(const fs::path& stage)
+{
+    constexpr int width = 15, height = 16;
+    std::vector<uint16_t> logo(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x - 7.0, y - 7.5);
+            const bool ring = d > 5.0 && d < 7.5;
+            const bool tower = x >= 6 && x <= 8 && y >= 3 && y <= 12;
+            logo[size_t(y * width + x)] =
+                ring || tower ? argb4444(1.0, ring ? Colour{0.9, 0.75, 0.3} : Colour{0.95, 0.95, 0.9}) : 0;
+        }
+    return writeWidgetPicture(stage, "MM_smallLogo.tga", width, height, logo);
+}
+
 // ---- Graphics groups of the unit types ----
 
 // Token coding: literal runs, and runs of one colour as back-references of
@@ -1397,6 +1415,7 @@ int main(int argc, char** argv)
               writeMapPictures(stage) &&
               writeEditorFramePictures(stage) &&
               writeMoveToolIcon(stage) &&
-              writeRoadResourceIcons(stage);
+              writeRoadResourceIcons(stage) &&
+              writeMessageBoxLogo(stage);
     return ok ? 0 : 1;
 }

@@ -10,16 +10,7 @@
 
 namespace {
 
-struct EditorPlayers : StartedEditor {
-    void SetUp() override
-    {
-        StartedEditor::SetUp();
-        runStartLines();
-        state = editor();
-        ASSERT_NE(state, nullptr);
-        session = currentGameSession();
-        ASSERT_NE(session, nullptr);
-    }
+struct EditorPlayers : StartedEditorState {
     RecordHandle tribeRecord(uint16_t tribeId)
     {
         DataBase& db = *session->database;
@@ -34,9 +25,6 @@ struct EditorPlayers : StartedEditor {
         const ObjectEntry* object = session->mapStore.getObject(id);
         return object && !(object->flags & ObjectFlags::Destroyed);
     }
-
-    EditInGameState* state = nullptr;
-    GameSession* session = nullptr;
 };
 
 TEST_F(EditorPlayers, fill_takes_players_4_to_11_in_table_order_and_prepares_free_slots)

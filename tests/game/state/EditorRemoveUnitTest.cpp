@@ -1,6 +1,8 @@
 // Removing units through the editor state: families, held units, knights'
 // templates and mine caverns, on the packed sample data.
 #include "fixtures/StartedEditor.h"
+#include "functional/fs/StringTable.h"
+#include "game/editor/UndoStack.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,10 @@ namespace {
 
 constexpr uint32_t Adult = 45, Spouse = 73, Son = 74, Knight = 60, House = 86, Vein = 190;
 
-struct EditorRemoval : StartedEditor {
+struct EditorRemoval : StartedEditorState {
     void SetUp() override
     {
-        StartedEditor::SetUp();
-        runStartLines();
-        state = editor();
-        ASSERT_NE(state, nullptr);
-        session = currentGameSession();
-        ASSERT_NE(session, nullptr);
+        StartedEditorState::SetUp();
         p4 = session->newPlayer(4, 100, "North", false, 1, 0, false);
         p5 = session->newPlayer(5, 200, "River", false, 1, 0, false);
         ASSERT_NE(p4, 0u);
@@ -47,8 +44,6 @@ struct EditorRemoval : StartedEditor {
         return f;
     }
 
-    EditInGameState* state = nullptr;
-    GameSession* session = nullptr;
     RecordHandle p4 = 0;
     RecordHandle p5 = 0;
 };
@@ -195,6 +190,83 @@ TEST_F(EditorRemoval, templates_are_kept_per_unit_and_player)
     EXPECT_EQ(state->getKnightTemplate(first.objectId, 0), nullptr);
     EXPECT_TRUE(state->removeKnightTemplate(first.objectId, 2));
     EXPECT_EQ(state->getTotalKnightTemplateCount(), 0);
+}
+
+TEST_F(EditorRemoval, clearing_keeps_the_players_but_no_unit_and_renews_animals_and_resources)
+{
+    const ObjectId settler = idOf(place(4, Adult, {30, 30}));
+    const ObjectId robber = idOf(place(12, Adult, {34, 30}));
+    const ObjectId animal = idOf(place(2, Adult, {38, 30}));
+    place(3, Vein, {42, 30});
+    state->setDocument("/tmp/a.ca", "A", "sav0");
+    newUndoAction(UndoAction{});
+    ASSERT_EQ(getUndoStackSize(), 1);
+
+    testing::internal::CaptureStderr();
+    state->destroyCurrentMap(false);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("deleting  all players"), std::string::npos);
+    for (ObjectId id : {settler, robber, animal})
+        EXPECT_FALSE(standing(id)) << std::hex << id;
+    EXPECT_EQ(session->getMapResourceId({42, 30}), 0u);
+    EXPECT_EQ(getUndoStackSize(), 0);
+    EXPECT_TRUE(state->filePath.empty() && state->mapName.empty() && state->saveSlot.empty());
+    EXPECT_EQ(state->playerCount, 2) << "the players stay";
+    EXPECT_EQ(state->players[1].playerHandle, p4);
+    EXPECT_EQ(session->database->firstChild(p4, session->relations.Player2Unit), 0u);
+    ASSERT_NE(session->getPlayer(RobberPlayer), 0u) << "the robbers stay, without units";
+    EXPECT_EQ(session->database->firstChild(session->getPlayer(RobberPlayer), session->relations.Player2Unit), 0u);
+    for (PlayerId id : {AnimalPlayer, ResourcePlayer}) {
+        const RecordHandle player = session->getPlayer(id);
+        ASSERT_NE(player, 0u) << int(id);
+        EXPECT_EQ(session->database->firstChild(player, session->relations.Player2Unit), 0u) << int(id);
+    }
+    EXPECT_EQ(readText(session->getRecordData(session->getPlayer(ResourcePlayer)), Fields::Players::Name),
+              loadTableString(5400));
+    EXPECT_EQ(readText(session->getRecordData(session->getPlayer(AnimalPlayer)), Fields::Players::Name),
+              "Animal Player");
+}
+
+TEST_F(EditorRemoval, clearing_with_the_players_leaves_free_slots_only)
+{
+    state->players[1].scriptChosen = 1;
+    state->players[1].lockedUnits = {45};
+    state->players[1].reputation = 7;
+    testing::internal::CaptureStderr();
+    state->destroyCurrentMap(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("deleting  all players....\ndestroying player North\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("destroying player River\n"), std::string::npos);
+    EXPECT_EQ(state->playerCount, 0);
+    EXPECT_EQ(session->getPlayer(4), 0u);
+    EXPECT_EQ(session->getPlayer(5), 0u);
+    EXPECT_TRUE(session->playerIds.empty());
+    EXPECT_EQ(state->players[1].playerHandle, 0u);
+    EXPECT_EQ(state->players[1].getName(), "Player1");
+    EXPECT_EQ(state->players[1].scriptChosen, 0);
+    EXPECT_TRUE(state->players[1].lockedUnits.empty());
+    EXPECT_EQ(state->players[1].reputation, 50u);
+
+    // Without players the list of created player ids keeps its entries.
+    session->playerIds = {7};
+    testing::internal::CaptureStderr();
+    state->destroyAllPlayers();
+    const std::string again = testing::internal::GetCapturedStderr();
+    EXPECT_NE(again.find("deleting  all players....\n"), std::string::npos);
+    EXPECT_EQ(again.find("destroying player"), std::string::npos);
+    EXPECT_EQ(session->playerIds, (std::list<PlayerId>{7}));
+}
+
+TEST_F(EditorRemoval, a_new_game_clears_the_document_through_the_session)
+{
+    state->setDocument("/tmp/a.ca", "A", "sav0");
+    testing::internal::CaptureStderr();
+    executeCommand("start ()");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("deleting  all players....\ndestroying player North\n"), std::string::npos) << log;
+    EXPECT_TRUE(state->filePath.empty());
+    EXPECT_EQ(editor(), state);
+    EXPECT_EQ(state->playerCount, 0);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(StartedEditor, start_lines_bring_up_the_session_in_local_mode_and_begin_t
     EXPECT_EQ(occurrences(startLog, "Received load map.\n"), 1u) << "\"start ()\" ran once";
     EXPECT_EQ(occurrences(startLog, "|         Enduser-Editor            |\n"), 1u);
     EXPECT_LT(startLog.find("Sending load map to game.\n"), startLog.find("Received load map.\n"));
-    EXPECT_EQ(executeCommand("is-savegame-valid()"), "1");
+    EXPECT_EQ(executeCommand("is-savegame-valid()"), "0") << "a new document has no players";
 
     // "quit" ends the state; it and its session go at the end of the pass.
     ASSERT_NE(session->menuPlayerId, 77);
@@ -150,11 +150,27 @@ TEST_F(StartedEditor, height_commands_touch_only_the_map_and_level_borders_and_w
     for (const Point<int> cell : {Point<int>{128, 5}, Point<int>{5, 128}, Point<int>{200, 200}})
         EXPECT_EQ(map.getTerrainAt(cell), land) << cell.x << "," << cell.y;
 
-    // Nothing here is linked twice: the check is silent, and the save check passes.
+    // Nothing here is linked twice: the check is silent; the save check fails only for want of players.
     EXPECT_EQ(executeCommand("check-map()check-order()"), "");
-    EXPECT_EQ(executeCommand("is-savegame-valid()"), "1");
+    EXPECT_EQ(executeCommand("is-savegame-valid()"), "0");
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("CheckMap"), std::string::npos) << log;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartedEditor, quit_before_the_editor_began_removes_the_state_and_ends_the_loop)
+{
+    testing::internal::CaptureStderr();
+    executeCommand("init (x)");
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(editor(), nullptr);
+    editor()->quit();
+    EXPECT_EQ(currentGameSession(), nullptr);
+    theGame->execute();  // ends once the stack is empty
+    EXPECT_TRUE(theGame->getStateStack().empty());
 }
 
 } // namespace
