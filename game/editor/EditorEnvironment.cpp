@@ -8,6 +8,7 @@
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/EraserSettings.h"
+#include "game/editor/ObjectPlacers.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
@@ -133,6 +134,10 @@ void EditorEnvironment::updateGUI()
 
 void EditorEnvironment::closeEditorDialogs()
 {
+    deletePanel(unitPanel);
+    deletePanel(buildingPanel);
+    deletePanel(resourcePanel);
+    deletePanel(robberPanel);
     deletePanel(eraserPanel);
     if (IGMapView* view = mapView())
         view->flushMapViewStateStack();
@@ -140,7 +145,17 @@ void EditorEnvironment::closeEditorDialogs()
 
 void EditorEnvironment::refreshActiveTools()
 {
-    traced("EditorEnvironment::refreshActiveTools", [] {});
+    traced("EditorEnvironment::refreshActiveTools", [&] {
+        // A unit or building panel may close itself here; its destructor empties its slot.
+        if (unitPanel)
+            unitPanel->doRefresh();
+        if (buildingPanel)
+            buildingPanel->doRefresh();
+        if (resourcePanel)
+            resourcePanel->doRefresh();
+        if (robberPanel)
+            robberPanel->doRefresh();
+    });
 }
 
 void EditorEnvironment::selectTool(EditorToolId tool)
@@ -156,6 +171,25 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);
+        break;
+    case EditorTool::Resources:
+        resourcePanel = new ResourcePlacer(resourcePanelRect, this);
+        break;
+    case EditorTool::Buildings:
+        if (editorPlayerCount(state) > 0)
+            buildingPanel = new CBuildingPlacer(buildingPanelRect, this);
+        break;
+    case EditorTool::Units:
+        if (editorPlayerCount(state) > 0)
+            unitPanel = new UnitPlacer(unitPanelRect, this);
+        break;
+    case EditorTool::Robbers:
+        try {
+            robberPanel = new RobberPlacer(robberPanelRect, this);
+        } catch (...) {
+            addTraceEntry("RobberPlacer::RobberPlacer");
+            throw;
+        }
         break;
     default:
         logPrintf("tool %d: its panel is not part of the editor yet\n", tool);

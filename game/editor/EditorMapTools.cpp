@@ -23,3 +23,17 @@ bool replayErase(const UndoAction&)
 {
     return false;
 }
+
+void startBuildingPlacer(const Rect&, uint16_t typeId, EditInGameState*, uint8_t owner, int32_t brushSize,
+                         uint32_t options)
+{
+    logPrintf("placing type %u for player %u (brush %d, options 0x%x): the building placer is not available yet\n",
+              unsigned(typeId), unsigned(owner), brushSize, options);
+}
+
+void removeBuildingPlacer() {}
+
+void startWallPlacer(IGMapView*, uint8_t wallType, uint32_t)
+{
+    logPrintf("placing walls of type %u: the wall placing state is not available yet\n", unsigned(wallType));
+}

@@ -3,7 +3,10 @@
 // of the undo stack.
 #pragma once
 
+#include "functional/render/Rect.h"
 #include "game/editor/UndoStack.h"
+
+#include <cstdint>
 
 class IGMapView;
 
@@ -14,3 +17,11 @@ void startEditorMover(IGMapView* view);
 // Moves the object back, or erases the one-cell area; neither records an undo step.
 bool replayMove(const UndoAction& action);
 bool replayErase(const UndoAction& action);
+
+class EditInGameState;
+
+// The building placer of a placer panel, and the wall placing state of its wall entries.
+void startBuildingPlacer(const Rect& screen, uint16_t typeId, EditInGameState* state, uint8_t owner,
+                         int32_t brushSize, uint32_t options);
+void removeBuildingPlacer();
+void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner);
