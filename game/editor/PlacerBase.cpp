@@ -5,6 +5,7 @@
 #include "functional/fs/StringTable.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMapTools.h"
+#include "game/editor/EIGStatistics.h"
 #include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <list>
 
 int32_t placerOptionSelection = 0;
 bool buildingOptionA = true;
@@ -77,8 +80,9 @@ PlacerBase::~PlacerBase()
 {
     try {
         // An open statistics dialog would write into this panel when it closes: it goes first.
-        if (IGViewBase* dialog = statisticsDialog) {
+        if (EIGStatistics* dialog = statisticsDialog) {
             statisticsDialog = nullptr;
+            dialog->detachPanel();
             delete dialog;
         }
         removePlacingState();
@@ -344,5 +348,15 @@ void PlacerBase::onNotify(IGViewBase* sender, int32_t code)
 
 void PlacerBase::openStatistics()
 {
-    logPrintf("statistics of %zu types: the statistics dialog is not part of the editor yet\n", typeEntries.size());
+    std::list<std::string> keys;
+    for (const auto& entry : typeEntries)
+        keys.push_back(entry.first);
+    const Rect r{editorScreenRect.width / 2 - 110, editorScreenRect.height / 2 - 150, 220, 300};
+    if (EIGStatistics* old = statisticsDialog) {
+        statisticsDialog = nullptr;
+        delete old;
+    }
+    GameSession* s = session();
+    const RecordHandle player = s ? s->getPlayer(placingPlayer) : 0;
+    statisticsDialog = new EIGStatistics(id + 1, r, frame, std::move(keys), player, this);
 }

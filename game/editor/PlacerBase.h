@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class EIGStatistics;
 class EditorEnvironment;
 class GameSession;
 class IGCoolButton;
@@ -73,7 +74,7 @@ public:
     IGCoolButton* optionToggle0 = nullptr;
     IGCoolButton* optionToggle1 = nullptr;
     std::vector<std::pair<std::string, std::string>> typeEntries;
-    IGViewBase* statisticsDialog = nullptr;
+    EIGStatistics* statisticsDialog = nullptr;
 
 protected:
     // Empties the type list and its entries.

@@ -1,4 +1,5 @@
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/EIGStatistics.h"
 #include "game/editor/ObjectPlacers.h"
 #include "game/session/GameSession.h"
 #include "game/ui/IGCoolButton.h"
@@ -177,6 +178,46 @@ TEST_F(PlacerPanels, set_list_selection_prefers_the_first_match)
     EXPECT_EQ(panel->typeList->getSelection(), 0);
     panel->setListSelection(second);
     EXPECT_EQ(panel->typeList->getSelection(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlacerPanels, statistics_list_what_the_player_owns_and_close_with_their_panel)
+{
+    auto* panel = new RobberPlacer(robberPanelRect, &frame);
+    frame.robberPanel = panel;
+    const RecordHandle robber = session->getPlayer(12);
+    ASSERT_NE(robber, 0u);
+    const RecordHandle fort = session->findByNameIndex("RobberFort5");
+    ASSERT_NE(fort, 0u);
+    ASSERT_NE(session->newUnit(12, fort, Point<int>{40, 40}, 1, 0), 0u);
+    // Each open: a fresh dialog replaces the old one, with the id after the panel's.
+    for (int round = 0; round < 2; ++round) {
+        panel->onNotify(panel->statisticsButton, 2);
+        ASSERT_NE(panel->statisticsDialog, nullptr);
+    }
+    EIGStatistics* dialog = panel->statisticsDialog;
+    EXPECT_EQ(dialog->id, panel->id + 1);
+    EXPECT_EQ(dialog->rect, (Rect{402, 234, 220, 300}));
+    EXPECT_FALSE(panel->active);
+    ASSERT_EQ(dialog->buildingItems.getItemCount(), 1);
+    EXPECT_NE(dialog->buildingItems.items.at(0).text.find(" (1)"), std::string::npos)
+        << dialog->buildingItems.items.at(0).text;
+    EXPECT_EQ(dialog->unitItems.getItemCount(), 0);
+    ASSERT_NE(dialog->unitList, nullptr);
+    EXPECT_FALSE(dialog->unitList->visible);
+    EXPECT_TRUE(dialog->buildingList->visible);
+    delete dialog;
+    EXPECT_EQ(panel->statisticsDialog, nullptr);
+    EXPECT_TRUE(panel->active);
+    // Closing the panel with its dialog open takes the dialog with it.
+    panel->onNotify(panel->statisticsButton, 2);
+    ASSERT_NE(panel->statisticsDialog, nullptr);
+    frame.closeEditorDialogs();
+    EXPECT_EQ(frame.robberPanel, nullptr);
+    EXPECT_EQ(root.childFromID(PlacerBase::Id + 1), nullptr);
 }
 
 } // namespace
