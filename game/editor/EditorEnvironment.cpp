@@ -4,6 +4,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "game/editor/AltitudeSettings.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
@@ -139,6 +140,7 @@ void EditorEnvironment::closeEditorDialogs()
     deletePanel(resourcePanel);
     deletePanel(robberPanel);
     deletePanel(eraserPanel);
+    deletePanel(altitudePanel);
     if (IGMapView* view = mapView())
         view->flushMapViewStateStack();
 }
@@ -171,6 +173,9 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);
+        break;
+    case EditorTool::Heights:
+        altitudePanel = new AltitudeSettings(altitudePanelRect, this);
         break;
     case EditorTool::Resources:
         resourcePanel = new ResourcePlacer(resourcePanelRect, this);

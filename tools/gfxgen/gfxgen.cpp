@@ -1395,6 +1395,7 @@ bool writeEditorFramePictures(const fs::path& stage)
          writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.6, 0.3}, light, 1.0)) &&
          writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, plainPicture(32, 32, {0.4, 0.8, 0.4}, light, 1.0)) &&
          writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.4, 0.6}, light, 1.0));
+    ok = ok && writeWidgetPicture(stage, "MM_thumb_vert.tga", 12, 20, plainPicture(12, 20, {0.8, 0.7, 0.4}, dark, 1.0));
     static const Colour peoples[] = {{0.8, 0.2, 0.2}, {0.2, 0.4, 0.8}, {0.2, 0.7, 0.3}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "MM_FG_Volk_" + std::to_string(i) + "0.tga";
