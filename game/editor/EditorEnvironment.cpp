@@ -10,6 +10,7 @@
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/EraserSettings.h"
 #include "game/editor/ObjectPlacers.h"
+#include "game/editor/RoadPlaceSettings.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
@@ -140,6 +141,7 @@ void EditorEnvironment::closeEditorDialogs()
     deletePanel(resourcePanel);
     deletePanel(robberPanel);
     deletePanel(eraserPanel);
+    deletePanel(roadPanel);
     deletePanel(altitudePanel);
     if (IGMapView* view = mapView())
         view->flushMapViewStateStack();
@@ -173,6 +175,9 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);
+        break;
+    case EditorTool::Roads:
+        roadPanel = new RoadPlaceSettings(roadPanelRect, this);
         break;
     case EditorTool::Heights:
         altitudePanel = new AltitudeSettings(altitudePanelRect, this);

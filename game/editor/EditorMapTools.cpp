@@ -37,3 +37,10 @@ void startWallPlacer(IGMapView*, uint8_t wallType, uint32_t)
 {
     logPrintf("placing walls of type %u: the wall placing state is not available yet\n", unsigned(wallType));
 }
+
+void startRoadPlacer(IGMapView*)
+{
+    logPrintf("roads: the road placing state is not available yet\n");
+}
+
+void setRoadRemoving(IGMapView*, bool) {}

@@ -25,3 +25,7 @@ void startBuildingPlacer(const Rect& screen, uint16_t typeId, EditInGameState* s
                          int32_t brushSize, uint32_t options);
 void removeBuildingPlacer();
 void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner);
+
+// The roads tool's placing state: pushed over the base state, then switched between building and removing.
+void startRoadPlacer(IGMapView* view);
+void setRoadRemoving(IGMapView* view, bool remove);
