@@ -64,3 +64,18 @@ bool editorConditionHasGoals(const EditInGameState*)
 {
     return false;
 }
+
+namespace {
+// Until the editor state keeps it, the size lives here for the whole run.
+int32_t terrainBrushSizeOfRun = 4;
+} // namespace
+
+int32_t editorTerrainBrushSize(const EditInGameState*)
+{
+    return terrainBrushSizeOfRun;
+}
+
+void setEditorTerrainBrushSize(EditInGameState*, int32_t size)
+{
+    terrainBrushSizeOfRun = size;
+}

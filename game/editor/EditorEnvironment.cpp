@@ -3,8 +3,10 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/editor/AltitudeSettings.h"
+#include "game/editor/EIGTerrain.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
@@ -141,6 +143,7 @@ void EditorEnvironment::closeEditorDialogs()
     deletePanel(resourcePanel);
     deletePanel(robberPanel);
     deletePanel(eraserPanel);
+    deletePanel(terrainPanel);
     deletePanel(roadPanel);
     deletePanel(altitudePanel);
     if (IGMapView* view = mapView())
@@ -175,6 +178,9 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);
+        break;
+    case EditorTool::Ground:
+        terrainPanel = new EIGTerrain(EIGTerrain::Id, rootView(), terrainPanelRect, loadTableString(41101), false, true);
         break;
     case EditorTool::Roads:
         roadPanel = new RoadPlaceSettings(roadPanelRect, this);
