@@ -1395,7 +1395,6 @@ bool writeEditorFramePictures(const fs::path& stage)
          writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.6, 0.3}, light, 1.0)) &&
          writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, plainPicture(32, 32, {0.4, 0.8, 0.4}, light, 1.0)) &&
          writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.4, 0.6}, light, 1.0));
-    ok = ok && writeWidgetPicture(stage, "MM_thumb_vert.tga", 12, 20, plainPicture(12, 20, {0.8, 0.7, 0.4}, dark, 1.0));
     // The ground panel's previews (192 x 96): one per class and per type within its class run.
     uint32_t runIndex = 0, previousClass = 0;
     for (size_t i = 0; i < sizeof terrainTypes / sizeof terrainTypes[0]; ++i) {
