@@ -75,7 +75,7 @@ EIGStatistics::EIGStatistics(int32_t id, Rect r, EditorEnvironment* environment,
             if (units.empty())
                 continue;
             const void* data = session->getRecordData(properties);
-            const std::string text = std::string(loadTableString(readField(data, Fields::UnitProperties::TextId))) +
+            const std::string text = std::string(loadTableString(readField(data, Fields::UnitProperties::NameTextId))) +
                                      " (" + intToString(int32_t(units.size()), 10) + ")";
             const uint8_t kind = readField(data, Fields::UnitProperties::UnitClass);
             IGListBox* list = kind == 1 ? unitList : kind == 2 ? buildingList : nullptr;

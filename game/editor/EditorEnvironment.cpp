@@ -49,8 +49,6 @@ constexpr int32_t MenuBarHeight = 35;
 constexpr int32_t ToolBarHeight = 70;
 constexpr int32_t StatusBarHeight = 36;
 
-// Set while a full-screen editor dialog is open.
-bool editorFullscreen = false;
 
 } // namespace
 
@@ -106,6 +104,8 @@ IGViewBase* EditorEnvironment::rootView() const
 
 IGMapView* EditorEnvironment::mapView() const
 {
+    if (state && state->getMapView())
+        return state->getMapView();
     IGViewBase* root = rootView();
     if (!root)
         return nullptr;
@@ -233,6 +233,7 @@ bool createEditorEnvironment()
         if (editorEnvironment)
             shutdownEditorEnvironment();
         loadBarFont();
+        installEditorCalls();
         logPrintf("creating editor environment ...\n");
         editorEnvironment = new EditorEnvironment(currentEditorState());
         refreshEditorEnvironment(true);
@@ -303,12 +304,22 @@ void setEditorProgress(int count)
 
 void setEditorFullscreen(bool on)
 {
-    traced("setEditorFullscreen", [&] { editorFullscreen = on; });
+    traced("setEditorFullscreen", [&] {
+        if (EditInGameState* state = currentEditorState())
+            state->editorFullscreen = on;
+    });
 }
 
 void setStartPos()
 {
-    traced("setStartPos", [] {});
+    traced("setStartPos", [] {
+        EditInGameState* state = currentEditorState();
+        const int32_t actual = editorActualPlayer(state);
+        IGMapView* view = state ? state->getMapView() : nullptr;
+        if (!state || actual <= 0 || actual >= int32_t(state->players.size()) || !view)
+            return;
+        state->players[size_t(actual)].startPos = StartPosition{view->scrollPosition[0], view->scrollPosition[1]};
+    });
 }
 
 void notifyObjectSelected()
@@ -321,7 +332,7 @@ void notifyObjectSelected()
 
 void selectEditorTool(EditorToolId tool)
 {
-    if (editorEnvironment && !editorFullscreen)
+    if (editorEnvironment && !editorFullscreenOn(editorEnvironment->state))
         editorEnvironment->selectTool(tool);
 }
 

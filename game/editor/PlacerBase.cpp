@@ -139,7 +139,7 @@ std::string PlacerBase::captionOf(RecordHandle properties) const
     GameSession* s = session();
     if (!s || !properties)
         return {};
-    return loadTableString(readField(s->getRecordData(properties), Fields::UnitProperties::TextId));
+    return loadTableString(readField(s->getRecordData(properties), Fields::UnitProperties::NameTextId));
 }
 
 uint8_t PlacerBase::objectClass(RecordHandle properties) const
