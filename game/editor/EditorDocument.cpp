@@ -9,39 +9,60 @@ EditInGameState* currentEditorState()
     return theGame ? dynamic_cast<EditInGameState*>(theGame->getCurrentState()) : nullptr;
 }
 
-int32_t editorDocumentKind(const EditInGameState*)
+int32_t editorDocumentKind(const EditInGameState* state)
 {
-    return 0;
+    return state ? state->documentKind : 0;
 }
 
-int32_t editorPlayerCount(const EditInGameState*)
+int32_t editorPlayerCount(const EditInGameState* state)
 {
-    return 0;
+    return state ? state->playerCount : 0;
 }
 
-int32_t editorActualPlayer(const EditInGameState*)
+int32_t editorActualPlayer(const EditInGameState* state)
 {
-    return 0;
+    return state ? state->actualPlayer : 0;
 }
 
-std::string editorPlayerName(const EditInGameState*, int32_t)
+namespace {
+
+const PlayerData* record(const EditInGameState* state, int32_t number)
 {
-    return {};
+    if (!state || number < 1 || number > state->playerCount || number >= int32_t(state->players.size()))
+        return nullptr;
+    return &state->players[size_t(number)];
 }
 
-uint32_t editorPlayerRecord(const EditInGameState*, int32_t)
+} // namespace
+
+std::string editorPlayerName(const EditInGameState* state, int32_t number)
 {
-    return 0;
+    const PlayerData* player = record(state, number);
+    return player ? player->getName() : std::string();
 }
 
-bool editorFullscreenOn(const EditInGameState*)
+uint32_t editorPlayerRecord(const EditInGameState* state, int32_t number)
 {
-    return false;
+    const PlayerData* player = record(state, number);
+    return player ? player->playerHandle : 0;
 }
 
-void editorSetActualPlayer(EditInGameState*, int32_t) {}
+bool editorFullscreenOn(const EditInGameState* state)
+{
+    return state && state->editorFullscreen;
+}
 
-void editorScrollToStartPos(EditInGameState*, int32_t) {}
+void editorSetActualPlayer(EditInGameState* state, int32_t number)
+{
+    if (state)
+        state->setActualPlayer(uint8_t(number));
+}
+
+void editorScrollToStartPos(EditInGameState* state, int32_t number)
+{
+    if (state)
+        state->scrollToStartPos(number);
+}
 
 bool switchEditorMode(int32_t kind)
 {
@@ -60,7 +81,29 @@ void editorQuit(EditInGameState* state)
         state->quit();
 }
 
-bool editorConditionHasGoals(const EditInGameState*)
+bool editorConditionHasGoals(const EditInGameState* state)
 {
-    return false;
+    if (!state)
+        return false;
+    const MissionRecord& mission = state->mission;
+    const int32_t index = mission.conditionIndex;
+    if (index < 0 || size_t(index) >= mission.conditions.size())
+        return false;
+    const MissionCondition& condition = mission.conditions[size_t(index)];
+    return !condition.singleGoals.atoms.empty() || !condition.combinedGoals.atoms.empty();
+}
+
+namespace {
+// Until the editor state keeps it, the size lives here for the whole run.
+int32_t terrainBrushSizeOfRun = 4;
+} // namespace
+
+int32_t editorTerrainBrushSize(const EditInGameState*)
+{
+    return terrainBrushSizeOfRun;
+}
+
+void setEditorTerrainBrushSize(EditInGameState*, int32_t size)
+{
+    terrainBrushSizeOfRun = size;
 }

@@ -28,3 +28,6 @@ void editorQuickSave(EditInGameState* state);
 void editorQuit(EditInGameState* state);
 // Whether the mission's edited condition holds a single or a combined goal.
 bool editorConditionHasGoals(const EditInGameState* state);
+// The ground tool's brush size, kept by the editor state (4 at its start).
+int32_t editorTerrainBrushSize(const EditInGameState* state);
+void setEditorTerrainBrushSize(EditInGameState* state, int32_t size);

@@ -3,11 +3,16 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "game/editor/AltitudeSettings.h"
+#include "game/editor/EIGTerrain.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/EraserSettings.h"
+#include "game/editor/ObjectPlacers.h"
+#include "game/editor/RoadPlaceSettings.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
@@ -44,8 +49,6 @@ constexpr int32_t MenuBarHeight = 35;
 constexpr int32_t ToolBarHeight = 70;
 constexpr int32_t StatusBarHeight = 36;
 
-// Set while a full-screen editor dialog is open.
-bool editorFullscreen = false;
 
 } // namespace
 
@@ -101,6 +104,8 @@ IGViewBase* EditorEnvironment::rootView() const
 
 IGMapView* EditorEnvironment::mapView() const
 {
+    if (state && state->getMapView())
+        return state->getMapView();
     IGViewBase* root = rootView();
     if (!root)
         return nullptr;
@@ -133,14 +138,31 @@ void EditorEnvironment::updateGUI()
 
 void EditorEnvironment::closeEditorDialogs()
 {
+    deletePanel(unitPanel);
+    deletePanel(buildingPanel);
+    deletePanel(resourcePanel);
+    deletePanel(robberPanel);
     deletePanel(eraserPanel);
+    deletePanel(terrainPanel);
+    deletePanel(roadPanel);
+    deletePanel(altitudePanel);
     if (IGMapView* view = mapView())
         view->flushMapViewStateStack();
 }
 
 void EditorEnvironment::refreshActiveTools()
 {
-    traced("EditorEnvironment::refreshActiveTools", [] {});
+    traced("EditorEnvironment::refreshActiveTools", [&] {
+        // A unit or building panel may close itself here; its destructor empties its slot.
+        if (unitPanel)
+            unitPanel->doRefresh();
+        if (buildingPanel)
+            buildingPanel->doRefresh();
+        if (resourcePanel)
+            resourcePanel->doRefresh();
+        if (robberPanel)
+            robberPanel->doRefresh();
+    });
 }
 
 void EditorEnvironment::selectTool(EditorToolId tool)
@@ -156,6 +178,34 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);
+        break;
+    case EditorTool::Ground:
+        terrainPanel = new EIGTerrain(EIGTerrain::Id, rootView(), terrainPanelRect, loadTableString(41101), false, true);
+        break;
+    case EditorTool::Roads:
+        roadPanel = new RoadPlaceSettings(roadPanelRect, this);
+        break;
+    case EditorTool::Heights:
+        altitudePanel = new AltitudeSettings(altitudePanelRect, this);
+        break;
+    case EditorTool::Resources:
+        resourcePanel = new ResourcePlacer(resourcePanelRect, this);
+        break;
+    case EditorTool::Buildings:
+        if (editorPlayerCount(state) > 0)
+            buildingPanel = new CBuildingPlacer(buildingPanelRect, this);
+        break;
+    case EditorTool::Units:
+        if (editorPlayerCount(state) > 0)
+            unitPanel = new UnitPlacer(unitPanelRect, this);
+        break;
+    case EditorTool::Robbers:
+        try {
+            robberPanel = new RobberPlacer(robberPanelRect, this);
+        } catch (...) {
+            addTraceEntry("RobberPlacer::RobberPlacer");
+            throw;
+        }
         break;
     default:
         logPrintf("tool %d: its panel is not part of the editor yet\n", tool);
@@ -183,6 +233,7 @@ bool createEditorEnvironment()
         if (editorEnvironment)
             shutdownEditorEnvironment();
         loadBarFont();
+        installEditorCalls();
         logPrintf("creating editor environment ...\n");
         editorEnvironment = new EditorEnvironment(currentEditorState());
         refreshEditorEnvironment(true);
@@ -253,12 +304,22 @@ void setEditorProgress(int count)
 
 void setEditorFullscreen(bool on)
 {
-    traced("setEditorFullscreen", [&] { editorFullscreen = on; });
+    traced("setEditorFullscreen", [&] {
+        if (EditInGameState* state = currentEditorState())
+            state->editorFullscreen = on;
+    });
 }
 
 void setStartPos()
 {
-    traced("setStartPos", [] {});
+    traced("setStartPos", [] {
+        EditInGameState* state = currentEditorState();
+        const int32_t actual = editorActualPlayer(state);
+        IGMapView* view = state ? state->getMapView() : nullptr;
+        if (!state || actual <= 0 || actual >= int32_t(state->players.size()) || !view)
+            return;
+        state->players[size_t(actual)].startPos = StartPosition{view->scrollPosition[0], view->scrollPosition[1]};
+    });
 }
 
 void notifyObjectSelected()
@@ -271,7 +332,7 @@ void notifyObjectSelected()
 
 void selectEditorTool(EditorToolId tool)
 {
-    if (editorEnvironment && !editorFullscreen)
+    if (editorEnvironment && !editorFullscreenOn(editorEnvironment->state))
         editorEnvironment->selectTool(tool);
 }
 

@@ -1,25 +1,74 @@
 #include "game/editor/EditorMapTools.h"
 
 #include "functional/framework/Log.h"
+#include "game/editor/EditorDocument.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/EraserSettings.h"
+#include "game/mapview/EraserMapViewState.h"
+#include "game/mapview/IGMapView.h"
+#include "game/mapview/ODragDropMapViewState.h"
+#include "game/mapview/ObjectDragDropTool.h"
+#include "game/mapview/ObjectEraserTool.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
 
-// The map's move and erase tools are not part of the editor yet: starting
-// one says so, and their replays cannot be done.
+void installEditorCalls()
+{
+    editorCalls.mapView = [] {
+        EditInGameState* state = currentEditorState();
+        if (state && state->getMapView())
+            return state->getMapView();
+        return editorEnvironment ? editorEnvironment->mapView() : nullptr;
+    };
+    editorCalls.removeUnit = [](ObjectId id) {
+        if (EditInGameState* state = currentEditorState())
+            state->removeUnit(id);
+        else if (GameSession* session = currentGameSession())
+            session->destroyUnit(id, 1);
+    };
+    editorCalls.newUndoAction = [](const ObjectToolRecord& record) { newUndoAction(record); };
+    editorCalls.refreshEditorEnvironment = [](bool panelsToo) { refreshEditorEnvironment(panelsToo); };
+    editorCalls.eraserFilter = [] { return eraserMode; };
+    editorCalls.eraserSize = [] { return eraserSize; };
+}
+
 void startEditorEraser(IGMapView*)
 {
-    logPrintf("eraser: the map's erase tool is not available yet\n");
+    startObjectEraser();
 }
 
 void startEditorMover(IGMapView*)
 {
-    logPrintf("move: the map's move tool is not available yet\n");
+    startObjectDragDrop();
 }
 
-bool replayMove(const UndoAction&)
+bool replayMove(const UndoAction& action)
 {
-    return false;
+    return ObjectDragDropTool(false).apply(action);
 }
 
-bool replayErase(const UndoAction&)
+bool replayErase(const UndoAction& action)
 {
-    return false;
+    return ObjectEraserTool(false).apply(action);
 }
+
+void startBuildingPlacer(const Rect&, uint16_t typeId, EditInGameState*, uint8_t owner, int32_t brushSize,
+                         uint32_t options)
+{
+    logPrintf("placing type %u for player %u (brush %d, options 0x%x): the building placer is not available yet\n",
+              unsigned(typeId), unsigned(owner), brushSize, options);
+}
+
+void removeBuildingPlacer() {}
+
+void startWallPlacer(IGMapView*, uint8_t wallType, uint32_t)
+{
+    logPrintf("placing walls of type %u: the wall placing state is not available yet\n", unsigned(wallType));
+}
+
+void startRoadPlacer(IGMapView*)
+{
+    logPrintf("roads: the road placing state is not available yet\n");
+}
+
+void setRoadRemoving(IGMapView*, bool) {}

@@ -65,11 +65,11 @@ const char* const FlagPictures[] = {"MM_FG_Volk_00.tga", "MM_FG_Volk_10.tga", "M
 unsigned undoDescription(int32_t kind)
 {
     switch (kind) {
-    case UndoAction::Moved:
+    case UNDO_MOVED_OBJECT:
         return 41518;
-    case UndoAction::Placed:
+    case UNDO_PLACED_OBJECT:
         return 41517;
-    case UndoAction::Erased:
+    case UNDO_ERASED_UNIT:
         return 41519;
     default:
         return 0;

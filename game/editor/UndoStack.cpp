@@ -101,12 +101,12 @@ void UndoStack::pop()
 bool UndoStack::undo(UndoAction action)
 {
     switch (action.kind) {
-    case UndoAction::Moved:
+    case UNDO_MOVED_OBJECT:
         return replayMove(action);
-    case UndoAction::Placed:
+    case UNDO_PLACED_OBJECT:
         action.eraseMode = 0;
         return replayErase(action);
-    case UndoAction::Erased:
+    case UNDO_ERASED_UNIT:
         return recreate(action);
     default:
         return false;

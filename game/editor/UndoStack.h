@@ -3,24 +3,12 @@
 // process-wide object that outlives every editor frame and every map.
 #pragma once
 
+#include "game/mapview/EditorCalls.h"
+
 #include <cstdint>
 
-// Also the parameter block of the move and erase tools.
-struct UndoAction {
-    static constexpr int32_t Moved = 1;
-    static constexpr int32_t Placed = 2;
-    static constexpr int32_t Erased = 3;
-
-    int32_t kind = 0; // 0 marks an empty slot
-    int32_t x = 0;
-    int32_t y = 0;
-    uint32_t typeId = 0;
-    uint32_t objectId = 0;
-    int32_t areaWidth = 0;
-    int32_t areaHeight = 0;
-    uint8_t player = 0;
-    uint32_t eraseMode = 0;
-};
+// The record is the parameter block of the map's move and erase tools.
+using UndoAction = ObjectToolRecord;
 
 class UndoStack {
 public:

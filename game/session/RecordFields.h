@@ -300,6 +300,10 @@ constexpr uint32_t DonationCountsOffset = 1214;
 namespace UnitProperties {
 inline constexpr auto ToleratedMask = recordField<uint16_t>("UnitProperties", "ToleratedMask", 44);
 } // namespace UnitProperties
+// Editor placer panels: the captions of the listed unit types.
+namespace UnitTypes {
+inline constexpr auto TextId = recordField<uint16_t>("UnitTypes", "TextId", 18);
+} // namespace UnitTypes
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -330,6 +334,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::MinRange.info,      Fields::Units::FinePositionX.info,
     Fields::Units::FineDestinationX.info,       Fields::Units::Orientation.info,
     Fields::WayPoints::CellX.info,              Fields::WayPoints::CellY.info,
+    Fields::UnitTypes::TextId.info,
     Fields::Terrain::TerrainKind.info,          Fields::GameData::TechLevel2Condition.info,
     Fields::GameData::TechLevel3Condition.info, Fields::Units::FromScreenPos.info,
     Fields::Units::ToScreenPos.info,            Fields::Units::Hitpoints.info,

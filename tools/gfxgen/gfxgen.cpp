@@ -1382,6 +1382,26 @@ bool writeEditorFramePictures(const fs::path& stage)
          writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.6, 0.3}, light, 1.0)) &&
          writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, plainPicture(32, 32, {0.4, 0.8, 0.4}, light, 1.0)) &&
          writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.4, 0.6}, light, 1.0));
+    // The ground panel's previews (192 x 96): one per class and per type within its class run.
+    uint32_t runIndex = 0, previousClass = 0;
+    for (size_t i = 0; i < sizeof terrainTypes / sizeof terrainTypes[0]; ++i) {
+        const TerrainType& t = terrainTypes[i];
+        runIndex = i == 0 || t.terrainClass != previousClass ? 1 : runIndex + 1;
+        previousClass = t.terrainClass;
+        std::vector<uint16_t> px(size_t(192 * 96));
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 192; ++x) {
+                const double f = 0.5 + 0.5 * std::sin(x * 0.15 + y * 0.1);
+                const Colour c{t.dark.r + (t.light.r - t.dark.r) * f, t.dark.g + (t.light.g - t.dark.g) * f,
+                               t.dark.b + (t.light.b - t.dark.b) * f};
+                px[size_t(y * 192 + x)] = argb4444(1.0, c);
+            }
+        char name[32];
+        for (uint32_t index : {runIndex == 1 ? 0u : runIndex, runIndex}) {
+            std::snprintf(name, sizeof name, "terrain%02u%02u.tga", t.terrainClass, index & 0x0F);
+            ok = ok && writeWidgetPicture(stage, name, 192, 96, px);
+        }
+    }
     static const Colour peoples[] = {{0.8, 0.2, 0.2}, {0.2, 0.4, 0.8}, {0.2, 0.7, 0.3}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "MM_FG_Volk_" + std::to_string(i) + "0.tga";

@@ -184,7 +184,7 @@ TEST_F(EditorBars, tool_bar_without_players_and_with_an_empty_undo_stack)
 TEST_F(EditorBars, undo_buttons_follow_the_stack)
 {
     UndoAction placed;
-    placed.kind = UndoAction::Placed;
+    placed.kind = UNDO_PLACED_OBJECT;
     newUndoAction(placed);
     EditorToolBar& bar = toolBar();
     auto* undoAllButton = dynamic_cast<IGCaptionView*>(bar.control(EditorToolBar::UndoAllId));
@@ -193,7 +193,7 @@ TEST_F(EditorBars, undo_buttons_follow_the_stack)
     EXPECT_EQ(undoAllButton->caption, "1");
     EXPECT_EQ(bar.control(EditorToolBar::UndoId)->hint, "Undo: placing an object");
     UndoAction moved;
-    moved.kind = UndoAction::Moved;
+    moved.kind = UNDO_MOVED_OBJECT;
     newUndoAction(moved);
     EXPECT_EQ(undoAllButton->caption, "2");
     EXPECT_EQ(bar.control(EditorToolBar::UndoId)->hint, "Undo: moving an object");

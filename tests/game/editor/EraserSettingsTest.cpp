@@ -74,7 +74,7 @@ TEST_F(EraserPanel, reopens_where_it_was_left_with_the_last_choices)
     panel->onNotify(panel->eraseModeList, 10);
     panel->rect.x = 321;
     panel->rect.y = 123;
-    selectEditorTool(EditorTool::Ground);
+    selectEditorTool(EditorTool::First - 1);
     EXPECT_EQ(editorEnvironment->eraserPanel, nullptr);
     EXPECT_FALSE(editorEnvironment->statusBar->toolIcon->visible);
     EXPECT_EQ(eraserPanelRect, (Rect{321, 123, 225, 125}));

@@ -43,7 +43,7 @@ TEST_F(UndoStackFixture, push_trash_and_top_keep_slots_above_the_count_empty)
     stack.trash();
     EXPECT_EQ(stack.count(), 0);
     for (int i = 1; i <= 3; ++i)
-        stack.push(action(UndoAction::Moved, i));
+        stack.push(action(UNDO_MOVED_OBJECT, i));
     EXPECT_EQ(stack.count(), 3);
     EXPECT_EQ(stack.top().x, 3);
     EXPECT_EQ(stack.slot(1).x, 1);
@@ -59,9 +59,9 @@ TEST_F(UndoStackFixture, a_full_stack_stores_nothing_more)
     auto owned = std::make_unique<UndoStack>();
     UndoStack& stack = *owned;
     for (int32_t i = 1; i <= UndoStack::Capacity; ++i)
-        stack.push(action(UndoAction::Placed, i));
+        stack.push(action(UNDO_PLACED_OBJECT, i));
     EXPECT_EQ(stack.count(), UndoStack::Capacity);
-    stack.push(action(UndoAction::Placed, -7));
+    stack.push(action(UNDO_PLACED_OBJECT, -7));
     EXPECT_EQ(stack.count(), UndoStack::Capacity);
     EXPECT_EQ(stack.top().x, UndoStack::Capacity);
 }
@@ -79,9 +79,9 @@ TEST_F(UndoStackFixture, undo_of_an_empty_stack_logs_the_size_and_no_failure)
 TEST_F(UndoStackFixture, records_that_cannot_be_undone_are_dropped_with_one_line_each)
 {
     // No session: neither a re-creation nor an unknown kind can be undone.
-    newUndoAction(action(UndoAction::Erased, 1));
+    newUndoAction(action(UNDO_ERASED_UNIT, 1));
     newUndoAction(action(7, 2));
-    newUndoAction(action(UndoAction::Erased, 3));
+    newUndoAction(action(UNDO_ERASED_UNIT, 3));
     EXPECT_EQ(getUndoStackSize(), 3);
     testing::internal::CaptureStderr();
     undoLastAction();
@@ -100,7 +100,7 @@ TEST_F(UndoStackFixture, records_that_cannot_be_undone_are_dropped_with_one_line
 TEST_F(UndoStackFixture, trashing_drops_records_without_undoing_them)
 {
     for (int i = 1; i <= 4; ++i)
-        newUndoAction(action(UndoAction::Erased, i));
+        newUndoAction(action(UNDO_ERASED_UNIT, i));
     testing::internal::CaptureStderr();
     trashLastUndoAction();
     EXPECT_EQ(getUndoStackSize(), 3);
@@ -118,13 +118,13 @@ TEST_F(UndoStackFixture, a_failed_undo_restarts_the_status_bar_notice)
     EditorEnvironment frame;
     frame.statusBar = new EditorStatusBar(Rect{0, 732, 1024, 36}, &frame);
     editorEnvironment = &frame;
-    newUndoAction(action(UndoAction::Erased, 1));
+    newUndoAction(action(UNDO_ERASED_UNIT, 1));
     undoLastAction();
     EditorStatusBar& bar = *frame.statusBar;
     EXPECT_EQ(bar.animRate, 255);
     for (int i = 0; i < 40; ++i)
         bar.onAnimate(1, 0);
-    newUndoAction(action(UndoAction::Erased, 1));
+    newUndoAction(action(UNDO_ERASED_UNIT, 1));
     undoLastAction();
     EXPECT_EQ(bar.noticeSteps, 0);
     for (int i = 0; i < 150; ++i)
