@@ -601,22 +601,65 @@ bool writeEditorServicePictures(const fs::path& stage)
            writeWidgetPicture(stage, "pfeile_rechts.tga", 16, 16, sideArrow(false));
 }
 
-// ---- Message box logo ----
+// ---- Message box pictures ----
 
-// The 15 x 16 logo the version box shows in its corner: a ring round a tower.
-bool writeMessageBoxLogo(const fs::path& stage)
+// The message box's OK and Cancel faces (48 x 24, a tick or a cross on a
+// bevelled plate), their shared hover glow and the 15 x 16 logo.
+constexpr int boxButtonWidth = 48, boxButtonHeight = 24;
+
+std::vector<uint16_t> boxButtonFace(bool cancel, bool pressed)
 {
-    constexpr int width = 15, height = 16;
-    std::vector<uint16_t> logo(size_t(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    const int w = boxButtonWidth, h = boxButtonHeight;
+    std::vector<uint16_t> px(size_t(w * h));
+    const double f = pressed ? 0.7 : 1.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool topLeft = x < 2 || y < 2;
+            const bool bottomRight = x >= w - 2 || y >= h - 2;
+            Colour c = cancel ? Colour{0.45 * f, 0.15 * f, 0.1 * f} : Colour{0.15 * f, 0.35 * f, 0.15 * f};
+            if (topLeft || bottomRight)
+                c = (topLeft != pressed) ? Colour{0.85, 0.8, 0.6} : Colour{0.1, 0.08, 0.05};
+            // Mark strokes two pixels wide, shifted with the press.
+            const double u = x - w / 2.0 - (pressed ? 1 : 0), v = y - h / 2.0 - (pressed ? 1 : 0);
+            bool mark;
+            if (cancel)
+                mark = std::abs(u) <= 6 && std::abs(v) <= 6 && (std::abs(u - v) < 1.5 || std::abs(u + v) < 1.5);
+            else
+                mark = (u >= -7 && u <= -2 && std::abs(v - (u + 7) - 0) < 1.5) ||
+                       (u >= -2 && u <= 7 && std::abs(v - (5 - (u + 2))) < 1.5);
+            if (mark)
+                c = Colour{1, 1, 0.9};
+            px[size_t(y * w + x)] = argb4444(1.0, c);
+        }
+    return px;
+}
+
+bool writeMessageBoxPictures(const fs::path& stage)
+{
+    const int w = boxButtonWidth, h = boxButtonHeight;
+    std::vector<uint16_t> glow(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double d = std::hypot((x - (w - 1) / 2.0) / w, (y - (h - 1) / 2.0) / h) * 2.0;
+            glow[size_t(y * w + x)] = argb4444(std::max(0.0, 0.5 * (1.0 - d)), Colour{1, 0.95, 0.7});
+        }
+    constexpr int logoWidth = 15, logoHeight = 16;
+    std::vector<uint16_t> logo(size_t(logoWidth * logoHeight));
+    for (int y = 0; y < logoHeight; ++y)
+        for (int x = 0; x < logoWidth; ++x) {
             const double d = std::hypot(x - 7.0, y - 7.5);
             const bool ring = d > 5.0 && d < 7.5;
             const bool tower = x >= 6 && x <= 8 && y >= 3 && y <= 12;
-            logo[size_t(y * width + x)] =
-                ring || tower ? argb4444(1.0, ring ? Colour{0.9, 0.75, 0.3} : Colour{0.95, 0.95, 0.9}) : 0;
+            logo[size_t(y * logoWidth + x)] = ring || tower ? argb4444(1.0, ring ? Colour{0.9, 0.75, 0.3}
+                                                                                   : Colour{0.95, 0.95, 0.9})
+                                                            : 0;
         }
-    return writeWidgetPicture(stage, "MM_smallLogo.tga", width, height, logo);
+    return writeWidgetPicture(stage, "buttok_norm.tga", w, h, boxButtonFace(false, false)) &&
+           writeWidgetPicture(stage, "buttok_down.tga", w, h, boxButtonFace(false, true)) &&
+           writeWidgetPicture(stage, "buttcanc_norm.tga", w, h, boxButtonFace(true, false)) &&
+           writeWidgetPicture(stage, "buttcanc_down.tga", w, h, boxButtonFace(true, true)) &&
+           writeWidgetPicture(stage, "barov_glow.tga", w, h, glow) &&
+           writeWidgetPicture(stage, "MM_smallLogo.tga", logoWidth, logoHeight, logo);
 }
 
 // ---- Graphics groups of the unit types ----
@@ -1436,6 +1479,6 @@ int main(int argc, char** argv)
               writeEditorFramePictures(stage) &&
               writeMoveToolIcon(stage) &&
               writeRoadResourceIcons(stage) &&
-              writeMessageBoxLogo(stage);
+              writeMessageBoxPictures(stage);
     return ok ? 0 : 1;
 }
