@@ -16,6 +16,7 @@
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
 #include "game/ui/IGNodeProgressBar.h"

@@ -10,11 +10,12 @@
 #include "game/mapview/ObjectDragDropTool.h"
 #include "game/mapview/ObjectEraserTool.h"
 #include "game/session/GameSession.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 
 void installEditorCalls()
 {
-    editorCalls.mapView = [] {
+    editorCalls.mapView = []() -> IGMapView* {
         EditInGameState* state = currentEditorState();
         if (state && state->getMapView())
             return state->getMapView();
@@ -26,7 +27,7 @@ void installEditorCalls()
         else if (GameSession* session = currentGameSession())
             session->destroyUnit(id, 1);
     };
-    editorCalls.newUndoAction = [](const ObjectToolRecord& record) { newUndoAction(record); };
+    editorCalls.newUndoAction = [](const UndoAction& record) { newUndoAction(record); };
     editorCalls.refreshEditorEnvironment = [](bool panelsToo) { refreshEditorEnvironment(panelsToo); };
     editorCalls.eraserFilter = [] { return eraserMode; };
     editorCalls.eraserSize = [] { return eraserSize; };

@@ -3,12 +3,25 @@
 // process-wide object that outlives every editor frame and every map.
 #pragma once
 
-#include "game/mapview/EditorCalls.h"
-
 #include <cstdint>
 
-// The record is the parameter block of the map's move and erase tools.
-using UndoAction = ObjectToolRecord;
+// One object edit, and the parameter block the map's move and erase tools take
+// to make or take it back.
+struct UndoAction {
+    int32_t kind = 0; // 0 an empty slot, else one of the UNDO_ kinds below
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t typeId = 0;
+    uint32_t objectId = 0;
+    int32_t areaWidth = 0;
+    int32_t areaHeight = 0;
+    uint8_t player = 0;
+    int32_t eraseMode = 0; // 0 every object, 1 player 2, 2 units, 3 buildings, 4 player 3
+};
+
+constexpr int32_t UNDO_MOVED_OBJECT = 1;
+constexpr int32_t UNDO_PLACED_OBJECT = 2;
+constexpr int32_t UNDO_ERASED_UNIT = 3;
 
 class UndoStack {
 public:

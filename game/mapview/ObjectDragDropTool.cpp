@@ -39,7 +39,7 @@ bool ObjectDragDropTool::apply(const UndoAction& record)
         map.setObject(id);
         if (recordUndo) {
             UndoAction undo;
-            undo.kind = UndoAction::Moved;
+            undo.kind = UNDO_MOVED_OBJECT;
             undo.objectId = id;
             undo.typeId = readField(data, Fields::UnitProperties::TypeId);
             // The same operation with this record puts the object back exactly.

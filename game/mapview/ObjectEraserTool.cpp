@@ -62,7 +62,7 @@ bool ObjectEraserTool::apply(const UndoAction& record)
                     // Written before anything goes, so each record shows the object as it stood.
                     if (recordUndo) {
                         UndoAction undo;
-                        undo.kind = UndoAction::Erased;
+                        undo.kind = UNDO_ERASED_UNIT;
                         undo.x = object->x;
                         undo.y = object->y;
                         undo.typeId = object->typeId & 0xFFFF;

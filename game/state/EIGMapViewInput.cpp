@@ -57,7 +57,7 @@ bool EIGMapView::onPress(const Point<int>& p, int32_t key)
             GameSession* session = sessionOf(*this);
             if (session && !session->selection.empty()) {
                 const Point<int> cell = cellUnderMouse();
-                ObjectToolRecord record;
+                UndoAction record;
                 record.x = cell.x;
                 record.y = cell.y;
                 record.objectId = *session->selection.begin();

@@ -37,12 +37,12 @@ void EIGMapViewState::eraseSelection()
         return;
     // Built from a copy: every erase changes the selection.
     const std::set<ObjectId> selected = session->selection;
-    std::vector<ObjectToolRecord> records;
+    std::vector<UndoAction> records;
     for (ObjectId id : selected) {
         const ObjectEntry* object = session->mapStore.getObject(id);
         if (!object)
             continue;
-        ObjectToolRecord r;
+        UndoAction r;
         r.kind = UNDO_ERASED_UNIT;
         r.x = object->x;
         r.y = object->y;

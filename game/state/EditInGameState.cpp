@@ -92,28 +92,9 @@ EditInGameState::~EditInGameState()
 void EditInGameState::installSessionHooks(bool on)
 {
     GameSessionHooks hooks = gameSessionHooks();
-    if (!on) {
-        hooks.destroyCurrentMap = nullptr;
-        hooks.playerStartPosition = nullptr;
-        hooks.paintStartTerrain = nullptr;
-        hooks.removeEditorUnit = nullptr;
-        setGameSessionHooks(hooks);
-        return;
-    }
-    hooks.destroyCurrentMap = [this](bool destroyPlayers) { destroyCurrentMap(destroyPlayers); };
-    hooks.playerStartPosition = [this](PlayerId id, Point<float>& start) {
-        GameSession* session = getSession();
-        const int32_t record = session ? getPlayerIndex(session->getPlayer(id)) : -1;
-        if (record < 1 || session->getPlayer(id) == 0)
-            return false;
-        start = Point<float>{players[record].startPos.x, players[record].startPos.y};
-        return true;
-    };
-    hooks.paintStartTerrain = [this](const Point<int>& cell, int32_t terrain) {
-        if (getMapView() && getSession())
-            getMapView()->setTerrainTileAt(cell, terrain, 2, &getSession()->mapStore, getMapMgr());
-    };
-    hooks.removeEditorUnit = [this](ObjectId id) { removeUnit(id); };
+    hooks.destroyCurrentMap = nullptr;
+    if (on)
+        hooks.destroyCurrentMap = [this](bool destroyPlayers) { destroyCurrentMap(destroyPlayers); };
     setGameSessionHooks(hooks);
 }
 

@@ -73,7 +73,7 @@ void IGBuildingPlacer::buildIt()
 void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId)
 {
     UndoAction action;
-    action.kind = UndoAction::Placed;
+    action.kind = UNDO_PLACED_OBJECT;
     action.x = cell.x;
     action.y = cell.y;
     action.typeId = typeId;

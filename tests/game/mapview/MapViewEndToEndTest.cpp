@@ -257,7 +257,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     click(cell(6, 4));
     EXPECT_TRUE(gone(oak));
     ASSERT_EQ(undo.size(), 1u);
-    EXPECT_EQ(undo[0].kind, UndoAction::Erased);
+    EXPECT_EQ(undo[0].kind, UNDO_ERASED_UNIT);
     EXPECT_EQ((Point<int>{undo[0].x, undo[0].y}), (Point<int>{area.x + 6, area.y + 4}));
     EXPECT_FALSE(gone(settler));
 
@@ -283,7 +283,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     EXPECT_EQ(map.getLink(map.getCellValue(target)).objectId, settler);
     EXPECT_TRUE(session->selection.empty());
     ASSERT_EQ(undo.size(), 2u);
-    EXPECT_EQ(undo[1].kind, UndoAction::Moved);
+    EXPECT_EQ(undo[1].kind, UNDO_MOVED_OBJECT);
     EXPECT_EQ((Point<int>{undo[1].x, undo[1].y}), (Point<int>{area.x + 9, area.y + 9}));
     click(target, KEY_RIGHT_BUTTON);
     EXPECT_EQ(view->getMapViewState(), bottom);

@@ -83,7 +83,7 @@ TEST(ObjectEraser, a_building_is_erased_once_with_one_record_and_removals_run_ba
     EXPECT_EQ(rig.removed, (std::vector<ObjectId>{house, unit}));
     ASSERT_EQ(rig.undo.size(), 2u);
     const UndoAction& r = rig.undo[1];
-    EXPECT_EQ(r.kind, UndoAction::Erased);
+    EXPECT_EQ(r.kind, UNDO_ERASED_UNIT);
     EXPECT_EQ((Point<int>{r.x, r.y}), (Point<int>{5, 5}));
     EXPECT_EQ(r.typeId, ToolRig::houseType);
     EXPECT_EQ(r.areaWidth, 3);
@@ -123,7 +123,7 @@ TEST(ObjectDragDrop, a_one_cell_object_moves_to_the_cell_with_its_draw_position_
     EXPECT_EQ(rig.at({10, 12}), (std::vector<ObjectId>{id}));
     EXPECT_TRUE(rig.at({3, 4}).empty());
     ASSERT_EQ(rig.undo.size(), 1u);
-    EXPECT_EQ(rig.undo[0].kind, UndoAction::Moved);
+    EXPECT_EQ(rig.undo[0].kind, UNDO_MOVED_OBJECT);
     EXPECT_EQ(rig.undo[0].objectId, id);
     EXPECT_EQ(rig.undo[0].typeId, ToolRig::unitType);
     EXPECT_EQ((Point<int>{rig.undo[0].x, rig.undo[0].y}), (Point<int>{3, 4}));

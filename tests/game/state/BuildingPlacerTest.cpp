@@ -251,7 +251,7 @@ TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)
     ASSERT_TRUE(hut->canPlace());
     ASSERT_TRUE(hut->onPress(screenOfCell(30, 30), KEY_LEFT_BUTTON));
     EXPECT_EQ(getUndoStackSize(), 1);
-    EXPECT_EQ(undoStack().top().kind, UndoAction::Placed);
+    EXPECT_EQ(undoStack().top().kind, UNDO_PLACED_OBJECT);
     EXPECT_EQ(undoStack().top().x, 30);
     EXPECT_EQ(unitsOfClassAround(2, {30, 30}, 0), 1);
     EXPECT_EQ(unitsOfClassAround(1, {30, 30}, 8), 1) << "the woodcutter";

@@ -45,10 +45,7 @@ struct EditorMapViewInput : StartedEditor {
         view->getPainter()->setSession(session);
         undoStack().clear();
         // The editor frame's seam from the map tools to the undo stack.
-        editorCalls.newUndoAction = [](const ObjectToolRecord& r) {
-            newUndoAction(UndoAction{r.kind, r.x, r.y, r.typeId, r.objectId, r.areaWidth, r.areaHeight, r.player,
-                                     uint32_t(r.eraseMode)});
-        };
+        editorCalls.newUndoAction = [](const UndoAction& r) { newUndoAction(r); };
     }
     void TearDown() override
     {
@@ -94,7 +91,7 @@ TEST_F(EditorMapViewInput, delete_erases_the_selection_undoably_and_an_empty_sel
     ASSERT_EQ(getUndoStackSize(), 2);
     // The higher id went first, so the lower one is on top.
     EXPECT_EQ(undoStack().top().x, a < b ? 20 : 30);
-    EXPECT_EQ(undoStack().top().kind, UndoAction::Erased);
+    EXPECT_EQ(undoStack().top().kind, UNDO_ERASED_UNIT);
 }
 
 TEST_F(EditorMapViewInput, tool_keys_and_player_digits_never_reach_the_current_state)
