@@ -23,7 +23,7 @@ void installEditorCalls()
     editorCalls.removeUnit = [](ObjectId id) {
         if (EditInGameState* state = currentEditorState())
             state->removeUnit(id);
-        else if (GameSession* session = currentGameSession())
+        else if (GameSession* session = editorSession())
             session->destroyUnit(id, 1);
     };
     editorCalls.newUndoAction = [](const ObjectToolRecord& record) { newUndoAction(record); };
