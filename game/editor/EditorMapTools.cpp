@@ -24,7 +24,7 @@ void installEditorCalls()
     editorCalls.removeUnit = [](ObjectId id) {
         if (EditInGameState* state = currentEditorState())
             state->removeUnit(id);
-        else if (GameSession* session = currentGameSession())
+        else if (GameSession* session = editorSession())
             session->destroyUnit(id, 1);
     };
     editorCalls.newUndoAction = [](const UndoAction& record) { newUndoAction(record); };

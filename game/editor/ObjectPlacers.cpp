@@ -74,13 +74,7 @@ void PlayerPlacerBase::doRefresh()
         delete this;
         return;
     }
-    removeBuildingPlacer();
-    placingPlayer = actualPlayerId();
-    const int32_t s = typeList->getSelection();
-    fillList();
-    const int32_t n = int32_t(typeEntries.size());
-    typeList->setSelection(s < n - 1 ? s : n - 1);
-    restart();
+    refill(actualPlayerId());
 }
 
 UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBase(r, environment, false)
@@ -293,13 +287,7 @@ void ResourcePlacer::onOptional(int32_t which)
 void ResourcePlacer::doRefresh()
 {
     traced("ResourcePlacer::doRefresh", [&] {
-        removeBuildingPlacer();
-        placingPlayer = ResourceOwner;
-        const int32_t s = typeList->getSelection();
-        fillList();
-        const int32_t n = int32_t(typeEntries.size());
-        typeList->setSelection(s < n - 1 ? s : n - 1);
-        restart();
+        refill(ResourceOwner);
     });
 }
 
@@ -364,13 +352,7 @@ void RobberPlacer::onOptional(int32_t)
 
 void RobberPlacer::doRefresh()
 {
-    removeBuildingPlacer();
-    placingPlayer = RobberOwner;
-    const int32_t s = typeList->getSelection();
-    fillList();
-    const int32_t n = int32_t(typeEntries.size());
-    typeList->setSelection(s < n - 1 ? s : n - 1);
-    restart();
+    refill(RobberOwner);
 }
 
 void RobberPlacer::fillList()

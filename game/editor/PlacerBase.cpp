@@ -116,6 +116,17 @@ void PlacerBase::removePlacingState()
     }
 }
 
+void PlacerBase::refill(uint8_t player)
+{
+    removeBuildingPlacer();
+    placingPlayer = player;
+    const int32_t s = typeList->getSelection();
+    fillList();
+    const int32_t n = int32_t(typeEntries.size());
+    typeList->setSelection(s < n - 1 ? s : n - 1);
+    restart();
+}
+
 void PlacerBase::clearEntries()
 {
     typeItems.clear();

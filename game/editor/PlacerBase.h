@@ -77,6 +77,8 @@ public:
     EIGStatistics* statisticsDialog = nullptr;
 
 protected:
+    // The refresh every panel shares: new placing player, refilled list, the selection kept within it.
+    void refill(uint8_t player);
     // Empties the type list and its entries.
     void clearEntries();
     void addEntry(const std::string& typeName, const std::string& caption, uint16_t color = 0xFDDD);

@@ -22,7 +22,7 @@ bool refusedInMap(uint8_t objectClass)
 
 bool recreate(const UndoAction& action)
 {
-    GameSession* session = currentGameSession();
+    GameSession* session = editorSession();
     if (!session || !session->database)
         return false;
     const RecordHandle properties = session->findUnitTypeRecord(uint16_t(action.typeId));

@@ -1,7 +1,9 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EIGStatistics.h"
 #include "game/editor/ObjectPlacers.h"
+#include "game/editor/UndoStack.h"
 #include "game/session/GameSession.h"
+#include "game/session/RecordFields.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGStaticText.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <string>
 
 namespace {
@@ -218,6 +221,73 @@ TEST_F(PlacerPanels, statistics_list_what_the_player_owns_and_close_with_their_p
     frame.closeEditorDialogs();
     EXPECT_EQ(frame.robberPanel, nullptr);
     EXPECT_EQ(root.childFromID(PlacerBase::Id + 1), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+GameSession* undoSession = nullptr;
+
+struct UndoOnSession : PlacerPanels {
+    void SetUp() override
+    {
+        PlacerPanels::SetUp();
+        undoSession = session.get();
+        editorCalls.session = [] { return undoSession; };
+        trashAllUndoActions();
+    }
+    void TearDown() override
+    {
+        trashAllUndoActions();
+        editorCalls.session = nullptr;
+        undoSession = nullptr;
+        PlacerPanels::TearDown();
+    }
+    bool objectAt(int32_t x, int32_t y) { return session->getMapResourceId(Point<int>{x, y}) != 0; }
+};
+
+TEST_F(UndoOnSession, placed_objects_are_erased_and_erased_ones_come_back)
+{
+    const RecordHandle oak = session->findByNameIndex("Oak");
+    ASSERT_NE(oak, 0u);
+    ASSERT_FALSE(objectAt(40, 40));
+    ASSERT_NE(session->newUnit(3, oak, Point<int>{40, 40}, 0, 0), 0u);
+    ASSERT_TRUE(objectAt(40, 40));
+    UndoAction placed;
+    placed.kind = UNDO_PLACED_OBJECT;
+    placed.x = 40;
+    placed.y = 40;
+    placed.typeId = 36;
+    placed.areaWidth = placed.areaHeight = 1;
+    placed.player = 3;
+    newUndoAction(placed);
+    undoLastAction();
+    EXPECT_FALSE(objectAt(40, 40));
+    EXPECT_EQ(getUndoStackSize(), 0);
+    // The cell bits of a terrain class are process-wide and follow the last terrain tables
+    // loaded, so an in-map cell is taken back exactly when its flags meet no forbidden bit.
+    const uint16_t forbidden = readField(session->getRecordData(oak), Fields::UnitProperties::ForbiddenMask);
+    const bool free = (session->mapStore.getCellFlagWord({40, 40}) & forbidden) == 0;
+    const struct {
+        int32_t x, y;
+        bool made;
+    } cases[] = {{40, 40, free}, {-1, 5, false}, {5, 100000, false}};
+    for (const auto& c : cases) {
+        UndoAction erased = placed;
+        erased.kind = UNDO_ERASED_UNIT;
+        erased.x = c.x;
+        erased.y = c.y;
+        newUndoAction(erased);
+        testing::internal::CaptureStderr();
+        undoLastAction();
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.made) {
+            EXPECT_TRUE(objectAt(c.x, c.y)) << c.x << "," << c.y;
+        }
+        EXPECT_EQ(log.find("COULDNT UNDO") == std::string::npos, c.made) << c.x << "," << c.y;
+        EXPECT_EQ(getUndoStackSize(), 0);
+    }
 }
 
 } // namespace
