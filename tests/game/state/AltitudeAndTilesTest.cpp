@@ -234,3 +234,27 @@ TEST(EditorTiles, water_laid_on_a_road_takes_the_road_and_its_neighbours_links_t
 }
 
 } // namespace
+
+namespace {
+
+TEST(EditorAltitude, a_mine_cavern_raises_its_hill_beside_a_flattened_column_by_variant)
+{
+    struct Case {
+        uint8_t flags;
+        Point<int> hill;   // a cell of height 255 in the walk
+        Point<int> slope;  // a cell of height 180
+    };
+    // Variant 0 walks rows y + 1 .. y - 3 and columns x .. x - 5; variant 1 rows y .. y - 5, columns x + 1 .. x - 3.
+    for (Case c : {Case{0, {9, 10}, {9, 11}}, Case{1, {9, 9}, {10, 10}}}) {
+        TerrainEditRig rig(32, 32);
+        rig.fill(3, 0, 30);
+        uint8_t properties[64] = {};
+        properties[40] = c.flags;
+        rig.view->setAltitudeUnderMinecavern({10, 10}, properties);
+        EXPECT_EQ(rig.heightAt(c.hill.x, c.hill.y), 255u) << int(c.flags);
+        EXPECT_EQ(rig.heightAt(c.slope.x, c.slope.y), 180u) << int(c.flags);
+        EXPECT_EQ(rig.heightAt(20, 20), 30u) << int(c.flags);
+    }
+}
+
+} // namespace
