@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class Archive;
 class EIGMapView;
 class EIGUnitDialog;
 
@@ -87,6 +88,17 @@ public:
     int32_t getTotalKnightTemplateCount() const;
     bool newKnightTemplate(const KnightTemplate& knightTemplate);
     KnightTemplateData makeStandardTemplate(uint8_t playerId);
+
+    // The mission entries only the editor writes: the players' chosen
+    // end-user scripts ('scrp', the files copied in) and the user texts with
+    // the goal summary ('utxt'). A damaged entry is read as far as it is
+    // whole; nothing outside it is read.
+    void savePlayerScripts(Archive* archive, const std::string& entryName);
+    void loadScriptsFromArchive(const std::string& entryName, Archive* archive);
+    void saveUserTexts(Archive* archive, const std::string& entryName);
+    void loadUserTexts(Archive* archive, const std::string& entryName);
+    // The single goals' captions joined by the words for "or" and "and".
+    std::string goalSummary();
 
     bool editorFullscreen = false;
     EIGUnitDialog* unitDialog = nullptr; // a child view of the root view

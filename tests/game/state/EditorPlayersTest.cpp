@@ -2,6 +2,9 @@
 // the session that the start lines build on the packed sample data.
 #include "fixtures/StartedEditor.h"
 #include "functional/fs/StringTable.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/EditorToolBar.h"
+#include "game/state/IGPlayEnvironment.h"
 #include "game/console/LevelOfDetail.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +255,24 @@ TEST_F(EditorPlayers, the_document_kind_switches)
     for (uint8_t byte : state->mission.blockB)
         ASSERT_EQ(byte, 0);
     EXPECT_FALSE(state->mission.shortText.has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorPlayers, a_second_start_leaves_one_editor_frame)
+{
+    ASSERT_NE(editorEnvironment, nullptr) << "beginning the editor opened its frame";
+    ASSERT_NE(editorEnvironment->toolBar, nullptr);
+    ViewLifeGuard firstBar(editorEnvironment->toolBar);
+    testing::internal::CaptureStderr();
+    executeCommand("start ()");
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(firstBar.alive()) << "the first frame's bars are gone";
+    ASSERT_NE(editorEnvironment, nullptr);
+    EXPECT_NE(editorEnvironment->toolBar, nullptr);
+    EXPECT_EQ(editorScreenRect.width, state->getRootView()->rect.width);
 }
 
 } // namespace
