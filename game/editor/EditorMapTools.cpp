@@ -4,6 +4,7 @@
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EraserSettings.h"
+#include "game/mapview/EditorCalls.h"
 #include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/ODragDropMapViewState.h"

@@ -6,12 +6,12 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorStatusBar.h"
+#include "game/mapview/EditorCalls.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/state/InGameState.h"
 
 namespace {
-
 
 // A map document cannot hold the persons, buildings, inventions and the
 // classes 8 and 9 that an erasure removed.

@@ -2,6 +2,7 @@
 #include "game/editor/EIGStatistics.h"
 #include "game/editor/ObjectPlacers.h"
 #include "game/editor/UndoStack.h"
+#include "game/mapview/EditorCalls.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/ui/IGCoolButton.h"
