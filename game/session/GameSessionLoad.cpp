@@ -181,6 +181,8 @@ void loadMission(GameSession& s, const char* name, Archive* archive, const UnitI
         if (call < 2)
             text = texts[call++];
     });
+    editor->loadUserTexts(archive, name);
+    editor->loadScriptsFromArchive(name, archive);
 }
 
 } // namespace

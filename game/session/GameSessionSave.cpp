@@ -196,6 +196,9 @@ bool GameSession::save(const char* name, Archive* archive)
             entry(Esto, "entry: esto", fields([&](EntryWriter& out) { writeEstoEntry(*this, out); }));
             entry(Work, "entry: work", fields([&](EntryWriter& out) { writeWorkEntry(*this, out); }));
             entry(Mssn, "entry: mssn", fields([&](EntryWriter& out) { writeMssnEntry(editor->mission, out); }));
+            // Optional entries: a refused one loses no other.
+            editor->savePlayerScripts(archive, name);
+            editor->saveUserTexts(archive, name);
             entry(Lock, "entry: lock", fields([&](EntryWriter& out) { writeLockEntry(*this, *editor, out); }));
             if (editor->playerCount > 0)
                 entry(Kntd, "entry: kntd", fields([&](EntryWriter& out) { writeKntdEntry(*editor, out); }));

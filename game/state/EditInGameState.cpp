@@ -18,6 +18,7 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/state/IGPlayEnvironment.h"
+#include "game/state/MapFiles.h"
 #include "platform/Window.h"
 #include "game/session/GameSession.h"
 
@@ -36,7 +37,7 @@ constexpr uint32_t RESOURCE_PLAYER_TEXT = 5400;
 // Cells that keep a start area from being free.
 constexpr uint32_t START_AREA_MASK = 0x2052D;
 
-MapFileWriter mapFileWriter = nullptr;
+MapFileWriter mapFileWriter = saveZK3Map;
 
 // The children of a record in a relation, in the relation's order.
 std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
@@ -258,10 +259,6 @@ bool EditInGameState::saveDocument(const std::string& path, const std::string& n
 {
     const RecordHandle player =
         playerCount != 0 && actualPlayer >= 0 && actualPlayer < EDITOR_PLAYER_RECORDS ? players[actualPlayer].playerHandle : 0;
-    if (!mapFileWriter) {
-        logPrintf("<EditInGameState> no map file writer: %s not saved\n", path.c_str());
-        return false;
-    }
     return mapFileWriter(path, name, section, player);
 }
 
@@ -632,7 +629,7 @@ bool EditInGameState::newKnightTemplate(const KnightTemplate& knightTemplate)
     });
 }
 
-void setMapFileWriter(MapFileWriter writer) { mapFileWriter = writer; }
+void setMapFileWriter(MapFileWriter writer) { mapFileWriter = writer ? writer : saveZK3Map; }
 
 EditInGameState* currentEditState()
 {

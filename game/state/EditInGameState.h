@@ -127,7 +127,7 @@ private:
 EditInGameState* currentEditState();
 
 // Writes the open document as a map file into the archive at path; false on
-// failure. The map files install it.
+// failure. saveZK3Map unless a test names another; null restores it.
 using MapFileWriter = bool (*)(const std::string& path, const std::string& mapName, const std::string& section,
                                RecordHandle player);
 void setMapFileWriter(MapFileWriter writer);

@@ -10,6 +10,8 @@
 #include "game/session/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGImageResource.h"
 #include "zk3archive/Archive.h"
 
@@ -21,11 +23,12 @@ constexpr uint16_t SaveFailedText = 47030;
 constexpr uint16_t LoadFailedText = 47054;
 constexpr uint16_t CaptionText = 47055;
 
-void showFailure(EditInGameState* /*editor*/, uint16_t text)
+void showFailure(EditInGameState* editor, uint16_t text)
 {
     const char* message = loadTableString(text);
     const char* caption = loadTableString(CaptionText);
-    logPrintf("%s: %s\n", caption ? caption : "", message ? message : "");
+    displayModalMessageBox(editor ? editor->getRootView() : nullptr, message ? message : "", caption ? caption : "", 0,
+                           0);
 }
 
 // Releases what was obtained from the archive library, in the order it wants.
@@ -108,24 +111,24 @@ void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
     image->pixelsChanged();
 }
 
-void saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player)
+bool saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player)
 {
-    traced("saveZK3Map", [&] {
+    return traced("saveZK3Map", [&] {
         logPrintf("\n****SAVING MAP %s (%s) , named %s\n", path.c_str(), section.c_str(), mapName.c_str());
         EditInGameState* editor = currentEditState();
         GameSession* session = editor ? editor->getSession() : nullptr;
         if (!session)
-            return;
+            return false;
         MapHeader header;
         makeMapHeader(header, mapName, player, *session);
         ArchiveHandles handles;
         if (!getArchiveSystem(&handles.system) || !handles.system) {
             logPrintf("couldnt get archive system\n");
-            return;
+            return false;
         }
         if (!handles.system->openArchiveForUpdate(path.c_str(), &handles.archive) || !handles.archive) {
             showFailure(editor, SaveFailedText);
-            return;
+            return false;
         }
         Archive* archive = handles.archive;
         bool saved = false;
@@ -141,10 +144,11 @@ void saveZK3Map(const std::string& path, const std::string& mapName, const std::
             archive->rollback();
             logPrintf("\n****SAVING MAP FAILED: %s was left unchanged\n", path.c_str());
             showFailure(editor, SaveFailedText);
-            return;
+            return false;
         }
         editor->setDocument(path, mapName, section);
         logPrintf("\n****SAVING MAP SUCCEEDED\n");
+        return true;
     });
 }
 

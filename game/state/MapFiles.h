@@ -17,7 +17,8 @@ void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle p
 // alpha into an image opened with that size.
 void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image);
 
-// The archive must exist: it is opened for update, never created.
-void saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player);
+// The archive must exist: it is opened for update, never created. True when
+// the whole document was committed; else the file is as it was.
+bool saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player);
 // True when the save was read into the session.
 bool loadZK3Map(const char* path, const char* section, const MapHeader& header, std::string mapName);

@@ -159,7 +159,7 @@ TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entr
     for (const fs::path& p : { first, second, third })
         createEmptyArchive(p);
 
-    saveZK3Map(first.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+    ASSERT_TRUE(saveZK3Map(first.string(), "Isle", "sav0", editor()->players[1].playerHandle));
     EXPECT_EQ(editor()->filePath, first.string());
     EXPECT_EQ(editor()->mapName, "Isle");
     const SavedEntries saved = readSave(first, "sav0");
@@ -181,10 +181,10 @@ TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entr
     EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
     EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 45 }));
     EXPECT_EQ(editor()->players[1].lockedInventions, std::vector<uint16_t>({ 150 }));
-    saveZK3Map(second.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+    ASSERT_TRUE(saveZK3Map(second.string(), "Isle", "sav0", editor()->players[1].playerHandle));
     ASSERT_TRUE(loadZK3Map(second.string().c_str(), "sav0", currentHeader(), "Isle"));
     EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
-    saveZK3Map(third.string(), "Isle", "sav0", editor()->players[1].playerHandle);
+    ASSERT_TRUE(saveZK3Map(third.string(), "Isle", "sav0", editor()->players[1].playerHandle));
 
     const SavedEntries a = readSave(second, "sav0");
     const SavedEntries b = readSave(third, "sav0");
@@ -205,7 +205,7 @@ TEST_F(MapFiles, a_map_gets_its_preview_and_no_mission_entries)
 {
     const fs::path file = folder.path() / "map.ca";
     createEmptyArchive(file);
-    saveZK3Map(file.string(), "Plain", "sav0", 0);
+    ASSERT_TRUE(saveZK3Map(file.string(), "Plain", "sav0", 0));
     const SavedEntries saved = readSave(file, "sav0");
     EXPECT_EQ(saved.entries.count(Smpi), 1u);
     for (uint32_t tag : { Dipl, Efam, Esto, Work, Mssn, Lock, Kntd })
@@ -229,7 +229,7 @@ TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
     for (const fs::path& p : { foreign, missing, folder.path() }) {
         const bool existed = fs::exists(p);
         const std::vector<uint8_t> before = fs::is_regular_file(p) ? fileBytes(p) : std::vector<uint8_t>();
-        saveZK3Map(p.string(), "Isle", "sav0", 0);
+        EXPECT_FALSE(saveZK3Map(p.string(), "Isle", "sav0", 0)) << p;
         EXPECT_EQ(fs::exists(p), existed) << p;
         if (fs::is_regular_file(p)) {
             EXPECT_EQ(fileBytes(p), before) << p;
