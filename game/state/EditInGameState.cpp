@@ -12,6 +12,7 @@
 #include "game/dialogs/FileDialog.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
+#include "game/main/Startup.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/IGMapViewState.h"
 #include "game/mapview/InGamePainter.h"
@@ -171,6 +172,12 @@ void EditInGameState::beginEditor()
         if (GameSession* session = getSession())
             session->analyzeTerrain(true);
         createEditorEnvironment();
+        if (!commandLineText.empty()) {
+            logPrintf("in command-line load\n");
+            MapHeader header;
+            header.version = MapHeader::CurrentVersion;
+            loadZK3Map(commandLineText.c_str(), "sav0", header, "");
+        }
     } catch (...) {
         addTraceEntry("EditInGameState::beginEditor");
         throw;

@@ -161,6 +161,28 @@ TEST_F(StartedEditor, height_commands_touch_only_the_map_and_level_borders_and_w
 
 namespace {
 
+// A file named on the command line that cannot be read leaves the new map as it is.
+TEST_F(StartedEditorState, a_command_line_file_is_loaded_only_when_one_is_named)
+{
+    struct Case {
+        const char* line;
+        bool tried;
+    };
+    for (const Case& c : {Case{"", false}, Case{"/nonexistent/folder/none.ca", true}}) {
+        commandLineText = c.line;
+        const uint32_t units = session->database->getRecordCount(session->tables.Units);
+        testing::internal::CaptureStderr();
+        state->beginEditor();
+        const std::string log = testing::internal::GetCapturedStderr();
+        commandLineText.clear();
+        EXPECT_EQ(log.find("in command-line load\n") != std::string::npos, c.tried) << log;
+        EXPECT_EQ(log.find("****LOADING MAP /nonexistent") != std::string::npos, c.tried) << log;
+        ASSERT_EQ(currentGameSession(), session);
+        ASSERT_NE(session->database, nullptr);
+        EXPECT_EQ(session->database->getRecordCount(session->tables.Units), units);
+    }
+}
+
 TEST_F(StartedEditor, quit_before_the_editor_began_removes_the_state_and_ends_the_loop)
 {
     testing::internal::CaptureStderr();
