@@ -1,23 +1,48 @@
 #include "game/editor/EditorMessageBox.h"
 
-#include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <cstdint>
 
 namespace {
 
-// No modal box exists yet: the box says its text in the log and takes its default answer.
-int modalBox(const std::string& message, const std::string& title, int)
+// Sets the message box's height and logo for one box and puts them back however it ends.
+struct BoxLook {
+    BoxLook(int32_t height, bool logo) : height_(messageBoxHeight), logo_(showMessageBoxLogo)
+    {
+        if (height > 0)
+            messageBoxHeight = height;
+        showMessageBoxLogo = logo;
+    }
+    ~BoxLook()
+    {
+        messageBoxHeight = height_;
+        showMessageBoxLogo = logo_;
+    }
+    BoxLook(const BoxLook&) = delete;
+    BoxLook& operator=(const BoxLook&) = delete;
+
+private:
+    int32_t height_;
+    bool logo_;
+};
+
+int modalBox(const std::string& message, const std::string& title, int kind)
 {
-    logPrintf("[%s] %s\n", title.c_str(), message.c_str());
-    return 2;
+    return displayModalMessageBox(currentEnvironment, message, title, kind, 0);
 }
 
 } // namespace
 
 void showEditorMessageBox()
 {
-    traced("showEditorMessageBox", [] { modalBox(loadTableString(47046), loadTableString(37500), 0); });
+    traced("showEditorMessageBox", [] {
+        BoxLook look(325, false);
+        modalBox(loadTableString(47046), loadTableString(37500), 0);
+    });
 }
 
 int askEditorQuit()
@@ -32,5 +57,6 @@ void showEditorNotice(const std::string& message, const std::string& title)
 
 void showVersionBox(const std::string& versionLine)
 {
+    BoxLook look(0, true);
     modalBox(versionLine, loadTableString(41187), 0);
 }

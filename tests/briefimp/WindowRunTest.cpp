@@ -53,13 +53,24 @@ protected:
         int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
         return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // A window that closes while xdotool looks at the list makes it fail with
+    // BadWindow: such a search is tried again.
+    bool waitForWindow(const std::string& name)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (sh("timeout 60 xdotool search --sync --onlyvisible --name '" + name + "' >/dev/null 2>&1") == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
     void start()
     {
         std::string command = "ZK3_REGISTRY='" + folder.file("registry.ini") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
                               "/tests/sanitizer.supp:print_suppressions=0' '" + briefimpProgram() + "' >>'" +
                               folder.file("out") + "' 2>&1 & echo $! >'" + folder.file("briefimp.pid") + "'";
         ASSERT_EQ(sh(command), 0);
-        ASSERT_EQ(sh("timeout 60 xdotool search --sync --onlyvisible --name 'Graphics Preview' >/dev/null"), 0);
+        ASSERT_TRUE(waitForWindow("Graphics Preview"));
         settle();
     }
     // Waits for the program to end by itself.
@@ -81,7 +92,7 @@ protected:
     // Presses the message box's OK button, after its screenshot.
     void answerMessage(const std::string& step)
     {
-        ASSERT_EQ(sh("timeout 60 xdotool search --sync --onlyvisible --name '^Hearthvale$' >/dev/null"), 0);
+        ASSERT_TRUE(waitForWindow("^Hearthvale$"));
         settle();
         shoot(step);
         ASSERT_EQ(sh("eval $(xdotool search --onlyvisible --name '^Hearthvale$' getwindowgeometry --shell %1) && "
