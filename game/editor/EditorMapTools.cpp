@@ -7,10 +7,13 @@
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGMapView.h"
+#include "game/mapview/IGRoadPlaceMapViewState.h"
+#include "game/mapview/IGWallPlaceMapViewState.h"
 #include "game/mapview/ODragDropMapViewState.h"
 #include "game/mapview/ObjectDragDropTool.h"
 #include "game/mapview/ObjectEraserTool.h"
 #include "game/session/GameSession.h"
+#include "game/state/BuildingPlacerServices.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 
@@ -54,23 +57,33 @@ bool replayErase(const UndoAction& action)
     return ObjectEraserTool(false).apply(action);
 }
 
-void startBuildingPlacer(const Rect&, uint16_t typeId, EditInGameState*, uint8_t owner, int32_t brushSize,
+void startBuildingPlacer(const Rect&, uint16_t typeId, EditInGameState* state, uint8_t owner, int32_t placing,
                          uint32_t options)
 {
-    logPrintf("placing type %u for player %u (brush %d, options 0x%x): the building placer is not available yet\n",
-              unsigned(typeId), unsigned(owner), brushSize, options);
+    createNewBuildingPlacer(typeId, state, owner, placing, int32_t(options));
 }
 
-void removeBuildingPlacer() {}
-
-void startWallPlacer(IGMapView*, uint8_t wallType, uint32_t)
+void removeBuildingPlacer()
 {
-    logPrintf("placing walls of type %u: the wall placing state is not available yet\n", unsigned(wallType));
+    destroyCurrentBuildingPlacer();
 }
 
-void startRoadPlacer(IGMapView*)
+void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner)
 {
-    logPrintf("roads: the road placing state is not available yet\n");
+    if (view)
+        view->pushMapViewState(new IGWallPlaceMapViewState(view, wallType, owner));
 }
 
-void setRoadRemoving(IGMapView*, bool) {}
+void startRoadPlacer(IGMapView* view)
+{
+    // The roads tool passes no player, so no goods are counted.
+    if (view)
+        view->pushMapViewState(new IGRoadPlaceMapViewState(view, 0, false));
+}
+
+void setRoadRemoving(IGMapView* view, bool remove)
+{
+    // Only a road placing state the panel made is switched.
+    if (auto* road = view ? dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()) : nullptr)
+        road->reset(remove);
+}

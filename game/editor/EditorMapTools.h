@@ -24,7 +24,7 @@ class EditInGameState;
 
 // The building placer of a placer panel, and the wall placing state of its wall entries.
 void startBuildingPlacer(const Rect& screen, uint16_t typeId, EditInGameState* state, uint8_t owner,
-                         int32_t brushSize, uint32_t options);
+                         int32_t placing, uint32_t options);
 void removeBuildingPlacer();
 void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner);
 
