@@ -1,6 +1,5 @@
 #include "game/editor/EditorMapTools.h"
 
-#include "functional/framework/Log.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EraserSettings.h"
