@@ -1,15 +1,14 @@
 // "start ()" on the packed sample data, as the editor runs it at every start
 // and every map load: a new game over a new database, then the editor begins.
 #include "functional/framework/Game.h"
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "functional/render/DataCache.h"
 #include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
 #include "game/main/Configuration.h"
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"
-#include "zk3archive/Archive.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,18 +17,14 @@
 
 static void BM_StartCommand(benchmark::State& state)
 {
-    const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-    ArchiveSystem* system = nullptr;
-    Archive* archive = nullptr;
-    if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
-        state.SkipWithError("the packed sample data is missing");
+    std::string error;
+    Archive* archive = mountSampleArchive(error);
+    if (!archive) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    system->release();
     theConfiguration.refresh = -1;
     theDataCache().setArchive(archive);
-    theRootSystem = new FSRootSystem();
-    theRootSystem->mount(new FSCoolArchive(archive));
     theGame = new Game(nullptr);
     registerCommands();
     // The log goes to standard error; the timing is of the work, not the terminal.

@@ -1,12 +1,9 @@
 // The editor's terrain and altitude tools on a generated 256 x 256 map.
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "functional/random/CRandom.h"
 #include "functional/render/DataCache.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/state/IGBuildingPlacer.h"
-#include "zk3archive/Archive.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
 #include "game/map/TerrainConditions.h"
@@ -14,6 +11,8 @@
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/ui/IGViewEnvironment.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,17 +123,10 @@ BENCHMARK(BM_SetAltitudeBrutallyOnAPlateau)->Unit(benchmark::kMillisecond);
 struct PlacerRig {
     PlacerRig()
     {
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        Archive* archive = nullptr;
-        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
-            error = "cannot open " + path;
+        Archive* archive = mountSampleArchive(error);
+        if (!archive)
             return;
-        }
         cache.setArchive(archive);
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        system->release();
         quiet = std::freopen("/dev/null", "w", stderr);
         session->gfxMgr = &gfx;
         if (!session->initNewGame()) {

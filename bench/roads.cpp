@@ -2,8 +2,6 @@
 // 2,000 objects (each drag takes back the previous run and lays the new one,
 // as a mouse move does), and the wall check over 1,000 wall pieces, on the
 // packed sample data. Run with --benchmark_repetitions=5 for medians.
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "game/map/TerrainConditions.h"
 #include "game/roads/RSSegmentFactory.h"
 #include "game/roads/RSSegmentPlacer.h"
@@ -11,7 +9,8 @@
 #include "game/roads/WallInfo.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
-#include "zk3archive/Archive.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,16 +28,11 @@ struct RoadBench {
 
     bool open(benchmark::State& state)
     {
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        Archive* archive = nullptr;
-        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
-            state.SkipWithError(("cannot open " + path).c_str());
+        std::string error;
+        if (!mountSampleArchive(error)) {
+            state.SkipWithError(error.c_str());
             return false;
         }
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        system->release();
         // The session logs every step; the benchmark measures the work, not the terminal.
         (void)std::freopen("/dev/null", "w", stderr);
         session = std::make_unique<GameSession>();

@@ -3,8 +3,6 @@
 // 8 players, 5,000 units, 2,000 resources, families, stores and locks.
 // Run with --benchmark_repetitions=5 for medians.
 #include "functional/framework/Game.h"
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "functional/render/DataCache.h"
 #include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
@@ -13,7 +11,8 @@
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
-#include "zk3archive/Archive.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +27,11 @@ struct Editor {
     {
         registerCommands();
         theConfiguration.refresh = -1;
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive))
+        std::string error;
+        archive = mountSampleArchive(error);
+        if (!archive)
             return;
-        system->release();
         theDataCache().setArchive(archive);
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
         theGame = new Game(nullptr);
         executeCommand(startLines[0]);
         executeCommand(startLines[1]);

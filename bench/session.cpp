@@ -1,10 +1,9 @@
 // A whole "start" on the packed sample data: the game is shut down and a new
 // one initialised, which builds the database from the archive, binds it and
 // makes the world players. Run with --benchmark_repetitions=5 for a median.
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "game/session/GameSession.h"
-#include "zk3archive/Archive.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,16 +15,11 @@ namespace {
 
 void BM_StartOnSampleData(benchmark::State& state)
 {
-    const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-    ArchiveSystem* system = nullptr;
-    Archive* archive = nullptr;
-    if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
-        state.SkipWithError(("cannot open " + path).c_str());
+    std::string error;
+    if (!mountSampleArchive(error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    theRootSystem = new FSRootSystem();
-    theRootSystem->mount(new FSCoolArchive(archive));
-    system->release();
     // The session logs every step; the benchmark measures the work, not the terminal.
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     auto session = std::make_unique<GameSession>();

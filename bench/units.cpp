@@ -2,10 +2,9 @@
 // map and clearing it do: 5,000 characters and 5,000 finished buildings on a
 // 256 x 256 map, then every one destroyed at once. Items are units, so the
 // reported rate gives the time per unit; the median of five is reported.
-#include "functional/fs/FSCoolArchive.h"
-#include "functional/fs/FSRootSystem.h"
 #include "game/session/GameSession.h"
-#include "zk3archive/Archive.h"
+
+#include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,16 +20,8 @@ constexpr int UnitsOfEachKind = 5000;
 struct SampleGame {
     SampleGame()
     {
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        Archive* archive = nullptr;
-        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive)) {
-            error = "cannot open " + path;
+        if (!mountSampleArchive(error))
             return;
-        }
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
-        system->release();
         quiet = std::freopen("/dev/null", "w", stderr);
         session = std::make_unique<GameSession>();
         if (!session->initNewGame()) {
