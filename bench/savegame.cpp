@@ -22,6 +22,23 @@
 
 namespace {
 
+std::filesystem::path benchFile()
+{
+    return std::filesystem::temp_directory_path() / "zk3-bench-savegame.ca";
+}
+
+void createEmptyArchive(const std::filesystem::path& path)
+{
+    ArchiveSystem* system = nullptr;
+    getArchiveSystem(&system);
+    Archive* archive = nullptr;
+    if (system->createArchive(path.string().c_str(), &archive)) {
+        archive->commit();
+        archive->release();
+    }
+    system->release();
+}
+
 struct Editor {
     Editor()
     {
@@ -46,8 +63,17 @@ struct Editor {
         delete theRootSystem;
         theRootSystem = nullptr;
     }
+    bool started(benchmark::State& state) const
+    {
+        if (!editor)
+            state.SkipWithError("the editor did not start");
+        return editor != nullptr;
+    }
+
+    // The mission both benchmarks save, and the empty archive file it goes into.
     void build()
     {
+        createEmptyArchive(benchFile());
         GameSession& s = *editor->getSession();
         s.mapStore.setSize(256, 256);
         for (PlayerId id = 4; id <= 11; ++id)
@@ -78,33 +104,13 @@ struct Editor {
     EditInGameState* editor = nullptr;
 };
 
-std::filesystem::path benchFile()
-{
-    return std::filesystem::temp_directory_path() / "zk3-bench-savegame.ca";
-}
-
-void createEmptyArchive(const std::filesystem::path& path)
-{
-    ArchiveSystem* system = nullptr;
-    getArchiveSystem(&system);
-    Archive* archive = nullptr;
-    if (system->createArchive(path.string().c_str(), &archive)) {
-        archive->commit();
-        archive->release();
-    }
-    system->release();
-}
-
 void BM_SaveMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.editor) {
-        state.SkipWithError("the editor did not start");
+    if (!editor.started(state))
         return;
-    }
     editor.build();
-    createEmptyArchive(benchFile());
     for (auto _ : state)
         saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     (void)quiet;
@@ -114,12 +120,9 @@ void BM_LoadMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.editor) {
-        state.SkipWithError("the editor did not start");
+    if (!editor.started(state))
         return;
-    }
     editor.build();
-    createEmptyArchive(benchFile());
     saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     MapHeader header;
     header.version = MapHeader::CurrentVersion;
@@ -139,10 +142,8 @@ void BM_DatabaseBuild(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.editor) {
-        state.SkipWithError("the editor did not start");
+    if (!editor.started(state))
         return;
-    }
     GameSession& session = *editor.editor->getSession();
     for (auto _ : state) {
         session.shutdownGame();
