@@ -254,6 +254,7 @@ int32_t EditInGameState::doQuickSave()
         if (!confirmSave())
             return 0;
         closeEditorDialogs();
+        makeScreenShot();
         // Copies: the writer records the document again and must not read what it overwrites.
         const std::string path = filePath, name = mapName, section = saveSlot;
         const bool saved = saveDocument(path, name, section);

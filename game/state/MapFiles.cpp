@@ -6,16 +6,22 @@
 #include "functional/fs/EntryWriter.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "game/main/Screenshot.h"
 #include "game/map/MapStore.h"
+#include "game/mapview/IGMapView.h"
+#include "game/mapview/InGamePainter.h"
 #include "game/session/GameEntries.h"
 #include "game/session/GameSession.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGImageResource.h"
 #include "zk3archive/Archive.h"
 
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -97,6 +103,31 @@ void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle p
         }
         header.version = MapHeader::CurrentVersion;
         header.saveTime = uint32_t(std::time(nullptr));
+    });
+}
+
+void makeScreenShot()
+{
+    traced("::makeScreenShot", [&] {
+        std::memset(thumbnailBuffer, 0, sizeof thumbnailBuffer);
+        EditInGameState* editor = currentEditState();
+        GameSession* session = editor ? editor->getSession() : nullptr;
+        IGPlayEnvironment* root = editor ? editor->getRootView() : nullptr;
+        if (!session || !root)
+            return;
+        std::unique_ptr<IGMapView> view(new (TRACKED("::makeScreenShot IGMapView"))
+                                            IGMapView(100, root, Rect{0, 0, ThumbnailWidth, ThumbnailHeight}, nullptr));
+        InGamePainter* painter = view->getPainter();
+        painter->mapMgr = editor->getMapMgr();
+        painter->gfxMgr = editor->getGfxMgr();
+        painter->setSession(session);
+        if (IGMapView* main = editor->getMapView())
+            view->setScrollPosition(main->getPainter()->camera);
+        view->setZoom(1.0f);
+        root->postRepaint();
+        InGamePainterEnvironment* device = root->getPaintDevice();
+        makeSaveGameScreenShot(device ? device->driver : nullptr, 0, 0, ThumbnailWidth, ThumbnailHeight,
+                               thumbnailBuffer);
     });
 }
 

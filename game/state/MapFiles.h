@@ -13,6 +13,11 @@ class GameSession;
 class IGOwnerImageResource;
 
 void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle player, const GameSession& session);
+// Draws the map at the main map view's scroll position into a 120 x 90 view
+// over the top-left corner of the back buffer and reads it into
+// thumbnailBuffer. Needs the editor as the current game state; without a
+// readable screen the thumbnail stays all zero. The next frame repaints.
+void makeScreenShot();
 // The thumbnail as the list shows it: 120 x 90 ARGB4444 pixels with full
 // alpha into an image opened with that size.
 void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image);

@@ -1,0 +1,147 @@
+// The buildings panel of the editor the start lines bring up: its chosen
+// entry puts the building placer, or for a wall the wall placing state, on
+// the editor's map view, and clicks on the map build through them.
+#include "fixtures/StartedEditor.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/ObjectPlacers.h"
+#include "game/editor/UndoStack.h"
+#include "game/map/MapStore.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/mapview/IGWallPlaceMapViewState.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/session/RecordFields.h"
+#include "game/state/BuildingPlacerServices.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/IGBuildingPlacer.h"
+#include "game/state/IGPlayEnvironment.h"
+#include "game/ui/IGListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t Grass = 3;
+
+struct PanelOnMapView : StartedEditorState {
+    void SetUp() override
+    {
+        StartedEditorState::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(editorEnvironment, nullptr);
+        MapStore& map = session->mapStore;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                map.setTerrainAt({x, y}, Grass << 8 | 20u << 12);
+        map.incrementChangeCount();
+        ASSERT_NE(session->newPlayer(4, 100, "North", false, 1, 0, false), 0u);
+        state->fillPlayerData();
+        state->setActualPlayer(1);
+        refreshEditorEnvironment(true);
+        view = state->getMapView();
+        ASSERT_NE(view, nullptr);
+        float centre[2];
+        cellToMapPixel(centre, 32, 32);
+        view->setScrollPosition(centre);
+        undoStack().clear();
+    }
+    // A screen point inside the cell's diamond, clear of the bars and the panel.
+    Point<int> at(int x, int y)
+    {
+        float pixel[2];
+        cellToMapPixel(pixel, float(x), float(y));
+        float sx, sy;
+        view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
+        const Point<int> p{int32_t(std::lround(sx)), int32_t(std::lround(sy))};
+        EXPECT_TRUE(p.x > 360 && p.x < 1000 && p.y > 120 && p.y < 700) << x << "," << y << " at " << p.x << "," << p.y;
+        return p;
+    }
+    void click(int x, int y)
+    {
+        IGPlayEnvironment* root = state->getRootView();
+        root->postMove(at(x, y));
+        root->postPress(KEY_LEFT_BUTTON);
+        root->postRelease(KEY_LEFT_BUTTON);
+    }
+    // Picks the panel's entry as a click on the list does.
+    void choose(PlacerBase* panel, const std::string& name)
+    {
+        panel->setListSelection(name);
+        ASSERT_EQ(panel->typeEntries[size_t(panel->typeList->getSelection())].first, name);
+        panel->onNotify(panel->typeList, 10);
+    }
+    // The live objects of player 4 linked into the cell, as type numbers.
+    std::vector<uint32_t> ownTypesAt(int x, int y) const
+    {
+        std::vector<uint32_t> types;
+        const MapStore& map = session->mapStore;
+        for (uint32_t l = map.getCellValue({x, y}); l < MapStore::ListEnd; l = map.getLink(l).next) {
+            const ObjectId id = map.getLink(l).objectId;
+            const ObjectEntry* o = map.getObject(id);
+            if (o && objectOwner(id) == 4 && (o->flags & ObjectFlags::OnMap) && !map.isDestroyed(id))
+                types.push_back(o->typeId & 0xFFFF);
+        }
+        return types;
+    }
+
+    EIGMapView* view = nullptr;
+};
+
+TEST_F(PanelOnMapView, a_building_entry_places_through_the_placer_and_a_wall_entry_through_the_wall_state)
+{
+    selectEditorTool(EditorTool::Buildings);
+    CBuildingPlacer* panel = editorEnvironment->buildingPanel;
+    ASSERT_NE(panel, nullptr);
+    std::string building, wall;
+    for (const auto& [name, caption] : panel->typeEntries) {
+        const RecordHandle p = session->findByNameIndex(name.c_str());
+        if (wall.empty() && panel->isOfType(p, 1005))
+            wall = name;
+        else if (building.empty() && !panel->isOfType(p, 1005))
+            building = name;
+    }
+    ASSERT_FALSE(building.empty());
+    ASSERT_FALSE(wall.empty()) << "the sample parties build walls";
+
+    // A building entry: the placer of that type for the panel's player is the map view's state.
+    choose(panel, building);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    EXPECT_EQ(view->getMapViewState(), currentBuildingPlacer);
+    EXPECT_EQ(currentBuildingPlacer->player, 4);
+    const uint16_t typeId =
+        readField(session->getRecordData(session->findByNameIndex(building.c_str())), Fields::UnitProperties::TypeId);
+    EXPECT_EQ(currentBuildingPlacer->properties, session->findUnitTypeRecord(typeId));
+    click(30, 30);
+    bool placed = false;
+    for (int y = 28; y <= 32; ++y)
+        for (int x = 28; x <= 32; ++x)
+            for (uint32_t t : ownTypesAt(x, y))
+                placed = placed || t == typeId;
+    EXPECT_TRUE(placed) << building;
+    EXPECT_EQ(getUndoStackSize(), 1);
+
+    // A wall entry: the placer goes, the wall placing state of the panel's player comes.
+    choose(panel, wall);
+    EXPECT_EQ(currentBuildingPlacer, nullptr);
+    auto* walls = dynamic_cast<IGWallPlaceMapViewState*>(view->getMapViewState());
+    ASSERT_NE(walls, nullptr);
+    click(26, 34);
+    state->getRootView()->postMove(at(31, 34));
+    click(31, 34);
+    for (int x = 26; x <= 31; ++x)
+        EXPECT_FALSE(ownTypesAt(x, 34).empty()) << "wall piece at " << x << ",34";
+    EXPECT_TRUE(ownTypesAt(32, 34).empty());
+    EXPECT_TRUE(ownTypesAt(28, 35).empty());
+    EXPECT_EQ(view->getMapViewState(), walls) << "the run goes on from its end";
+
+    // Another tool closes the panel and ends its wall state.
+    selectEditorTool(EditorTool::Eraser);
+    EXPECT_EQ(editorEnvironment->buildingPanel, nullptr);
+    EXPECT_EQ(dynamic_cast<IGWallPlaceMapViewState*>(view->getMapViewState()), nullptr);
+    EXPECT_EQ(currentBuildingPlacer, nullptr);
+}
+
+} // namespace
