@@ -66,6 +66,8 @@ private:
     void pushPlacementUndo(const Point<int>& cell, uint16_t typeId);
     // A person's family or knight template, a building's worker.
     void completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle props, RecordHandle playerRecord);
+    // The owner's standard template, bound to the knight and its cell.
+    void makeKnightTemplate(RecordHandle unit, const Point<int>& pos);
     // Resources of the type's variants that fit the ground, scattered around the anchor.
     void brushPlacement(const Point<int>& anchor, RecordHandle props);
 };

@@ -7,6 +7,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
 #include "game/console/CommandMap.h"
+#include "game/editor/PlacerBase.h"
 #include "game/editor/UndoStack.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
@@ -15,6 +16,8 @@
 #include "game/session/RecordFields.h"
 #include "game/state/BuildingPlacerServices.h"
 #include "game/state/EIGMapView.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/InGameState.h"
 
 #include <vector>
 
@@ -24,6 +27,7 @@ constexpr uint32_t GateTypeA = 176;
 constexpr uint32_t GateTypeB = 177;
 constexpr uint32_t WallType = 121;
 constexpr uint32_t KnightType = 1009;
+constexpr uint8_t RobberParty = 5;
 constexpr uint32_t FamilyBits = 0x1C;
 constexpr uint8_t PlacedBit = 0x02;
 constexpr int32_t BrushSearchLimit = 5;
@@ -85,7 +89,7 @@ void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId
     newUndoAction(action);
 }
 
-void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle,
+void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle props,
                                          RecordHandle playerRecord)
 {
     DataBase* db = gameSession->database;
@@ -97,6 +101,9 @@ void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& po
         if (gameSession->isTypeOfType(unitType, KnightType) || gameSession->isTypeOfType(unitType, 44) ||
             gameSession->isTypeOfType(unitType, 72)) {
             // Kings, guards and knights get neither orientation nor family here.
+            if (gameSession->isTypeOfType(unitType, KnightType) &&
+                readField(gameSession->getRecordData(props), Fields::UnitProperties::PartyType) != RobberParty)
+                makeKnightTemplate(unit, pos);
             return;
         }
         writeField(gameSession->database->getRecordData(unit), Fields::Units::Orientation, uint8_t(crtRand() & 7));
@@ -121,6 +128,20 @@ void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& po
     gameSession->setUnitsEmployer(worker, unit, true);
     if (dwelling)
         gameSession->setUnitsDwelling(worker, dwelling, true);
+}
+
+void IGBuildingPlacer::makeKnightTemplate(RecordHandle unit, const Point<int>& pos)
+{
+    EditInGameState* editor = currentEditState();
+    if (!editor)
+        return;
+    KnightTemplate knight;
+    knight.objectId = gameSession->getUnitsObjectId(unit);
+    knight.data = editor->makeStandardTemplate(uint8_t(knight.objectId >> 28));
+    knight.cellX = uint8_t(pos.x);
+    knight.cellY = uint8_t(pos.y);
+    knight.knightType = KNIGHT_UNIT_TYPE;
+    editor->newKnightTemplate(knight);
 }
 
 void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle props)
@@ -154,6 +175,11 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
             continue;
         if (gameSession->newUnit(player, candidate, cur, 0, 0))
             pushPlacementUndo(cur, typeId);
+        if (resourceTerrainOption) {
+            auto* state = dynamic_cast<InGameState*>(theGame->getCurrentState());
+            if (EIGMapView* view = editorMapViewOf(state))
+                view->addTerrainUnderRes(anchor, candidate);
+        }
         const Point<int> size{int32_t(group->footprintWidth()), int32_t(group->footprintHeight())};
         if (!gameSession->getFreePosition(cur, anchor, size, readField(data, Fields::UnitProperties::ForbiddenMask),
                                           BrushSearchLimit))

@@ -645,7 +645,7 @@ TEST_F(DefaultDatabase, builds_from_the_packed_archive_through_the_mount_list)
 }
 
 // The types the game's rules name by number.
-enum class Parties { all, peoples, peoplesTwice, robbers };
+enum class Parties { all, allTwice, peoples, peoplesTwice, robbers };
 
 struct FixedType {
     uint16_t type;
@@ -681,7 +681,7 @@ const FixedType fixedTypes[] = {
     {33, "Herbs", 3, Parties::all, {}, {}},
     {34, "Honey", 3, Parties::all, {}, {}},
     {36, "Oak", 6, Parties::all, {1035, 1053}, {10}},
-    {37, "Stone1", 6, Parties::all, {1053}, {1035}},
+    {37, "Stone1", 6, Parties::allTwice, {1053}, {1035}},
     {38, "WheatField", 6, Parties::all, {1035, 1053}, {}},
     {39, "Fish1", 6, Parties::all, {10, 1053}, {1035}},
     {40, "Sheep", 5, Parties::all, {1053}, {1035}},
@@ -783,6 +783,7 @@ TEST_F(DefaultDatabase, fixed_types_have_their_names_classes_parties_and_superty
         std::map<uint8_t, int> expected;
         switch (f.parties) {
         case Parties::all: expected = {{0, 1}}; break;
+        case Parties::allTwice: expected = {{0, 2}}; break;
         case Parties::peoples: expected = {{1, 1}, {2, 1}, {3, 1}}; break;
         case Parties::peoplesTwice: expected = {{1, 2}, {2, 2}, {3, 2}}; break;
         case Parties::robbers: expected = {{5, 1}}; break;
@@ -804,6 +805,39 @@ TEST_F(DefaultDatabase, fixed_types_have_their_names_classes_parties_and_superty
             found.insert(u16(db->getParent(link, db->getRelationId("type2superType")), 16));
         EXPECT_EQ(found, std::set<uint16_t>(members.begin(), members.end()));
     }
+}
+
+// The building placer switches a mine between its two variants (bit 0 of
+// byte 40) of the same party when the ground under it asks for the other.
+TEST_F(DefaultDatabase, every_people_has_both_variants_of_each_mine)
+{
+    buildFromArchive();
+    for (uint16_t mine : {106, 107}) {
+        SCOPED_TRACE(mine);
+        std::map<uint8_t, std::set<int>> variants;
+        for (RecordHandle r : propertiesOf(unitType(mine)))
+            EXPECT_TRUE(variants[data(r)[66]].insert(data(r)[40] & 1).second) << text(r, 24);
+        EXPECT_EQ(variants, (std::map<uint8_t, std::set<int>>{{1, {0, 1}}, {2, {0, 1}}, {3, {0, 1}}}));
+    }
+}
+
+// A resource brush picks the variants of a type that suit the ground under it.
+TEST_F(DefaultDatabase, a_resource_has_variants_for_two_kinds_of_ground)
+{
+    buildFromArchive();
+    const RecordHandle stone = unitType(37);
+    ASSERT_NE(stone, 0u);
+    EXPECT_TRUE(supertypesAbove(stone).count(1053));
+    std::set<int32_t> kinds;
+    for (RecordHandle r : propertiesOf(stone)) {
+        EXPECT_EQ(data(r)[67], 6) << text(r, 24);
+        const RecordHandle terrain = db->getParent(r, db->getRelationId("terrain2property"));
+        ASSERT_NE(terrain, 0u) << text(r, 24);
+        int32_t kind = 0;
+        std::memcpy(&kind, data(terrain) + 64, 4);
+        kinds.insert(kind);
+    }
+    EXPECT_EQ(kinds, (std::set<int32_t>{1, 2})) << "desert and grass";
 }
 
 // Links the rules follow, by type number: a relation straight between two
@@ -959,7 +993,8 @@ TEST_F(DefaultDatabase, every_type_record_keeps_the_numbering_rules)
                     EXPECT_LT(typeId, 769);
                 }
             } else {
-                EXPECT_EQ(typeId, t);
+                // A resource's further ground variants take t + 256, t + 512, ...
+                EXPECT_EQ(typeId, t + 256 * seenParty[party]++);
             }
             if (party == 5) {
                 EXPECT_EQ(name.back(), '5');

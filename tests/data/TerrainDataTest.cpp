@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -65,6 +66,47 @@ TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_
             EXPECT_GT(desc.width, 0);
         }
     }
+}
+
+// The editor lays a 2 x 2 tile from its first cell, column by column; the
+// other three cells name their place in the tile.
+TEST(TerrainData, every_terrain_class_has_a_type_with_a_2x2_tile_beside_its_one_cell_tiles)
+{
+    SampleData data;
+    ASSERT_NE(data.archive, nullptr) << datatest::archivePath();
+    MapMgr mapMgr(&data.cache);
+    mapMgr.loadGroups();
+    std::set<uint32_t> classesWithSquare;
+    for (uint32_t type = 0; type < 16; ++type) {
+        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
+        if (!t.present())
+            continue;
+        int oneCell = 0, squares = 0;
+        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
+            if (mapMgr.tileClassWords[t.classStart[0] + tile] != 0)
+                continue;
+            uint32_t w = 0, h = 0;
+            mapMgr.getTileSize(&w, &h, type, tile);
+            if (w == 1 && h == 1) {
+                ++oneCell;
+            } else {
+                SCOPED_TRACE(testing::Message() << "type " << type << " tile " << tile);
+                ASSERT_EQ(w, 2u);
+                ASSERT_EQ(h, 2u);
+                ASSERT_LE(tile + 3, t.classCount[0]);
+                const uint32_t* words = &mapMgr.tileClassWords[t.classStart[0] + tile + 1];
+                EXPECT_EQ(words[0], 0x00010000u);
+                EXPECT_EQ(words[1], 0x01000000u);
+                EXPECT_EQ(words[2], 0x01010000u);
+                ++squares;
+            }
+        }
+        if (squares) {
+            EXPECT_GE(oneCell, 1) << "type " << type;
+            classesWithSquare.insert(t.classValue);
+        }
+    }
+    EXPECT_EQ(classesWithSquare, (std::set<uint32_t>{0, 1, 2, 3}));
 }
 
 TEST(TerrainData, the_generator_uses_the_sample_stamps)

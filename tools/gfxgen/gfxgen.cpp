@@ -157,17 +157,18 @@ struct TerrainType {
     Colour dark, light;
     int variants;
     bool transitions = false; // edge and corner tiles over lower types
+    bool square = false;      // a 2 x 2 tile after the one-cell tiles
 };
 
 // Types of one class stay together and classes rise with the type number:
 // the map generator relies on that order.
 const TerrainType terrainTypes[] = {
     {"Water", 0, {0.05, 0.15, 0.45}, {0.20, 0.45, 0.80}, 4},
-    {"Shallows", 0, {0.15, 0.35, 0.55}, {0.35, 0.60, 0.75}, 2},
-    {"Desert", 1, {0.70, 0.55, 0.30}, {0.95, 0.85, 0.55}, 4, true},
+    {"Shallows", 0, {0.15, 0.35, 0.55}, {0.35, 0.60, 0.75}, 2, false, true},
+    {"Desert", 1, {0.70, 0.55, 0.30}, {0.95, 0.85, 0.55}, 4, true, true},
     {"Grass", 2, {0.15, 0.40, 0.10}, {0.40, 0.70, 0.25}, 4, true},
-    {"Meadow", 2, {0.30, 0.55, 0.15}, {0.60, 0.80, 0.35}, 3},
-    {"Swamp", 3, {0.15, 0.20, 0.10}, {0.35, 0.40, 0.20}, 4},
+    {"Meadow", 2, {0.30, 0.55, 0.15}, {0.60, 0.80, 0.35}, 3, false, true},
+    {"Swamp", 3, {0.15, 0.20, 0.10}, {0.35, 0.40, 0.20}, 4, false, true},
 };
 
 std::vector<uint16_t> terrainPicture(const TerrainType& t, uint32_t seed)
@@ -240,6 +241,47 @@ bool writeTransitions(const fs::path& stage, std::string& mti, const TerrainType
     return true;
 }
 
+// A 2 x 2 tile: one picture over four cells, a darker patch across its
+// middle, cut into the four cells' pictures. Its first cell has class word 0,
+// the others name their column (bits 24-31) and row (bits 16-23) within the
+// tile, in the order the editor lays them: column by column.
+bool writeSquareTile(const fs::path& stage, std::string& mti, const TerrainType& t, int typeIndex)
+{
+    constexpr int side = 2 * tileSize;
+    Random rng{uint32_t(typeIndex * 977 + 501)};
+    std::vector<double> coarse, fine;
+    std::vector<uint16_t> picture(size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double u = double(x) / side, v = double(y) / side;
+            double n = 0.65 * tiledNoise(rng, coarse, 4, u, v) + 0.35 * tiledNoise(rng, fine, 32, u, v);
+            if (std::hypot(u - 0.5, v - 0.5) < 0.3)
+                n *= 0.75;
+            const Colour c{t.dark.r + (t.light.r - t.dark.r) * n, t.dark.g + (t.light.g - t.dark.g) * n,
+                           t.dark.b + (t.light.b - t.dark.b) * n};
+            picture[size_t(y) * side + size_t(x)] = argb4444(1.0, c);
+        }
+    for (uint32_t column = 0; column < 2; ++column)
+        for (uint32_t row = 0; row < 2; ++row) {
+            const uint32_t value = 0x20 + column * 2 + row;
+            putU32(mti, 1);
+            putU32(mti, value);
+            putU32(mti, column << 24 | row << 16);
+            putU32(mti, 0);
+            // The texture's u runs along the map's y, its v along x.
+            std::vector<uint16_t> px(size_t(tileSize) * tileSize);
+            for (int y = 0; y < tileSize; ++y)
+                for (int x = 0; x < tileSize; ++x)
+                    px[size_t(y) * tileSize + size_t(x)] =
+                        picture[size_t(y + int(column) * tileSize) * side + size_t(x + int(row) * tileSize)];
+            char image[8];
+            std::snprintf(image, sizeof image, "%x.%02x", unsigned((typeIndex + 1) & 15), unsigned(value));
+            if (!writeFile(stage / "imag" / image, imageEntry(tileSize, tileSize, 0, 0, px)))
+                return false;
+        }
+    return true;
+}
+
 bool writeTerrain(const fs::path& stage)
 {
     std::string mti;
@@ -261,6 +303,8 @@ bool writeTerrain(const fs::path& stage)
                            imageEntry(tileSize, tileSize, 0, 0, terrainPicture(t, uint32_t(typeIndex * 977 + v * 131 + 7)))))
                 return false;
         }
+        if (t.square && !writeSquareTile(stage, mti, t, typeIndex))
+            return false;
         if (t.transitions && !writeTransitions(stage, mti, t, typeIndex))
             return false;
         ++typeIndex;

@@ -1,0 +1,179 @@
+// Placing and erasing on the started editor's own map view, with the editor
+// frame's undo stack: knight templates, resources that bring their ground,
+// and the Delete key.
+#include "fixtures/StartedEditor.h"
+
+#include "game/editor/PlacerBase.h"
+#include "game/editor/UndoStack.h"
+#include "game/gfx/MapMgr.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/session/RecordFields.h"
+#include "game/state/BuildingPlacerServices.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/EIGMapViewState.h"
+#include "game/state/IGBuildingPlacer.h"
+#include "game/state/TerrainClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t DesertType = 2, GrassType = 3;
+constexpr uint16_t Knight = 60, Oak = 36;
+
+struct EditorPlacement : StartedEditorState {
+    void SetUp() override
+    {
+        StartedEditorState::SetUp();
+        if (HasFatalFailure())
+            return;
+        player = session->newPlayer(4, 100, "North", false, 1, 0, false);
+        ASSERT_NE(player, 0u);
+        state->fillPlayerData();
+        view = dynamic_cast<EIGMapView*>(state->getMapView());
+        ASSERT_NE(view, nullptr);
+        view->getPainter()->setSession(session);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                setTerrain(x, y, GrassType);
+        view->zoomStep();
+        float pixel[2];
+        cellToMapPixel(pixel, 32, 32);
+        view->setScrollPosition(pixel);
+        undoStack().clear();
+        savedOption = resourceTerrainOption;
+    }
+    void TearDown() override
+    {
+        resourceTerrainOption = savedOption;
+        StartedEditorState::TearDown();
+    }
+    MapStore& map() { return session->mapStore; }
+    void setTerrain(int x, int y, uint32_t type) { map().setTerrainAt({x, y}, type << 8 | 20u << 12); }
+    int32_t classAt(int x, int y)
+    {
+        return terrainClassOf(*view->getPainter()->mapMgr, terrainType(map().getTerrainAt({x, y})));
+    }
+    Point<int> screenOfCell(int x, int y)
+    {
+        float pixel[2];
+        cellToMapPixel(pixel, float(x), float(y));
+        float sx, sy;
+        view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
+        return {int32_t(std::lround(sx)), int32_t(std::lround(sy))};
+    }
+    // Places the type on the cell through the placer and the left button.
+    bool place(uint16_t typeId, Point<int> cell, int32_t brush = 0)
+    {
+        createNewBuildingPlacer(typeId, state, 4, brush, 0);
+        IGBuildingPlacer* placer = currentBuildingPlacer;
+        if (!placer)
+            return false;
+        placer->onMove(screenOfCell(cell.x, cell.y));
+        return placer->onPress(screenOfCell(cell.x, cell.y), KEY_LEFT_BUTTON);
+    }
+    ObjectId objectOfTypeAt(uint16_t typeId, Point<int> cell)
+    {
+        for (uint32_t link = map().getCellValue(cell); link < MapStore::ListEnd; link = map().getLink(link).next) {
+            const ObjectId id = map().getLink(link).objectId;
+            const ObjectEntry* o = map().getObject(id);
+            if (o && (o->typeId & 0xFFFF) == typeId && !(o->flags & ObjectFlags::Destroyed))
+                return id;
+        }
+        return 0;
+    }
+    ObjectId newestOfType(uint16_t typeId)
+    {
+        ObjectId found = 0;
+        for (RecordHandle r = session->database->firstRecord(session->tables.Units); r;
+             r = session->database->nextRecord(session->tables.Units, r)) {
+            const ObjectEntry* o = map().getObject(session->getUnitsObjectId(r));
+            if (o && (o->typeId & 0xFFFF) == typeId)
+                found = std::max(found, session->getUnitsObjectId(r));
+        }
+        return found;
+    }
+
+    RecordHandle player = 0;
+    EIGMapView* view = nullptr;
+    bool savedOption = false;
+};
+
+TEST_F(EditorPlacement, a_placed_knight_gets_its_partys_template_unless_its_properties_are_the_robbers)
+{
+    ASSERT_TRUE(place(Knight, {30, 30}));
+    const ObjectId knight = newestOfType(Knight);
+    ASSERT_NE(knight, 0u);
+    const int32_t index = state->getPlayerIndex(player);
+    const KnightTemplate* made = state->getKnightTemplate(knight, index);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->cellX, 30);
+    EXPECT_EQ(made->cellY, 30);
+    EXPECT_EQ(made->knightType, KNIGHT_UNIT_TYPE);
+    uint16_t party = 0;
+    std::memcpy(&party, made->data.data() + KNIGHT_TEMPLATE_PARTY_ID, 2);
+    EXPECT_EQ(party, 1) << "the North's people";
+    EXPECT_EQ(state->getTotalKnightTemplateCount(), 1);
+
+    // The same properties marked as the robbers' variant: no template.
+    void* props = session->database->getRecordData(session->findUnitTypeRecord(Knight));
+    const uint8_t savedParty = readField(props, Fields::UnitProperties::PartyType);
+    writeField(props, Fields::UnitProperties::PartyType, uint8_t(5));
+    ASSERT_TRUE(place(Knight, {40, 30}));
+    writeField(props, Fields::UnitProperties::PartyType, savedParty);
+    EXPECT_NE(newestOfType(Knight), knight);
+    EXPECT_EQ(state->getTotalKnightTemplateCount(), 1);
+    EXPECT_EQ(getUndoStackSize(), 2);
+}
+
+TEST_F(EditorPlacement, a_resource_brush_brings_its_ground_only_with_the_terrain_option)
+{
+    // A grass anchor in a desert: oaks grow on grass.
+    struct Case {
+        bool option;
+        int32_t expectedClass;
+    };
+    for (Case c : {Case{false, 1}, Case{true, 2}}) {
+        SCOPED_TRACE(c.option);
+        for (int y = 10; y < 30; ++y)
+            for (int x = 10; x < 30; ++x)
+                setTerrain(x, y, DesertType);
+        setTerrain(20, 20, GrassType);
+        resourceTerrainOption = c.option;
+        undoStack().clear();
+        ASSERT_TRUE(place(Oak, {20, 20}, 1));
+        EXPECT_GE(getUndoStackSize(), 1);
+        EXPECT_LE(getUndoStackSize(), 3);
+        EXPECT_EQ(classAt(20, 20), 2);
+        EXPECT_EQ(classAt(21, 21), c.expectedClass) << "next to the anchor";
+        EXPECT_EQ(classAt(12, 12), 1) << "far from it";
+        destroyCurrentBuildingPlacer();
+    }
+}
+
+TEST_F(EditorPlacement, delete_on_the_editors_map_view_records_an_undo_that_brings_the_object_back)
+{
+    // An oak: a map document keeps resources, so its erasure can be undone.
+    ASSERT_NE(session->newUnit(3, session->getPropsIDFromType(Oak, 0, 0), Point<int>{25, 25}, 1, 0), 0u);
+    const ObjectId oak = objectOfTypeAt(Oak, {25, 25});
+    ASSERT_NE(oak, 0u);
+    session->addSelection(oak);
+    // The mouse over the map, then the key, as the window hands them to the game.
+    theGame->processEvent(GameEvent{0, 3, 300 << 16 | 400});
+    theGame->processEvent(GameEvent{0, 1, KEY_DELETE});
+    theGame->processEvent(GameEvent{0, 2, KEY_DELETE});
+    EXPECT_EQ(objectOfTypeAt(Oak, {25, 25}), 0u);
+    ASSERT_EQ(getUndoStackSize(), 1);
+    EXPECT_EQ(undoStack().top().kind, UNDO_ERASED_UNIT);
+
+    undoLastAction();
+    EXPECT_EQ(getUndoStackSize(), 0);
+    EXPECT_NE(objectOfTypeAt(Oak, {25, 25}), 0u);
+}
+
+} // namespace
