@@ -1,0 +1,93 @@
+// Opening the map information dialog on a 256 x 256 map with 2,000 units on
+// the packed sample data: counting the units, building the map picture and
+// converting it, then one repaint of the editor's views.
+#include "functional/framework/Game.h"
+#include "functional/fs/FSCoolArchive.h"
+#include "functional/fs/FSRootSystem.h"
+#include "functional/render/DataCache.h"
+#include "game/console/CommandMap.h"
+#include "game/console/RegisterCommands.h"
+#include "game/dialogs/MapInfoViewDialog.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/main/Configuration.h"
+#include "game/main/Startup.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/IGPlayEnvironment.h"
+#include "zk3archive/Archive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Editor {
+    Editor()
+    {
+        registerCommands();
+        theConfiguration.refresh = -1;
+        theConfiguration.width = 1024;
+        theConfiguration.height = 768;
+        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
+        ArchiveSystem* system = nullptr;
+        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive))
+            return;
+        system->release();
+        theDataCache().setArchive(archive);
+        theRootSystem = new FSRootSystem();
+        theRootSystem->mount(new FSCoolArchive(archive));
+        theGame = new Game(nullptr);
+        executeCommand(startLines[0]);
+        executeCommand(startLines[1]);
+        editor = dynamic_cast<EditInGameState*>(theGame->getCurrentState());
+    }
+    ~Editor()
+    {
+        delete theGame;
+        theGame = nullptr;
+        theDataCache().clear();
+        theDataCache().setArchive(nullptr);
+        delete theRootSystem;
+        theRootSystem = nullptr;
+    }
+    void build()
+    {
+        GameSession& s = *editor->getSession();
+        s.mapStore.setSize(256, 256);
+        for (PlayerId id = 4; id <= 7; ++id)
+            s.newPlayer(id, 100 * (1 + (id - 4) % 3), "Player", false, 1, uint8_t(id - 4), false);
+        editor->fillPlayerData();
+        auto props = [&](uint32_t type) { return s.findUnitTypeRecord(uint16_t(type)); };
+        int units = 0;
+        for (int y = 4; y < 252 && units < 2000; y += 5)
+            for (int x = 4; x < 252 && units < 2000; x += 5, ++units)
+                s.newUnit(PlayerId(4 + units % 4), props(units % 4 == 0 ? 85 : 45), Point<int>{x, y}, 1, 0);
+    }
+
+    Archive* archive = nullptr;
+    EditInGameState* editor = nullptr;
+};
+
+void BM_OpenMapInformation(benchmark::State& state)
+{
+    std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+    Editor editor;
+    if (!editor.editor || !editorEnvironment) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    editor.build();
+    for (auto _ : state) {
+        openMapInfoViewDialog();
+        editor.editor->getRootView()->repaint();
+        state.PauseTiming();
+        delete MapInfoViewDialog::instance;
+        state.ResumeTiming();
+    }
+    (void)quiet;
+}
+BENCHMARK(BM_OpenMapInformation)->Unit(benchmark::kMillisecond);
+
+} // namespace
