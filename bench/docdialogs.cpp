@@ -1,8 +1,8 @@
 // Opening the map information dialog on a 256 x 256 map with 2,000 units on
 // the packed sample data: counting the units, building the map picture and
 // converting it, then one repaint of the editor's views.
+#include "SampleArchive.h"
 #include "functional/framework/Game.h"
-#include "functional/fs/FSCoolArchive.h"
 #include "functional/fs/FSRootSystem.h"
 #include "functional/render/DataCache.h"
 #include "game/console/CommandMap.h"
@@ -30,14 +30,11 @@ struct Editor {
         theConfiguration.refresh = -1;
         theConfiguration.width = 1024;
         theConfiguration.height = 768;
-        const std::string path = std::string(ZK3_BINARY_DIR) + "/data/zk3.ca";
-        ArchiveSystem* system = nullptr;
-        if (!getArchiveSystem(&system) || !system->openArchive(path.c_str(), &archive))
+        std::string error;
+        archive = mountSampleArchive(error);
+        if (!archive)
             return;
-        system->release();
         theDataCache().setArchive(archive);
-        theRootSystem = new FSRootSystem();
-        theRootSystem->mount(new FSCoolArchive(archive));
         theGame = new Game(nullptr);
         executeCommand(startLines[0]);
         executeCommand(startLines[1]);
