@@ -30,6 +30,8 @@ void addExplanation(IGViewBase* parent, int32_t id, const Rect& rect, unsigned t
     edit->setMultiLine(true);
     edit->setActAsTextBox(true, true);
     edit->setWrapMode(3);
+    // The font's relayout ran before word wrapping was on.
+    edit->relayout();
 }
 
 } // namespace
