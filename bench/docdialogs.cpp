@@ -1,56 +1,24 @@
 // Opening the map information dialog on a 256 x 256 map with 2,000 units on
 // the packed sample data: counting the units, building the map picture and
 // converting it, then one repaint of the editor's views.
-#include "SampleArchive.h"
-#include "functional/framework/Game.h"
-#include "functional/fs/FSRootSystem.h"
-#include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
-#include "game/console/RegisterCommands.h"
 #include "game/dialogs/MapInfoViewDialog.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/main/Configuration.h"
-#include "game/main/Startup.h"
 #include "game/session/GameSession.h"
-#include "game/state/EditInGameState.h"
 #include "game/state/IGPlayEnvironment.h"
-#include "zk3archive/Archive.h"
+
+#include "BenchEditor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <string>
 
 namespace {
 
-struct Editor {
-    Editor()
-    {
-        registerCommands();
-        theConfiguration.refresh = -1;
-        theConfiguration.width = 1024;
-        theConfiguration.height = 768;
-        std::string error;
-        archive = mountSampleArchive(error);
-        if (!archive)
-            return;
-        theDataCache().setArchive(archive);
-        theGame = new Game(nullptr);
-        executeCommand(startLines[0]);
-        executeCommand(startLines[1]);
-        editor = dynamic_cast<EditInGameState*>(theGame->getCurrentState());
-    }
-    ~Editor()
-    {
-        delete theGame;
-        theGame = nullptr;
-        theDataCache().clear();
-        theDataCache().setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = nullptr;
-    }
+struct Editor : BenchEditor {
     void build()
     {
+        theConfiguration.width = 1024;
+        theConfiguration.height = 768;
         GameSession& s = *editor->getSession();
         s.mapStore.setSize(256, 256);
         for (PlayerId id = 4; id <= 7; ++id)
@@ -62,17 +30,16 @@ struct Editor {
             for (int x = 4; x < 252 && units < 2000; x += 5, ++units)
                 s.newUnit(PlayerId(4 + units % 4), props(units % 4 == 0 ? 85 : 45), Point<int>{x, y}, 1, 0);
     }
-
-    Archive* archive = nullptr;
-    EditInGameState* editor = nullptr;
 };
 
 void BM_OpenMapInformation(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.editor || !editorEnvironment) {
-        state.SkipWithError("the editor did not start");
+    if (!editor.started(state))
+        return;
+    if (!editorEnvironment) {
+        state.SkipWithError("the editor frame did not start");
         return;
     }
     editor.build();

@@ -1,11 +1,10 @@
 // The editor brought up on the packed sample data with its frame, a display
-// size of our choosing, and clicks delivered through the root view; plus an
-// answerer that clicks a button of each modal message box that opens.
+// size of our choosing, and clicks delivered through the root view.
 #pragma once
 
 #include "fixtures/StartedEditor.h"
+#include "game/state/BoxAnswerer.h"
 #include "functional/fs/FSFolderArchive.h"
-#include "functional/gamestate/GameState.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/EditorStatusBar.h"
@@ -15,11 +14,9 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
-#include "platform/Window.h"
 
 #include "fixtures/TempFolder.h"
 
-#include <deque>
 #include <string>
 
 struct DocumentDialogRig : StartedEditorState {
@@ -67,44 +64,4 @@ struct DocumentDialogRig : StartedEditorState {
     }
 
     TempFolder folder;
-};
-
-// Clicks the given button (1 OK, 2 Cancel) of every message box that opens
-// during a pass of the main loop, one answer per box, and writes the boxes'
-// texts down.
-class ButtonAnswerer : public GameState {
-public:
-    explicit ButtonAnswerer(std::deque<int32_t> buttons) : GameState(97), buttons_(std::move(buttons))
-    {
-        setModalMessageBoxLoop(true);
-        theGame->registerEventReceiver(0, 6, this);
-    }
-    ~ButtonAnswerer() override
-    {
-        theGame->unregisterEventReceiver(0, 6, this);
-        setModalMessageBoxLoop(false);
-    }
-    void event(uint32_t, int32_t type, int32_t) override
-    {
-        if (type != 65 || !currentEnvironment)
-            return;
-        auto* box = dynamic_cast<IGMessageBoxView*>(currentEnvironment->childFromID(MESSAGE_BOX_VIEW_ID));
-        if (!box || box->caption == "answered" || buttons_.empty())
-            return;
-        box->caption = "answered";
-        if (auto* text = dynamic_cast<IGEdit*>(box->childFromID(MESSAGE_BOX_TEXT_ID)))
-            texts.push_back(text->getText());
-        IGViewBase* button = box->childFromID(buttons_.front());
-        buttons_.pop_front();
-        const int32_t x = button ? button->rect.x + button->rect.width / 2 : 0;
-        const int32_t y = button ? button->rect.y + button->rect.height / 2 : 0;
-        theGame->postEvent(0, 3, int32_t(uint32_t(y) << 16 | uint32_t(x)));
-        theGame->postEvent(0, 1, platform::keys::MouseLeft);
-        theGame->postEvent(0, 2, platform::keys::MouseLeft);
-    }
-
-    std::vector<std::string> texts;
-
-private:
-    std::deque<int32_t> buttons_;
 };

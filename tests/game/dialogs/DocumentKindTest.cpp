@@ -75,16 +75,16 @@ TEST_F(DocumentKind, the_question_is_answered_by_clicking_ok_or_cancel)
 {
     makeMission(1);
     {
-        ButtonAnswerer cancel({2});
+        BoxAnswerer cancel({BoxAnswerer::Cancel});
         EXPECT_FALSE(switchEditorMode(MapDocument));
-        ASSERT_EQ(cancel.texts.size(), 1u);
-        EXPECT_EQ(cancel.texts[0], loadTableString(47063));
+        ASSERT_EQ(cancel.boxes.size(), 1u);
+        EXPECT_EQ(cancel.boxes[0], "|" + std::string(loadTableString(47063)));
     }
     EXPECT_TRUE(untouched());
     {
-        ButtonAnswerer ok({1});
+        BoxAnswerer ok({BoxAnswerer::Ok});
         EXPECT_TRUE(switchEditorMode(MapDocument));
-        EXPECT_EQ(ok.texts.size(), 1u);
+        EXPECT_EQ(ok.boxes.size(), 1u);
     }
     EXPECT_EQ(state->documentKind, MapDocument);
     EXPECT_EQ(state->mission.missionId(), "mission-0");

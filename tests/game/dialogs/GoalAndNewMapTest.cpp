@@ -139,10 +139,10 @@ TEST_F(GoalsAndNewMap, a_declined_create_changes_nothing_and_keeps_the_dialog)
         for (uint32_t x = 0; x < session->mapStore.getWidth(); ++x)
             cells.push_back(session->mapStore.getTerrainAt({int32_t(x), int32_t(y)}));
     {
-        ButtonAnswerer cancel({2});
+        BoxAnswerer cancel({BoxAnswerer::Cancel});
         click(d->childFromID(1000));
-        ASSERT_EQ(cancel.texts.size(), 1u);
-        EXPECT_EQ(cancel.texts[0], loadTableString(47064));
+        ASSERT_EQ(cancel.boxes.size(), 1u);
+        EXPECT_EQ(cancel.boxes[0], "|" + std::string(loadTableString(47064)));
     }
     ASSERT_EQ(newMap(), d);
     EXPECT_EQ(d->terrainChoices->control->getListBox()->getSelection(), 2);
@@ -167,7 +167,7 @@ TEST_F(GoalsAndNewMap, a_confirmed_create_covers_the_map_with_the_chosen_class_a
     ASSERT_NE(d, nullptr);
     d->terrainChoices->control->getListBox()->setSelection(2);
     {
-        ButtonAnswerer ok({1});
+        BoxAnswerer ok({BoxAnswerer::Ok});
         click(d->childFromID(1000));
     }
     EXPECT_EQ(newMap(), nullptr);
