@@ -2,17 +2,10 @@
 // (the database build included) on the packed sample data: a 256 x 256 map,
 // 8 players, 5,000 units, 2,000 resources, families, stores and locks.
 // Run with --benchmark_repetitions=5 for medians.
-#include "functional/framework/Game.h"
-#include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
-#include "game/console/RegisterCommands.h"
-#include "game/main/Configuration.h"
-#include "game/main/Startup.h"
 #include "game/session/GameSession.h"
-#include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
 
-#include "SampleArchive.h"
+#include "BenchEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,37 +32,7 @@ void createEmptyArchive(const std::filesystem::path& path)
     system->release();
 }
 
-struct Editor {
-    Editor()
-    {
-        registerCommands();
-        theConfiguration.refresh = -1;
-        std::string error;
-        archive = mountSampleArchive(error);
-        if (!archive)
-            return;
-        theDataCache().setArchive(archive);
-        theGame = new Game(nullptr);
-        executeCommand(startLines[0]);
-        executeCommand(startLines[1]);
-        editor = dynamic_cast<EditInGameState*>(theGame->getCurrentState());
-    }
-    ~Editor()
-    {
-        delete theGame;
-        theGame = nullptr;
-        theDataCache().clear();
-        theDataCache().setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = nullptr;
-    }
-    bool started(benchmark::State& state) const
-    {
-        if (!editor)
-            state.SkipWithError("the editor did not start");
-        return editor != nullptr;
-    }
-
+struct Editor : BenchEditor {
     // The mission both benchmarks save, and the empty archive file it goes into.
     void build()
     {
@@ -99,9 +62,6 @@ struct Editor {
         for (int i = 1; i <= 8; ++i)
             editor->players[i].lockedUnits = { 45, 46, 47 };
     }
-
-    Archive* archive = nullptr;
-    EditInGameState* editor = nullptr;
 };
 
 void BM_SaveMission(benchmark::State& state)

@@ -83,3 +83,9 @@ std::string trimString(const std::string& text)
     size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
 }
+
+void assignTrimmed(std::string& target, const std::string& text)
+{
+    std::string trimmed = trimString(text);
+    target = std::move(trimmed);
+}

@@ -11,3 +11,5 @@ const char* loadTableString(unsigned id);
 
 // The text without blanks and tabs at either end; CR and LF stay.
 std::string trimString(const std::string& text);
+// target = trimString(text); target and text may be the same string.
+void assignTrimmed(std::string& target, const std::string& text);

@@ -1,22 +1,35 @@
-// The map information dialog: a small panel with the document's map name and
-// the map's size. At most one is open; a click closes it.
+// The map information dialog: the map's size, the number of players, the
+// characters and buildings of the session, the document's kind and a picture
+// of the whole map. Everything is computed once when it opens; at most one is
+// open at a time, and its "quit" control deletes it.
 #pragma once
 
-#include "game/ui/IGCaptionView.h"
+#include "game/dialogs/EditorDialogBase.h"
 
-constexpr int32_t MAP_INFO_VIEW_ID = 30400;
+class MapImageView;
 
-class MapInfoViewDialog : public IGCaptionView {
+constexpr int32_t MAP_INFO_DIALOG_ID = 995;
+
+class MapInfoViewDialog : public EditorDialogBase {
 public:
-    MapInfoViewDialog(IGViewBase* parent, const Rect& rect);
+    MapInfoViewDialog();
     ~MapInfoViewDialog() override;
 
-    void onPaint() override;
-    bool onPress(const Point<int>& p, int32_t key) override;
-    bool onRelease(const Point<int>& p, int32_t key) override;
+    void onNotify(IGViewBase* sender, int32_t code) override;
+    // Sets the size and player captions and makes the map picture anew.
+    void refresh();
+
+    // Characters and buildings of every owner in the session's "Units".
+    static void countUnits(const GameSession* session, int32_t& characters, int32_t& buildings);
+
+    MapImageView* mapImageView = nullptr;
+    // False when the description lacks "quit", the only way to close it.
+    bool usable = false;
+
+    // The open dialog, or null.
+    static MapInfoViewDialog* instance;
 };
 
-// Opens the dialog over the current root view unless one is open.
+// Opens the dialog under the editor's root view unless one is open, or no
+// editor frame exists, or the description lacks "quit".
 void openMapInfoViewDialog();
-// The open dialog, or null.
-MapInfoViewDialog* openMapInfoView();

@@ -2,7 +2,10 @@
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
+#include "functional/fs/StringTable.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/IGMessageBoxView.h"
+#include "game/ui/IGViewEnvironment.h"
 
 EditInGameState* currentEditorState()
 {
@@ -64,10 +67,40 @@ void editorScrollToStartPos(EditInGameState* state, int32_t number)
         state->scrollToStartPos(number);
 }
 
+namespace {
+
+int askWithMessageBox(const std::string& text)
+{
+    return displayModalMessageBox(currentEnvironment, text, std::string(), 2, 0);
+}
+
+KindSwitchQuestion kindSwitchQuestion = askWithMessageBox;
+
+} // namespace
+
+void setKindSwitchQuestion(KindSwitchQuestion question)
+{
+    kindSwitchQuestion = question ? question : askWithMessageBox;
+}
+
 bool switchEditorMode(int32_t kind)
 {
-    logPrintf("switch editor mode to %d: not available yet\n", kind);
-    return false;
+    EditInGameState* state = currentEditorState();
+    if (!theGame || !theGame->getCurrentState())
+        return false;
+    if (kind != MapDocument && kind != MissionDocument)
+        return true;
+    // Another kind of state has no document to switch.
+    if (!state)
+        return false;
+    if (kind == MapDocument && state->documentKind == MissionDocument && state->playerCount != 0) {
+        const std::string question = loadTableString(47063);
+        const int answer = kindSwitchQuestion(question);
+        if (answer == 2 || answer == 4)
+            return false;
+    }
+    state->setEditorMode(kind);
+    return true;
 }
 
 void editorQuickSave(EditInGameState*)

@@ -22,8 +22,14 @@ uint32_t editorPlayerRecord(const EditInGameState* state, int32_t number);
 bool editorFullscreenOn(const EditInGameState* state);
 void editorSetActualPlayer(EditInGameState* state, int32_t number);
 void editorScrollToStartPos(EditInGameState* state, int32_t number);
-// Switches the document between map and mission; the dialog that asks comes later, so it answers false.
+// Switches the document between map (666) and mission (667). Leaving a mission
+// with players asks first; false when the user declined or no state is current.
+// Any other kind is left alone and answers true.
 bool switchEditorMode(int32_t kind);
+// Asks the leave-the-mission question and returns the box's answer (1 OK, 2
+// Cancel); null restores the message box.
+using KindSwitchQuestion = int (*)(const std::string& text);
+void setKindSwitchQuestion(KindSwitchQuestion question);
 void editorQuickSave(EditInGameState* state);
 void editorQuit(EditInGameState* state);
 // Whether the mission's edited condition holds a single or a combined goal.

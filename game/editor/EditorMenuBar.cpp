@@ -7,6 +7,12 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/EditorOptions.h"
+#include "game/dialogs/EndUserScriptChooseDialog.h"
+#include "game/dialogs/GoalViewDialog.h"
+#include "game/dialogs/MapInfoViewDialog.h"
+#include "game/dialogs/MapTypeChooseDialog.h"
+#include "game/dialogs/NewMapDialog.h"
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
@@ -49,7 +55,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 202, 203, 204, 205, 302, 303, 304, 402, 403, 408, 409, 602};
+constexpr int32_t LaterEntries[] = {105, 202, 203, 204, 205, 303, 402, 403, 602};
 
 } // namespace
 
@@ -200,6 +206,29 @@ void EditorMenuBar::runCommand(int32_t id)
             return;
         }
     switch (id) {
+    case 102:
+        openNewMapDialog();
+        break;
+    case 103:
+    case 111: {
+        // The options dialog opens for the kind asked, also after a declined switch.
+        const int32_t kind = id == 103 ? MapDocument : MissionDocument;
+        switchEditorMode(kind);
+        openEditorOptions(frame ? frame->rootView() : nullptr, Rect{0, 0, 525, 375}, 1, kind);
+        break;
+    }
+    case 302:
+        openMapTypeChooseDialog();
+        break;
+    case 304:
+        openMapInfoViewDialog();
+        break;
+    case 408:
+        openGoalViewDialog();
+        break;
+    case 409:
+        chooseEndUserScript();
+        break;
     case 104:
         editorQuickSave(state);
         break;

@@ -15,8 +15,10 @@ namespace {
 
 std::string recordValue(const KeyValueRecord& record, const char* key)
 {
-    auto found = record.find(key);
-    return found == record.end() ? std::string() : trimString(found->second);
+    std::string value;
+    if (auto found = record.find(key); found != record.end())
+        assignTrimmed(value, found->second);
+    return value;
 }
 
 // Leading white space, an optional sign, digits; no digits reads as 0.

@@ -1497,6 +1497,25 @@ bool writeEditorFramePictures(const fs::path& stage)
     return ok;
 }
 
+// The document dialogs: the map type dialog's backdrop, the new map dialog's
+// create button and its (hidden) start-village check box.
+bool writeDocumentDialogPictures(const fs::path& stage)
+{
+    const Colour dark{0.25, 0.27, 0.33}, light{0.6, 0.6, 0.65}, green{0.2, 0.7, 0.25};
+    std::vector<uint16_t> tick(size_t(31 * 32), 0);
+    for (int x = 6; x < 25; ++x) {
+        const int y = x < 13 ? 14 + (x - 6) : 20 - (x - 13);
+        for (int dy = 0; dy < 3; ++dy)
+            if (y + dy >= 0 && y + dy < 32)
+                tick[size_t((y + dy) * 31 + x)] = argb4444(1.0, green);
+    }
+    return writeWidgetPicture(stage, "placerback.tga", 530, 225, plainPicture(530, 225, {0.16, 0.17, 0.21}, light, 1.0)) &&
+           writeWidgetPicture(stage, "editbutton_norm.tga", 100, 30, plainPicture(100, 30, dark, light, 1.0)) &&
+           writeWidgetPicture(stage, "editbutton_down.tga", 100, 30, plainPicture(100, 30, light, dark, 1.0)) &&
+           writeWidgetPicture(stage, "icncheckgreen1.tga", 31, 32, plainPicture(31, 32, dark, light, 1.0)) &&
+           writeWidgetPicture(stage, "icncheckgreen.tga", 31, 32, tick);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "briefimp")
@@ -1523,6 +1542,7 @@ int main(int argc, char** argv)
               writeEditorFramePictures(stage) &&
               writeMoveToolIcon(stage) &&
               writeRoadResourceIcons(stage) &&
-              writeMessageBoxPictures(stage);
+              writeMessageBoxPictures(stage) &&
+              writeDocumentDialogPictures(stage);
     return ok ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Answers the modal message boxes of a test one after the other: on every
 // pass of the main loop it looks for a newly opened box and queues the next
-// scripted answer for it (OK clicked, or Escape released). Boxes are written
+// scripted answer for it (OK or Cancel clicked, or Escape released). Boxes are written
 // down as "title|text" in the order they opened.
 #pragma once
 
@@ -17,7 +17,7 @@
 
 class BoxAnswerer : public GameState {
 public:
-    enum Answer { Ok, Escape };
+    enum Answer { Ok, Escape, Cancel };
 
     explicit BoxAnswerer(std::deque<Answer> answers) : GameState(98), answers_(std::move(answers))
     {
@@ -46,10 +46,10 @@ public:
             theGame->postEvent(0, 2, platform::keys::Escape);
             return;
         }
-        // The OK button is the box's child with id 1: a click in its middle.
-        IGViewBase* ok = box->childFromID(MESSAGE_BOX_OK);
-        const int32_t x = ok ? ok->rect.x + ok->rect.width / 2 : 0;
-        const int32_t y = ok ? ok->rect.y + ok->rect.height / 2 : 0;
+        // The buttons are the box's children with ids 1 and 2: a click in the middle.
+        IGViewBase* button = box->childFromID(answer == Cancel ? MESSAGE_BOX_CANCEL : MESSAGE_BOX_OK);
+        const int32_t x = button ? button->rect.x + button->rect.width / 2 : 0;
+        const int32_t y = button ? button->rect.y + button->rect.height / 2 : 0;
         theGame->postEvent(0, 3, int32_t(uint32_t(y) << 16 | uint32_t(x)));
         theGame->postEvent(0, 1, platform::keys::MouseLeft);
         theGame->postEvent(0, 2, platform::keys::MouseLeft);

@@ -1,0 +1,102 @@
+#include "game/dialogs/MapImageView.h"
+
+#include "functional/framework/Game.h"
+#include "functional/framework/TrackedHeap.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/console/CommandMap.h"
+#include "game/mapview/IGMapView.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/Minimap.h"
+#include "game/ui/IGViewEnvironment.h"
+#include "game/ui/PaintFunctions.h"
+
+namespace {
+
+constexpr uint16_t Background = 0x1127;
+constexpr uint16_t PictureTint = 0xEFFF;
+constexpr uint16_t MarkerColour = 0x1444;
+constexpr uint16_t NumberColour = 0xFFFF;
+constexpr int32_t MarkerSize = 10;
+
+IGMapView* mapViewOf(GameState* state)
+{
+    auto* editor = dynamic_cast<EditInGameState*>(state);
+    return editor ? editor->getMapView() : nullptr;
+}
+
+Point<int> toPreview(float x, float y)
+{
+    return Point<int>{int32_t(x / MAP_PREVIEW_SCALE), int32_t(y / MAP_PREVIEW_SCALE)};
+}
+
+} // namespace
+
+MapImageView::MapImageView(int32_t id, IGViewBase* parent, const Rect& rect)
+    : IGCaptionView(id, parent, rect, ""), state(theGame ? theGame->getCurrentState() : nullptr)
+{
+}
+
+void MapImageView::refresh(const MapStore* map)
+{
+    if (!map)
+        return;
+    SurfaceDesc picture;
+    buildMinimapBitmap(&picture, map);
+    if (!picture.pixels)
+        return;
+    const auto* source = static_cast<const uint32_t*>(picture.pixels);
+    if (image.open(picture.width, picture.height) && image.getPixels()) {
+        uint16_t* target = image.getPixels();
+        const size_t count = size_t(picture.width) * size_t(picture.height);
+        for (size_t i = 0; i < count; ++i)
+            target[i] = toArgb4444(source[i]);
+        image.invalidate(thePainterEnvironment);
+    }
+    _deallocate(picture.pixels);
+}
+
+void MapImageView::onPaint()
+{
+    PaintContext pc;
+    if (!environment || !environment->getPaint(this, pc, viewportClip))
+        return;
+    SurfaceDesc picture;
+    image.getInfo(picture);
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
+    if (pc.device && picture.pixels)
+        pc.device->drawImage(FloatRect{float(pc.offsetX), float(pc.offsetY), float(rect.width), float(rect.height)},
+                             IMAGE_KIND_UI, image.id, picture, Rect{0, 0, picture.width, picture.height},
+                             PictureTint);
+    if (IGMapView* view = mapViewOf(state)) {
+        const Point<int> at = toPreview(view->scrollPosition[0], view->scrollPosition[1]);
+        fillRect(pc, Rect{at.x, at.y, MarkerSize, MarkerSize}, MarkerColour);
+    }
+    if (auto* editor = dynamic_cast<EditInGameState*>(state))
+        for (int32_t i = 1; i <= editor->playerCount && i < EDITOR_PLAYER_RECORDS; ++i) {
+            const StartPosition& start = editor->players[size_t(i)].startPos;
+            const std::string number = intToString(i, 10);
+            textout(pc, toPreview(start.x, start.y), number.c_str(), int32_t(number.size()), font, NumberColour);
+        }
+}
+
+void MapImageView::scrollMapViewTo(const Point<int>& p)
+{
+    if (IGMapView* view = mapViewOf(state)) {
+        const float position[2] = {float(p.x) * MAP_PREVIEW_SCALE, float(p.y) * MAP_PREVIEW_SCALE};
+        view->setScrollPosition(position);
+    }
+}
+
+bool MapImageView::onPress(const Point<int>& p, int32_t key)
+{
+    if (key == 0x100)
+        scrollMapViewTo(p);
+    return true;
+}
+
+bool MapImageView::onDrag(const Point<int>& p)
+{
+    scrollMapViewTo(p);
+    return true;
+}
