@@ -1,6 +1,7 @@
 // Saving and loading maps and missions through real archive files on the
 // packed sample data: round trips, entry sets, and failures that keep both
 // the file and the editor's document as they were.
+#include "fixtures/ArchiveFiles.h"
 #include "fixtures/MemoryArchive.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
@@ -30,18 +31,6 @@ std::vector<uint8_t> fileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// An empty archive file, as the options dialog makes one before it saves.
-void createEmptyArchive(const fs::path& path)
-{
-    ArchiveSystem* system = nullptr;
-    ASSERT_TRUE(getArchiveSystem(&system));
-    Archive* archive = nullptr;
-    ASSERT_TRUE(system->createArchive(path.string().c_str(), &archive));
-    archive->commit();
-    archive->release();
-    system->release();
 }
 
 // The entries of one save in tag order, and the archive's identifier.
@@ -157,7 +146,7 @@ TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entr
     const fs::path second = folder.path() / "second.ca";
     const fs::path third = folder.path() / "third.ca";
     for (const fs::path& p : { first, second, third })
-        createEmptyArchive(p);
+        ASSERT_TRUE(createEmptyArchive(p.string()));
 
     ASSERT_TRUE(saveZK3Map(first.string(), "Isle", "sav0", editor()->players[1].playerHandle));
     EXPECT_EQ(editor()->filePath, first.string());
@@ -204,7 +193,7 @@ TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entr
 TEST_F(MapFiles, a_map_gets_its_preview_and_no_mission_entries)
 {
     const fs::path file = folder.path() / "map.ca";
-    createEmptyArchive(file);
+    ASSERT_TRUE(createEmptyArchive(file.string()));
     ASSERT_TRUE(saveZK3Map(file.string(), "Plain", "sav0", 0));
     const SavedEntries saved = readSave(file, "sav0");
     EXPECT_EQ(saved.entries.count(Smpi), 1u);
@@ -266,7 +255,7 @@ TEST_F(MapFiles, files_that_hold_no_readable_map_keep_the_session_and_the_docume
         out << "not a zip at all";
     }
     for (const fs::path& p : { noTerrain, damaged }) {
-        createEmptyArchive(p);
+        ASSERT_TRUE(createEmptyArchive(p.string()));
         ArchiveSystem* system = nullptr;
         getArchiveSystem(&system);
         Archive* a = nullptr;

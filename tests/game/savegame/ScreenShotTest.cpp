@@ -1,6 +1,7 @@
 // The saved map's thumbnail: the map drawn through the accelerated driver
 // (llvmpipe when headless) at the main map view's place, read back from the
 // "shot" entry of a real archive file.
+#include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/render/D3DDriver.h"
@@ -30,42 +31,6 @@
 namespace {
 
 constexpr uint32_t Grass = 3;
-
-std::vector<uint32_t> savedShot(const std::string& path, const char* section)
-{
-    std::vector<uint32_t> pixels;
-    ArchiveSystem* system = nullptr;
-    if (!getArchiveSystem(&system))
-        return pixels;
-    Archive* archive = nullptr;
-    ArchiveEntry* entry = nullptr;
-    if (system->openArchive(path.c_str(), &archive) && archive->openEntry(GameEntryTags::Shot, section, &entry)) {
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[4096];
-        uint32_t got = 0;
-        while (entry->read(sizeof buffer, buffer, &got) && got > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        entry->release();
-        for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-            pixels.push_back(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 | uint32_t(bytes[i + 2]) << 16 |
-                             uint32_t(bytes[i + 3]) << 24);
-    }
-    if (archive)
-        archive->release();
-    system->release();
-    return pixels;
-}
-
-void createEmptyArchive(const std::string& path)
-{
-    ArchiveSystem* system = nullptr;
-    ASSERT_TRUE(getArchiveSystem(&system));
-    Archive* archive = nullptr;
-    ASSERT_TRUE(system->createArchive(path.c_str(), &archive));
-    archive->commit();
-    archive->release();
-    system->release();
-}
 
 struct ScreenShot : StartedEditor {
     void SetUp() override
@@ -164,12 +129,12 @@ TEST_F(ScreenShot, the_saved_shot_is_the_map_at_the_main_views_place)
 
     // The save writes what the last rendering left.
     const std::string file = folder.file("thumb.ca");
-    createEmptyArchive(file);
+    ASSERT_TRUE(createEmptyArchive(file));
     lookAt(w / 4, h / 4);
     makeScreenShot();
     const std::vector<uint32_t> last(std::begin(thumbnailBuffer), std::end(thumbnailBuffer));
     ASSERT_TRUE(saveZK3Map(file, "Shore", "sav0", 0));
-    const std::vector<uint32_t> saved = savedShot(file, "sav0");
+    const std::vector<uint32_t> saved = archiveEntryWords(file, GameEntryTags::Shot, "sav0");
     EXPECT_EQ(saved, last);
     EXPECT_TRUE(greenest(at(last, 60, 45)));
 }

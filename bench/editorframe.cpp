@@ -1,0 +1,170 @@
+// The editor's whole frame at 1024 x 768 through the accelerated driver,
+// headless (llvmpipe): the editor the start lines bring up in process, on the
+// sample mission "sample.ca" when the build made one the editor loads (else
+// on the start lines' own map with a player and a grass block of its own),
+// with the buildings panel open. Timed to the finished swap:
+//   editorFrame        the game state's frame: map view, three bars, panel, hint
+//   mapViewAlone       the map view's own repaint, the same present
+//   refreshWithPanel   refreshEditorEnvironment(true) with the panel open
+// Run with --benchmark_repetitions=5 for medians; the label names the map.
+#include "functional/framework/Game.h"
+#include "SampleArchive.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
+#include "functional/render/DataCache.h"
+#include "game/console/CommandMap.h"
+#include "game/console/RegisterCommands.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/main/Configuration.h"
+#include "game/main/DisplayDevice.h"
+#include "game/main/Startup.h"
+#include "game/map/MapHeader.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/session/GameSession.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/MapFiles.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
+#include "zk3archive/Archive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t Width = 1024, Height = 768;
+
+void finishFrame()
+{
+    if (thePainterEnvironment)
+        thePainterEnvironment->update();
+    if (auto* driver = dynamic_cast<D3DDriver*>(theRenderDriver)) {
+        driver->performSwap();
+        driver->graphicsDevice()->finish();
+    }
+}
+
+// What the game state's paint event does, without a window of the game's own.
+void wholeFrame(EditInGameState* state)
+{
+    state->invalidateAll();
+    state->drawViewUnderlay();
+    state->draw(0);
+    state->drawHint();
+    finishFrame();
+}
+
+// The started editor with the buildings panel open; torn down in reverse.
+struct EditorRig {
+    bool open(std::string& label)
+    {
+        setenv("ZK3_HEADLESS", "1", 1);
+        archive = mountSampleArchive(label);
+        if (!archive)
+            return false;
+        theDataCache().setArchive(archive);
+        theConfiguration.refresh = -1;
+        window = std::make_unique<platform::Window>("bench", Width, Height, false, true);
+        driver.reset(createD3DDriver(window.get(), nullptr, DisplaySettings{Width, Height, 16, true}, nullptr));
+        if (!driver)
+            return false;
+        theRenderDriver = driver.get();
+        registerCommands();
+        theGame = new Game(nullptr);
+        executeCommand(startLines[0]);
+        executeCommand(startLines[1]);
+        state = dynamic_cast<EditInGameState*>(theGame->getCurrentState());
+        if (!state || !editorEnvironment)
+            return false;
+        // A copy: a load records its path as the document.
+        const std::filesystem::path sample = std::string(ZK3_BINARY_DIR) + "/data/sample.ca";
+        const std::filesystem::path copy = std::filesystem::temp_directory_path() / "bench-editorframe-sample.ca";
+        std::error_code ignored;
+        std::filesystem::copy_file(sample, copy, std::filesystem::copy_options::overwrite_existing, ignored);
+        MapHeader header;
+        header.version = MapHeader::CurrentVersion;
+        if (state->playerCount > 0 || (loadZK3Map(copy.string().c_str(), "sav0", header, "") && state->playerCount > 0)) {
+            label = "sample.ca";
+        } else {
+            GameSession* session = state->getSession();
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    session->mapStore.setTerrainAt({x, y}, 3u << 8 | 20u << 12);
+            session->newPlayer(4, 100, "North", false, 1, 0, false);
+            state->fillPlayerData();
+            state->setActualPlayer(1);
+            float centre[2];
+            cellToMapPixel(centre, 32, 32);
+            state->getMapView()->setScrollPosition(centre);
+            label = "start lines' map, grass block";
+        }
+        std::filesystem::remove(copy, ignored);
+        refreshEditorEnvironment(true);
+        selectEditorTool(EditorTool::Buildings);
+        return editorEnvironment->buildingPanel != nullptr;
+    }
+    ~EditorRig()
+    {
+        delete theGame;
+        theGame = nullptr;
+        delete thePainterEnvironment;
+        theRenderDriver = nullptr;
+        driver.reset();
+        window.reset();
+        theDataCache().clear();
+        theDataCache().setArchive(nullptr);
+        delete theRootSystem;
+        theRootSystem = nullptr;
+    }
+
+    Archive* archive = nullptr;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<Renderdriver> driver;
+    EditInGameState* state = nullptr;
+};
+
+enum class Measure { WholeFrame, MapViewAlone, Refresh };
+
+void run(benchmark::State& bench, Measure what)
+{
+    EditorRig rig;
+    std::string label;
+    if (!rig.open(label)) {
+        bench.SkipWithError(label.empty() ? "the editor did not start on the accelerated driver" : label.c_str());
+        return;
+    }
+    bench.SetLabel(label);
+    EIGMapView* view = rig.state->getMapView();
+    wholeFrame(rig.state);  // textures and tile caches as after the first frame
+    for (auto _ : bench) {
+        switch (what) {
+        case Measure::WholeFrame:
+            wholeFrame(rig.state);
+            break;
+        case Measure::MapViewAlone:
+            view->repaint();
+            finishFrame();
+            break;
+        case Measure::Refresh:
+            refreshEditorEnvironment(true);
+            break;
+        }
+    }
+    if (!editorEnvironment || !editorEnvironment->buildingPanel)
+        bench.SkipWithError("the buildings panel closed");
+}
+
+void editorFrame(benchmark::State& state) { run(state, Measure::WholeFrame); }
+void mapViewAlone(benchmark::State& state) { run(state, Measure::MapViewAlone); }
+void refreshWithPanel(benchmark::State& state) { run(state, Measure::Refresh); }
+
+} // namespace
+
+BENCHMARK(editorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mapViewAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(refreshWithPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
