@@ -7,6 +7,9 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/EIGDiplomatie.h"
+#include "game/dialogs/EIGLockDialog.h"
+#include "game/dialogs/EIGPlayer.h"
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
@@ -49,7 +52,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 202, 203, 204, 205, 302, 303, 304, 402, 403, 408, 409, 602};
+constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 204, 302, 303, 304, 402, 403, 408, 409, 602};
 
 } // namespace
 
@@ -208,6 +211,15 @@ void EditorMenuBar::runCommand(int32_t id)
         // Quitting deletes this bar: nothing may touch it afterwards.
         if (askEditorQuit() == 1)
             editorQuit(state);
+        break;
+    case 202:
+        openPlayersDialog();
+        break;
+    case 203:
+        openDiplomacyDialog();
+        break;
+    case 205:
+        openLockDialog();
         break;
     case 305:
         if (executeCommand("is-savegame-valid()") == "1")
