@@ -9,6 +9,7 @@
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/EIGDiplomatie.h"
 #include "game/dialogs/EIGLockDialog.h"
+#include "game/dialogs/EIGOptions.h"
 #include "game/dialogs/EIGPlayer.h"
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorDocument.h"
@@ -52,7 +53,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 204, 302, 303, 304, 402, 403, 408, 409, 602};
+constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 302, 303, 304, 402, 403, 408, 409, 602};
 
 } // namespace
 
@@ -217,6 +218,9 @@ void EditorMenuBar::runCommand(int32_t id)
         break;
     case 203:
         openDiplomacyDialog();
+        break;
+    case 204:
+        openInventionsDialog();
         break;
     case 205:
         openLockDialog();

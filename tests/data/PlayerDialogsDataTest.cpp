@@ -44,6 +44,9 @@ TEST(PlayerDialogsData, each_description_holds_every_control_in_its_kind)
         {"eiglock1024.dlg",
          {{"currentplayer", "VListBox"}, {"lockedlist", "VListBox"}, {"buildings", "Button"}, {"units", "Button"},
           {"inventions", "Button"}, {"ok", "Button"}, {"cancel", "Button"}, {"resetall", "Button"}}},
+        {"erfindungen.dlg",
+         {{"currentplayer", "VListBox"}, {"inventionlist", "VListBox"}, {"TL1", "Button"}, {"TL2", "Button"},
+          {"TL3", "Button"}, {"ok", "Button"}, {"cancel", "Button"}}},
         {"diplomatie1024.dlg",
          {{"playerlist", "VListBox"}, {"otherlist", "VListBox"}, {"ok", "Button"}, {"cancel", "Button"}}},
     };
@@ -54,6 +57,16 @@ TEST(PlayerDialogsData, each_description_holds_every_control_in_its_kind)
         for (const Control& c : d.controls) {
             const std::string record = recordOf(text, c.id);
             EXPECT_EQ(record.rfind(std::string("Control-Type: ") + c.type + "\r\n", 0), 0u) << c.id << "\n" << record;
+        }
+    }
+    // The kind and level buttons are toggles: a check mark makes a button one.
+    for (const char* file : {"eiglock1024.dlg", "erfindungen.dlg"}) {
+        const std::string text = readFile(stageDir() / "none" / file);
+        for (const char* id : {"buildings", "units", "inventions", "TL1", "TL2", "TL3"}) {
+            const std::string record = recordOf(text, id);
+            if (!record.empty()) {
+                EXPECT_NE(record.find("ovl_checked"), std::string::npos) << file << " " << id;
+            }
         }
     }
 }
