@@ -7,13 +7,17 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/EIGDiplomatie.h"
+#include "game/dialogs/EIGLockDialog.h"
+#include "game/dialogs/EIGOptions.h"
+#include "game/dialogs/EIGPlayer.h"
 #include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/EndUserScriptChooseDialog.h"
 #include "game/dialogs/GoalViewDialog.h"
 #include "game/dialogs/MapInfoViewDialog.h"
 #include "game/dialogs/MapTypeChooseDialog.h"
-#include "game/dialogs/NewMapDialog.h"
 #include "game/dialogs/MenuItemList.h"
+#include "game/dialogs/NewMapDialog.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMessageBox.h"
@@ -55,7 +59,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {105, 202, 203, 204, 205, 303, 402, 403, 602};
+constexpr int32_t LaterEntries[] = {105, 303, 402, 403, 602};
 
 } // namespace
 
@@ -237,6 +241,18 @@ void EditorMenuBar::runCommand(int32_t id)
         // Quitting deletes this bar: nothing may touch it afterwards.
         if (askEditorQuit() == 1)
             editorQuit(state);
+        break;
+    case 202:
+        openPlayersDialog();
+        break;
+    case 203:
+        openDiplomacyDialog();
+        break;
+    case 204:
+        openInventionsDialog();
+        break;
+    case 205:
+        openLockDialog();
         break;
     case 305:
         if (executeCommand("is-savegame-valid()") == "1")

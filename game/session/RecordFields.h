@@ -304,6 +304,13 @@ inline constexpr auto ToleratedMask = recordField<uint16_t>("UnitProperties", "T
 namespace UnitTypes {
 inline constexpr auto TextId = recordField<uint16_t>("UnitTypes", "TextId", 18);
 } // namespace UnitTypes
+// Players dialog: races and tribes begin with the text id of their name.
+namespace Parties {
+inline constexpr auto TextId = recordField<uint16_t>("Parties", "Id", 0);
+} // namespace Parties
+namespace Tribes {
+inline constexpr auto TextId = recordField<uint16_t>("Tribes", "Id", 0);
+} // namespace Tribes
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.

@@ -25,6 +25,13 @@ struct StartPosition {
 class PlayerData {
 public:
     PlayerData() = default;
+    // Copies every field and list; the script bytes stay with the source,
+    // since they are held only while the scripts entry is written.
+    PlayerData(const PlayerData& other);
+    PlayerData& operator=(const PlayerData& other);
+    // The fields the players dialog edits: all but the lock lists, the
+    // knight templates and the script bytes.
+    void assignPlayerFields(const PlayerData& from);
 
     // Copies at most PLAYER_NAME_FIELD - 1 characters, up to the first zero.
     void setName(const std::string& text);
@@ -39,8 +46,8 @@ public:
     int32_t isAI = 0;
     uint8_t statusFlag = 0;
     StartPosition startPos;
-    uint32_t reputation = 50;
-    uint32_t godsMood = 50;
+    int32_t reputation = 50;
+    int32_t godsMood = 50;
     // A script file's bytes, held only while the scripts entry is written.
     std::unique_ptr<uint8_t[]> scriptData;
     uint32_t scriptSize = 0;

@@ -1516,6 +1516,18 @@ bool writeDocumentDialogPictures(const fs::path& stage)
            writeWidgetPicture(stage, "icncheckgreen.tga", 31, 32, tick);
 }
 
+// The players dialog's colour list: one 16 x 16 swatch per player colour.
+bool writePlayerColourPictures(const fs::path& stage)
+{
+    static const Colour colours[8] = {{0.85, 0.15, 0.15}, {0.15, 0.35, 0.85}, {0.15, 0.7, 0.25}, {0.9, 0.8, 0.1},
+                                      {0.6, 0.2, 0.7},    {0.1, 0.75, 0.75}, {0.95, 0.5, 0.1}, {0.9, 0.9, 0.9}};
+    bool ok = true;
+    for (int i = 0; i < 8; ++i)
+        ok = ok && writeWidgetPicture(stage, "MM_FG_col" + std::to_string(i) + ".tga", 16, 16,
+                                      plainPicture(16, 16, colours[i], {0.1, 0.1, 0.1}, 1.0));
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "briefimp")
@@ -1543,6 +1555,7 @@ int main(int argc, char** argv)
               writeMoveToolIcon(stage) &&
               writeRoadResourceIcons(stage) &&
               writeMessageBoxPictures(stage) &&
-              writeDocumentDialogPictures(stage);
+              writeDocumentDialogPictures(stage) &&
+              writePlayerColourPictures(stage);
     return ok ? 0 : 1;
 }

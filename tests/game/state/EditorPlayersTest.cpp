@@ -74,18 +74,22 @@ TEST_F(EditorPlayers, fill_takes_players_4_to_11_in_table_order_and_prepares_fre
     EXPECT_TRUE(state->players[1].knightTemplates.empty());
     EXPECT_EQ(state->players[2].startPos.x, 10.0f) << "a real player keeps its start position";
 
-    // Tribe 300 is the one no player owns; the slots after it find none.
+    // Tribe 300 is the first that no player owns.
     const PlayerData& firstFree = state->players[3];
     EXPECT_EQ(firstFree.playerHandle, 0u);
     EXPECT_EQ(firstFree.getName(), "Player3");
     EXPECT_EQ(firstFree.tribe, tribeRecord(300));
     EXPECT_EQ(firstFree.party, session->database->getParent(tribeRecord(300), session->relations.Party2Tribe));
     EXPECT_NE(firstFree.party, 0u);
+    // Then the second tribes of the first two peoples; the slots after them find none.
+    const RecordHandle laterTribes[] = {tribeRecord(101), tribeRecord(201), 0, 0, 0};
     for (int slot = 4; slot <= 8; ++slot) {
         SCOPED_TRACE(slot);
+        const RecordHandle tribe = laterTribes[slot - 4];
         EXPECT_EQ(state->players[slot].getName(), "Player" + std::to_string(slot));
-        EXPECT_EQ(state->players[slot].tribe, 0u);
-        EXPECT_EQ(state->players[slot].party, 0u);
+        EXPECT_EQ(state->players[slot].tribe, tribe);
+        EXPECT_EQ(state->players[slot].party,
+                  tribe ? session->database->getParent(tribe, session->relations.Party2Tribe) : 0u);
         EXPECT_EQ(state->players[slot].startPos.x, DEFAULT_START_X);
         EXPECT_EQ(state->players[slot].startPos.y, DEFAULT_START_Y);
     }
