@@ -31,14 +31,22 @@ EOF
 fi
 export ZK3_REGISTRY="$registry"
 
+# The sample documents go into the editor's folders once: the mission into
+# build/missions, the infinite map into build/maps. Later runs keep what the
+# user saved over them.
+for sample in missions/sample.ca maps/samplemap.ca; do
+    if [ ! -f "build/$sample" ] && [ -f "build/release/data/${sample#*/}" ]; then
+        cp "build/release/data/${sample#*/}" "build/$sample"
+    fi
+done
+
 # "./run.sh briefimp" starts the briefing image importer on the editor's
-# missions folder, which gets the sample mission when it has none.
+# missions folder.
 if [ "${1:-}" = "briefimp" ]; then
     shift
     if ! grep -q '^\[Software\\Trovik\\ZK3Addon\]' "$registry"; then
         printf '\n[Software\\Trovik\\ZK3Addon]\n@class=DATA\npath.missions=text:%s\n' "$root/build/missions" >>"$registry"
     fi
-    [ -f build/missions/sample.ca ] || cp build/release/data/sample.ca build/missions/sample.ca
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || { [ -n "${ZK3_HEADLESS:-}" ] && [ "${ZK3_HEADLESS}" != "0" ]; }; then
         echo "No display found, so briefimp cannot open its dialog."
         echo "Run it in a virtual display with:  xvfb-run -a ./run.sh briefimp"
@@ -64,5 +72,9 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && { [ -z "${ZK3_HEADLESS:-}" ] || 
     echo "Run it headless with:  ZK3_HEADLESS=1 ./run.sh"
     echo "or in a virtual display with:  xvfb-run -a ./run.sh"
     exit 0
+fi
+# Given no file, the editor opens the sample mission.
+if [ "$#" -eq 0 ] && [ -f build/missions/sample.ca ]; then
+    set -- "$root/build/missions/sample.ca"
 fi
 exec build/release/game/editor "$@"

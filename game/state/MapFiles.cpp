@@ -86,6 +86,19 @@ bool hasReadableTerrain(Archive* archive, const char* section)
     return ok;
 }
 
+// The name the save's header carries, or "" when it has none to read.
+std::string storedMapName(Archive* archive, const char* section)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(GameEntryTags::Head, section, &entry) || !entry)
+        return {};
+    EntryReader in(entry);
+    MapHeader header;
+    const bool read = readMapHeader(in, header);
+    entry->release();
+    return read ? header.mapName : std::string();
+}
+
 } // namespace
 
 void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle player, const GameSession& session)
@@ -207,6 +220,10 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
             showFailure(editor, LoadFailedText);
             return false;
         }
+        // A file opened without a name (the command line's) keeps its own, so
+        // a quick save can write it back without asking for one.
+        if (mapName.empty())
+            mapName = storedMapName(handles.archive, section);
         session->shutdownGame();
         if (!session->load(section, handles.archive, &header)) {
             logPrintf("\n****LOADING MAP FAILED: a new map was started\n");

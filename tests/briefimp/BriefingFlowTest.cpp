@@ -124,6 +124,9 @@ public:
     std::vector<int> heldDuringMessage;
 };
 
+// The entry name the editor saves the sample mission under.
+constexpr char sampleEntry[] = "sav0";
+
 // A copy of the sample mission in a missions folder, listed by an importer
 // whose archive system can be made to fail.
 class BriefingFlow : public testing::Test {
@@ -160,7 +163,7 @@ protected:
 
 TEST_F(BriefingFlow, save_of_an_empty_image_writes_the_whole_entry_and_names_it)
 {
-    Bytes missionBefore = readEntry(path, missionTag, "default");
+    Bytes missionBefore = readEntry(path, missionTag, sampleEntry);
     importDialogProc(importer, DialogEvent::Save);
     EXPECT_EQ(host.messages, std::vector<std::string>{"I:Saved " + path});
     EXPECT_EQ(host.heldDuringMessage, std::vector<int>{0});
@@ -172,7 +175,7 @@ TEST_F(BriefingFlow, save_of_an_empty_image_writes_the_whole_entry_and_names_it)
 
     // "noway\0" over "userbrfstd.tga": bytes 6..15 keep the old tail.
     Bytes expectedField = Bytes("noway\0", 6) + Bytes("fstd.tga\0\0", 10);
-    Bytes mission = readEntry(path, missionTag, "default");
+    Bytes mission = readEntry(path, missionTag, sampleEntry);
     ASSERT_EQ(mission.size(), 1396u);
     EXPECT_EQ(mission.substr(1040, 16), expectedField);
     EXPECT_EQ(mission.substr(0, 1040), missionBefore.substr(0, 1040));
@@ -205,7 +208,7 @@ TEST_F(BriefingFlow, delete_removes_the_image_and_a_second_delete_changes_nothin
     EXPECT_EQ(host.messages, std::vector<std::string>{"I:Cleared image from" + path});
     EXPECT_EQ(host.heldDuringMessage, std::vector<int>{0});
     EXPECT_EQ(readEntry(path, imageTag, "noway"), "<none>");
-    EXPECT_EQ(readEntry(path, missionTag, "default").substr(1040, 16), Bytes(16, '\0'));
+    EXPECT_EQ(readEntry(path, missionTag, sampleEntry).substr(1040, 16), Bytes(16, '\0'));
     EXPECT_EQ(field(), Bytes(16, '\0'));
     EXPECT_EQ(importer.working->pixel(214, 194), 0u);
 

@@ -50,8 +50,9 @@ public:
     // Runs the editor to its end; the exit code, or -1 when it could not run.
     // `environment` is prepended as extra "NAME=value " assignments.
     // `errorRedirect` replaces the capture of standard error (for example "2>&-").
+    // `arguments` follow the program's name as they stand (quote them yourself).
     int run(const std::string& environment = "ZK3_HEADLESS=1 ", const std::string& errorRedirect = "",
-            int timeoutSeconds = 60) const
+            int timeoutSeconds = 60, const std::string& arguments = "") const
     {
         const std::string redirect = errorRedirect.empty() ? "2>'" + path("stderr") + "'" : errorRedirect;
         // The editor state keeps the main loop running until "quit".
@@ -61,7 +62,7 @@ public:
                               runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
                               "/tests/sanitizer.supp:print_suppressions=0' " + environment +
                               "timeout -s KILL " + std::to_string(timeoutSeconds) + " '" + std::string(ZK3_BINARY_DIR) +
-                              "/game/editor' >'" + path("stdout") + "' " + redirect;
+                              "/game/editor' " + arguments + " >'" + path("stdout") + "' " + redirect;
         int status = std::system(command.c_str());
         if (status == -1 || !WIFEXITED(status))
             return -1;

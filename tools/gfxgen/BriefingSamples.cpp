@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -169,15 +168,6 @@ std::string bitmap(int w, int h)
     return out;
 }
 
-std::string text(const char* s)
-{
-    std::string out;
-    put32(out, uint32_t(std::strlen(s) + 1));
-    out.append(s);
-    out.push_back('\0');
-    return out;
-}
-
 } // namespace
 
 bool writeBriefingSamples(const fs::path& resourceDir, const fs::path& sampleDir)
@@ -185,27 +175,6 @@ bool writeBriefingSamples(const fs::path& resourceDir, const fs::path& sampleDir
     const int w = 428, h = 388;
     if (!save(resourceDir / "background.tga", tga(background(w, h), w, h, true)))
         return false;
-    if (!save(sampleDir / "briefing.tga", tga(emblem(240, 180), 240, 180, false)) ||
-        !save(sampleDir / "briefing.bmp", bitmap(150, 120)))
-        return false;
-
-    // The mission's entries as the editor lays them down: the map header,
-    // the mission entry's two blocks and the user texts.
-    std::string head;
-    put32(head, 0x2005);
-    head.append(32, '\0');
-    std::string mapName = "Sample mission";
-    mapName.resize(64, '\0');
-    head += mapName;
-    head.append(12, '\0');
-    std::string blockA(1138, '\0');
-    std::memcpy(blockA.data() + 1024, "mission-0", 10);
-    std::memcpy(blockA.data() + 1040, "userbrfstd.tga", 15);
-    std::string mission = blockA + std::string(258, '\0');
-    std::string texts = text("Sample mission") + text("Hold the valley.") + text("Build a village and hold the valley.");
-    fs::path stage = sampleDir / "mission";
-    std::error_code ec;
-    fs::remove_all(stage, ec);
-    return save(stage / "head" / "default", head) && save(stage / "mssn" / "default", mission) &&
-           save(stage / "utxt" / "default", texts);
+    return save(sampleDir / "briefing.tga", tga(emblem(240, 180), 240, 180, false)) &&
+           save(sampleDir / "briefing.bmp", bitmap(150, 120));
 }

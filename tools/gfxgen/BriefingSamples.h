@@ -1,9 +1,9 @@
-// The importer's sample data: its background picture, two pictures to import
-// and the entries of a small mission archive to import them into.
+// The importer's sample data: its background picture and two pictures to
+// import into the sample mission.
 #pragma once
 
 #include <filesystem>
 
-// Writes RESOURCEDIR/background.tga and, under SAMPLEDIR, briefing.tga,
-// briefing.bmp and the staged entries mission/TAG/default.
+// Writes RESOURCEDIR/background.tga and, under SAMPLEDIR, briefing.tga and
+// briefing.bmp.
 bool writeBriefingSamples(const std::filesystem::path& resourceDir, const std::filesystem::path& sampleDir);

@@ -1,0 +1,130 @@
+// The sample documents the data build writes beside zk3.ca, loaded by the
+// editor in process: the mission with its players, settlements, script,
+// texts and goals, and the infinite map, both with resources and animals.
+#include "fixtures/StartedEditorSession.h"
+#include "fixtures/TempFolder.h"
+#include "game/map/MapHeader.h"
+#include "game/map/MapStore.h"
+#include "game/map/ObjectEntry.h"
+#include "game/session/RecordFields.h"
+#include "game/session/GameSession.h"
+#include "game/state/EditInGameState.h"
+#include "game/state/MapFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SampleDocuments : StartedEditorSession {
+    // Loads a copy, so a test never changes the built file.
+    bool load(const char* name)
+    {
+        const fs::path copy = folder.path() / name;
+        fs::copy_file(fs::path(ZK3_BINARY_DIR) / "data" / name, copy, fs::copy_options::overwrite_existing);
+        MapHeader header;
+        header.version = MapHeader::CurrentVersion;
+        testing::internal::CaptureStderr();
+        const bool loaded = loadZK3Map(copy.string().c_str(), "sav0", header, name);
+        log = testing::internal::GetCapturedStderr();
+        state = editor();
+        session = currentGameSession();
+        return loaded && state && session;
+    }
+    // Objects of the player per unit type id.
+    std::map<uint32_t, int> typesOf(RecordHandle player) const
+    {
+        std::map<uint16_t, int> counts;
+        session->countAllUnitsOfPlayer(player, counts, false);
+        return std::map<uint32_t, int>(counts.begin(), counts.end());
+    }
+
+    // Resources live on the map only: their objects per type id, read from
+    // the properties record each one names.
+    std::map<uint32_t, int> resourcesOnMap() const
+    {
+        std::set<ObjectId> seen;
+        std::map<uint32_t, int> counts;
+        const MapStore& map = session->mapStore;
+        for (int y = 0; y < int(map.getHeight()); ++y)
+            for (int x = 0; x < int(map.getWidth()); ++x)
+                for (uint32_t link = map.getCellValue({x, y}); !(link & MapStore::ListEnd); link = map.getLink(link).next) {
+                    const ObjectId id = map.getLink(link).objectId;
+                    const ObjectEntry* entry = map.getObject(id);
+                    if (entry && objectOwner(id) == ResourcePlayer && seen.insert(id).second)
+                        ++counts[readField(session->getRecordData(entry->recordHandle), Fields::UnitProperties::TypeId)];
+                }
+        return counts;
+    }
+
+    TempFolder folder;
+    std::string log;
+    EditInGameState* state = nullptr;
+};
+
+TEST_F(SampleDocuments, the_mission_holds_two_players_of_two_parties_with_settlements_script_texts_and_goals)
+{
+    ASSERT_TRUE(load("sample.ca")) << log;
+    EXPECT_NE(log.find("LOADING MAP SUCCEEDED"), std::string::npos);
+    EXPECT_EQ(log.find("CheckMap:"), std::string::npos) << "no object shares a cell: " << log;
+    EXPECT_EQ(state->documentKind, DOCUMENT_MISSION);
+    EXPECT_EQ(session->mapStore.getWidth(), 128u);
+    EXPECT_EQ(session->mapStore.getHeight(), 128u);
+
+    ASSERT_EQ(state->playerCount, 2);
+    const RecordHandle north = session->getPlayer(4), river = session->getPlayer(5);
+    ASSERT_NE(north, 0u);
+    ASSERT_NE(river, 0u);
+    EXPECT_EQ(session->getPartyTypeOfPlayer(north), 1u);
+    EXPECT_EQ(session->getPartyTypeOfPlayer(river), 2u);
+    for (RecordHandle player : {north, river}) {
+        SCOPED_TRACE(player == north ? "player 4" : "player 5");
+        EXPECT_NE(session->getPlayersPalace(player), 0u);
+        EXPECT_GE(typesOf(player).size(), 3u) << "a settlement, not a lone palace";
+        const PlayerData& data = state->players[size_t(state->getPlayerIndex(player))];
+        EXPECT_FALSE(data.startPos.x == DEFAULT_START_X && data.startPos.y == DEFAULT_START_Y);
+    }
+    const PlayerData& scripted = state->players[size_t(state->getPlayerIndex(north))];
+    EXPECT_EQ(scripted.scriptChosen, 1);
+    EXPECT_EQ(scripted.getScriptFileName(), "euhu_01.cs");
+    EXPECT_EQ(state->players[size_t(state->getPlayerIndex(river))].scriptChosen, 0);
+
+    EXPECT_EQ(state->mission.missionName.value_or(""), "Sample mission");
+    EXPECT_EQ(state->mission.shortText.value_or(""), "Hold the valley.");
+    EXPECT_EQ(state->mission.longText.value_or(""), "Build a village and hold the valley.");
+
+    // The three goals in their order, the comparison's operator kept, the
+    // palace named by the id the loaded game gave it.
+    const GoalList& goals = state->mission.conditions[0].singleGoals;
+    ASSERT_EQ(goals.atoms.size(), 3u);
+    EXPECT_EQ(goals.atoms[0].toExpression(), " less (count-units-under-motivation(4, 30),2 )");
+    EXPECT_EQ(goals.atoms[1].toExpression(), " has-invented(4, Plough1)");
+    const std::string palace = std::to_string(session->getUnitsObjectId(session->getPlayersPalace(river)));
+    EXPECT_EQ(goals.atoms[2].toExpression(), " was-unit-destroyed([" + palace + "])");
+    EXPECT_EQ(occurrences(log, "theBuffer:"), 3u) << log;
+}
+
+TEST_F(SampleDocuments, both_documents_have_resources_and_animals_and_the_map_no_players)
+{
+    for (const char* name : {"sample.ca", "samplemap.ca"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(load(name)) << log;
+        const std::map<uint32_t, int> wild = resourcesOnMap();
+        const std::map<uint32_t, int> animals = typesOf(session->getPlayer(AnimalPlayer));
+        EXPECT_GT(wild.count(36), 0u) << "trees";
+        EXPECT_GT(wild.count(37), 0u) << "rocks";
+        EXPECT_GT(animals.count(40) + animals.count(41), 0u) << "sheep or bucks";
+    }
+    EXPECT_EQ(state->documentKind, DOCUMENT_INFINITE_MAP);
+    EXPECT_EQ(state->playerCount, 0);
+    EXPECT_EQ(session->getPlayer(4), 0u);
+    EXPECT_EQ(session->mapStore.getWidth(), 128u);
+}
+
+} // namespace
