@@ -7,6 +7,8 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/EIGMap.h"
+#include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
@@ -20,6 +22,7 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
+#include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <cstdio>
@@ -49,7 +52,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {102, 103, 111, 105, 202, 203, 204, 205, 302, 303, 304, 402, 403, 408, 409, 602};
+constexpr int32_t LaterEntries[] = {102, 202, 203, 204, 205, 302, 304, 402, 403, 408, 409};
 
 } // namespace
 
@@ -202,6 +205,21 @@ void EditorMenuBar::runCommand(int32_t id)
     switch (id) {
     case 104:
         editorQuickSave(state);
+        break;
+    case 103:
+    case 111: {
+        const int32_t kind = id == 103 ? DOCUMENT_INFINITE_MAP : DOCUMENT_MISSION;
+        switchEditorMode(kind);
+        openEditorOptions(currentEnvironment, OptionsDialogRect, 1, kind);
+        break;
+    }
+    case 105:
+    case 602:
+        openEditorOptions(currentEnvironment, OptionsDialogRect, id == 105 ? 2 : 0,
+                          state ? state->documentKind : DOCUMENT_INFINITE_MAP);
+        break;
+    case 303:
+        openMapGenerator();
         break;
     case 110:
     case CloseButtonId:
