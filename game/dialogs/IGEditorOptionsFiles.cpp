@@ -131,6 +131,7 @@ void IGEditorOptions::readSaveGameInfo()
 void IGEditorOptions::prepareSavePage()
 {
     localPlayer = gameSession ? gameSession->getPlayer(gameSession->myPlayerId) : 0;
+    makeScreenShot();
     mode = 2;
     selectedSave = -1;
     if (IGEdit* name = dynamic_cast<IGEdit*>(root ? root->childFromID(NameId) : nullptr)) {

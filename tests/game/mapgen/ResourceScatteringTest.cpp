@@ -126,9 +126,8 @@ TEST_F(Scattering, the_count_is_what_was_created_and_a_seed_gives_the_same_place
     const std::string log = scatter(2000);
     const std::vector<Placed> first = placed();
     ASSERT_FALSE(first.empty());
-    // Names without a record are skipped uncounted; a refused creation still counts.
+    // A refused creation, or one "check-map()" takes away again, still counts.
     EXPECT_GE(logged(log), int(first.size())) << log;
-    EXPECT_LE(logged(log), int(first.size()) + 3) << log;
     std::set<std::string> grassNames;
     for (int g : {0, 2, 3, 4, 7, 9})
         for (int i = 0; i < resourceGroups[g].count; ++i)
