@@ -1,6 +1,6 @@
-// The editor's options dialog, in the least form the editor needs of it: in
-// modes 1 and 2 it asks for the archive, and in mode 2 it saves the document
-// there under the archive's name.
+// The one way into the options dialog: mode 0 opens its settings page, mode 1
+// loads and mode 2 saves, each after the user chose an archive of the kind's
+// folder.
 #pragma once
 
 #include "functional/render/Rect.h"
@@ -11,6 +11,8 @@ class IGViewBase;
 
 constexpr int32_t EDITOR_OPTIONS_SAVE = 2;
 constexpr const char* DEFAULT_SAVE_SLOT = "sav0";
+// Every caller opens the dialog at this size; it centres itself.
+constexpr Rect OptionsDialogRect{0, 0, 525, 375};
 
-// 0 when the archive choice was cancelled, else 1.
+// 1 when the dialog was made; 0 when no archive was chosen (or its path was too long).
 int32_t openEditorOptions(IGViewBase* parent, const Rect& rect, int32_t mode, int32_t documentKind);

@@ -9,6 +9,7 @@
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/EIGDiplomatie.h"
 #include "game/dialogs/EIGLockDialog.h"
+#include "game/dialogs/EIGMap.h"
 #include "game/dialogs/EIGOptions.h"
 #include "game/dialogs/EIGPlayer.h"
 #include "game/dialogs/EditorOptions.h"
@@ -30,6 +31,7 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
+#include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <cstdio>
@@ -59,7 +61,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {105, 303, 402, 403, 602};
+constexpr int32_t LaterEntries[] = {402, 403};
 
 } // namespace
 
@@ -213,14 +215,6 @@ void EditorMenuBar::runCommand(int32_t id)
     case 102:
         openNewMapDialog();
         break;
-    case 103:
-    case 111: {
-        // The options dialog opens for the kind asked, also after a declined switch.
-        const int32_t kind = id == 103 ? MapDocument : MissionDocument;
-        switchEditorMode(kind);
-        openEditorOptions(frame ? frame->rootView() : nullptr, Rect{0, 0, 525, 375}, 1, kind);
-        break;
-    }
     case 302:
         openMapTypeChooseDialog();
         break;
@@ -235,6 +229,22 @@ void EditorMenuBar::runCommand(int32_t id)
         break;
     case 104:
         editorQuickSave(state);
+        break;
+    case 103:
+    case 111: {
+        // The options dialog opens for the kind asked, also after a declined switch.
+        const int32_t kind = id == 103 ? DOCUMENT_INFINITE_MAP : DOCUMENT_MISSION;
+        switchEditorMode(kind);
+        openEditorOptions(currentEnvironment, OptionsDialogRect, 1, kind);
+        break;
+    }
+    case 105:
+    case 602:
+        openEditorOptions(currentEnvironment, OptionsDialogRect, id == 105 ? 2 : 0,
+                          state ? state->documentKind : DOCUMENT_INFINITE_MAP);
+        break;
+    case 303:
+        openMapGenerator();
         break;
     case 110:
     case CloseButtonId:

@@ -311,7 +311,7 @@ void readConfiguration()
 int validateDisplayMode(VideoMode* mode)
 {
     const Configuration& c = theConfiguration;
-    const VideoMode wanted = mode ? *mode : VideoMode{c.width, c.height, c.bitsPerPixel};
+    const VideoMode wanted = mode ? *mode : VideoMode{int32_t(c.width), int32_t(c.height), int32_t(c.bitsPerPixel), c.refresh};
     if (isModeListed(c.devices, wanted))
         return 1;
     const VideoMode fallback{800, 600, 16};

@@ -12,10 +12,13 @@
 class Archive;
 class ArchiveSystem;
 
+// One screen mode, laid out like the first four video settings; the options
+// dialog keeps one per row of its mode list.
 struct VideoMode {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t bitsPerPixel = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bpp = 0;
+    int32_t refresh = 0;
 };
 
 // The display devices found at start, filled once by setDefaultConfiguration

@@ -236,7 +236,7 @@ std::vector<VideoMode> videoModesOfDevice(const VideoDeviceTable& t, int32_t ind
         if (state == Done)
             return;
         if (kind == 3) {
-            current = VideoMode{uint32_t(record[2] | record[3] << 8), uint32_t(record[4] | record[5] << 8), record[1]};
+            current = VideoMode{record[2] | record[3] << 8, record[4] | record[5] << 8, record[1], 0};
             haveMode = true;
         } else if (kind == 4 && record[1] == 0 && haveMode) {
             modes.push_back(current);
@@ -249,12 +249,12 @@ std::vector<VideoMode> videoModesOfDevice(const VideoDeviceTable& t, int32_t ind
 
 bool isModeListed(const VideoDeviceTable& t, const VideoMode& mode)
 {
-    if (!mode.width || !mode.height || !mode.bitsPerPixel)
+    if (mode.width <= 0 || mode.height <= 0 || mode.bpp <= 0)
         return false;
     bool listed = false;
     forEachModeRecord(t, [&](uint8_t kind, const uint8_t* record) {
-        if (kind == 3 && record[1] == mode.bitsPerPixel && uint32_t(record[2] | record[3] << 8) == mode.width &&
-            uint32_t(record[4] | record[5] << 8) == mode.height)
+        if (kind == 3 && record[1] == mode.bpp && (record[2] | record[3] << 8) == mode.width &&
+            (record[4] | record[5] << 8) == mode.height)
             listed = true;
     });
     return listed;

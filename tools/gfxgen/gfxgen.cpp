@@ -1014,6 +1014,37 @@ Canvas drawNatural(const UnitRecord& u)
         c.outline();
         return c;
     }
+    if (base == "Cactus") {
+        Canvas c(48, 80);
+        c.rect(20, 10, 28, 78, solid({0.3, 0.55, 0.25}));
+        c.rect(8, 30, 20, 36, solid({0.3, 0.55, 0.25}));
+        c.rect(8, 18, 13, 36, solid({0.3, 0.55, 0.25}));
+        c.rect(28, 40, 40, 46, solid({0.3, 0.55, 0.25}));
+        c.rect(35, 26, 40, 46, solid({0.3, 0.55, 0.25}));
+        c.outline();
+        return c;
+    }
+    if (base == "Reed") {
+        Canvas c(48, 64);
+        for (int i = 0; i < 7; ++i)
+            c.line(8 + i * 5, 62, 4 + i * 6, 8 + (i % 3) * 6, 2, solid({0.45, 0.5, 0.2}));
+        c.outline();
+        return c;
+    }
+    if (base == "Reef") {
+        Canvas c(64, 32);
+        c.ellipse(32, 18, 28, 10, solid({0.8, 0.45, 0.45}));
+        c.ellipse(24, 14, 10, 6, solid({0.9, 0.6, 0.5}));
+        c.outline();
+        return c;
+    }
+    if (base == "Rock_large_") {
+        Canvas c(128, 80);
+        c.ellipse(64, 50, 56, 28, solid({0.55, 0.45, 0.35}));
+        c.ellipse(54, 38, 30, 20, solid({0.68, 0.58, 0.45}));
+        c.outline();
+        return c;
+    }
     Canvas c(64, 32); // a fish under the surface
     c.ellipse(28, 16, 20, 9, solid({0.3, 0.5, 0.75}));
     c.polygon({{46, 16}, {62, 6}, {62, 26}}, solid({0.25, 0.4, 0.65}));
@@ -1148,7 +1179,11 @@ Group makeGroup(const UnitRecord& u)
             g.frames.push_back(u.unitClass == 1 ? drawPerson(u, phase) : drawAnimal(u, phase));
         g.programs = {loopProgram(1, 4, 2), {opFrame(1), opHalt()}};
         return g;
-    case 6: g.frames.push_back(drawNatural(u)); break;
+    case 6:
+        g.frames.push_back(drawNatural(u));
+        if (base == "Rock_large_")
+            g.footprint = 2;
+        break;
     case 7: g.frames.push_back(drawCavern(u)); break;
     default:
         if (u.type.compare(0, 7, "Rampart") == 0) {
@@ -1548,6 +1583,19 @@ bool writeTreeViewTabs(const fs::path& stage)
            writeWidgetPicture(stage, "eigtab_checked.tga", w, h, mark);
 }
 
+// The options dialog's list thumb: a round light knob.
+bool writeOptionsPictures(const fs::path& stage)
+{
+    std::vector<uint16_t> px(16 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double d = std::hypot(x - 7.5, y - 7.5);
+            if (d < 7.5)
+                px[size_t(y * 16 + x)] = argb4444(1.0, d < 5 ? Colour{0.85, 0.8, 0.6} : Colour{0.45, 0.4, 0.3});
+        }
+    return writeWidgetPicture(stage, "opt_radio_norm.tga", 16, 16, px);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "briefimp")
@@ -1577,6 +1625,7 @@ int main(int argc, char** argv)
               writeMessageBoxPictures(stage) &&
               writeDocumentDialogPictures(stage) &&
               writePlayerColourPictures(stage) &&
-              writeTreeViewTabs(stage);
+              writeTreeViewTabs(stage) &&
+              writeOptionsPictures(stage);
     return ok ? 0 : 1;
 }

@@ -202,8 +202,8 @@ TEST(ConfigurationCheck, display_mode_falls_back_to_800_by_600)
     listOnly({3, 16, 0x20, 0x03, 0x58, 0x02});  // 800 x 600 x 16
     VideoMode mode{1024, 768, 16};
     EXPECT_EQ(validateDisplayMode(&mode), 2);
-    EXPECT_EQ(mode.width, 800u);
-    EXPECT_EQ(mode.height, 600u);
+    EXPECT_EQ(mode.width, 800);
+    EXPECT_EQ(mode.height, 600);
     EXPECT_EQ(validateDisplayMode(&mode), 1);
     listOnly({3, 32, 0x00, 0x04, 0x00, 0x03});  // 1024 x 768 x 32
     mode = VideoMode{1024, 768, 16};

@@ -127,7 +127,7 @@ TEST_F(DeviceTable, a_monitor_device_takes_over_the_lone_default_entry)
                                 block(1), modeRecord(1024, 768, 16), entry, {0}}));
     // Two blocks carry index 0; a reader takes the first.
     ASSERT_EQ(videoModesOfDevice(table(), 0).size(), 1u);
-    EXPECT_EQ(videoModesOfDevice(table(), 0)[0].width, 800u);
+    EXPECT_EQ(videoModesOfDevice(table(), 0)[0].width, 800);
 
     // Without a monitor the second device is simply the next one.
     devices[1].hasMonitor = false;
@@ -239,7 +239,7 @@ TEST_F(DeviceTable, a_full_mode_stream_keeps_whole_records_and_its_final_zero)
     EXPECT_EQ(table().directDrawCount, 2);
     std::vector<VideoMode> listed = videoModesOfDevice(table(), 0);
     ASSERT_EQ(listed.size(), 255u);
-    EXPECT_EQ(listed.back().width, 640u + 254);
+    EXPECT_EQ(listed.back().width, 640 + 254);
     EXPECT_TRUE(videoModesOfDevice(table(), 1).empty());
     size_t records = 0;
     forEachModeRecord(table(), [&](uint8_t kind, const uint8_t*) {
@@ -291,12 +291,12 @@ TEST_F(DeviceTable, readers_take_modes_and_devices_from_the_table)
         VideoMode mode = c.asked;
         EXPECT_EQ(validateDisplayMode(&mode), c.expected) << c.asked.width << "x" << c.asked.height;
         EXPECT_EQ(mode.width, c.after.width);
-        EXPECT_EQ(mode.bitsPerPixel, c.after.bitsPerPixel);
+        EXPECT_EQ(mode.bpp, c.after.bpp);
     }
     theConfiguration.devices.modeStream[0] = 0;  // an empty list
     VideoMode mode{1024, 768, 16};
     EXPECT_EQ(validateDisplayMode(&mode), 0);
-    EXPECT_EQ(mode.width, 1024u);
+    EXPECT_EQ(mode.width, 1024);
     enumerate();
 
     // The configured device is kept when listed, else the first 3D device, else the first device.
@@ -332,7 +332,7 @@ TEST(DeviceTableReader, steps_over_unknown_kinds_and_skips_other_variants)
     // An unknown kind inside a block ends it, as the next device's block would.
     std::vector<VideoMode> modes = videoModesOfDevice(t, 3);
     ASSERT_EQ(modes.size(), 1u);
-    EXPECT_EQ(modes[0].width, 800u);
+    EXPECT_EQ(modes[0].width, 800);
     EXPECT_TRUE(isModeListed(t, VideoMode{1024, 768, 16}));
     // A length past the stream is not trusted.
     t.modeStreamLength = 100000;

@@ -4,6 +4,8 @@
 #include "fixtures/StartedEditor.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/FileDialog.h"
+#include "game/dialogs/IGEditorOptions.h"
+#include "game/state/IGPlayEnvironment.h"
 #include "game/state/IGMessageBoxView.h"
 
 #include <gtest/gtest.h>
@@ -190,15 +192,19 @@ TEST_F(EditorSave, the_archive_choice_builds_the_path_from_folder_and_name)
     EXPECT_EQ(asked.size(), before);
 }
 
-TEST_F(EditorSave, a_new_document_saved_through_the_options_takes_the_archive_s_name)
+TEST_F(EditorSave, a_new_document_opens_the_options_dialog_on_the_chosen_archive)
 {
     twoPlayers();
     setFileDialogAnswer([](const std::string&, const std::string&, const std::string&, bool) { return std::string("north"); });
     EXPECT_EQ(state->doQuickSave(), -1);
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].path, std::string(theConfiguration.mapsFolder) + "/north.ca");
-    EXPECT_EQ(saved[0].name, "north");
-    EXPECT_EQ(saved[0].section, "sav0");
+    // Nothing is written before the user confirms in the dialog.
+    EXPECT_TRUE(saved.empty());
+    auto* dialog = dynamic_cast<IGEditorOptions*>(state->getRootView()->childFromID(IGEditorOptions::Id));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->archivePath, std::string(theConfiguration.mapsFolder) + "/north.ca");
+    EXPECT_EQ(dialog->mode, 2);
+    EXPECT_EQ(dialog->page, IGEditorOptions::SavePage);
+    delete dialog;
 }
 
 } // namespace

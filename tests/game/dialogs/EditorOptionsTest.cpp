@@ -1,0 +1,312 @@
+// The options dialog on the editor the start lines bring up: its pages and
+// place, the save list of one archive, the entry name a save takes, the
+// screen modes of a device and what applying one does.
+#include "game/dialogs/EditorOptions.h"
+#include "game/dialogs/IGEditorOptions.h"
+#include "game/dialogs/IGThumbnailView.h"
+
+#include "fixtures/StartedEditor.h"
+#include "fixtures/TempFolder.h"
+#include "functional/fs/EntryWriter.h"
+#include "game/dialogs/FileDialog.h"
+#include "game/main/Configuration.h"
+#include "game/session/GameEntries.h"
+#include "game/state/BoxAnswerer.h"
+#include "game/state/IGPlayEnvironment.h"
+#include "game/ui/IGEdit.h"
+#include "game/ui/IGImage.h"
+#include "game/ui/IGImageResource.h"
+#include "platform/Registry.h"
+#include "game/ui/IGListBox.h"
+#include "game/ui/IGViewEnvironment.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options : StartedEditorState {
+    void SetUp() override
+    {
+        StartedEditorState::SetUp();
+        setenv("TZ", "UTC", 1);
+        tzset();
+        theConfiguration.width = 1024;
+        theConfiguration.height = 768;
+    }
+    void TearDown() override
+    {
+        setFileDialogAnswer(nullptr);
+        StartedEditorState::TearDown();
+    }
+    IGEditorOptions* dialog() { return dynamic_cast<IGEditorOptions*>(root()->childFromID(IGEditorOptions::Id)); }
+    IGViewBase* root() { return state->getRootView(); }
+    IGEditorOptions* open(int32_t mode, const std::string& path)
+    {
+        return new IGEditorOptions(IGEditorOptions::Id, root(), &OptionsDialogRect, path, mode);
+    }
+    template <typename T> T* control(IGEditorOptions* d, int32_t id) { return dynamic_cast<T*>(d->root->childFromID(id)); }
+    std::string caption(IGEditorOptions* d, int32_t id) { return control<IGCaptionView>(d, id)->caption; }
+    // An archive with one save: its header and nothing else unless asked.
+    void writeArchive(const std::string& path, const char* entry, uint32_t version, uint32_t saveTime, bool shot)
+    {
+        ArchiveSystem* system = nullptr;
+        ASSERT_TRUE(getArchiveSystem(&system));
+        Archive* archive = nullptr;
+        ASSERT_TRUE(system->createArchive(path.c_str(), &archive));
+        ArchiveEntryWriter* writer = nullptr;
+        ASSERT_TRUE(archive->createEntry(GameEntryTags::Head, entry, &writer));
+        {
+            EntryWriter out(writer);
+            MapHeader header;
+            header.version = version;
+            header.mapName = "Northern isles";
+            header.saveTime = saveTime;
+            writeMapHeader(out, header);
+            ASSERT_TRUE(out.flush());
+        }
+        writer->release();
+        if (shot) {
+            ASSERT_TRUE(archive->createEntry(GameEntryTags::Shot, entry, &writer));
+            std::vector<uint8_t> pixels(ThumbnailBytes, 0xFF);
+            uint32_t written = 0;
+            writer->write(ThumbnailBytes, pixels.data(), &written);
+            writer->release();
+        }
+        ASSERT_TRUE(archive->commit());
+        archive->release();
+        system->release();
+    }
+    TempFolder folder;
+};
+
+TEST_F(Options, every_mode_but_load_and_save_opens_the_settings_page_centred)
+{
+    for (int32_t mode : {0, 3, -1}) {
+        EXPECT_EQ(openEditorOptions(root(), OptionsDialogRect, mode, DOCUMENT_INFINITE_MAP), 1);
+        IGEditorOptions* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->page, IGEditorOptions::SettingsPage);
+        EXPECT_EQ(d->mode, 0);
+        EXPECT_TRUE(d->archivePath.empty());
+        EXPECT_EQ(d->caption, "Settings");
+        EXPECT_EQ(d->rect, (Rect{250, 197, 525, 375}));
+        EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::DeviceId)->visible);
+        EXPECT_FALSE(control<IGViewBase>(d, IGEditorOptions::SaveId)->visible);
+        delete d;
+    }
+    IGEditorOptions* d = open(0, "");
+    theConfiguration.width = 800;
+    theConfiguration.height = 600;
+    d->onBroadcast(2, 0);
+    EXPECT_EQ(d->rect.x, 250);
+    d->onBroadcast(1, 0);
+    EXPECT_EQ(d->rect, (Rect{138, 113, 525, 375}));
+    // A click on "exit" closes it.
+    d->onNotify(control<IGViewBase>(d, IGEditorOptions::ExitId), 2);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Options, no_archive_chosen_or_a_path_too_long_opens_nothing)
+{
+    setFileDialogAnswer([](const std::string&, const std::string&, const std::string&, bool) { return std::string(); });
+    EXPECT_EQ(openEditorOptions(root(), OptionsDialogRect, 1, DOCUMENT_INFINITE_MAP), 0);
+    EXPECT_EQ(dialog(), nullptr);
+    setFileDialogAnswer([](const std::string&, const std::string&, const std::string&, bool) {
+        return std::string(300, 'n');
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openEditorOptions(root(), OptionsDialogRect, 1, DOCUMENT_MISSION), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("longer than 255"), std::string::npos);
+    EXPECT_EQ(dialog(), nullptr);
+    // An invalid document (no players) and "no" to the question: no file dialog either.
+    bool asked = false;
+    static bool* askedFlag = &asked;
+    setFileDialogAnswer([](const std::string&, const std::string&, const std::string&, bool) {
+        *askedFlag = true;
+        return std::string("x");
+    });
+    BoxAnswerer answerer({BoxAnswerer::Escape, BoxAnswerer::Escape, BoxAnswerer::Escape, BoxAnswerer::Escape});
+    EXPECT_EQ(openEditorOptions(root(), OptionsDialogRect, 2, DOCUMENT_INFINITE_MAP), 0);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Options, the_save_page_lists_the_first_save_with_date_size_and_colour)
+{
+    const std::string path = folder.file("one.ca");
+    writeArchive(path, "sav0", 0x2004, 86400, true);
+    IGEditorOptions* d = open(1, path);
+    EXPECT_EQ(d->caption, "Load map");
+    ASSERT_EQ(d->saveRecords.size(), 1u);
+    EXPECT_TRUE(d->saveRecords[0].versionMismatch);
+    EXPECT_EQ(d->saveListStore.getItemText(0), "Northern isles\nSaved: 1970-01-02, 00:00");
+    EXPECT_EQ(d->saveListStore.getItemColor(0), 0xFCCC);
+    EXPECT_EQ(control<IGListBox>(d, IGEditorOptions::SaveListId)->getSelection(), 0);
+    EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::SaveId)->active);
+    auto* thumbnail = control<IGThumbnailView>(d, IGEditorOptions::ThumbnailId);
+    EXPECT_TRUE(thumbnail->visible);
+    EXPECT_EQ(thumbnail->image->getPixels()[0], 0xFFFF);
+    EXPECT_EQ(caption(d, IGEditorOptions::FreeSpaceId).find("Free space on /:\n"), 0u);
+    delete d;
+
+    const struct {
+        size_t bytes;
+        const char* shown;
+    } sizes[] = {{999, "\n0 KB"}, {1999, "\n1 KB"}, {2000, "\n2 KB"}};
+    for (const auto& s : sizes) {
+        TempFolder::write(path, std::string(s.bytes, 'x'));
+        d = open(1, path);
+        const std::string text = caption(d, IGEditorOptions::SizeId);
+        EXPECT_EQ(text.substr(text.size() - std::string(s.shown).size()), s.shown);
+        // A foreign file lists nothing: nothing to load, no thumbnail.
+        EXPECT_TRUE(d->saveRecords.empty());
+        EXPECT_FALSE(control<IGViewBase>(d, IGEditorOptions::SaveId)->active);
+        EXPECT_FALSE(control<IGViewBase>(d, IGEditorOptions::ThumbnailId)->visible);
+        delete d;
+    }
+    d = open(1, folder.file("missing.ca"));
+    const std::string text = caption(d, IGEditorOptions::SizeId);
+    EXPECT_EQ(text.substr(text.size() - 5), "\n0 KB");
+    delete d;
+}
+
+TEST_F(Options, the_entry_name_is_default_only_for_a_new_archive_named_so)
+{
+    const struct {
+        const char* name;
+        bool existing;
+        const char* entry;
+    } cases[] = {{"default", false, "default"}, {"Default", false, "sav0"}, {"default ", false, "sav0"},
+                 {"default", true, "sav0"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = folder.file("save" + std::to_string(n++) + ".ca");
+        if (c.existing)
+            writeArchive(path, "old", 0x2005, 1, false);
+        IGEditorOptions* d = open(2, path);
+        EXPECT_EQ(control<IGEdit>(d, IGEditorOptions::NameId)->getText(), "New map");
+        control<IGEdit>(d, IGEditorOptions::NameId)->setTextString(c.name, true);
+        {
+            BoxAnswerer answerer({BoxAnswerer::Ok});
+            d->onNotify(control<IGViewBase>(d, IGEditorOptions::SaveId), 2);
+            EXPECT_EQ(answerer.boxes.size(), c.existing ? 1u : 0u);
+        }
+        EXPECT_EQ(dialog(), nullptr);
+        MapHeader header;
+        readSaveEntries(path.c_str(), c.entry, &header, nullptr);
+        EXPECT_EQ(header.mapName, c.name) << c.name << " " << c.existing;
+        EXPECT_EQ(state->saveSlot, c.entry);
+    }
+}
+
+TEST_F(Options, a_declined_overwrite_or_a_foreign_file_leaves_the_file_byte_identical)
+{
+    const std::string path = folder.file("kept.ca");
+    writeArchive(path, "sav0", 0x2005, 1, false);
+    const std::string before = TempFolder::read(path);
+    IGEditorOptions* d = open(2, path);
+    {
+        BoxAnswerer answerer({BoxAnswerer::Escape});
+        d->onNotify(control<IGViewBase>(d, IGEditorOptions::SaveId), 2);
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+    }
+    EXPECT_EQ(TempFolder::read(path), before);
+
+    const std::string foreign = folder.file("foreign.ca");
+    TempFolder::write(foreign, "not an archive");
+    d = open(2, foreign);
+    {
+        BoxAnswerer answerer({BoxAnswerer::Ok});
+        d->onNotify(control<IGViewBase>(d, IGEditorOptions::SaveId), 2);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_NE(answerer.boxes[0].find("could not be opened for writing"), std::string::npos);
+    }
+    EXPECT_EQ(TempFolder::read(foreign), "not an archive");
+}
+
+TEST_F(Options, a_changed_name_forgets_the_chosen_save_and_an_emptied_one_keeps_it)
+{
+    IGEditorOptions* d = open(2, folder.file("none.ca"));
+    SaveRecord record;
+    record.header.mapName = "Isles";
+    d->saveRecords.push_back(record);
+    d->selectedSave = 0;
+    auto* name = control<IGEdit>(d, IGEditorOptions::NameId);
+    name->setTextString("Isles", false);
+    d->onNotify(name, 4098);
+    EXPECT_EQ(d->selectedSave, 0);
+    d->onNotify(name, 4099);
+    EXPECT_EQ(d->selectedSave, 0);
+    name->setTextString("isles", false);
+    d->onNotify(name, 4098);
+    EXPECT_EQ(d->selectedSave, -1);
+    delete d;
+}
+
+TEST_F(Options, a_device_lists_its_modes_from_800_x_600_in_table_order)
+{
+    VideoDeviceTable& t = theConfiguration.devices;
+    const std::vector<uint8_t> stream = {1, 0, 2, 0,                          // device 0
+                                         3, 16, 0x80, 0x02, 0xE0, 0x01, 4, 0, // 640 x 480
+                                         3, 16, 0x1F, 0x03, 0x58, 0x02, 4, 0, // 799 x 600
+                                         3, 16, 0x20, 0x03, 0x57, 0x02, 4, 0, // 800 x 599
+                                         3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, // 800 x 600
+                                         3, 32, 0x00, 0x04, 0x00, 0x03, 4, 0, 4, 1, // 1024 x 768 x 32
+                                         1, 0, 2, 1, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0};
+    std::copy(stream.begin(), stream.end(), t.modeStream);
+    t.modeStreamLength = int32_t(stream.size());
+    theConfiguration.width = 1024;
+    theConfiguration.height = 768;
+    theConfiguration.bitsPerPixel = 32;
+    IGEditorOptions* d = open(0, "");
+    d->loadVideoModes(0, true);
+    ASSERT_EQ(d->videoModeStore.getItemCount(), 2);
+    EXPECT_EQ(d->videoModeStore.getItemText(0), "800 x 600 x 16");
+    EXPECT_EQ(d->videoModeStore.getItemText(1), "1024 x 768 x 32");
+    EXPECT_EQ(d->videoModes.size(), 2u);
+    EXPECT_EQ(control<IGListBox>(d, IGEditorOptions::ModeListId)->getSelection(), 1);
+    for (int32_t device : {-1, 256, 7}) {
+        d->loadVideoModes(device, false);
+        EXPECT_EQ(d->videoModeStore.getItemCount(), 0) << device;
+        EXPECT_TRUE(d->videoModes.empty());
+    }
+    d->loadVideoModes(1, false);
+    EXPECT_EQ(d->videoModeStore.getItemText(0), "1024 x 768 x 16");
+    delete d;
+}
+
+TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
+{
+    VideoDeviceTable& t = theConfiguration.devices;
+    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0};
+    std::copy(stream.begin(), stream.end(), t.modeStream);
+    t.modeStreamLength = int32_t(stream.size());
+    t.directDrawCount = 1;
+    theConfiguration.bitsPerPixel = 16;
+    theConfiguration.refresh = 0;
+    std::memset(theConfiguration.device, 0, 16);
+    std::memset(t.directDrawGuids[0], 0, 16);
+    IGEditorOptions* d = open(0, "");
+    ASSERT_EQ(control<IGListBox>(d, IGEditorOptions::ModeListId)->getSelection(), 0);
+    EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::AcceptId)->active);
+    platform::RegistryKey key;
+    uint32_t width = 0;
+    if (openEditorRegistryKey(key, nullptr, true))
+        key.setValue("video.width", platform::RegistryType::Number32, &width, sizeof width);
+    d->onNotify(control<IGViewBase>(d, IGEditorOptions::AcceptId), 2);
+    uint32_t size = sizeof width;
+    platform::RegistryType type;
+    ASSERT_EQ(key.queryValue("video.width", &type, &width, &size), platform::RegistryStatus::Ok);
+    EXPECT_EQ(width, 0u);
+    EXPECT_EQ(theConfiguration.width, 1024u);
+    EXPECT_EQ(theConfiguration.refresh, 0);
+    delete d;
+}
+
+} // namespace

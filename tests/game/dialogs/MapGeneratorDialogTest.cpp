@@ -1,0 +1,209 @@
+// The map generator dialog on the editor the start lines bring up: its labels,
+// its list, the random sliders, both ways of closing and the generate button.
+#include "game/dialogs/EIGMap.h"
+
+#include "fixtures/StartedEditor.h"
+#include "functional/random/CRandom.h"
+#include "game/editor/AltitudeSettings.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/EditorMenuBar.h"
+#include "game/mapview/IGMapView.h"
+#include "game/ui/IGListBox.h"
+#include "game/ui/IGSlider.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MapGenerator : StartedEditorState {
+    void SetUp() override
+    {
+        StartedEditorState::SetUp();
+        mapGeneratorSettings = MapGeneratorSettings{};
+        altitudeToolSettings = AltitudeToolSettings{};
+        mapGeneratorRect = Rect{100, 100, 300, 400};
+    }
+    void TearDown() override
+    {
+        mapGeneratorSettings = MapGeneratorSettings{};
+        altitudeToolSettings = AltitudeToolSettings{};
+        mapGeneratorRect = Rect{100, 100, 300, 400};
+        StartedEditorState::TearDown();
+    }
+    EIGMap* open()
+    {
+        EIGMap* dialog = openMapGenerator();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+    IGSlider* slider(EIGMap* d, int32_t id) { return dynamic_cast<IGSlider*>(d->dialogRoot->childFromID(id)); }
+    std::string label(EIGMap* d, int32_t id) { return dynamic_cast<IGCaptionView*>(d->dialogRoot->childFromID(id))->caption; }
+    IGListBox* sizes(EIGMap* d) { return dynamic_cast<IGListBox*>(d->dialogRoot->childFromID(EIGMap::MapSizeId)); }
+    void move(EIGMap* d, int32_t id, int32_t value)
+    {
+        slider(d, id)->value = value;
+        d->onNotify(slider(d, id), value << 16);
+    }
+    std::vector<std::string> labels(EIGMap* d)
+    {
+        std::vector<std::string> out;
+        for (int32_t id : {EIGMap::LandSeaOutId, EIGMap::GrassOutId, EIGMap::DesertOutId, EIGMap::SwampOutId,
+                           EIGMap::ResourcesOutId, EIGMap::MaxGradOutId})
+            out.push_back(label(d, id));
+        return out;
+    }
+};
+
+TEST_F(MapGenerator, first_opening_shows_the_remembered_values_as_percentages)
+{
+    EIGMap* d = open();
+    EXPECT_EQ(labels(d), (std::vector<std::string>{"25,0 %", "50,0 %", "30,0 %", "20,0 %", "50,0 %", "50,0 %"}));
+    EXPECT_EQ(d->caption, "Random map");
+    EXPECT_EQ(d->mapSizes, (std::vector<uint16_t>{32, 64, 96, 128, 156, 192, 256}));
+    EXPECT_EQ(d->sizeStore->getItemText(4), "156 x 156");
+    EXPECT_EQ(slider(d, EIGMap::ResourcesId)->max, 2000);
+    EXPECT_EQ(slider(d, EIGMap::MaxGradId)->pageStep, 20);
+    delete d;
+}
+
+TEST_F(MapGenerator, shares_are_relative_to_the_sum_and_decide_the_kind_of_map)
+{
+    EIGMap* d = open();
+    const struct {
+        int32_t landsea, grass, desert, swamp;
+        const char *g, *de, *s;
+        bool mixed;
+    } cases[] = {
+        {25, 0, 0, 0, "33,3 %", "33,3 %", "33,3 %", true},
+        {25, 2, 1, 0, "66,6 %", "33,3 %", "0,0 %", true},
+        {25, 0, 0, 7, "0,0 %", "0,0 %", "100,0 %", false},
+        {100, 50, 30, 20, "50,0 %", "30,0 %", "20,0 %", false},
+    };
+    for (const auto& c : cases) {
+        move(d, EIGMap::GrassId, c.grass);
+        move(d, EIGMap::DesertId, c.desert);
+        move(d, EIGMap::SwampId, c.swamp);
+        move(d, EIGMap::LandSeaId, c.landsea);
+        EXPECT_EQ(label(d, EIGMap::GrassOutId), c.g);
+        EXPECT_EQ(label(d, EIGMap::DesertOutId), c.de);
+        EXPECT_EQ(label(d, EIGMap::SwampOutId), c.s);
+        EXPECT_EQ(d->mixedTerrain, c.mixed) << c.landsea << " " << c.grass << " " << c.desert << " " << c.swamp;
+    }
+    move(d, EIGMap::MaxGradId, 1);
+    move(d, EIGMap::ResourcesId, 1999);
+    EXPECT_EQ(label(d, EIGMap::MaxGradOutId), "0,5 %");
+    EXPECT_EQ(label(d, EIGMap::ResourcesOutId), "99,9 %");
+    delete d;
+}
+
+TEST_F(MapGenerator, random_never_reaches_a_maximum_and_buttons_act_only_on_a_click)
+{
+    EIGMap* d = open();
+    IGViewBase* random = d->dialogRoot->childFromID(EIGMap::RandomId);
+    ASSERT_NE(random, nullptr);
+    crtSrand(3);
+    const std::vector<std::string> before = labels(d);
+    d->onNotify(random, 1);
+    d->onNotify(random, 3);
+    EXPECT_EQ(labels(d), before);
+    for (int n = 0; n < 200; ++n) {
+        d->onNotify(random, 2);
+        for (int32_t id : {EIGMap::LandSeaId, EIGMap::GrassId, EIGMap::DesertId, EIGMap::SwampId, EIGMap::ResourcesId,
+                           EIGMap::MaxGradId}) {
+            ASSERT_LT(slider(d, id)->value, slider(d, id)->max) << id;
+            ASSERT_GE(slider(d, id)->value, slider(d, id)->min) << id;
+        }
+    }
+    delete d;
+}
+
+TEST_F(MapGenerator, the_list_opens_on_the_current_width_or_the_first_size)
+{
+    session->mapStore.setSize(128, 128);
+    EIGMap* d = open();
+    EXPECT_EQ(sizes(d)->getSelection(), 3);
+    delete d;
+    session->mapStore.setSize(100, 100);
+    d = open();
+    EXPECT_EQ(sizes(d)->getSelection(), 0);
+    delete d;
+}
+
+TEST_F(MapGenerator, both_closings_keep_the_sliders_and_the_place_and_share_the_gradient)
+{
+    altitudeToolSettings.maxDiff = 40;
+    EIGMap* d = open();
+    EXPECT_EQ(slider(d, EIGMap::MaxGradId)->value, 40);
+    move(d, EIGMap::LandSeaId, 60);
+    move(d, EIGMap::ResourcesId, 700);
+    move(d, EIGMap::MaxGradId, 150);
+    d->rect.x = 130;
+    d->onNotify(d->dialogRoot->childFromID(EIGMap::CloseId), 2);
+    EXPECT_EQ(mapGeneratorSettings.landsea, 60);
+    EXPECT_EQ(mapGeneratorSettings.resources, 700);
+    EXPECT_EQ(altitudeToolSettings.maxDiff, 150);
+    EXPECT_EQ(mapGeneratorRect, (Rect{130, 100, 300, 400}));
+
+    // The title bar's close button stores the same way.
+    d = open();
+    EXPECT_EQ(d->rect.x, 130);
+    EXPECT_EQ(slider(d, EIGMap::LandSeaId)->value, 60);
+    move(d, EIGMap::SwampId, 9);
+    IGViewEnvironment* env = currentEnvironment;
+    ASSERT_NE(env, nullptr);
+    env->postMove({d->rect.x + d->closeRect.x + 5, d->rect.y + d->closeRect.y + 5});
+    env->postPress(0x100);
+    env->postRelease(0x100);
+    EXPECT_EQ(mapGeneratorSettings.swamp, 9);
+    EXPECT_EQ(env->childFromID(EIGMap::Id), nullptr);
+}
+
+TEST_F(MapGenerator, generate_keeps_the_players_sizes_the_map_and_centres_the_view)
+{
+    EIGMap* d = open();
+    sizes(d)->setSelection(4);
+    const int32_t players = state->playerCount;
+    d->onNotify(d->dialogRoot->childFromID(EIGMap::GenerateId), 2);
+    EXPECT_EQ(session->mapStore.getWidth(), 156u);
+    EXPECT_EQ(session->mapStore.getHeight(), 156u);
+    EXPECT_EQ(d->chosenSize, 156);
+    EXPECT_EQ(state->playerCount, players);
+    IGMapView* view = editorEnvironment->mapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->scrollPosition[0], 16384.0f);
+    EXPECT_FLOAT_EQ(view->scrollPosition[1], 4992.0f);
+    delete d;
+}
+
+TEST_F(MapGenerator, generated_weights_follow_the_sea_share_and_thirds_of_the_sliders)
+{
+    EIGMap* d = open();
+    sizes(d)->setSelection(0);
+    const struct {
+        int32_t landsea, grass, desert, swamp;
+        const char* logged;
+    } cases[] = {
+        // land share 100 - L held to 1..98; water = (k + g + w) * (100 - e) / e
+        {0, 2, 30, 30, "0 water\n\t\t10 desert\n\t\t0 grass\n\t\t10 swamp"},
+        {99, 30, 30, 30, "2970 water\n\t\t10 desert\n\t\t10 grass\n\t\t10 swamp"},
+        {50, 1, 2, 0, "0 water\n\t\t0 desert\n\t\t0 grass\n\t\t0 swamp"},
+    };
+    for (const auto& c : cases) {
+        move(d, EIGMap::GrassId, c.grass);
+        move(d, EIGMap::DesertId, c.desert);
+        move(d, EIGMap::SwampId, c.swamp);
+        move(d, EIGMap::LandSeaId, c.landsea);
+        ASSERT_TRUE(d->mixedTerrain);
+        testing::internal::CaptureStderr();
+        d->onNotify(d->dialogRoot->childFromID(EIGMap::GenerateId), 2);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log.substr(0, 400);
+    }
+    delete d;
+}
+
+} // namespace
