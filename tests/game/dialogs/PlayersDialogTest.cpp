@@ -241,6 +241,21 @@ TEST_F(PlayersDialog, new_players_are_numbered_for_the_run_and_take_the_first_fr
         << "refused ninth players take no number";
 }
 
+TEST_F(PlayersDialog, a_new_player_without_a_free_tribe_gets_neither_tribe_nor_race)
+{
+    // Left: 100, 200 and 201 of the copies, and the three of the session's own players.
+    for (uint16_t tribe : {300, 101})
+        ASSERT_NE(session->database->deleteRecord(tribeRecord(tribe), 0), 0) << tribe;
+    EIGPlayer& d = open();
+    for (int i = 0; i < 4; ++i)
+        notify(d, EIGPlayer::NewPlayerId);
+    ASSERT_EQ(d.tempPlayerCount, 7);
+    EXPECT_NE(d.tempPlayers[5]->tribe, 0u);
+    EXPECT_EQ(d.tempPlayers[6]->tribe, 0u);
+    EXPECT_EQ(d.tempPlayers[6]->party, 0u);
+    EXPECT_EQ(d.tribeItems.getItemCount(), 0) << "no race: no tribes to list";
+}
+
 TEST_F(PlayersDialog, ok_removes_a_deleted_player_first_and_gives_its_id_to_a_new_one)
 {
     const ObjectId settler = session->getUnitsObjectId(place(5, Settler, {60, 60}));
@@ -280,6 +295,11 @@ TEST_F(PlayersDialog, ok_relinks_a_new_tribe_and_re_creates_a_player_of_another_
     const ObjectId river = session->getUnitsObjectId(place(5, Settler, {52, 52}));
     const uint8_t reputationBefore = readField(session->getRecordData(p4), Fields::Players::Reputation);
     state->players[1].startPos = {100.7f, 70000.0f};
+    // The dialog always clears the take-over flag.
+    void* data4 = session->database->getRecordData(p4);
+    writeField(data4, Fields::Players::PlayerFlags,
+               uint16_t(readField(data4, Fields::Players::PlayerFlags) | Fields::Players::Unlisted));
+    state->fillPlayerData();
     EIGPlayer& d = open();
     // Player 4: the people's other tribe, computer, a case-only rename, settings.
     pick(d, EIGPlayer::PlayersId, 0);
