@@ -203,6 +203,14 @@ TEST_F(PlayersDialog, the_fields_show_a_copy_and_read_it_back)
     EXPECT_EQ(d.nameEdit->getText(), std::string(32, 'L'));
     d.dialogToEditPlayer(copy);
     EXPECT_EQ(copy.getName(), std::string(32, 'L'));
+
+    // Typed text is Latin-1 as the edit keeps it: what lies above becomes '?'.
+    d.nameEdit->clearText();
+    for (uint32_t ch : {uint32_t('Z'), uint32_t(0xE9), uint32_t(0x3A9)})
+        d.nameEdit->insert(ch, d.nameEdit->length(), false);
+    notify(d, EIGPlayer::NameId, 0x1000);
+    EXPECT_EQ(copy.getName(), "Z\xE9?");
+    EXPECT_EQ(d.playerItems.getItemText(0), "Z\xE9?");
 }
 
 TEST_F(PlayersDialog, new_players_are_numbered_for_the_run_and_take_the_first_free_tribe)
