@@ -5,6 +5,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/PlayerDialogHelpers.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
@@ -65,10 +66,7 @@ EIGDiplomatie::EIGDiplomatie(int32_t id, IGViewBase* parent, Rect rect, std::str
 EIGDiplomatie::~EIGDiplomatie()
 {
     try {
-        // The stores go before the list boxes that draw them.
-        for (int32_t id : {PlayerListId, OtherListId})
-            if (auto* box = dialogRoot ? dynamic_cast<IGListBox*>(dialogRoot->childFromID(id)) : nullptr)
-                box->setItemStore(nullptr);
+        detachItemStores(dialogRoot, {PlayerListId, OtherListId});
         refreshEditorEnvironment(true);
     } catch (...) {
         addTraceEntry("EIGDiplomatie::~EIGDiplomatie");
@@ -77,9 +75,7 @@ EIGDiplomatie::~EIGDiplomatie()
 
 EditInGameState* EIGDiplomatie::editState() const
 {
-    if (auto* state = dynamic_cast<EditInGameState*>(gameState))
-        return state;
-    return currentEditState();
+    return playerDialogState(gameState);
 }
 
 IGListBox* EIGDiplomatie::list(int32_t id) const
@@ -187,7 +183,7 @@ void EIGDiplomatie::saveChanges()
 
 void openDiplomacyDialog()
 {
-    IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : currentEnvironment;
+    IGViewBase* root = playerDialogParent();
     new (TRACKED("EditorMenuBar::onNotify EIGDiplomatie"))
         EIGDiplomatie(DIPLOMACY_DIALOG_ID, root, Rect{100, 100, 400, 225}, loadTableString(41105), true, true);
 }

@@ -5,6 +5,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/PlayerDialogHelpers.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -25,13 +26,6 @@ constexpr uint16_t ItemColour = 0xFDDD;
 constexpr uint16_t LockedColour = 0xFF00;
 constexpr uint16_t FreeColour = 0xFFFF;
 constexpr uint16_t FrameColour = 0xE000;
-
-bool nameBefore(const std::string& a, const std::string& b)
-{
-    // Unsigned byte order, so that accented letters sort after the ASCII ones.
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return c < 0 || (c == 0 && a.size() < b.size());
-}
 
 std::vector<uint16_t>* listOfKind(PlayerData& record, int32_t kind)
 {
@@ -91,11 +85,9 @@ EIGLockDialog::EIGLockDialog(int32_t id, IGViewBase* parent, Rect rect, std::str
                 const void* data = gameSession->getRecordData(r);
                 const uint16_t typeId = readField(data, Fields::UnitProperties::TypeId);
                 const int32_t kind = readField(data, Fields::UnitProperties::UnitClass);
-                std::string name = loadTableString(readField(data, Fields::UnitProperties::NameTextId));
-                if (name.empty())
-                    name = readText(data, Fields::UnitProperties::Name);
+                const std::string name = unitPropertiesName(*gameSession, r);
                 auto at = std::find_if(rows.begin(), rows.end(),
-                                       [&](const LockEntry& row) { return !nameBefore(row.name, name); });
+                                       [&](const LockEntry& row) { return !nameBeforeBytes(row.name, name); });
                 auto same = at;
                 while (same != rows.end() && same->name == name && same->kind != kind)
                     ++same;
@@ -117,10 +109,7 @@ EIGLockDialog::~EIGLockDialog()
 {
     try {
         lockLists.clear();
-        // The stores go before the list boxes that draw them.
-        for (int32_t id : {LockedListId, CurrentPlayerId})
-            if (auto* box = dialogRoot ? dynamic_cast<IGListBox*>(dialogRoot->childFromID(id)) : nullptr)
-                box->setItemStore(nullptr);
+        detachItemStores(dialogRoot, {LockedListId, CurrentPlayerId});
         refreshEditorEnvironment(true);
     } catch (...) {
         addTraceEntry("EIGLockDialog::~EIGLockDialog");
@@ -129,9 +118,7 @@ EIGLockDialog::~EIGLockDialog()
 
 EditInGameState* EIGLockDialog::editState() const
 {
-    if (auto* state = dynamic_cast<EditInGameState*>(gameState))
-        return state;
-    return currentEditState();
+    return playerDialogState(gameState);
 }
 
 IGListBox* EIGLockDialog::list(int32_t id) const
@@ -265,7 +252,7 @@ bool EIGLockDialog::isLocked(uint16_t playerIndex, uint16_t typeId)
 
 void openLockDialog()
 {
-    IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : currentEnvironment;
+    IGViewBase* root = playerDialogParent();
     new (TRACKED("EditorMenuBar::onNotify EIGLockDialog"))
         EIGLockDialog(LOCK_DIALOG_ID, root, Rect{100, 100, 325, 430}, loadTableString(41119), true, true);
 }

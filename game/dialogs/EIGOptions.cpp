@@ -6,6 +6,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/PlayerDialogHelpers.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -27,13 +28,6 @@ constexpr uint16_t InventedColour = 0xFFF0;
 constexpr uint16_t FreeColour = 0xFFFF;
 constexpr uint16_t FrameColour = 0xE000;
 
-bool nameBefore(const std::string& a, const std::string& b)
-{
-    // Unsigned byte order, so that accented letters sort after the ASCII ones.
-    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return c < 0 || (c == 0 && a.size() < b.size());
-}
-
 } // namespace
 
 EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string caption, bool modal, bool)
@@ -54,13 +48,11 @@ EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string ca
                 if (readField(data, Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Invention)
                     continue;
                 InventionEntry row;
-                row.name = loadTableString(readField(data, Fields::UnitProperties::NameTextId));
-                if (row.name.empty())
-                    row.name = readText(data, Fields::UnitProperties::Name);
+                row.name = unitPropertiesName(*gameSession, r);
                 row.typeId = readField(data, Fields::UnitProperties::TypeId);
                 row.invented = isInvented(row.typeId, record.playerHandle);
                 auto at = std::find_if(rows.begin(), rows.end(),
-                                       [&](const InventionEntry& other) { return !nameBefore(other.name, row.name); });
+                                       [&](const InventionEntry& other) { return !nameBeforeBytes(other.name, row.name); });
                 rows.insert(at, std::move(row));
             }
             inventionLists.push_back(std::move(rows));
@@ -96,10 +88,7 @@ EIGOptions::~EIGOptions()
 {
     try {
         inventionLists.clear();
-        // The stores go before the list boxes that draw them.
-        for (int32_t id : {CurrentPlayerId, InventionListId})
-            if (auto* box = dialogRoot ? dynamic_cast<IGListBox*>(dialogRoot->childFromID(id)) : nullptr)
-                box->setItemStore(nullptr);
+        detachItemStores(dialogRoot, {CurrentPlayerId, InventionListId});
         refreshEditorEnvironment(true);
     } catch (...) {
         addTraceEntry("EIGOptions::~EIGOptions");
@@ -108,9 +97,7 @@ EIGOptions::~EIGOptions()
 
 EditInGameState* EIGOptions::editState() const
 {
-    if (auto* state = dynamic_cast<EditInGameState*>(gameState))
-        return state;
-    return currentEditState();
+    return playerDialogState(gameState);
 }
 
 IGListBox* EIGOptions::list(int32_t id) const
@@ -380,7 +367,7 @@ void EIGOptions::onNotify(IGViewBase* sender, int32_t code)
 
 void openInventionsDialog()
 {
-    IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : currentEnvironment;
+    IGViewBase* root = playerDialogParent();
     new (TRACKED("EditorMenuBar::onNotify EIGOptions"))
         EIGOptions(INVENTIONS_DIALOG_ID, root, Rect{100, 100, 325, 400}, loadTableString(41164), true, true);
 }

@@ -6,6 +6,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/PlayerDialogHelpers.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -152,12 +153,7 @@ EIGPlayer::~EIGPlayer()
     try {
         colourPictures.clear();
         refreshEditorEnvironment(true);
-        // The stores go before the list boxes that draw them.
-        for (int32_t id : {PlayersId, RacesId, TribesId, IsAiId, ColoursId})
-            if (IGListBox* box = dialogRoot ? dynamic_cast<IGListBox*>(dialogRoot->childFromID(id)) : nullptr) {
-                box->setItemStore(nullptr);
-                box->setIconGroup(nullptr, nullptr);
-            }
+        detachItemStores(dialogRoot, {PlayersId, RacesId, TribesId, IsAiId, ColoursId});
     } catch (...) {
         addTraceEntry("EIGPlayer::~EIGPlayer");
     }
@@ -165,9 +161,7 @@ EIGPlayer::~EIGPlayer()
 
 EditInGameState* EIGPlayer::editState() const
 {
-    if (auto* state = dynamic_cast<EditInGameState*>(gameState))
-        return state;
-    return currentEditState();
+    return playerDialogState(gameState);
 }
 
 IGViewBase* EIGPlayer::control(int32_t id) const
@@ -723,7 +717,7 @@ void EIGPlayer::loadScript()
 
 void openPlayersDialog()
 {
-    IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : currentEnvironment;
+    IGViewBase* root = playerDialogParent();
     new (TRACKED("EditorMenuBar::onNotify EIGPlayer"))
         EIGPlayer(PLAYERS_DIALOG_ID, root, Rect{100, 100, 320, 400}, loadTableString(11200), true, true);
 }

@@ -21,10 +21,8 @@ std::string PlayerData::getScriptFileName() const
 }
 
 PlayerData::PlayerData(const PlayerData& other)
-    : lockedUnits(other.lockedUnits), lockedBuildings(other.lockedBuildings),
-      lockedInventions(other.lockedInventions), knightTemplates(other.knightTemplates)
 {
-    assignPlayerFields(other);
+    *this = other;
 }
 
 PlayerData& PlayerData::operator=(const PlayerData& other)

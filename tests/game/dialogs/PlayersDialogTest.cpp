@@ -203,6 +203,14 @@ TEST_F(PlayersDialog, the_fields_show_a_copy_and_read_it_back)
     EXPECT_EQ(d.nameEdit->getText(), std::string(32, 'L'));
     d.dialogToEditPlayer(copy);
     EXPECT_EQ(copy.getName(), std::string(32, 'L'));
+
+    // Typed text is Latin-1 as the edit keeps it: what lies above becomes '?'.
+    d.nameEdit->clearText();
+    for (uint32_t ch : {uint32_t('Z'), uint32_t(0xE9), uint32_t(0x3A9)})
+        d.nameEdit->insert(ch, d.nameEdit->length(), false);
+    notify(d, EIGPlayer::NameId, 0x1000);
+    EXPECT_EQ(copy.getName(), "Z\xE9?");
+    EXPECT_EQ(d.playerItems.getItemText(0), "Z\xE9?");
 }
 
 TEST_F(PlayersDialog, new_players_are_numbered_for_the_run_and_take_the_first_free_tribe)
@@ -239,6 +247,21 @@ TEST_F(PlayersDialog, new_players_are_numbered_for_the_run_and_take_the_first_fr
     notify(*find(), EIGPlayer::NewPlayerId);
     EXPECT_EQ(find()->tempPlayers[3]->getName(), "Player " + std::to_string(first + 7))
         << "refused ninth players take no number";
+}
+
+TEST_F(PlayersDialog, a_new_player_without_a_free_tribe_gets_neither_tribe_nor_race)
+{
+    // Left: 100, 200 and 201 of the copies, and the three of the session's own players.
+    for (uint16_t tribe : {300, 101})
+        ASSERT_NE(session->database->deleteRecord(tribeRecord(tribe), 0), 0) << tribe;
+    EIGPlayer& d = open();
+    for (int i = 0; i < 4; ++i)
+        notify(d, EIGPlayer::NewPlayerId);
+    ASSERT_EQ(d.tempPlayerCount, 7);
+    EXPECT_NE(d.tempPlayers[5]->tribe, 0u);
+    EXPECT_EQ(d.tempPlayers[6]->tribe, 0u);
+    EXPECT_EQ(d.tempPlayers[6]->party, 0u);
+    EXPECT_EQ(d.tribeItems.getItemCount(), 0) << "no race: no tribes to list";
 }
 
 TEST_F(PlayersDialog, ok_removes_a_deleted_player_first_and_gives_its_id_to_a_new_one)
@@ -280,6 +303,11 @@ TEST_F(PlayersDialog, ok_relinks_a_new_tribe_and_re_creates_a_player_of_another_
     const ObjectId river = session->getUnitsObjectId(place(5, Settler, {52, 52}));
     const uint8_t reputationBefore = readField(session->getRecordData(p4), Fields::Players::Reputation);
     state->players[1].startPos = {100.7f, 70000.0f};
+    // The dialog always clears the take-over flag.
+    void* data4 = session->database->getRecordData(p4);
+    writeField(data4, Fields::Players::PlayerFlags,
+               uint16_t(readField(data4, Fields::Players::PlayerFlags) | Fields::Players::Unlisted));
+    state->fillPlayerData();
     EIGPlayer& d = open();
     // Player 4: the people's other tribe, computer, a case-only rename, settings.
     pick(d, EIGPlayer::PlayersId, 0);

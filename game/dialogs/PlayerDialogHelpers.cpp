@@ -1,0 +1,46 @@
+#include "game/dialogs/PlayerDialogHelpers.h"
+
+#include "functional/fs/StringTable.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/session/GameSession.h"
+#include "game/session/RecordFields.h"
+#include "game/state/EditInGameState.h"
+#include "game/ui/IGListBox.h"
+#include "game/ui/IGViewEnvironment.h"
+
+#include <algorithm>
+#include <cstring>
+
+EditInGameState* playerDialogState(GameState* state)
+{
+    if (auto* edit = dynamic_cast<EditInGameState*>(state))
+        return edit;
+    return currentEditState();
+}
+
+IGViewBase* playerDialogParent()
+{
+    return editorEnvironment ? editorEnvironment->rootView() : currentEnvironment;
+}
+
+bool nameBeforeBytes(const std::string& a, const std::string& b)
+{
+    const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    return c < 0 || (c == 0 && a.size() < b.size());
+}
+
+std::string unitPropertiesName(GameSession& session, RecordHandle properties)
+{
+    const void* data = session.getRecordData(properties);
+    std::string name = loadTableString(readField(data, Fields::UnitProperties::NameTextId));
+    return name.empty() ? readText(data, Fields::UnitProperties::Name) : name;
+}
+
+void detachItemStores(IGViewBase* root, std::initializer_list<int32_t> listIds)
+{
+    for (int32_t id : listIds)
+        if (auto* box = root ? dynamic_cast<IGListBox*>(root->childFromID(id)) : nullptr) {
+            box->setItemStore(nullptr);
+            box->setIconGroup(nullptr, nullptr);
+        }
+}
