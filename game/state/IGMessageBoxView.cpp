@@ -28,13 +28,30 @@ namespace {
 constexpr const char* BOX_FONT = "albertus_M_10";
 bool forcedModalLoop = false;
 
-bool hasUser()
+} // namespace
+
+bool modalLoopHasUser()
 {
     if (forcedModalLoop)
         return true;
     FwWindow* window = theGame ? theGame->getWindow() : nullptr;
     return window && window->getHandle() && !window->getHandle()->isHeadlessWindow();
 }
+
+bool runModalLoop(IGViewBase* view, const std::function<bool()>& done)
+{
+    ViewLifeGuard guard(view);
+    try {
+        while (guard.alive() && !done())
+            theGame->processEvents();
+    } catch (...) {
+        delete guard.get();
+        throw;
+    }
+    return guard.alive();
+}
+
+namespace {
 
 // A button as large as its picture, placed relative to the panel; anchored,
 // it sits 10 pixels inside the panel's bottom-right corner.
@@ -162,18 +179,15 @@ int displayModalMessageBox(IGViewBase* parent, const std::string& message, const
                            char cancelKey)
 {
     try {
-        if (!hasUser() || !parent || !theGame) {
+        if (!modalLoopHasUser() || !parent || !theGame) {
             char line[1024];
             platform::formatHeadlessMessage(line, sizeof line, message.c_str(), title.c_str());
             logPrintf("%s\n", line);
             return MESSAGE_BOX_CANCEL;
         }
         IGMessageBoxView* box = createMessageBox(parent, message, title, kind, cancelKey);
-        ViewLifeGuard guard(box);
-        while (guard.alive() && box->result == 0)
-            theGame->processEvents();
         // A box taken down with its tree answers as Escape would.
-        if (!guard.alive())
+        if (!runModalLoop(box, [box] { return box->result != 0; }))
             return MESSAGE_BOX_CANCEL;
         const int answer = box->result;
         delete box;

@@ -6,6 +6,7 @@
 
 #include "game/ui/IGCaptionView.h"
 
+#include <functional>
 #include <string>
 
 constexpr int32_t MESSAGE_BOX_VIEW_ID = 60003;
@@ -63,3 +64,13 @@ bool isMessageBoxOpen();
 // Runs the modal loop even without a user window, for tests that answer the
 // box with injected events.
 void setModalMessageBoxLoop(bool on);
+
+// The one modal loop of the message box, the text prompt and the choosers:
+// passes of the main loop until done() holds or the view is gone (false then:
+// someone deleted it, and its destructor cleared the guard). An exception
+// leaving a pass deletes the view before it passes on, so that nothing modal
+// stays behind.
+bool runModalLoop(IGViewBase* view, const std::function<bool()>& done);
+// True when a modal loop can reach a user: a window that is not headless, or
+// a test that switched the loop on.
+bool modalLoopHasUser();
