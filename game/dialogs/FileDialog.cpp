@@ -1,6 +1,11 @@
 #include "game/dialogs/FileDialog.h"
 
+#include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
+#include "functional/framework/Trace.h"
+#include "functional/framework/TrackedHeap.h"
+#include "game/dialogs/IGEditMessageBox.h"
+#include "game/ui/IGViewEnvironment.h"
 
 #include <utility>
 
@@ -12,11 +17,20 @@ FileDialogAnswer installedAnswer;
 
 void setFileDialogAnswer(FileDialogAnswer answer) { installedAnswer = std::move(answer); }
 
-std::string displayFileDialog(std::string folder, std::string fileName, std::string pattern, bool save)
+std::string displayFileDialog(const FileDialogRequest& request, bool editable)
 {
-    if (!installedAnswer) {
-        logPrintf("<FileDialog> no file dialog in this build: %s in %s not chosen\n", pattern.c_str(), folder.c_str());
-        return {};
+    try {
+        if (installedAnswer)
+            return installedAnswer(request.folder, request.currentName, request.pattern, editable);
+        if (!modalLoopHasUser() || !theGame || !currentEnvironment) {
+            logPrintf("<FileDialog> no user to ask: no file chosen in %s\n", request.folder.c_str());
+            return {};
+        }
+        auto* chooser = new (TRACKED("displayFileDialog CmpFileDialog"))
+            CmpFileDialog(MODAL_DIALOG_ID, currentEnvironment, chooserRect(), request, editable);
+        return runChooser(chooser);
+    } catch (...) {
+        addTraceEntry("displayFileDialog");
+        throw;
     }
-    return installedAnswer(folder, fileName, pattern, save);
 }

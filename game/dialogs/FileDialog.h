@@ -1,16 +1,19 @@
-// The file dialog the editor asks for an archive to open or save into. The
-// dialog itself is not built yet: the function that answers in its place is
-// installed by whoever can ask the user (tests install their answers).
+// Asks the user for a file name with the modal file chooser. Whoever cannot
+// show the chooser (tests of its callers) installs an answer in its place.
 #pragma once
+
+#include "game/dialogs/CmpFileDialog.h"
 
 #include <functional>
 #include <string>
 
-using FileDialogAnswer =
-    std::function<std::string(const std::string& folder, const std::string& fileName, const std::string& pattern, bool save)>;
+using FileDialogAnswer = std::function<std::string(const std::string& folder, const std::string& currentName,
+                                                   const std::string& pattern, bool editable)>;
 
+// Null brings the chooser back.
 void setFileDialogAnswer(FileDialogAnswer answer);
 
-// The chosen file name, or an empty text when none was chosen (also when
-// nothing can ask the user).
-std::string displayFileDialog(std::string folder, std::string fileName, std::string pattern, bool save);
+// The chooser's text at "ok" (a listed name without the folder, or a typed
+// one), the empty text at "cancel". Without a user to ask it logs a line and
+// answers the empty text at once.
+std::string displayFileDialog(const FileDialogRequest& request, bool editable);

@@ -275,7 +275,7 @@ std::string EditInGameState::chooseMissionArchive(int32_t mode, std::string fold
     return traced("EditInGameState::chooseMissionArchive", [&]() -> std::string {
         if (mode == EDITOR_OPTIONS_SAVE && !confirmSave())
             return {};
-        std::string name = displayFileDialog(folder, filePath, "*.ca", mode == EDITOR_OPTIONS_SAVE);
+        std::string name = displayFileDialog(FileDialogRequest{folder, filePath, "/*.ca"}, mode == EDITOR_OPTIONS_SAVE);
         std::string path;
         if (!name.empty()) {
             if (name.find(".ca") == std::string::npos)

@@ -175,10 +175,10 @@ TEST_F(EditorSave, the_archive_choice_builds_the_path_from_folder_and_name)
         EXPECT_NE(testing::internal::GetCapturedStderr().find(std::string("<EditInGameState> archive path: ") + c.path + "\n"),
                   std::string::npos);
     }
-    EXPECT_EQ(asked.front(), "/maps|/maps/old.ca|*.ca|save");
+    EXPECT_EQ(asked.front(), "/maps|/maps/old.ca|/*.ca|save");
     answer = "y";
     EXPECT_EQ(state->chooseMissionArchive(1, "/m"), "/m/y.ca");
-    EXPECT_EQ(asked.back(), "/m|/maps/old.ca|*.ca|open");
+    EXPECT_EQ(asked.back(), "/m|/maps/old.ca|/*.ca|open");
 
     // Mode 2 on an invalid document stopped at the question: nothing asked, nothing logged.
     state->playerCount = 0;
