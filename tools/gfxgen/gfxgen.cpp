@@ -1497,6 +1497,26 @@ bool writeEditorFramePictures(const fs::path& stage)
     return ok;
 }
 
+// ---- Tree view row tabs ----
+
+// The mission tree view's rows: a tab with a lighter top edge; the checked
+// overlay is a gold frame drawn over it.
+bool writeTreeViewTabs(const fs::path& stage)
+{
+    constexpr int w = 93, h = 32;
+    std::vector<uint16_t> tab(size_t(w * h)), mark(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            tab[size_t(y * w + x)] = argb4444(1.0, edge ? Colour{0.1, 0.1, 0.12} : shade(Colour{0.35, 0.3, 0.25}, 1.0 - y / 80.0));
+            const bool frame = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+            if (frame)
+                mark[size_t(y * w + x)] = argb4444(1.0, Colour{0.95, 0.8, 0.3});
+        }
+    return writeWidgetPicture(stage, "eigtab_unchecked.tga", w, h, tab) &&
+           writeWidgetPicture(stage, "eigtab_checked.tga", w, h, mark);
+}
+
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "briefimp")
@@ -1523,6 +1543,7 @@ int main(int argc, char** argv)
               writeEditorFramePictures(stage) &&
               writeMoveToolIcon(stage) &&
               writeRoadResourceIcons(stage) &&
-              writeMessageBoxPictures(stage);
+              writeMessageBoxPictures(stage) &&
+              writeTreeViewTabs(stage);
     return ok ? 0 : 1;
 }
