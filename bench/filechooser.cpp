@@ -1,0 +1,58 @@
+// The file chooser opened on a folder of 300 archives, half of them saved
+// under the other document kind, and 30 files of other kinds: the sorted
+// search, the archive test of every match and the list it fills.
+#include "functional/fs/ArchiveIdentifier.h"
+#include "game/dialogs/CmpFileDialog.h"
+#include "game/ui/IGViewEnvironment.h"
+#include "zk3archive/Archive.h"
+
+#include "tests/fixtures/PackedSampleData.h"
+#include "tests/fixtures/TempFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+void writeArchive(const std::string& path, int kind)
+{
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    if (!getArchiveSystem(&system) || !system->createArchive(path.c_str(), &archive))
+        return;
+    uint8_t identifier[16];
+    archive->setIdentifier(makeArchiveIdentifier(kind, identifier));
+    ArchiveEntryWriter* writer = nullptr;
+    if (archive->createEntry(makeArchiveTag('h', 'e', 'a', 'd'), "sav0", &writer)) {
+        const std::string header(112, '\0');
+        uint32_t written = 0;
+        writer->write(uint32_t(header.size()), header.data(), &written);
+        writer->release();
+    }
+    archive->commit();
+    archive->release();
+    system->release();
+}
+
+void BM_ListFolder(benchmark::State& state)
+{
+    TempFolder folder;
+    for (int i = 0; i < 300; ++i)
+        writeArchive(folder.file("map" + std::to_string(i) + ".ca"), i % 2 == 0 ? 666 : 667);
+    for (int i = 0; i < 30; ++i)
+        TempFolder::write(folder.file("note" + std::to_string(i) + ".txt"), "text\n");
+    PackedSampleData data;
+    IGViewEnvironment root{{0, 0, 1024, 768}};
+    const FileDialogRequest request{folder.path().string(), "map7.ca", "/*.ca"};
+    int64_t listed = 0;
+    for (auto _ : state) {
+        auto* chooser = new CmpFileDialog(30000, &root, Rect{}, request, true);
+        listed = chooser->itemStore.getItemCount();
+        delete chooser;
+    }
+    state.counters["listed"] = double(listed);
+}
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
+
+} // namespace
