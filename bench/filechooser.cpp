@@ -1,16 +1,19 @@
 // The file chooser opened on a folder of 300 archives, half of them saved
 // under the other document kind, and 30 files of other kinds: the sorted
 // search, the archive test of every match and the list it fills.
+#include "SampleArchive.h"
+
 #include "functional/fs/ArchiveIdentifier.h"
+#include "functional/render/DataCache.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "zk3archive/Archive.h"
 
-#include "tests/fixtures/PackedSampleData.h"
 #include "tests/fixtures/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -42,7 +45,15 @@ void BM_ListFolder(benchmark::State& state)
         writeArchive(folder.file("map" + std::to_string(i) + ".ca"), i % 2 == 0 ? 666 : 667);
     for (int i = 0; i < 30; ++i)
         TempFolder::write(folder.file("note" + std::to_string(i) + ".txt"), "text\n");
-    PackedSampleData data;
+    std::string error;
+    Archive* archive = mountSampleArchive(error);
+    if (!archive) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    theDataCache().setArchive(archive);
+    // The chooser logs every archive of the other kind it leaves out.
+    [[maybe_unused]] std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     IGViewEnvironment root{{0, 0, 1024, 768}};
     const FileDialogRequest request{folder.path().string(), "map7.ca", "/*.ca"};
     int64_t listed = 0;
