@@ -54,11 +54,13 @@ struct SampleDocuments : StartedEditorSession {
         const MapStore& map = session->mapStore;
         for (int y = 0; y < int(map.getHeight()); ++y)
             for (int x = 0; x < int(map.getWidth()); ++x)
-                for (uint32_t link = map.getCellValue({x, y}); !(link & MapStore::ListEnd); link = map.getLink(link).next) {
+                for (uint32_t link = map.getCellValue({x, y}); !(link & MapStore::ListEnd);
+                     link = map.getLink(link).next) {
                     const ObjectId id = map.getLink(link).objectId;
                     const ObjectEntry* entry = map.getObject(id);
-                    if (entry && objectOwner(id) == ResourcePlayer && seen.insert(id).second)
-                        ++counts[readField(session->getRecordData(entry->recordHandle), Fields::UnitProperties::TypeId)];
+                    if (!entry || objectOwner(id) != ResourcePlayer || !seen.insert(id).second)
+                        continue;
+                    ++counts[readField(session->getRecordData(entry->recordHandle), Fields::UnitProperties::TypeId)];
                 }
         return counts;
     }

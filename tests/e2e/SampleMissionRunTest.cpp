@@ -26,9 +26,8 @@ TEST(EditorRun, the_sample_mission_named_on_the_command_line_loads_with_its_goal
     editor.writeRegistry("", editor.mainDataPaths().c_str());
     const std::string copy = editor.path("missions/sample.ca");
     std::filesystem::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", copy);
-    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ZK3_CONSOLE_LINES='print(is-savegame-valid())quit()' ", "", 60, "'" + copy + "'"),
-              0)
-        << editor.errorOutput();
+    const std::string lines = "ZK3_HEADLESS=1 ZK3_CONSOLE_LINES='print(is-savegame-valid())quit()' ";
+    ASSERT_EQ(editor.run(lines, "", 60, "'" + copy + "'"), 0) << editor.errorOutput();
     const std::string output = editor.errorOutput();
     const size_t loaded = output.find("LOADING MAP SUCCEEDED");
     ASSERT_NE(loaded, std::string::npos) << output;

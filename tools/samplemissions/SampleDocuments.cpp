@@ -34,7 +34,10 @@ int32_t classAt(const GameSession& session, Point<int> cell)
 bool placeWild(GameSession& session, PlayerId owner, uint16_t typeId, Point<int> cell)
 {
     const RecordHandle properties = session.findUnitTypeRecord(typeId);
-    if (!properties || session.isAreaBlocked(cell, {1, 1}, readField(session.getRecordData(properties), Fields::UnitProperties::ForbiddenMask)))
+    if (!properties)
+        return false;
+    const uint16_t forbidden = readField(session.getRecordData(properties), Fields::UnitProperties::ForbiddenMask);
+    if (session.isAreaBlocked(cell, {1, 1}, forbidden))
         return false;
     return session.newUnit(owner, properties, cell, 1, 0) != 0;
 }
@@ -65,8 +68,8 @@ void scatterResourcesAndAnimals(GameSession& session)
     logPrintf("samplemissions: %d resources and animals placed\n", placed);
 }
 
-// The cell farthest inside the half of the map (west or east) whose
-// settlement square is all land, searched from the half's centre outwards.
+// The first cell, from the centre of the map's west or east half outwards,
+// whose settlement square is all land; the half's centre when there is none.
 Point<int> landCentre(const GameSession& session, bool east)
 {
     const int half = SampleMapSize / 2;
