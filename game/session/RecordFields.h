@@ -304,6 +304,13 @@ inline constexpr auto ToleratedMask = recordField<uint16_t>("UnitProperties", "T
 namespace UnitTypes {
 inline constexpr auto TextId = recordField<uint16_t>("UnitTypes", "TextId", 18);
 } // namespace UnitTypes
+// Unit dialog: the number its third information label shows, and the string-table id of a tribe's name.
+namespace UnitProperties {
+inline constexpr auto InfoValue = recordField<uint16_t>("UnitProperties", "InfoValue", 48);
+} // namespace UnitProperties
+namespace Tribes {
+inline constexpr auto NameTextId = recordField<uint16_t>("Tribes", "Id", 0);
+} // namespace Tribes
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -350,6 +357,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::NameTextId.info,    Fields::Food::Event.info,
     Fields::UnitProperties::ToleratedMask.info,
     Fields::Requirements::Amount.info,
+    Fields::UnitProperties::InfoValue.info,     Fields::Tribes::NameTextId.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a
