@@ -181,7 +181,8 @@ void EIGUnitDialog::setEmployer(RecordHandle building)
 void EIGUnitDialog::setInBuilding(bool in)
 {
     traced("EIGUnitDialog::setInBuilding", [&] {
-        if (!gameSession || !unitRecord)
+        // A mine cavern's record is its properties: it holds nobody.
+        if (!gameSession || !unitRecord || database->getRecordTable(unitRecord) != gameSession->tables.Units)
             return;
         const SessionRelations& rel = gameSession->relations;
         MapStore& map = gameSession->mapStore;
@@ -226,7 +227,7 @@ void EIGUnitDialog::setInBuilding(bool in)
 void EIGUnitDialog::setCheckBoxes()
 {
     traced("EIGUnitDialog::setCheckBoxes", [&] {
-        if (!gameSession || !database)
+        if (!gameSession || !database || (unitRecord && database->getRecordTable(unitRecord) != gameSession->tables.Units))
             return;
         const SessionRelations& rel = gameSession->relations;
         std::string operatorText;
