@@ -50,6 +50,19 @@ TEST_F(UnitDialogGoods, each_building_lists_its_categories_or_its_products_sorte
     }
 }
 
+TEST_F(UnitDialogGoods, a_good_of_both_store_categories_is_listed_twice)
+{
+    // Wood made a building good as well.
+    const RecordHandle link = db().newRecord(session->tables.Supertypes);
+    db().link(rel().type2superType, session->findUnitType(11), link);
+    db().link(rel().superType2type, session->findUnitType(1045), link);
+    const RecordHandle store = make(Storehouse, {30, 30});
+    session->addResourceToUnit(store, good(11), 4);
+    ASSERT_NE(open(store), nullptr);
+    EXPECT_EQ(items(204), (std::vector<std::string>{"Clay", "Coal", "Iron", "Stone", "Tools", "Wood", "Wood"}));
+    EXPECT_EQ(items(203), (std::vector<std::string>{"  4 Wood", "  4 Wood"}));
+}
+
 TEST_F(UnitDialogGoods, the_buttons_move_amounts_within_the_store_capacity)
 {
     const RecordHandle store = make(Storehouse, {30, 30});

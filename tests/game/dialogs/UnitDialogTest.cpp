@@ -2,7 +2,9 @@
 // for on the map and its closing.
 #include "UnitDialogRig.h"
 
+#include "game/editor/EditorEnvironment.h"
 #include "game/mapview/EditorCalls.h"
+#include "game/mapview/ODragDropMapViewState.h"
 #include "game/ui/IGViewEnvironment.h"
 
 namespace {
@@ -104,6 +106,27 @@ TEST_F(UnitDialog, closing_by_any_way_clears_the_editor_state_reference)
 
     // The erase tools close it through their seam.
     editorCloseUnitDialog();
+    EXPECT_EQ(state->unitDialog, nullptr);
+}
+
+TEST_F(UnitDialog, the_editor_frame_follows_the_selection_and_closes_the_dialog_when_it_goes)
+{
+    const RecordHandle settler = make(Settler, {20, 20});
+    ASSERT_TRUE(createEditorEnvironment());
+    session->addSelection(idOf(settler));
+    objectDragActive = true;  // the move tool leaves the dialog alone
+    notifyObjectSelected();
+    EXPECT_EQ(state->unitDialog, nullptr);
+    objectDragActive = false;
+    notifyObjectSelected();
+    ASSERT_NE(state->unitDialog, nullptr);
+
+    setEditorFullscreen(true);
+    EXPECT_EQ(state->unitDialog, nullptr);
+    setEditorFullscreen(false);
+    notifyObjectSelected();
+    ASSERT_NE(state->unitDialog, nullptr);
+    shutdownEditorEnvironment();
     EXPECT_EQ(state->unitDialog, nullptr);
 }
 
