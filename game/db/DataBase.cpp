@@ -549,6 +549,12 @@ RecordHandle DataBase::firstChild(RecordHandle parent, uint32_t relation) {
     return first == head ? 0 : first - r.childLinkOffset;
 }
 
+uint32_t DataBase::getChildCount(RecordHandle parent, uint32_t relation) {
+    if (parent == 0 || relation >= relations.size())
+        return 0;
+    return rd(parent + relations[relation].parentLinkOffset, COUNT);
+}
+
 RecordHandle DataBase::nextChild(RecordHandle record, uint32_t relation) {
     if (record == 0 || relation >= relations.size())
         return 0;

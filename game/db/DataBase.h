@@ -171,6 +171,8 @@ public:
     RecordHandle firstChild(RecordHandle parent, uint32_t relation);
     RecordHandle nextChild(RecordHandle record, uint32_t relation);
     RecordHandle getParent(RecordHandle child, uint32_t relation);
+    // The number of children the parent's head of the relation counts; 0 for record 0.
+    uint32_t getChildCount(RecordHandle parent, uint32_t relation);
     // false, changing nothing, for record 0 or a child already linked here
     bool link(uint32_t relation, RecordHandle parent, RecordHandle child);
     bool unlink(uint32_t relation, RecordHandle child, bool notify);

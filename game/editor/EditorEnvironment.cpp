@@ -16,6 +16,7 @@
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
+#include "game/mapview/ODragDropMapViewState.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
@@ -219,6 +220,8 @@ void EditorEnvironment::notifyObjectSelected()
     traced("EditorEnvironment::notifyObjectSelected", [&] {
         if (!gameSession || !state)
             return;
+        if (auto* view = dynamic_cast<EIGMapView*>(mapView()); view && !objectDragActive)
+            view->createUnitDialog(false);
     });
 }
 
@@ -246,6 +249,8 @@ bool shutdownEditorEnvironment()
 {
     return traced("shutdownEditorEnvironment", [] {
         logPrintf("shutdown editor environment...\n");
+        if (EditInGameState* state = currentEditorState())
+            state->closeUnitDialog();
         if (editorEnvironment) {
             editorEnvironment->closeEditorDialogs();
             EditorEnvironment* frame = editorEnvironment;
@@ -306,8 +311,11 @@ void setEditorProgress(int count)
 void setEditorFullscreen(bool on)
 {
     traced("setEditorFullscreen", [&] {
-        if (EditInGameState* state = currentEditorState())
+        if (EditInGameState* state = currentEditorState()) {
+            if (on)
+                state->closeUnitDialog();
             state->editorFullscreen = on;
+        }
     });
 }
 

@@ -24,9 +24,10 @@ IGMapView* editorMapView()
 
 void editorCloseUnitDialog()
 {
-    // The editor state has no unit dialog to close yet.
     if (editorCalls.closeUnitDialog)
         editorCalls.closeUnitDialog();
+    else if (EditInGameState* editor = currentEditState())
+        editor->closeUnitDialog();
 }
 
 void editorRemoveUnit(ObjectId id)

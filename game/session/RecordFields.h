@@ -311,6 +311,10 @@ inline constexpr auto TextId = recordField<uint16_t>("Parties", "Id", 0);
 namespace Tribes {
 inline constexpr auto TextId = recordField<uint16_t>("Tribes", "Id", 0);
 } // namespace Tribes
+// Unit dialog: the number its third information label shows.
+namespace UnitProperties {
+inline constexpr auto InfoValue = recordField<uint16_t>("UnitProperties", "InfoValue", 48);
+} // namespace UnitProperties
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -357,6 +361,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::NameTextId.info,    Fields::Food::Event.info,
     Fields::UnitProperties::ToleratedMask.info,
     Fields::Requirements::Amount.info,
+    Fields::UnitProperties::InfoValue.info,     Fields::Tribes::TextId.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -91,12 +91,8 @@ void EIGMapView::createUnitDialog(bool)
         GameSession* session = sessionOf(*this);
         if (!state || !session || state->editorFullscreen)
             return;
-        auto closeDialog = [&] {
-            delete state->unitDialog;
-            state->unitDialog = nullptr;
-        };
         if (session->selection.empty()) {
-            closeDialog();
+            state->closeUnitDialog();
             startMouseAnimation(0);
             return;
         }
@@ -124,7 +120,7 @@ void EIGMapView::createUnitDialog(bool)
                 dialog->pickMode = EIGUnitDialog::PickNone;
                 return;
             }
-            closeDialog();
+            state->closeUnitDialog();
             IGViewBase* parent = currentEnvironment;
             state->unitDialog = new (TRACKED("EIGMapView::createUnitDialog EIGUnitDialog"))
                 EIGUnitDialog(UnitDialogId, parent, Rect{0, 0, 300, 280}, loadTableString(UnitDialogCaption), id);

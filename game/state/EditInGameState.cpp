@@ -8,6 +8,7 @@
 #include "game/console/LevelOfDetail.h"
 #include "game/console/MapCommands.h"
 #include "game/console/SessionCommands.h"
+#include "game/dialogs/EIGUnitDialog.h"
 #include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/FileDialog.h"
 #include "game/editor/EditorEnvironment.h"
@@ -411,6 +412,16 @@ void EditInGameState::scrollToStartPos(int32_t record)
     getMapView()->setScrollPosition(position);
 }
 
+void EditInGameState::closeUnitDialog()
+{
+    traced("EditInGameState::closeUnitDialog", [&] {
+        // The destructor clears unitDialog itself; cleared here as well for a dialog it does not know.
+        EIGUnitDialog* dialog = unitDialog;
+        unitDialog = nullptr;
+        delete dialog;
+    });
+}
+
 void EditInGameState::removeUnit(ObjectId id)
 {
     traced("EditInGameState::removeUnit", [&] {
@@ -530,6 +541,7 @@ void EditInGameState::destroyCurrentMap(bool alsoPlayers)
     traced("EditInGameState::destroyCurrentMap", [&] {
         setDocument({}, {}, {});
         trashAllUndoActions();
+        closeUnitDialog();
         closeEditorDialogs();
         GameSession* session = getSession();
         if (session) {

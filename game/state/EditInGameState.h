@@ -100,6 +100,9 @@ public:
     // The single goals' captions joined by the words for "or" and "and".
     std::string goalSummary();
 
+    // Unit dialog: deletes the open one, whose destructor saves its settler.
+    void closeUnitDialog();
+
     bool editorFullscreen = false;
     EIGUnitDialog* unitDialog = nullptr; // a child view of the root view
     std::array<PlayerData, EDITOR_PLAYER_RECORDS> players;

@@ -167,7 +167,8 @@ TEST_F(EditorMapViewInput, the_unit_dialog_follows_the_selection_and_completes_a
     session->addSelection(houseId);
     view->createUnitDialog(false);
     EXPECT_EQ(state->unitDialog, dialog);
-    EXPECT_EQ(dialog->dwelling, house);
+    const RecordHandle family = session->database->getParent(settler, session->relations.family2unit);
+    EXPECT_EQ(session->database->getParent(family, session->relations.dwelling2family), house);
     EXPECT_EQ(dialog->pickMode, EIGUnitDialog::PickNone);
     EXPECT_EQ(session->selection, (std::set<ObjectId>{settlerId}));
 
