@@ -12,7 +12,7 @@
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
 
-#include "SampleArchive.h"
+#include "StartedEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,37 +39,7 @@ void createEmptyArchive(const std::filesystem::path& path)
     system->release();
 }
 
-struct Editor {
-    Editor()
-    {
-        registerCommands();
-        theConfiguration.refresh = -1;
-        std::string error;
-        archive = mountSampleArchive(error);
-        if (!archive)
-            return;
-        theDataCache().setArchive(archive);
-        theGame = new Game(nullptr);
-        executeCommand(startLines[0]);
-        executeCommand(startLines[1]);
-        editor = dynamic_cast<EditInGameState*>(theGame->getCurrentState());
-    }
-    ~Editor()
-    {
-        delete theGame;
-        theGame = nullptr;
-        theDataCache().clear();
-        theDataCache().setArchive(nullptr);
-        delete theRootSystem;
-        theRootSystem = nullptr;
-    }
-    bool started(benchmark::State& state) const
-    {
-        if (!editor)
-            state.SkipWithError("the editor did not start");
-        return editor != nullptr;
-    }
-
+struct Editor : StartedEditor {
     // The mission both benchmarks save, and the empty archive file it goes into.
     void build()
     {
@@ -100,8 +70,6 @@ struct Editor {
             editor->players[i].lockedUnits = { 45, 46, 47 };
     }
 
-    Archive* archive = nullptr;
-    EditInGameState* editor = nullptr;
 };
 
 void BM_SaveMission(benchmark::State& state)
