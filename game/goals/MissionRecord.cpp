@@ -37,7 +37,7 @@ MissionRecord::MissionRecord()
 }
 
 MissionRecord::MissionRecord(const MissionRecord& other)
-    : flags(other.flags), conditions(other.conditions), conditionIndex(other.conditionIndex), blockA(other.blockA),
+    : conditions(other.conditions), conditionIndex(other.conditionIndex), blockA(other.blockA),
       blockB(other.blockB), conditionBlocks(other.conditionBlocks)
 {
 }
@@ -45,7 +45,6 @@ MissionRecord::MissionRecord(const MissionRecord& other)
 MissionRecord& MissionRecord::operator=(const MissionRecord& other)
 {
     if (this != &other) {
-        flags = other.flags;
         conditions = other.conditions;
         conditionIndex = other.conditionIndex;
         blockA = other.blockA;
@@ -88,7 +87,6 @@ void MissionRecord::freeTexts()
 
 void MissionRecord::reset()
 {
-    flags = {0, 1};
     blockB.fill(0);
     blockA.fill(0);
     std::memcpy(blockA.data() + MISSION_ID_OFFSET, "mission-0", 10);

@@ -53,9 +53,6 @@ public:
     void reset();
     std::string missionId() const;
 
-    // The two leading flag bytes: the first is 1 once the record was saved as
-    // a mission, 0 after a reset or a load; the second 1 after either.
-    std::array<uint8_t, 2> flags{};
     std::array<MissionCondition, MISSION_CONDITIONS> conditions;
     int32_t conditionIndex = 0;
     std::array<uint8_t, MISSION_BLOCK_A> blockA{};

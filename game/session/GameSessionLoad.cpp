@@ -154,7 +154,6 @@ void loadMission(GameSession& s, const char* name, Archive* archive, const UnitI
     }
     editor->mission.blockA = blockA;
     editor->mission.blockB = blockB;
-    editor->mission.flags = {0, 1};
 
     std::vector<GoalTextBlock> blocks;
     withEntry(archive, Addg, name, [&](EntryReader& in) {

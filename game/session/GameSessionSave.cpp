@@ -199,7 +199,6 @@ bool GameSession::save(const char* name, Archive* archive)
             // Optional entries: a refused one loses no other.
             editor->savePlayerScripts(archive, name);
             editor->saveUserTexts(archive, name);
-            editor->mission.flags[0] = 1;
             entry(Lock, "entry: lock", fields([&](EntryWriter& out) { writeLockEntry(*this, *editor, out); }));
             if (editor->playerCount > 0)
                 entry(Kntd, "entry: kntd", fields([&](EntryWriter& out) { writeKntdEntry(*editor, out); }));

@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -204,32 +203,6 @@ TEST_F(MapFiles, a_map_gets_its_preview_and_no_mission_entries)
     EXPECT_EQ(saved.entries.at(Head)[4], 0) << "no player name";
     ASSERT_TRUE(loadZK3Map(file.string().c_str(), "sav0", currentHeader(), "Plain"));
     EXPECT_EQ(editor()->documentKind, DOCUMENT_INFINITE_MAP);
-}
-
-TEST_F(MapFiles, the_mission_flags_mark_a_saved_mission_and_a_load_or_reset_clears_the_first)
-{
-    using Flags = std::array<uint8_t, 2>;
-    MissionRecord& mission = editor()->mission;
-    EXPECT_EQ(mission.flags, (Flags{0, 1})) << "a new record";
-    const fs::path map = folder.path() / "map.ca";
-    const fs::path isle = folder.path() / "isle.ca";
-    createEmptyArchive(map);
-    createEmptyArchive(isle);
-    ASSERT_TRUE(saveZK3Map(map.string(), "Plain", "sav0", 0));
-    EXPECT_EQ(mission.flags, (Flags{0, 1})) << "a map save leaves them";
-
-    buildMission();
-    mission.flags = {0, 0};
-    ASSERT_TRUE(saveZK3Map(isle.string(), "Isle", "sav0", editor()->players[1].playerHandle));
-    EXPECT_EQ(mission.flags[0], 1);
-    EXPECT_EQ(readSave(isle, "sav0").entries.at(Mssn).size(), MISSION_BLOCK_A + MISSION_BLOCK_B)
-        << "the flags stay out of the entry";
-    mission.flags = {1, 0};
-    ASSERT_TRUE(loadZK3Map(isle.string().c_str(), "sav0", currentHeader(), "Isle"));
-    EXPECT_EQ(editor()->mission.flags, (Flags{0, 1})) << "after a load";
-    editor()->mission.flags = {1, 0};
-    editor()->mission.reset();
-    EXPECT_EQ(editor()->mission.flags, (Flags{0, 1})) << "after a reset";
 }
 
 TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
