@@ -153,12 +153,14 @@ void BriefingTextDialog::askMissionName()
     deletedFlag = &deleted;
     prompting = true;
     setActive(false);
-    const std::string name = promptForText(false, NAME_MAX, "", 1);
+    const std::string name = promptForText(false, NAME_LENGTH_MAX, "", 1);
     if (deleted)
         return;
     deletedFlag = nullptr;
     prompting = false;
     setActive(true);
+    // The prompt's own end gave the editor's bars their input back.
+    setModal(true);
     if (auto* out = dynamic_cast<IGCaptionView*>(dialogControl(dialogRoot, NAME_OUT_ID, descriptionFile)))
         out->caption = name;
 }

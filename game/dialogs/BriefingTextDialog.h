@@ -26,7 +26,7 @@ public:
     static constexpr int32_t NAME_OUT_ID = 114;
     static constexpr int32_t LONG_TEXT_MAX = 2048;
     static constexpr int32_t SHORT_TEXT_MAX = 128;
-    static constexpr int32_t NAME_MAX = 22;
+    static constexpr int32_t NAME_LENGTH_MAX = 22;
 
     BriefingTextDialog(int32_t id, IGViewBase* parent, Rect rect);
     ~BriefingTextDialog() override;

@@ -1,3 +1,4 @@
+#include "ModalScript.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/dialog/DialogSymbolTable.h"
 #include "functional/framework/Game.h"
@@ -5,8 +6,12 @@
 #include "functional/framework/TrackedHeap.h"
 #include "game/dialogs/BriefingTextDialog.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/IGEditMessageBox.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
+#include "functional/fs/StringTable.h"
+#include "game/dialogs/MenuItemList.h"
+#include "game/ui/IGCoolButton.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "platform/Window.h"
@@ -73,6 +78,18 @@ struct BriefingDialog : StartedEditor {
         for (char c : text)
             theGame->postEvent(0, 6, int32_t(uint8_t(c)));
         theGame->processEvents();
+    }
+    // The entry's click, as its list reports it to the bar.
+    static void chooseMenuEntry(int32_t id)
+    {
+        EditorMenuBar* bar = editorEnvironment->menuBar;
+        for (MenuItemList* list : bar->menus)
+            for (MenuItemList::MenuItem* item : list->items)
+                if (item->button && item->button->id == id) {
+                    bar->onNotify(item->button, 2);
+                    return;
+                }
+        ADD_FAILURE() << "no menu entry " << id;
     }
     uint16_t textId(size_t offset) const { return uint16_t(state->mission.blockA[offset] | state->mission.blockA[offset + 1] << 8); }
 
@@ -237,7 +254,7 @@ TEST_F(BriefingDialog, menu_entry_403_opens_it_three_times_without_leaving_anyth
 {
     start(1024, 768);
     for (int round = 0; round < 3; ++round) {
-        editorEnvironment->menuBar->runCommand(403);
+        chooseMenuEntry(403);
         BriefingTextDialog* dialog = openDialog();
         ASSERT_NE(dialog, nullptr) << round;
         EXPECT_EQ(dialog->parent, currentEnvironment);
@@ -247,6 +264,89 @@ TEST_F(BriefingDialog, menu_entry_403_opens_it_three_times_without_leaving_anyth
     }
     EXPECT_EQ(state->mission.shortText, "round 2");
     EXPECT_FALSE(state->editorFullscreen);
+}
+
+IGEditMessageBox* prompt() { return ModalScript::openDialog<IGEditMessageBox>(); }
+
+TEST_F(BriefingDialog, the_name_prompt_opens_empty_each_time_and_its_answer_is_shown)
+{
+    start(1024, 768);
+    state->mission.missionName = "Before";
+    BriefingTextDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    IGViewBase* nameButton = control(dialog, BriefingTextDialog::NAME_BUTTON_ID);
+    struct Case {
+        const char* what;
+        std::string typed;
+        bool confirm;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"typed and Enter", "North Pass", true, "North Pass"},
+        {"23 letters and a tab: 22 are kept", "abcdefghijklmnopqrstuvw\t", true, "abcdefghijklmnopqrstuv"},
+        {"Cancel clears the name", "ignored", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalScript script({
+            [&] {
+                ASSERT_NE(prompt(), nullptr);
+                EXPECT_EQ(prompt()->edit->getText(), "") << "opens empty";
+                EXPECT_FALSE(dialog->active);
+                ModalScript::type(c.typed);
+            },
+            [&] {
+                if (c.confirm)
+                    ModalScript::key(platform::keys::Return);
+                else
+                    ModalScript::click(prompt()->cancelButton);
+            },
+        });
+        click(nameButton);
+        EXPECT_TRUE(script.steps.empty());
+        EXPECT_EQ(prompt(), nullptr);
+        EXPECT_TRUE(dialog->active);
+        EXPECT_EQ(shownName(dialog), c.shown);
+        // The prompt's end leaves the bars locked while the briefing stays open.
+        for (IGViewBase* bar : editorEnvironment->bars())
+            EXPECT_FALSE(bar->active);
+    }
+    EXPECT_EQ(state->mission.missionName, "Before") << "only exit stores";
+    click(control(dialog, BriefingTextDialog::EXIT_ID));
+    ASSERT_TRUE(state->mission.missionName.has_value());
+    EXPECT_EQ(*state->mission.missionName, "");
+}
+
+TEST_F(BriefingDialog, exit_clicked_while_the_prompt_waits_is_ignored)
+{
+    start(1024, 768);
+    BriefingTextDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    IGViewBase* exitButton = control(dialog, BriefingTextDialog::EXIT_ID);
+    ModalScript script({
+        [&] { ModalScript::click(exitButton); },
+        [&] {
+            EXPECT_EQ(openDialog(), dialog);
+            // Even a notification that reached it would be refused.
+            dialog->onNotify(exitButton, 2);
+            EXPECT_EQ(openDialog(), dialog);
+            ASSERT_NE(prompt(), nullptr);
+            // The click went past the dialog and took the field's focus.
+            ModalScript::click(prompt()->edit);
+        },
+        [&] {
+            ModalScript::type("Safe");
+            ModalScript::key(platform::keys::Return);
+        },
+    });
+    click(control(dialog, BriefingTextDialog::NAME_BUTTON_ID));
+    EXPECT_TRUE(script.steps.empty());
+    ASSERT_EQ(openDialog(), dialog);
+    EXPECT_EQ(shownName(dialog), "Safe");
+    EXPECT_FALSE(state->mission.missionName.has_value());
+    click(exitButton);
+    EXPECT_EQ(openDialog(), nullptr);
+    EXPECT_EQ(state->mission.missionName, "Safe");
 }
 
 // A description without the name display: logged when it is read, and the record keeps its name.
