@@ -4,12 +4,10 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "functional/random/CRandom.h"
+#include "game/dialogs/MapGeneration.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/main/Configuration.h"
-#include "game/map/MapStore.h"
-#include "game/session/GameSession.h"
-#include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
 #include "game/state/IGMessageBoxView.h"
@@ -112,7 +110,7 @@ void NewMapDialog::onNotify(IGViewBase* sender, int32_t code)
     const uint8_t terrainClass = selectedTerrainClass();
     if (auto* editor = dynamic_cast<EditInGameState*>(gameState))
         editor->destroyCurrentMap(false);
-    fillMapWithTerrainClass(terrainClass, newMapResourceDensity());
+    doEmptyMap(terrainClass, newMapResourceDensity());
     refreshEditorEnvironment(true);
     delete this;
 }
@@ -127,26 +125,4 @@ void openNewMapDialog()
 int32_t newMapResourceDensity()
 {
     return 1024 + crtRand() % 512;
-}
-
-void fillMapWithTerrainClass(uint8_t terrainClass, int32_t)
-{
-    GameSession* session = currentGameSession();
-    if (!session)
-        return;
-    MapStore& store = session->mapStore;
-    const MapMgr* mgr = store.getMapMgr();
-    if (!mgr)
-        return;
-    for (int32_t y = 0; y < int32_t(store.getHeight()); ++y)
-        for (int32_t x = 0; x < int32_t(store.getWidth()); ++x) {
-            const int32_t tile = EIGMapView::any1x1Tile(terrainClass, 0, mgr);
-            if (tile < 0)
-                continue;
-            const Point<int> cell{x, y};
-            store.setTerrainAt(cell, (store.getTerrainAt(cell) & ~0xFFFu) | uint32_t(tile));
-            if (store.isInside(cell))
-                store.updateCellFlags(cell);
-        }
-    store.incrementChangeCount();
 }

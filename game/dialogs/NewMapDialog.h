@@ -27,5 +27,3 @@ public:
 void openNewMapDialog();
 // 1,024 to 1,535, drawn from the seeded generator.
 int32_t newMapResourceDensity();
-// Covers every cell with a random 1 x 1 tile of the class's terrain types.
-void fillMapWithTerrainClass(uint8_t terrainClass, int32_t density);
