@@ -300,6 +300,9 @@ TEST_F(EditorWindow, tools_change_the_map_and_undo_all_leaves_roads_and_heights)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shoot("10-saved");
     ASSERT_NE(fs::last_write_time(mission), stamp) << "the quick save wrote nothing";
+    const std::string output = EditorRun::read(run.path("out"));
+    EXPECT_EQ(output.find("AddressSanitizer"), std::string::npos) << output;
+    EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 
     // The thumbnail is the map as the window showed it: grass.
     const std::vector<uint32_t> shot = archiveEntryWords(mission, GameEntryTags::Shot, "sav0");
