@@ -7,6 +7,7 @@
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
 #include "game/dialogs/BriefingTextDialog.h"
+#include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/EIGDiplomatie.h"
 #include "game/dialogs/EIGLockDialog.h"
@@ -60,9 +61,6 @@ constexpr Entry Entries[] = {
     {401, 408, 41556}, {401, 409, 41521}, {501, 504, 11503}, {501, 505, 11504}, {501, 304, 41671},
     {601, 602, 39601}, {701, 702, 37500}, {701, 703, 41510},
 };
-
-// Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {402};
 
 } // namespace
 
@@ -207,11 +205,6 @@ void EditorMenuBar::toggleBar(IGViewBase* bar, int32_t entryId)
 
 void EditorMenuBar::runCommand(int32_t id)
 {
-    for (int32_t later : LaterEntries)
-        if (id == later) {
-            logPrintf("menu entry %d: this dialog is not part of the editor yet\n", id);
-            return;
-        }
     switch (id) {
     case 102:
         openNewMapDialog();
@@ -277,6 +270,9 @@ void EditorMenuBar::runCommand(int32_t id)
         break;
     case 403:
         openBriefingTextDialog();
+        break;
+    case 402:
+        openGoalEditDialog();
         break;
     case 702:
         showEditorMessageBox();
