@@ -1,0 +1,149 @@
+// The editor in a window of its own display (Xvfb), driven with xdotool and
+// photographed with import after each step (PNGs under
+// build/.../chooser-screens/): shift+F4 on a new document asks whether to
+// save an invalid document, then opens the file chooser on the maps folder,
+// where the user types a name and clicks "ok".
+#include "EditorProcess.h"
+
+#include "functional/fs/ArchiveIdentifier.h"
+#include "zk3archive/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+void writeMap(const std::string& path)
+{
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    ASSERT_TRUE(getArchiveSystem(&system));
+    ASSERT_TRUE(system->createArchive(path.c_str(), &archive));
+    uint8_t identifier[16];
+    archive->setIdentifier(makeArchiveIdentifier(666, identifier));
+    ArchiveEntryWriter* writer = nullptr;
+    ASSERT_TRUE(archive->createEntry(makeArchiveTag('h', 'e', 'a', 'd'), "sav0", &writer));
+    const std::string header(112, '\0');
+    uint32_t written = 0;
+    writer->write(uint32_t(header.size()), header.data(), &written);
+    writer->release();
+    EXPECT_TRUE(archive->commit());
+    archive->release();
+    system->release();
+}
+
+class ChooserWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!have("Xvfb") || !have("xdotool") || !have("import"))
+            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        screens = std::string(ZK3_BINARY_DIR) + "/chooser-screens";
+        std::filesystem::create_directories(screens);
+        const std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + run.path("display") +
+                                  "' >/dev/null 2>&1 & echo $! >'" + run.path("xvfb.pid") + "'";
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        for (int i = 0; i < 100 && EditorRun::read(run.path("display")).find('\n') == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string number = EditorRun::read(run.path("display"));
+        ASSERT_FALSE(number.empty());
+        display = ":" + number.substr(0, number.find('\n'));
+    }
+    void TearDown() override
+    {
+        // Without its display the editor ends by itself.
+        sh("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+        if (editor.joinable())
+            editor.join();
+    }
+    int sh(const std::string& command)
+    {
+        const int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
+    void shoot(const std::string& step)
+    {
+        EXPECT_EQ(sh("import -window root '" + screens + "/" + step + ".png'"), 0) << step;
+    }
+    void click(int x, int y)
+    {
+        ASSERT_EQ(sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                     " mousedown 1 sleep 0.3 mouseup 1"),
+                  0);
+        settle();
+    }
+    // Waits until the editor's standard error holds the text (at most a minute).
+    bool logged(const std::string& text)
+    {
+        for (int i = 0; i < 120; ++i) {
+            if (run.errorOutput().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+
+    EditorRun run;
+    std::string screens, display;
+    std::thread editor;
+};
+
+TEST_F(ChooserWindow, shift_f4_on_a_new_document_saves_through_the_chooser)
+{
+    const std::string maps = run.path("maps");
+    const std::string sampleMap = std::string(ZK3_BINARY_DIR) + "/data/samplemap.ca";
+    if (std::filesystem::exists(sampleMap))
+        std::filesystem::copy_file(sampleMap, maps + "/samplemap.ca");
+    else
+        writeMap(maps + "/samplemap.ca");
+    std::filesystem::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", maps + "/sample.ca");
+    EditorRun::write(maps + "/notes.ca", "a text file\n");
+    const std::string whole = EditorRun::read(maps + "/samplemap.ca");
+    EditorRun::write(maps + "/cut.ca", whole.substr(0, whole.size() / 2));
+    run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
+
+    editor = std::thread([this] { run.run("ZK3_CONSOLE_LINES='' DISPLAY=" + display + " ", "", 240); });
+    ASSERT_EQ(sh("timeout 120 xdotool search --sync --onlyvisible --name 'ZK3 World' >/dev/null 2>&1"), 0)
+        << run.errorOutput();
+    // The editor's frame is up once its start lines have run.
+    ASSERT_TRUE(logged("$CMD: disable Occupation")) << run.errorOutput();
+    // The first frames take a while under the sanitizers and llvmpipe.
+    for (int i = 0; i < 4; ++i)
+        settle();
+    shoot("1-editor");
+
+    // Keys go to the window under the pointer: there is no window manager.
+    ASSERT_EQ(sh("xdotool mousemove 512 700 sleep 1 key shift+F4"), 0);
+    settle();
+    // A document without players: two notices (OK at the panel's lower right), then the question.
+    shoot("2-no-players");
+    click(628, 449);
+    click(628, 449);
+    shoot("3-validity-question");
+    click(428, 413);
+    ASSERT_TRUE(logged("invalid file: sample.ca\n")) << run.errorOutput();
+    settle();
+    shoot("4-chooser");
+    const std::string log = run.errorOutput();
+    for (const char* listed : {"invalid file: samplemap.ca", "invalid file: notes.ca", "invalid file: cut.ca"})
+        EXPECT_EQ(log.find(listed), std::string::npos) << listed;
+
+    click(450, 352);  // the edit line
+    ASSERT_EQ(sh("xdotool key ctrl+a Delete type e2e"), 0);
+    settle();
+    shoot("5-typed");
+    click(426, 481);  // "ok"
+    ASSERT_TRUE(logged("<EditInGameState> archive path: " + maps + "/e2e.ca\n")) << run.errorOutput();
+    shoot("6-saved");
+}
+
+} // namespace
