@@ -3,7 +3,6 @@
 // modal runners' ways out.
 #include "ArchiveFiles.h"
 #include "ModalScript.h"
-#include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/FSFolderArchive.h"
@@ -26,19 +25,11 @@ namespace {
 
 namespace keys = platform::keys;
 
-struct FileChooser : StartedEditor {
-    void SetUp() override
-    {
-        StartedEditor::SetUp();
-        theConfiguration.width = 1024;
-        theConfiguration.height = 768;
-        runStartLines();
-        ASSERT_NE(editor(), nullptr);
-    }
+struct FileChooser : ModalEditor {
     void TearDown() override
     {
         setFileSearch(nullptr);
-        StartedEditor::TearDown();
+        ModalEditor::TearDown();
     }
     // Lets the search answer these names, and counts the searches.
     void searchFinds(std::vector<std::string> names)

@@ -2,7 +2,6 @@
 // holds a whole header, and the entry's name as the answer.
 #include "ArchiveFiles.h"
 #include "ModalScript.h"
-#include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/dialogs/MissionNameDialog.h"
@@ -18,15 +17,7 @@
 
 namespace {
 
-struct MissionChooser : StartedEditor {
-    void SetUp() override
-    {
-        StartedEditor::SetUp();
-        theConfiguration.width = 1024;
-        theConfiguration.height = 768;
-        runStartLines();
-        ASSERT_NE(editor(), nullptr);
-    }
+struct MissionChooser : ModalEditor {
     static MissionNameDialog* chooser() { return ModalScript::openDialog<MissionNameDialog>(); }
     static std::vector<std::string> rows(MissionNameDialog* dialog)
     {

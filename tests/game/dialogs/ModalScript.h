@@ -2,9 +2,11 @@
 // pass of the main loop it runs the next step of its script (a step queues
 // input for the next pass or looks at what is open). A loop still running
 // long after the script ran out is a failure: the open modal dialog is then
-// deleted, so that the test ends instead of hanging.
+// deleted, so that the test ends instead of hanging. ModalEditor is the
+// started editor these loops run in.
 #pragma once
 
+#include "fixtures/StartedEditor.h"
 #include "functional/framework/Game.h"
 #include "functional/gamestate/GameState.h"
 #include "game/dialogs/IGEditMessageBox.h"
@@ -84,4 +86,16 @@ public:
 
     std::deque<Step> steps;
     int idlePasses = 0;
+};
+
+// The editor brought up on a 1,024 x 768 display, where the modal dialogs open.
+struct ModalEditor : StartedEditor {
+    void SetUp() override
+    {
+        StartedEditor::SetUp();
+        theConfiguration.width = 1024;
+        theConfiguration.height = 768;
+        runStartLines();
+        ASSERT_NE(editor(), nullptr);
+    }
 };

@@ -1,7 +1,6 @@
 // The modal text prompt over the started editor, answered by input queued
 // from inside its loop.
 #include "ModalScript.h"
-#include "fixtures/StartedEditor.h"
 #include "functional/framework/Trace.h"
 #include "game/dialogs/IGEditMessageBox.h"
 #include "game/editor/EditorEnvironment.h"
@@ -20,14 +19,10 @@ namespace {
 
 namespace keys = platform::keys;
 
-struct TextPrompt : StartedEditor {
+struct TextPrompt : ModalEditor {
     void SetUp() override
     {
-        StartedEditor::SetUp();
-        theConfiguration.width = 1024;
-        theConfiguration.height = 768;
-        runStartLines();
-        ASSERT_NE(editor(), nullptr);
+        ModalEditor::SetUp();
         ASSERT_NE(editorEnvironment, nullptr);
     }
     static IGEditMessageBox* box() { return ModalScript::openDialog<IGEditMessageBox>(); }
