@@ -3,12 +3,12 @@
 // search, the archive test of every match and the list it fills.
 #include "SampleArchive.h"
 
-#include "functional/fs/ArchiveIdentifier.h"
 #include "functional/render/DataCache.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "zk3archive/Archive.h"
 
+#include "tests/fixtures/KindArchiveFile.h"
 #include "tests/fixtures/TempFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -18,31 +18,12 @@
 
 namespace {
 
-void writeArchive(const std::string& path, int kind)
-{
-    ArchiveSystem* system = nullptr;
-    Archive* archive = nullptr;
-    if (!getArchiveSystem(&system) || !system->createArchive(path.c_str(), &archive))
-        return;
-    uint8_t identifier[16];
-    archive->setIdentifier(makeArchiveIdentifier(kind, identifier));
-    ArchiveEntryWriter* writer = nullptr;
-    if (archive->createEntry(makeArchiveTag('h', 'e', 'a', 'd'), "sav0", &writer)) {
-        const std::string header(112, '\0');
-        uint32_t written = 0;
-        writer->write(uint32_t(header.size()), header.data(), &written);
-        writer->release();
-    }
-    archive->commit();
-    archive->release();
-    system->release();
-}
-
 void BM_ListFolder(benchmark::State& state)
 {
     TempFolder folder;
     for (int i = 0; i < 300; ++i)
-        writeArchive(folder.file("map" + std::to_string(i) + ".ca"), i % 2 == 0 ? 666 : 667);
+        writeArchiveFile(folder.file("map" + std::to_string(i) + ".ca"), i % 2 == 0 ? 666 : 667,
+                         {{HEAD_TAG, "sav0", headerBytes("map")}});
     for (int i = 0; i < 30; ++i)
         TempFolder::write(folder.file("note" + std::to_string(i) + ".txt"), "text\n");
     std::string error;

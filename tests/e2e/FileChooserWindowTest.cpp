@@ -5,8 +5,7 @@
 // where the user types a name and clicks "ok".
 #include "EditorProcess.h"
 
-#include "functional/fs/ArchiveIdentifier.h"
-#include "zk3archive/Archive.h"
+#include "fixtures/KindArchiveFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +19,6 @@
 namespace {
 
 bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
-
-void writeMap(const std::string& path)
-{
-    ArchiveSystem* system = nullptr;
-    Archive* archive = nullptr;
-    ASSERT_TRUE(getArchiveSystem(&system));
-    ASSERT_TRUE(system->createArchive(path.c_str(), &archive));
-    uint8_t identifier[16];
-    archive->setIdentifier(makeArchiveIdentifier(666, identifier));
-    ArchiveEntryWriter* writer = nullptr;
-    ASSERT_TRUE(archive->createEntry(makeArchiveTag('h', 'e', 'a', 'd'), "sav0", &writer));
-    const std::string header(112, '\0');
-    uint32_t written = 0;
-    writer->write(uint32_t(header.size()), header.data(), &written);
-    writer->release();
-    EXPECT_TRUE(archive->commit());
-    archive->release();
-    system->release();
-}
 
 class ChooserWindow : public testing::Test {
 protected:
@@ -104,7 +84,7 @@ TEST_F(ChooserWindow, shift_f4_on_a_new_document_saves_through_the_chooser)
     if (std::filesystem::exists(sampleMap))
         std::filesystem::copy_file(sampleMap, maps + "/samplemap.ca");
     else
-        writeMap(maps + "/samplemap.ca");
+        ASSERT_TRUE(writeArchiveFile(maps + "/samplemap.ca", 666, {{HEAD_TAG, "sav0", headerBytes("map")}}));
     std::filesystem::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", maps + "/sample.ca");
     EditorRun::write(maps + "/notes.ca", "a text file\n");
     const std::string whole = EditorRun::read(maps + "/samplemap.ca");

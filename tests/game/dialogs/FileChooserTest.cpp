@@ -1,8 +1,8 @@
 // The file chooser over the started editor: its listing through the search
 // seam and on a real folder, its answers to injected input, and the three
 // modal runners' ways out.
-#include "ArchiveFiles.h"
 #include "ModalScript.h"
+#include "fixtures/KindArchiveFile.h"
 #include "fixtures/TempFolder.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/FSFolderArchive.h"
@@ -109,9 +109,9 @@ TEST_F(FileChooser, an_empty_folder_searches_nothing_and_a_missing_one_lists_not
 TEST_F(FileChooser, a_real_folder_is_listed_sorted_without_the_other_kind)
 {
     TempFolder folder;
-    writeArchiveFile(folder.file("c.ca"), DOCUMENT_INFINITE_MAP, {{HEAD, "sav0", headerBytes("C")}});
-    writeArchiveFile(folder.file("a.ca"), DOCUMENT_INFINITE_MAP, {{HEAD, "sav0", headerBytes("A")}});
-    writeArchiveFile(folder.file("b.ca"), DOCUMENT_MISSION, {{HEAD, "sav0", headerBytes("B")}});
+    ASSERT_TRUE(writeArchiveFile(folder.file("c.ca"), DOCUMENT_INFINITE_MAP, {{HEAD_TAG, "sav0", headerBytes("C")}}));
+    ASSERT_TRUE(writeArchiveFile(folder.file("a.ca"), DOCUMENT_INFINITE_MAP, {{HEAD_TAG, "sav0", headerBytes("A")}}));
+    ASSERT_TRUE(writeArchiveFile(folder.file("b.ca"), DOCUMENT_MISSION, {{HEAD_TAG, "sav0", headerBytes("B")}}));
     TempFolder::write(folder.file("notes.ca"), "plain text\n");
     TempFolder::write(folder.file("readme.txt"), "not matched\n");
     const std::string path = folder.path().string();

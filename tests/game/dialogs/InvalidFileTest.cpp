@@ -1,7 +1,7 @@
 // The file chooser's archive test on real files: what the archive library
 // cannot open or walk is offered, archives of the other kind or holding a
 // 'camp' or 'sess' entry are not.
-#include "ArchiveFiles.h"
+#include "fixtures/KindArchiveFile.h"
 #include "fixtures/TempFolder.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/state/EditInGameState.h"
@@ -24,17 +24,17 @@ TEST(InvalidFile, hides_the_other_kind_and_sessions_and_offers_what_it_cannot_re
 {
     TempFolder folder;
     const auto file = [&](const char* name) { return folder.file(name); };
-    writeArchiveFile(file("empty.ca"), MISSION, {});
-    writeArchiveFile(file("map.ca"), MAP, {{HEAD, "sav0", headerBytes("M")}, {TERR, "sav0", {1, 2, 3}}});
-    writeArchiveFile(file("mission.ca"), MISSION, {{HEAD, "sav0", headerBytes("Q")}});
-    writeArchiveFile(file("sesslast.ca"), MAP, {{HEAD, "a", headerBytes("S")}, {SESS, "zz", {1}}});
-    writeArchiveFile(file("camp.ca"), MAP, {{CAMP, "c", {1}}});
+    ASSERT_TRUE(writeArchiveFile(file("empty.ca"), MISSION, {}));
+    ASSERT_TRUE(writeArchiveFile(file("map.ca"), MAP, {{HEAD_TAG, "sav0", headerBytes("M")}, {TERR_TAG, "sav0", {1, 2, 3}}}));
+    ASSERT_TRUE(writeArchiveFile(file("mission.ca"), MISSION, {{HEAD_TAG, "sav0", headerBytes("Q")}}));
+    ASSERT_TRUE(writeArchiveFile(file("sesslast.ca"), MAP, {{HEAD_TAG, "a", headerBytes("S")}, {SESS, "zz", {1}}}));
+    ASSERT_TRUE(writeArchiveFile(file("camp.ca"), MAP, {{CAMP, "c", {1}}}));
     TempFolder::write(file("text.ca"), "just some text\n");
     const std::string whole = TempFolder::read(file("map.ca"));
     TempFolder::write(file("cut.ca"), whole.substr(0, whole.size() / 2));
     // A ZIP of someone else's: one empty end record, no identifier comment.
     TempFolder::write(file("foreign.ca"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-    writeArchiveFile(file("locked.ca"), MISSION, {{HEAD, "sav0", headerBytes("L")}});
+    ASSERT_TRUE(writeArchiveFile(file("locked.ca"), MISSION, {{HEAD_TAG, "sav0", headerBytes("L")}}));
     std::filesystem::permissions(file("locked.ca"), std::filesystem::perms::none);
     // Only without read rights does the locked file show the library's refusal (not so for root).
     const bool lockedReadable = access(file("locked.ca").c_str(), R_OK) == 0;

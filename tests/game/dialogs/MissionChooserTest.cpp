@@ -1,7 +1,7 @@
 // The saved-game chooser over real archives: one row per 'head' entry that
 // holds a whole header, and the entry's name as the answer.
-#include "ArchiveFiles.h"
 #include "ModalScript.h"
+#include "fixtures/KindArchiveFile.h"
 #include "fixtures/TempFolder.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/dialogs/MissionNameDialog.h"
@@ -76,12 +76,12 @@ TEST_F(MissionChooser, lists_the_map_names_and_answers_entry_names)
 {
     const std::string path = folder.file("saves.ca");
     const std::string longName(64, 'L');
-    writeArchiveFile(path, DOCUMENT_MISSION,
-                     {{HEAD, "sav0", headerBytes("Twin")},
-                      {TERR, "sav0", {1, 2}},
-                      {HEAD, "sav1", headerBytes("Twin")},
-                      {HEAD, "sav2", headerBytes(longName)},
-                      {HEAD, "sav3", headerBytes("Short", 100)}});
+    ASSERT_TRUE(writeArchiveFile(path, DOCUMENT_MISSION,
+                     {{HEAD_TAG, "sav0", headerBytes("Twin")},
+                      {TERR_TAG, "sav0", {1, 2}},
+                      {HEAD_TAG, "sav1", headerBytes("Twin")},
+                      {HEAD_TAG, "sav2", headerBytes(longName)},
+                      {HEAD_TAG, "sav3", headerBytes("Short", 100)}}));
     const std::vector<std::string> listed{"Twin", "Twin", longName};
     struct Case {
         const char* what;
@@ -110,7 +110,7 @@ TEST_F(MissionChooser, lists_the_map_names_and_answers_entry_names)
 
 TEST_F(MissionChooser, nothing_to_list_answers_empty)
 {
-    writeArchiveFile(folder.file("noheads.ca"), DOCUMENT_MISSION, {{TERR, "sav0", {1}}});
+    ASSERT_TRUE(writeArchiveFile(folder.file("noheads.ca"), DOCUMENT_MISSION, {{TERR_TAG, "sav0", {1}}}));
     TempFolder::write(folder.file("text.ca"), "not an archive\n");
     for (const char* name : {"noheads.ca", "text.ca", "missing.ca"}) {
         SCOPED_TRACE(name);
