@@ -401,6 +401,19 @@ public:
     bool changeMapResourceAmount(ObjectId id, int32_t delta);
     bool proxyChangeMapResourceAmount(ObjectId id, int32_t delta);
     bool stubChangeMapResourceAmount(ObjectId id, int32_t delta);
+    // Units remainder: growing resources, production, animations, ruins and bodies.
+    // A resource grows one of its ware's providers on the cell; 0 for an unknown resource.
+    int32_t newResource(ObjectId id, Point<int> cell);
+    int32_t proxyNewResource(ObjectId id, Point<int> cell);
+    int32_t stubNewResource(ObjectId id, Point<int> cell);
+    void conformNewResource(ObjectId oldId, ObjectId newId);
+    int32_t proxyConformNewResource(ObjectId oldId, ObjectId newId);
+    // The n-th ware (class 3 or 5, persons too when asked) the unit's type produces for its party.
+    RecordHandle getUnitsProductionWares(RecordHandle unit, int32_t n, bool withCharacters) const;
+    RecordHandle getUnitsProductionWares(RecordHandle unit, int32_t n, bool withCharacters, uint32_t& value) const;
+    double getConstructionTimeFromProp(RecordHandle producer, RecordHandle product) const;
+    double getConstructionTime(RecordHandle unit, RecordHandle product) const;
+    static constexpr int32_t StartAnim = 3;
     // World queries. Positions are map cells; a footprint of size {w, h} at p
     // covers the cells p.x - w + 1 ... p.x and p.y - h + 1 ... p.y.
     // Free positions: each search tests the start, then rings 1 to limit - 1 around it.
@@ -594,6 +607,12 @@ private:
     // The cell and player id of a unit's ship counters; false for a handle that is no unit.
     bool shipPlaceOf(RecordHandle unit, Point<int>& position, PlayerId& player) const;
     void exploreAround(ObjectId id, const ObjectEntry& entry);
+    // Units remainder.
+    ObjectId grownObject(RecordHandle made, const Point<int>& cell, ObjectId parent) const;
+    void startAnimation(ObjectId id, ObjectEntry& entry, int32_t animation);
+    // A destroyed character, animal or building stays a while as body or ruin.
+    bool leaveRemains(ObjectId id, ObjectEntry& entry, uint8_t unitClass, uint8_t animationOffset);
+    void rememberDeadAnimal(RecordHandle unit, const ObjectEntry& entry);
 
     bool linked = false;
     std::string bindingError;

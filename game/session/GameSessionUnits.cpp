@@ -20,6 +20,7 @@ constexpr uint32_t MercenaryType = 1009;
 constexpr uint32_t GuardType = 72;
 constexpr uint32_t AtOtherUnit = 4;
 constexpr uint32_t Complete = 1;
+constexpr uint32_t NewResource = 2;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t GuildMemberStatus = 6;
@@ -30,6 +31,12 @@ constexpr uint32_t KeepFamily = 2;
 bool standsBeyondCell(uint8_t unitClass)
 {
     return unitClass == Building || (unitClass >= NaturalObject && unitClass <= Road);
+}
+
+void stopSlot1(ObjectEntry& entry)
+{
+    entry.anim[1] = 0xFFFFFFFFu;
+    entry.animStart[1] = 0.0;
 }
 
 void tellListeners(uint32_t mask, ObjectId id)
@@ -254,15 +261,36 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         if (unitClass >= Animal && unitClass <= Road)
             entry.anim[1] = 0;
         entry.recordHandle = result;
+        const bool wallPiece = entry.flags & (0x400 | 0x200000);
+        // The object marks its cells; a wall piece takes its own marks once it is built.
+        if (!invention)
+            entry.cellFlagBits = wallPiece ? 16 : field(properties, Fields::UnitProperties::ToleratedMask);
+        int32_t animation = -1;
+        if (unitClass == Person || unitClass == Animal) {
+            animation = 0;
+        } else if (unitClass == Building) {
+            animation = (flags & Complete) ? 0 : 10;
+        } else if (unitClass >= NaturalObject && unitClass <= Road) {
+            animation = 3;
+            if (isTypeOfType(typeRecord, 1035)) {
+                animation = (flags & NewResource) ? 10 : 1;
+                if (flags & NewResource)
+                    entry.lastWord &= ~0x3Fu;
+            }
+        }
         if (ObjectEntry* stored = mapStore.getObject(id))
             *stored = entry;
         else
             mapStore.defineObject(id, entry);
 
         // Only objects with a look are placed; one made at another unit stays inside it.
-        const bool shown = unitClass == Person || unitClass == Building || (unitClass >= Animal && unitClass <= Road);
-        if (shown && !atOther)
-            mapStore.setObject(id);
+        if (animation >= 0) {
+            stubModifyUnit(id, StartAnim, animation);
+            if (objectOwner(id) == ResourcePlayer && animation == 10)
+                createGrowJob(id);
+            if (!atOther)
+                setUnitOnMap(id);
+        }
 
         if (unitClass == MineCavern) {
             if (const uint32_t mine = mineOfCavern(type)) {
@@ -319,6 +347,10 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
             return true;
         if (kind == WasBuilt) {
             showBuilt(id, *entry);
+            return true;
+        }
+        if (kind == StartAnim) {
+            startAnimation(id, *entry, value);
             return true;
         }
         if (kind == SetHitpoints) {
@@ -388,6 +420,12 @@ void GameSession::showBuilt(ObjectId id, ObjectEntry& entry)
     }
     const double now = gameClock ? gameClock->getTime() : 0.0;
     MapStore::activateAnimation(&entry, 0, 0, now);
+    // A finished wall piece marks its cell as its type says, no longer as a site.
+    if ((entry.flags & (0x400 | 0x200000)) && properties) {
+        entry.cellFlagBits = field(properties, Fields::UnitProperties::ToleratedMask);
+        if (mapStore.isInside({entry.x, entry.y}))
+            mapStore.updateCellFlags({entry.x, entry.y});
+    }
     entry.flags &= ~uint32_t(0x100);
     if (mapStore.isAnimValid(&entry, 40)) {
         MapStore::activateAnimation(&entry, 2, 40, now);
@@ -494,26 +532,49 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
         entry->flags &= ~uint32_t(0x4200);
         selection.erase(id);
         const RecordHandle unit = unitOfObject(id);
-        if (unit) {
-            const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-            const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-            const RecordHandle type = findUnitType(typeOfProperties(properties));
-            const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
-            if (isTypeOfType(type, CivilianType))
-                addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
-            if (unitClass == Building && !isTypeOfType(type, FortificationType))
-                addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
-            if (unitClass == Building && !isUnitOnLivingStatus(unit, BuildingSiteStatus))
-                addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, -1);
-            if (unitClass == Person) {
-                stopInterpolation(id);
-                if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
-                    killMercenaries(unit, int(flags));
-            }
-            database->deleteRecord(unit, 1);
-            entry->recordHandle = 0;
+        if (!unit) {
+            tellListeners(0x8000, id);
+            destroyObject(id);
+            destroying.erase(id);
+            return true;
         }
-        destroyObject(id);
+        const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+        const RecordHandle type = findUnitType(typeOfProperties(properties));
+        const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+        if (isTypeOfType(type, CivilianType))
+            addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
+        if (unitClass == Building && !isTypeOfType(type, FortificationType))
+            addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
+        if (unitClass == Building) {
+            // A building site leaves no ruin.
+            if (isUnitOnLivingStatus(unit, BuildingSiteStatus))
+                flags |= Complete;
+            else
+                addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, -1);
+        }
+        if (unitClass == Person) {
+            stopInterpolation(id);
+            if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
+                killMercenaries(unit, int(flags));
+        }
+        if (unitClass == Animal) {
+            stopInterpolation(id);
+            rememberDeadAnimal(unit, *entry);
+        }
+        tellListeners(unitClass == Building ? 0x2000 : unitClass == Person ? 0x1000 : 0x8000, id);
+        const uint8_t animationOffset = field(unit, Fields::Units::Orientation);
+        database->deleteRecord(unit, 1);
+        entry->recordHandle = 0;
+        if (unitClass == Building || unitClass == Person)
+            tellListeners(unitClass == Building ? 8 : 2, id);
+        if (flags & Complete) {
+            if (unitClass == Building)
+                stopSlot1(*entry);
+            destroyObject(id);
+        } else if (!leaveRemains(id, *entry, unitClass, animationOffset)) {
+            destroyObject(id);
+        }
         destroying.erase(id);
         return true;
     });

@@ -315,6 +315,20 @@ inline constexpr auto TextId = recordField<uint16_t>("Tribes", "Id", 0);
 namespace UnitProperties {
 inline constexpr auto InfoValue = recordField<uint16_t>("UnitProperties", "InfoValue", 48);
 } // namespace UnitProperties
+// Units remainder: production times and values, animals that come back.
+namespace CanConstruct {
+inline constexpr auto BuildTime = recordField<double>("CanConstruct", "BuildTime", 0);
+inline constexpr auto ProductValue = recordField<uint32_t>("CanConstruct", "ProductValue", 12);
+} // namespace CanConstruct
+namespace AnimalCreate {
+inline constexpr auto RebirthDay = recordField<uint16_t>("AnimalCreate", "RebirthDay", 0);
+inline constexpr auto TypeCode = recordField<uint16_t>("AnimalCreate", "TypeCode", 2);
+inline constexpr auto CellX = recordField<uint8_t>("AnimalCreate", "CellX", 4);
+inline constexpr auto CellY = recordField<uint8_t>("AnimalCreate", "CellY", 5);
+} // namespace AnimalCreate
+namespace GameData {
+inline constexpr auto RebirthSpread = recordField<int32_t>("GameData", "RebirthSpread", 300);
+} // namespace GameData
 } // namespace Fields
 
 // Every field above, for the size checks of the binding and of the tests.
@@ -362,6 +376,10 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitProperties::ToleratedMask.info,
     Fields::Requirements::Amount.info,
     Fields::UnitProperties::InfoValue.info,     Fields::Tribes::TextId.info,
+    Fields::CanConstruct::BuildTime.info,       Fields::CanConstruct::ProductValue.info,
+    Fields::AnimalCreate::RebirthDay.info,      Fields::AnimalCreate::TypeCode.info,
+    Fields::AnimalCreate::CellX.info,           Fields::AnimalCreate::CellY.info,
+    Fields::GameData::RebirthSpread.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -263,8 +263,9 @@ TEST_F(Units, destroying_removes_record_object_and_selection_entry_once)
     EXPECT_TRUE(s.destroyUnit(personId, 0));
     EXPECT_EQ(s.selection, (std::set<ObjectId>{hutId}));
     EXPECT_EQ(count(s.tables.Units), 1u);
-    EXPECT_TRUE(s.mapStore.isDestroyed(personId));
-    EXPECT_FALSE(onMap(personId, {3, 5}));
+    // The body stays on its cell until its time-out.
+    EXPECT_TRUE(s.mapStore.getObject(personId)->flags & ObjectFlags::Destroyed);
+    EXPECT_TRUE(onMap(personId, {3, 5}));
     EXPECT_EQ(counter(p, Players::CharacterCount), 0u);
     EXPECT_TRUE(s.destroyUnit(personId, 0)) << "a second time: accepted, nothing more";
     EXPECT_EQ(count(s.tables.Units), 1u);
@@ -321,7 +322,7 @@ TEST_F(Units, a_destroyed_mercenary_takes_its_family_along)
         ids.push_back(idOf(u));
     EXPECT_TRUE(s.destroyUnit(ids[1], 0));
     for (ObjectId id : ids)
-        EXPECT_TRUE(s.mapStore.isDestroyed(id)) << std::hex << id;
+        EXPECT_TRUE(s.mapStore.getObject(id)->flags & ObjectFlags::Destroyed) << std::hex << id;
     EXPECT_EQ(count(s.tables.Units), 0u);
 
     const std::vector<RecordHandle> kept = family(2);

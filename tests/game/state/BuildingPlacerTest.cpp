@@ -1,5 +1,6 @@
 // The building placer on the packed sample data over a grass map of its own:
 // the preview under the mouse, the placing tests and what a placement creates.
+#include "CellOnScreen.h"
 #include "fixtures/PackedSampleSession.h"
 #include "game/editor/UndoStack.h"
 #include "game/gfx/MapMgr.h"
@@ -62,14 +63,7 @@ struct Placing : PackedSampleSession {
     {
         map().setTerrainAt({x, y}, type << 8 | 20u << 12);
     }
-    Point<int> screenOfCell(int x, int y)
-    {
-        float pixel[2];
-        cellToMapPixel(pixel, float(x), float(y));
-        float sx, sy;
-        view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
-        return {int32_t(std::lround(sx)), int32_t(std::lround(sy))};
-    }
+    Point<int> screenOfCell(int x, int y) { return ::screenOfCell(*view->getPainter(), x, y); }
     IGBuildingPlacer* placer(uint16_t typeId, int32_t options = 0)
     {
         auto* p = new IGBuildingPlacer(view->getPainter(), view, 4, options);

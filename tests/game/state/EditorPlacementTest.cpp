@@ -1,6 +1,7 @@
 // Placing and erasing on the started editor's own map view, with the editor
 // frame's undo stack: knight templates, resources that bring their ground,
 // and the Delete key.
+#include "CellOnScreen.h"
 #include "fixtures/StartedEditor.h"
 
 #include "game/editor/PlacerBase.h"
@@ -59,14 +60,7 @@ struct EditorPlacement : StartedEditorState {
     {
         return terrainClassOf(*view->getPainter()->mapMgr, terrainType(map().getTerrainAt({x, y})));
     }
-    Point<int> screenOfCell(int x, int y)
-    {
-        float pixel[2];
-        cellToMapPixel(pixel, float(x), float(y));
-        float sx, sy;
-        view->getPainter()->toScreen(pixel[0] + 0.5f, pixel[1] + 16.5f, sx, sy);
-        return {int32_t(std::lround(sx)), int32_t(std::lround(sy))};
-    }
+    Point<int> screenOfCell(int x, int y) { return ::screenOfCell(*view->getPainter(), x, y); }
     // Places the type on the cell through the placer and the left button.
     bool place(uint16_t typeId, Point<int> cell, int32_t brush = 0)
     {
