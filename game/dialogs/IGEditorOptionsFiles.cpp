@@ -47,11 +47,8 @@ struct Opened {
     ArchiveSystem* system = nullptr;
     Archive* archive = nullptr;
     ArchiveIterator* iterator = nullptr;
-    ArchiveEntry* entry = nullptr;
     ~Opened()
     {
-        if (entry)
-            entry->release();
         if (iterator)
             iterator->release();
         if (archive)
@@ -59,13 +56,39 @@ struct Opened {
         if (system)
             system->release();
     }
-    void closeEntry()
-    {
-        if (entry)
-            entry->release();
-        entry = nullptr;
-    }
 };
+
+} // namespace
+
+namespace {
+
+// The save's entries from an archive already open for reading.
+void readSaveEntriesFrom(Archive* archive, const std::string& entryName, MapHeader* header,
+                         IGOwnerImageResource* image)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(GameEntryTags::Head, entryName.c_str(), &entry) || !entry)
+        return;
+    if (header) {
+        // A short entry leaves the rest of the header empty, never stale.
+        *header = MapHeader{};
+        EntryReader in(entry);
+        readMapHeader(in, *header);
+    }
+    entry->release();
+    entry = nullptr;
+    if (!image || !archive->openEntry(GameEntryTags::Shot, entryName.c_str(), &entry) || !entry)
+        return;
+    std::vector<uint32_t> pixels(size_t(ThumbnailWidth) * ThumbnailHeight, 0);
+    std::vector<uint8_t> bytes(ThumbnailBytes, 0);
+    uint32_t got = 0;
+    entry->read(ThumbnailBytes, bytes.data(), &got);
+    entry->release();
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t(bytes[i * 4]) | uint32_t(bytes[i * 4 + 1]) << 8 | uint32_t(bytes[i * 4 + 2]) << 16 |
+            uint32_t(bytes[i * 4 + 3]) << 24;
+    convertScreenShot(pixels.data(), image);
+}
 
 } // namespace
 
@@ -77,27 +100,7 @@ void readSaveEntries(const char* archivePath, const std::string& entryName, MapH
         return;
     if (!o.system->openArchive(archivePath, &o.archive) || !o.archive)
         return;
-    if (!o.archive->openEntry(GameEntryTags::Head, entryName.c_str(), &o.entry) || !o.entry)
-        return;
-    if (header) {
-        // A short entry leaves the rest of the header empty, never stale.
-        *header = MapHeader{};
-        EntryReader in(o.entry);
-        readMapHeader(in, *header);
-    }
-    o.closeEntry();
-    if (!image)
-        return;
-    if (!o.archive->openEntry(GameEntryTags::Shot, entryName.c_str(), &o.entry) || !o.entry)
-        return;
-    std::vector<uint32_t> pixels(size_t(ThumbnailWidth) * ThumbnailHeight, 0);
-    std::vector<uint8_t> bytes(ThumbnailBytes, 0);
-    uint32_t got = 0;
-    o.entry->read(ThumbnailBytes, bytes.data(), &got);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(bytes[i * 4]) | uint32_t(bytes[i * 4 + 1]) << 8 | uint32_t(bytes[i * 4 + 2]) << 16 |
-            uint32_t(bytes[i * 4 + 3]) << 24;
-    convertScreenShot(pixels.data(), image);
+    readSaveEntriesFrom(o.archive, entryName, header, image);
 }
 
 void IGEditorOptions::readSaveGameInfo()
@@ -121,7 +124,8 @@ void IGEditorOptions::readSaveGameInfo()
         if (!o.iterator->getName(record.entryName))
             return;
         record.entryName[sizeof record.entryName - 1] = 0;
-        readSaveEntries(archivePath.c_str(), record.entryName, &record.header, nullptr);
+        // Read through the open archive: opening a large one again costs as much as the walk.
+        readSaveEntriesFrom(o.archive, record.entryName, &record.header, nullptr);
         record.versionMismatch = record.header.version != MapHeader::CurrentVersion;
         saveRecords.push_back(record);
         return;
