@@ -7,6 +7,8 @@
 #include "game/editor/AltitudeSettings.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
+#include "game/gfx/MapMgr.h"
+#include "game/map/MapStore.h"
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
@@ -176,6 +178,23 @@ TEST_F(MapGenerator, generate_keeps_the_players_sizes_the_map_and_centres_the_vi
     ASSERT_NE(view, nullptr);
     EXPECT_FLOAT_EQ(view->scrollPosition[0], 16384.0f);
     EXPECT_FLOAT_EQ(view->scrollPosition[1], 4992.0f);
+    delete d;
+}
+
+TEST_F(MapGenerator, without_a_selected_size_generate_keeps_the_current_one)
+{
+    session->mapStore.setSize(64, 64);
+    EIGMap* d = open();
+    sizes(d)->setSelection(-1);
+    ASSERT_EQ(sizes(d)->getSelection(), -1);
+    move(d, EIGMap::LandSeaId, 100);
+    d->onNotify(d->dialogRoot->childFromID(EIGMap::GenerateId), 2);
+    EXPECT_EQ(session->mapStore.getWidth(), 64u);
+    EXPECT_EQ(d->chosenSize, 64);
+    // "landsea" at 100 makes the whole map water.
+    for (int y = 0; y < 64; y += 7)
+        for (int x = 0; x < 64; x += 7)
+            ASSERT_EQ(session->mapMgr->terrainTypes[terrainType(session->mapStore.getTerrainAt({x, y}))].classValue, 0u);
     delete d;
 }
 
