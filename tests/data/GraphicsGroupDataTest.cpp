@@ -27,6 +27,9 @@ struct TypeRecord {
 // Walls and gates stand on one cell like persons; the other buildings need room.
 uint32_t footprintOfKind(const TypeRecord& t)
 {
+    // The large rocks are the one resource that covers 2 x 2 cells.
+    if (t.type.rfind("Rock_large_", 0) == 0)
+        return 2;
     if (t.unitClass != 2 || t.type.rfind("Rampart", 0) == 0 || t.type.rfind("Gate", 0) == 0)
         return 1;
     return 0; // 2 or 3
@@ -96,8 +99,8 @@ TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_f
         const GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(id));
         const uint32_t kind = footprintOfKind(t);
         EXPECT_TRUE(group->hasFootprint());
-        if (kind == 1) {
-            EXPECT_EQ(group->footprintWidth(), 1u);
+        if (kind == 1 || kind == 2) {
+            EXPECT_EQ(group->footprintWidth(), kind);
         } else {
             EXPECT_THAT(group->footprintWidth(), ::testing::AnyOf(2u, 3u));
             EXPECT_EQ(group->extraPointCount, 1u) << "a flag position";
