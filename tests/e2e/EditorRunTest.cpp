@@ -200,7 +200,7 @@ TEST(EditorRun, a_named_pipe_named_like_a_resource_is_refused_not_waited_on)
     std::filesystem::create_directories(editor.path("extra"));
     ASSERT_EQ(std::system(("mkfifo '" + editor.path("extra/00000a0e") + "'").c_str()), 0);
     editor.writeRegistry("", (editor.mainDataPaths() + "zz=text:" + editor.path("extra") + "\n").c_str());
-    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 ", "", 20), 0) << editor.errorOutput();
+    ASSERT_EQ(editor.run("ZK3_HEADLESS=1 "), 0) << editor.errorOutput();
     std::string output = editor.errorOutput();
     EXPECT_TRUE(contains(output, "Adding " + editor.path("extra") + " as folder archive.")) << output;
     EXPECT_TRUE(contains(output, "Creating device")) << output;

@@ -5,6 +5,7 @@
 // objects (type, owner, cell), terrain changed only on the road and raised
 // cells. A PNG of every step stays in the build folder under editor-screens/.
 #include "EditorProcess.h"
+#include "OwnDisplay.h"
 #include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditor.h"
 #include "game/session/GameEntries.h"
@@ -32,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
-
 constexpr uint32_t Grass = 3;
 constexpr uint16_t Oak = 36, Hut = 85;
 constexpr int Centre = 48;  // the player's start cell; the window opens on it
@@ -49,21 +48,15 @@ using Screen = std::vector<uint32_t>;  // 1024 x 768 pixels as 0xRRGGBB
 struct EditorWindow : StartedEditor {
     void SetUp() override
     {
-        if (!have("Xvfb") || !have("xdotool") || !have("import"))
+        if (!haveWindowTools())
             GTEST_SKIP() << "needs Xvfb, xdotool and import";
         StartedEditor::SetUp();
         runStartLines();
         ASSERT_NE(editor(), nullptr);
         screens = std::string(ZK3_BINARY_DIR) + "/editor-screens";
         fs::create_directories(screens);
-        std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + run.path("display") +
-                            "' >/dev/null 2>&1 & echo $! >'" + run.path("xvfb.pid") + "'";
-        ASSERT_EQ(std::system(start.c_str()), 0);
-        for (int i = 0; i < 100 && EditorRun::read(run.path("display")).find('\n') == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string number = EditorRun::read(run.path("display"));
-        ASSERT_FALSE(number.empty());
-        display = ":" + number.substr(0, number.find('\n'));
+        display = startOwnDisplay(run);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
     {
@@ -76,8 +69,7 @@ struct EditorWindow : StartedEditor {
 
     int sh(const std::string& command) const
     {
-        int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runOnDisplay(display, command);
     }
 
     GameSession& session() const { return *editor()->getSession(); }

@@ -4,6 +4,7 @@
 // save an invalid document, then opens the file chooser on the maps folder,
 // where the user types a name and clicks "ok".
 #include "EditorProcess.h"
+#include "OwnDisplay.h"
 
 #include "fixtures/KindArchiveFile.h"
 
@@ -18,24 +19,16 @@
 
 namespace {
 
-bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
-
 class ChooserWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!have("Xvfb") || !have("xdotool") || !have("import"))
+        if (!haveWindowTools())
             GTEST_SKIP() << "needs Xvfb, xdotool and import";
         screens = std::string(ZK3_BINARY_DIR) + "/chooser-screens";
         std::filesystem::create_directories(screens);
-        const std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + run.path("display") +
-                                  "' >/dev/null 2>&1 & echo $! >'" + run.path("xvfb.pid") + "'";
-        ASSERT_EQ(std::system(start.c_str()), 0);
-        for (int i = 0; i < 100 && EditorRun::read(run.path("display")).find('\n') == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string number = EditorRun::read(run.path("display"));
-        ASSERT_FALSE(number.empty());
-        display = ":" + number.substr(0, number.find('\n'));
+        display = startOwnDisplay(run);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
     {
@@ -46,8 +39,7 @@ protected:
     }
     int sh(const std::string& command)
     {
-        const int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runOnDisplay(display, command);
     }
     void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
     void shoot(const std::string& step)

@@ -134,6 +134,9 @@ TEST_F(Scattering, the_count_is_what_was_created_and_a_seed_gives_the_same_place
             grassNames.insert(resourceGroups[g].names[i]);
     for (const Placed& p : first)
         EXPECT_TRUE(grassNames.count(p.name)) << p.name;
+    // Destroying the animals of the first run draws their rebirth days: the
+    // rerun starts from a cleared map as the first did.
+    scatter(0);
     session->unitSeed = 500;
     crtSrand(99);
     scatter(2000);
