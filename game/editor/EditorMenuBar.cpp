@@ -6,6 +6,7 @@
 #include "functional/framework/Version.h"
 #include "functional/fs/StringTable.h"
 #include "game/console/CommandMap.h"
+#include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/EIGDiplomatie.h"
 #include "game/dialogs/EIGLockDialog.h"
@@ -61,7 +62,7 @@ constexpr Entry Entries[] = {
 };
 
 // Entries whose dialogs are not part of the editor yet: choosing one names it in the log.
-constexpr int32_t LaterEntries[] = {402, 403};
+constexpr int32_t LaterEntries[] = {403};
 
 } // namespace
 
@@ -273,6 +274,9 @@ void EditorMenuBar::runCommand(int32_t id)
         break;
     case 505:
         toggleBar(frame ? frame->toolBar : nullptr, 505);
+        break;
+    case 402:
+        openGoalEditDialog();
         break;
     case 702:
         showEditorMessageBox();
