@@ -1,5 +1,5 @@
 // The goal edit dialog on the packed sample data: players 4 and 5 of two
-// parties and 6 of a tribe the data lacks (so of no party), picks made as the combo boxes' lists make them,
+// parties and 6 of the first party's second tribe, picks made as the combo boxes' lists make them,
 // buttons clicked through the dialog's notifications, each checked in the
 // edited mission record.
 #include "fixtures/StartedEditor.h"
@@ -324,11 +324,12 @@ TEST_F(GoalEdit, second_list_of_people_kinds_holds_the_first_players_party_only)
             if (cls == 1 || cls == 2)
                 expected.push_back(readText(data, Fields::UnitProperties::Name));
         }
-        EXPECT_EQ(expected.empty(), c.id == 6);
+        EXPECT_FALSE(expected.empty());
         EXPECT_EQ(values(dialog->secondArgChoices), expected);
         seen.push_back(expected);
     }
     EXPECT_NE(seen[0], seen[1]) << "two parties, two lists";
+    EXPECT_EQ(seen[0], seen[2]) << "two tribes of one party, one list";
 }
 
 TEST_F(GoalEdit, builder_turns_the_controls_into_a_goal)
