@@ -68,4 +68,24 @@ TEST(DialogData, descriptions_are_packed_with_crlf_under_their_bare_names)
     EXPECT_TRUE(std::filesystem::exists(stageDir() / "none" / "albertus_M_10.fif"));
 }
 
+TEST(DialogData, the_goal_edit_dialog_has_its_three_buttons_each_captioned)
+{
+    const std::string text = readFile(stageDir() / "none" / "cmpgoaledit800.dlg");
+    ASSERT_FALSE(text.empty());
+    const std::string strings = readFile(std::filesystem::path(ZK3_SOURCE_DIR) / "data" / "strings" / "strings.txt");
+    for (const char* id : {"exit", "addagoal", "remove"}) {
+        SCOPED_TRACE(id);
+        const size_t at = text.find(std::string("Control-ID: ") + id + "\r\n");
+        ASSERT_NE(at, std::string::npos);
+        const size_t start = text.rfind("Control-Type: ", at);
+        const size_t end = text.find("\r\n\r\n", at);
+        const std::string record = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        EXPECT_EQ(record.rfind("Control-Type: Button\r\n", 0), 0u) << record;
+        const size_t caption = record.find("Caption: ");
+        ASSERT_NE(caption, std::string::npos) << record;
+        const std::string captionId = record.substr(caption + 9, record.find("\r\n", caption) - caption - 9);
+        EXPECT_NE(strings.find("\n" + captionId + " "), std::string::npos) << captionId;
+    }
+}
+
 } // namespace
