@@ -63,12 +63,7 @@ struct BriefingDialog : StartedEditor {
     // A left click at the middle of a view, through the main loop's queue.
     static void click(IGViewBase* view)
     {
-        ASSERT_NE(view, nullptr);
-        Rect r;
-        view->getAbsolutePosition(r);
-        theGame->postEvent(0, 3, int32_t(uint32_t(r.y + r.height / 2) << 16 | uint32_t(r.x + r.width / 2)));
-        theGame->postEvent(0, 1, platform::keys::MouseLeft);
-        theGame->postEvent(0, 2, platform::keys::MouseLeft);
+        ModalScript::click(view);
         theGame->processEvents();
     }
     static void typeInto(IGEdit* edit, const std::string& text)

@@ -1,6 +1,7 @@
 // The goal combination dialog over the started editor: its rows, the
 // combined text, the checklist and refresh, and its buttons, clicked
 // through the main loop, checked on the editor's mission record.
+#include "ModalScript.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/framework/Game.h"
 #include "functional/fs/StringTable.h"
@@ -73,12 +74,7 @@ struct GoalCombine : StartedEditor {
     }
     static void click(IGViewBase* view)
     {
-        ASSERT_NE(view, nullptr);
-        Rect r;
-        view->getAbsolutePosition(r);
-        theGame->postEvent(0, 3, int32_t(uint32_t(r.y + r.height / 2) << 16 | uint32_t(r.x + r.width / 2)));
-        theGame->postEvent(0, 1, platform::keys::MouseLeft);
-        theGame->postEvent(0, 2, platform::keys::MouseLeft);
+        ModalScript::click(view);
         theGame->processEvents();
     }
     static std::vector<std::string> rowTexts(const GoalRowView* view)
