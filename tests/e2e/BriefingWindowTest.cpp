@@ -5,6 +5,7 @@
 // on the saved file shows them. A PNG of every step stays in the build folder
 // under editor-screens/.
 #include "EditorProcess.h"
+#include "OwnDisplay.h"
 #include "fixtures/ArchiveFiles.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
-
 constexpr uint32_t UserTextsTag = makeArchiveTag('u', 't', 'x', 't');
 
 struct BriefingWindow : ::testing::Test {
     void SetUp() override
     {
-        if (!have("Xvfb") || !have("xdotool") || !have("import"))
+        if (!haveWindowTools())
             GTEST_SKIP() << "needs Xvfb, xdotool and import";
         screens = std::string(ZK3_BINARY_DIR) + "/editor-screens";
         fs::create_directories(screens);
         run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
         mission = run.path("missions") + "/sample.ca";
         fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", mission);
-        const std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + run.path("display") +
-                                  "' >/dev/null 2>&1 & echo $! >'" + run.path("xvfb.pid") + "'";
-        ASSERT_EQ(std::system(start.c_str()), 0);
-        for (int i = 0; i < 100 && EditorRun::read(run.path("display")).find('\n') == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string number = EditorRun::read(run.path("display"));
-        ASSERT_FALSE(number.empty());
-        display = ":" + number.substr(0, number.find('\n'));
+        display = startOwnDisplay(run);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
     {
@@ -50,8 +43,7 @@ struct BriefingWindow : ::testing::Test {
     }
     int sh(const std::string& command) const
     {
-        const int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runOnDisplay(display, command);
     }
     void startEditor()
     {
