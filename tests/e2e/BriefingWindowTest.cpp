@@ -108,16 +108,24 @@ TEST_F(BriefingWindow, typed_briefing_and_name_are_saved_and_shown_again)
     // Started again on the saved mission, the dialog shows what was saved.
     startEditor();
     openBriefing();
-    step("reopened", "xdotool mousemove 140 640");
     // Its long and short text lines (left of where the drawn cursor may stay) and
-    // the name look as they did before "exit".
+    // the name look as they did before "exit". A loaded machine may draw the
+    // dialog late: shots are taken until they match, for at most half a minute.
     const std::string before = screens + "/briefing-" + std::to_string(named) + "-named.png";
-    const std::string after = screens + "/briefing-" + std::to_string(shot) + "-reopened.png";
-    for (const char* area : {"340x16+42+80", "900x16+42+520", "300x16+255+633"})
-        EXPECT_EQ(sh(std::string("test \"$(compare -metric AE -extract ") + area + " '" + before + "' '" + after +
-                     "' null: 2>&1)\" = 0"),
-                  0)
-            << area;
+    const char* const areas[] = {"340x16+42+80", "900x16+42+520", "300x16+255+633"};
+    std::string after;
+    auto differs = [&](const char* area) {
+        return sh(std::string("test \"$(compare -metric AE -extract ") + area + " '" + before + "' '" + after +
+                  "' null: 2>&1)\" = 0");
+    };
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        step("reopened", "xdotool mousemove 140 640");
+        after = screens + "/briefing-" + std::to_string(shot) + "-reopened.png";
+        if (differs(areas[0]) == 0 && differs(areas[1]) == 0 && differs(areas[2]) == 0)
+            break;
+    }
+    for (const char* area : areas)
+        EXPECT_EQ(differs(area), 0) << area;
 }
 
 } // namespace
