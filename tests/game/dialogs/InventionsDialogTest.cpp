@@ -3,6 +3,7 @@
 // they imply, the level buttons and what "ok" leaves in the session. The
 // first people's inventions: 150 and 151 need nothing, 152 needs 155,
 // 153 needs 156, and 156 needs 155.
+#include "OwnedInventions.h"
 #include "fixtures/StartedEditor.h"
 #include "game/dialogs/EIGOptions.h"
 #include "game/editor/EditorEnvironment.h"
@@ -66,20 +67,7 @@ struct InventionsDialog : StartedEditorState {
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The invention units the player owns, by type id, sorted.
-    std::vector<uint32_t> owned(RecordHandle player) const
-    {
-        std::vector<uint32_t> out;
-        DataBase& db = *session->database;
-        for (RecordHandle u = db.firstChild(player, session->relations.Player2Unit); u;
-             u = db.nextChild(u, session->relations.Player2Unit)) {
-            const void* props = session->getRecordData(db.getParent(u, session->relations.Property2Unit));
-            if (readField(props, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Invention)
-                out.push_back(readField(props, Fields::UnitProperties::TypeId));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<uint32_t> owned(RecordHandle player) const { return ownedInventions(*session, player); }
     RecordHandle properties(uint32_t typeId) const { return session->getPropsIDFromType(typeId, 1, 0); }
 
     RecordHandle p4 = 0, p5 = 0;

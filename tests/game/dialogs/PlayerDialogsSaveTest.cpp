@@ -1,6 +1,7 @@
 // The four player dialogs used one after the other on a mission, as a user
 // would, then the document saved and loaded back: the new player, the locks,
 // the peace and the inventions are all in the file.
+#include "OwnedInventions.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/StringTable.h"
@@ -67,19 +68,7 @@ struct PlayerDialogsSave : StartedEditorState {
             }
         ADD_FAILURE() << "no row " << text;
     }
-    std::vector<uint32_t> inventions(RecordHandle player) const
-    {
-        std::vector<uint32_t> out;
-        DataBase& db = *session->database;
-        for (RecordHandle u = db.firstChild(player, session->relations.Player2Unit); u;
-             u = db.nextChild(u, session->relations.Player2Unit)) {
-            const void* props = session->getRecordData(db.getParent(u, session->relations.Property2Unit));
-            if (readField(props, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Invention)
-                out.push_back(readField(props, Fields::UnitProperties::TypeId));
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<uint32_t> inventions(RecordHandle player) const { return ownedInventions(*session, player); }
 
     RecordHandle p4 = 0, p5 = 0;
     TempFolder folder;
