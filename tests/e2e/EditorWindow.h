@@ -1,0 +1,130 @@
+// The real editor in a window on a display of its own (Xvfb, 1024 x 768),
+// driven with xdotool and photographed with import: the base of the window
+// runs. Each run keeps a numbered PNG per step in a folder of the build tree.
+#pragma once
+
+#include "EditorProcess.h"
+#include "OwnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+class EditorWindowRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!haveWindowTools())
+            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        // No frame-rate wait: the display has no refresh of its own.
+        run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
+        display = startOwnDisplay(run);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    }
+    void TearDown() override
+    {
+        stopEditor();
+        sh("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+    }
+
+    // PNGs of the run go to <build>/<folder>.
+    void useScreens(const std::string& folder)
+    {
+        screens = std::string(ZK3_BINARY_DIR) + "/" + folder;
+        std::filesystem::create_directories(screens);
+    }
+    // A copy of the packed sample mission in the run's missions folder.
+    std::string copySampleMission()
+    {
+        mission = run.path("missions") + "/sample.ca";
+        std::filesystem::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", mission,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return mission;
+    }
+
+    int sh(const std::string& command) const { return runOnDisplay(display, command); }
+
+    // Starts the editor with `arguments` (quoted by the caller; the mission
+    // copy when empty and there is one) and waits until the menu bar is drawn.
+    void startEditor(std::string arguments = "")
+    {
+        if (arguments.empty() && !mission.empty())
+            arguments = "'" + mission + "'";
+        sh("cd '" + run.path("work") + "' && ZK3_REGISTRY='" + run.registry() + "' XDG_RUNTIME_DIR='" +
+           run.runtimeFolder() + "' XDG_STATE_HOME='" + run.path("state") + "' ASAN_OPTIONS=detect_leaks=0 '" +
+           ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
+           run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
+        // The menu bar's title slots are grey, not the black of an empty screen.
+        for (int i = 0; i < 240; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") == 0)
+                return;
+        }
+        FAIL() << "the editor did not come up\n" << log().substr(0, 2000);
+    }
+    void stopEditor()
+    {
+        sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; true");
+    }
+
+    // Any xdotool arguments, then `settleSeconds` for the editor to draw.
+    void xdo(const std::string& arguments, double settleSeconds = 1.0)
+    {
+        EXPECT_EQ(sh("xdotool " + arguments), 0) << arguments;
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(settleSeconds * 1000)));
+    }
+    void click(int x, int y, double settleSeconds = 1.0)
+    {
+        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1", settleSeconds);
+    }
+
+    // A numbered PNG of the screen; its path.
+    std::string shot(const std::string& name)
+    {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d-", ++shots);
+        const std::string file = screens + "/" + number + name + ".png";
+        EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
+        return file;
+    }
+    // True when both pictures have the same pixels in the area ("WxH+X+Y").
+    bool sameArea(const std::string& a, const std::string& b, const std::string& area) const
+    {
+        return sh("test \"$(compare -metric AE -extract " + area + " '" + a + "' '" + b + "' null: 2>&1)\" = 0") == 0;
+    }
+
+    std::string log() const { return EditorRun::read(run.path("stdout")) + run.errorOutput(); }
+    int logCount(const std::string& text) const
+    {
+        const std::string all = log();
+        int count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+    // Waits until the editor's output holds the text `times` times; false after the time.
+    bool waitForLog(const std::string& text, int seconds, int times = 1) const
+    {
+        for (int i = 0; i < seconds * 5; ++i) {
+            if (logCount(text) >= times)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    // shift+F4 on a named document; true once this save is reported.
+    bool quickSave()
+    {
+        const int before = logCount("SAVING MAP SUCCEEDED");
+        xdo("key shift+F4", 0.5);
+        return waitForLog("SAVING MAP SUCCEEDED", 30, before + 1);
+    }
+
+    EditorRun run;
+    std::string display, screens, mission;
+    int shots = 0;
+};
