@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,41 @@ TEST_F(Placing, a_partly_blocked_gate_turns_round_a_fully_blocked_one_is_refused
     EXPECT_FALSE(p->canPlaceGate({20, 20}));
     group->tableWidth = uint32_t(sampleSize.x);
     group->tableHeight = uint32_t(sampleSize.y);
+}
+
+TEST_F(Placing, a_mine_handed_back_the_other_variant_switches_once_per_move)
+{
+    constexpr uint16_t IronMine = 106;
+    const RecordHandle first = session->getPropsIDFromType(IronMine, 1, 0);
+    ASSERT_NE(first, 0u);
+    auto variantOf = [&](RecordHandle r) {
+        return readField(session->getRecordData(r), Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+    };
+    IGBuildingPlacer* p = placer(readField(session->getRecordData(first), Fields::UnitProperties::TypeId));
+    ASSERT_EQ(p->properties, first);
+    // Two sites over the whole map, one of each variant: either variant is handed the other one back,
+    // which would switch for ever if a switch could switch again.
+    auto site = [](uint8_t variant) {
+        std::vector<uint8_t> bytes(17, 0);
+        const int32_t rect[4] = {0, 0, 64, 64};
+        std::memcpy(bytes.data(), rect, sizeof rect);
+        bytes[16] = variant;
+        return bytes;
+    };
+    session->mineSites[IronMine] = {site(1), site(0)};
+
+    RecordHandle before = first;
+    for (int x : {30, 31, 32}) {
+        p->onMove(screenOfCell(x, 30));
+        ASSERT_NE(p->properties, 0u) << x;
+        EXPECT_NE(variantOf(p->properties), variantOf(before)) << x;
+        EXPECT_EQ(marker()->typeId & 0xFFFF, readField(session->getRecordData(p->properties), Fields::UnitProperties::TypeId));
+        // The move went on with the new variant: the preview stands on the new cell, refused there too.
+        EXPECT_EQ((Point<int>{marker()->x, marker()->y}), (Point<int>{x, 30}));
+        EXPECT_TRUE(markerOnMap());
+        EXPECT_EQ(p->blockedCells[0], 0xFFFFFFFFu);
+        before = p->properties;
+    }
 }
 
 TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)

@@ -105,6 +105,27 @@ TEST_F(EditorMapViewInput, tool_keys_and_player_digits_never_reach_the_current_s
     EXPECT_EQ(tool->keys, (std::vector<int32_t>{'Z'}));
 }
 
+TEST_F(EditorMapViewInput, a_digit_scrolls_the_editor_to_its_players_start_and_5_of_four_players_does_nothing)
+{
+    ASSERT_NE(session->newPlayer(5, 200, "River", false, 1, 3, false), 0u);
+    ASSERT_NE(session->newPlayer(6, 201, "Lake", false, 1, 4, false), 0u);
+    ASSERT_NE(session->newPlayer(7, 100, "Hill", false, 1, 5, false), 0u);
+    state->fillPlayerData();
+    ASSERT_EQ(state->playerCount, 4);
+    for (int32_t record = 1; record <= 4; ++record)
+        state->players[record].startPos = StartPosition{float(1000 * record), float(500 * record)};
+    IGMapView* main = state->getMapView();
+    const float elsewhere[2] = {123, 456};
+    main->setScrollPosition(elsewhere);
+
+    EXPECT_TRUE(view->onPress({5, 5}, 0x35));
+    EXPECT_EQ((std::vector<float>{main->scrollPosition[0], main->scrollPosition[1]}),
+              (std::vector<float>{123, 456}));
+    EXPECT_TRUE(view->onPress({5, 5}, 0x34));
+    EXPECT_EQ((std::vector<float>{main->scrollPosition[0], main->scrollPosition[1]}),
+              (std::vector<float>{4000, 2000}));
+}
+
 TEST_F(EditorMapViewInput, shift_and_the_left_button_move_only_the_lowest_selected_object)
 {
     auto* tool = new NotingState(view);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,67 @@ TEST_F(EditorPlacement, delete_on_the_editors_map_view_records_an_undo_that_brin
     undoLastAction();
     EXPECT_EQ(getUndoStackSize(), 0);
     EXPECT_NE(objectOfTypeAt(Oak, {25, 25}), 0u);
+}
+
+TEST_F(EditorPlacement, a_gate_placed_in_a_wall_line_takes_the_place_of_the_pieces_under_it)
+{
+    constexpr uint16_t EastWestGate = 177;
+    session->buildWall({20, 30}, {39, 30}, player, 0);
+    // The player's standing objects on a cell: the pieces of the line, or the gate.
+    auto ownTypes = [&](Point<int> cell) {
+        std::vector<uint32_t> types;
+        for (uint32_t link = map().getCellValue(cell); link < MapStore::ListEnd; link = map().getLink(link).next) {
+            const ObjectId id = map().getLink(link).objectId;
+            const ObjectEntry* o = map().getObject(id);
+            if (o && objectOwner(id) == 4 && !(o->flags & ObjectFlags::Destroyed))
+                types.push_back(o->typeId & 0xFFFF);
+        }
+        return types;
+    };
+    const Point<int> at{28, 30}, beside{27, 30}, further{29, 30};
+    ASSERT_EQ(ownTypes(at).size(), 1u);
+    ASSERT_EQ(ownTypes(beside).size(), 1u);
+    ASSERT_NE(ownTypes(at)[0], EastWestGate);
+    const std::vector<uint32_t> furtherBefore = ownTypes(further);
+
+    createNewBuildingPlacer(EastWestGate, state, 4, 0, 0);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    const Point<int> mouse = screenOfCell(at.x, at.y);
+    theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
+    theGame->processEvent(GameEvent{0, 1, KEY_LEFT_BUTTON});
+    theGame->processEvent(GameEvent{0, 2, KEY_LEFT_BUTTON});
+    EXPECT_EQ(ownTypes(at), (std::vector<uint32_t>{EastWestGate}));
+    EXPECT_TRUE(ownTypes(beside).empty());
+    EXPECT_EQ(ownTypes(further), furtherBefore);
+    ASSERT_EQ(getUndoStackSize(), 1);
+    EXPECT_EQ(undoStack().top().kind, UNDO_PLACED_OBJECT);
+}
+
+TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_object_under_the_mouse_undoably)
+{
+    std::vector<Point<int>> cells = {{20, 20}, {24, 20}, {28, 20}};
+    std::vector<ObjectId> oaks;
+    for (Point<int> cell : cells) {
+        ASSERT_NE(session->newUnit(3, session->getPropsIDFromType(Oak, 0, 0), cell, 1, 0), 0u);
+        oaks.push_back(objectOfTypeAt(Oak, cell));
+        session->addSelection(oaks.back());
+    }
+    const size_t lowest = size_t(std::min_element(oaks.begin(), oaks.end()) - oaks.begin());
+    const Point<int> mouse = screenOfCell(36, 30);
+    theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
+    theGame->processEvent(GameEvent{0, 1, 0x8A});
+    theGame->processEvent(GameEvent{0, 1, KEY_LEFT_BUTTON});
+    theGame->processEvent(GameEvent{0, 2, KEY_LEFT_BUTTON});
+    theGame->processEvent(GameEvent{0, 2, 0x8A});
+    EXPECT_EQ(objectOfTypeAt(Oak, {36, 30}), oaks[lowest]);
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(objectOfTypeAt(Oak, cells[i]), i == lowest ? 0u : oaks[i]) << i;
+    ASSERT_EQ(getUndoStackSize(), 1);
+    EXPECT_EQ(undoStack().top().kind, UNDO_MOVED_OBJECT);
+
+    undoLastAction();
+    EXPECT_EQ(objectOfTypeAt(Oak, cells[lowest]), oaks[lowest]);
+    EXPECT_EQ(objectOfTypeAt(Oak, {36, 30}), 0u);
 }
 
 } // namespace

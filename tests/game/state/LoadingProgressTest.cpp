@@ -7,11 +7,17 @@
 
 #include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
+#include "fixtures/StartedEditor.h"
+#include "game/main/DisplayDevice.h"
+#include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +129,67 @@ TEST(LoadingScreenFrame, the_bar_is_presented_below_the_logo)
     EXPECT_NE(filled, 0);
     EXPECT_NE(filled, frame);
     EXPECT_EQ(empty, 0);  // right of the half-full bar
+}
+
+// The start lines on the packed sample data, drawn through a recording driver:
+// the session's start steps reach the screen as loading frames.
+struct StartPaints : StartedEditor {
+    void TearDown() override
+    {
+        GameSessionHooks hooks = gameSessionHooks();
+        hooks.showLoadingProgress = nullptr;
+        setGameSessionHooks(hooks);
+        theRenderDriver = savedDriver;
+        StartedEditor::TearDown();
+    }
+    struct Frame {
+        float bar = -1;  // the filled bar's width; -1 when the frame has none
+        int pictures = 0;
+    };
+    // What each presented frame drew.
+    std::vector<Frame> frames() const
+    {
+        std::vector<Frame> out(1);
+        size_t primitive = 0;
+        for (const std::string& call : driver.calls) {
+            if (call == "drawPrimitive") {
+                const RecordingDriver::Primitive& p = driver.primitives[primitive++];
+                if (p.format == VERTEX_FORMAT_TEXTURED)
+                    ++out.back().pictures;
+                else if (p.vertices[0].colour == argb4444ToArgb8888(0xfa70) && p.vertices[2].y - p.vertices[0].y == 16)
+                    out.back().bar = p.vertices[1].x - p.vertices[0].x;
+            } else if (call == "performSwap") {
+                out.emplace_back();
+            }
+        }
+        out.pop_back();  // drawn but not presented
+        return out;
+    }
+
+    RecordingDriver driver;
+    Renderdriver* savedDriver = theRenderDriver;
+};
+
+TEST_F(StartPaints, the_start_lines_present_the_bar_growing_from_empty_to_full_below_the_logo)
+{
+    theRenderDriver = &driver;
+    installLoadingProgress();
+    runStartLines();
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_NE(currentGameSession()->database, nullptr) << startLog;
+
+    std::vector<Frame> shown = frames();
+    // While the drawing context is made it shows the logo alone; every later frame has the bar.
+    const auto first = std::find_if(shown.begin(), shown.end(), [](const Frame& f) { return f.bar >= 0; });
+    ASSERT_NE(first, shown.end());
+    shown.erase(shown.begin(), first);
+    ASSERT_GE(shown.size(), 20u) << "a frame for each hundredth the start moves on";
+    EXPECT_EQ(shown.front().bar, 0.0f);
+    EXPECT_EQ(shown.back().bar, 296.0f);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i].bar, i ? shown[i - 1].bar : 0.0f) << i;
+        EXPECT_GT(shown[i].pictures, 0) << i << ": the logo";
+    }
 }
 
 } // namespace
