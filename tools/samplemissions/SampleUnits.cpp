@@ -113,10 +113,18 @@ bool placeUnitDialogUnits(GameSession& session, RecordHandle player)
     const Point<int> veinAt = placeNear(session, {home.x + 4, home.y + 11}, {1, 1}, 0);
     if (!veinProperties || veinAt.x < 0)
         return false;
-    const RecordHandle vein = session.newUnit(ResourcePlayer, veinProperties, veinAt, 1, 0);
+    if (!session.newUnit(ResourcePlayer, veinProperties, veinAt, 1, 0))
+        return false;
+    // A cavern is a map object only: no unit record names its id.
+    const MapStore& map = session.mapStore;
+    ObjectId vein = 0;
+    for (uint32_t link = map.getCellValue(veinAt); !(link & MapStore::ListEnd); link = map.getLink(link).next)
+        if (const ObjectEntry* entry = map.getObject(map.getLink(link).objectId);
+            entry && ((entry->typeId >> 16) & 0xF) == Fields::UnitClasses::MineCavern)
+            vein = map.getLink(link).objectId;
     if (!vein)
         return false;
-    session.setMineCavernResAmount(session.getUnitsObjectId(vein), VeinAmount);
+    session.setMineCavernResAmount(vein, VeinAmount);
     logPrintf("samplemissions: the unit dialog's units placed\n");
     return true;
 }
