@@ -18,9 +18,9 @@ constexpr uint16_t Wood = 11, IronVein = 190;
 constexpr int StoredWood = 10, VeinAmount = 50;
 constexpr int Reach = 12;
 
-// Every cell of the footprint and a ring of one around it: land, unblocked
-// for the unit and holding no object, so nothing shares a cell and a click
-// on one unit never lands on another.
+// The footprint open to the unit's forbidden mask, and it and a ring of one
+// around it on the map and holding no object, so nothing shares a cell and a
+// click on one unit never lands on another.
 bool roomFor(const GameSession& session, Point<int> at, Point<int> size, uint32_t mask)
 {
     const MapStore& map = session.mapStore;
