@@ -1,9 +1,18 @@
 // The unit dialog's sample data: its three descriptions with every control of
-// their mode, its texts, and the number its third label shows.
+// their mode, its texts, the number its third label shows, and the units of
+// each mode in the sample mission.
 #include "DataFiles.h"
+#include "fixtures/StartedEditorSession.h"
+#include "fixtures/TempFolder.h"
+#include "game/map/MapHeader.h"
+#include "game/map/MapStore.h"
+#include "game/session/RecordFields.h"
+#include "game/state/MapFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +66,76 @@ TEST(UnitDialogData, texts_and_the_info_value_are_in_the_sample_data)
     const size_t settler = props.find("Type: Settler1\n");
     ASSERT_NE(settler, std::string::npos);
     EXPECT_EQ(props.find("InfoValue: 12\n", settler), props.find("InfoValue:", settler));
+}
+
+struct SampleMissionUnits : StartedEditorSession {
+    uint32_t typeOf(RecordHandle unit) const
+    {
+        const RecordHandle properties = session->database->getParent(unit, session->relations.Property2Unit);
+        return properties ? readField(session->getRecordData(properties), Fields::UnitProperties::TypeId) : 0;
+    }
+    bool standsOnMap(RecordHandle unit) const
+    {
+        const ObjectEntry* object = session->mapStore.getObject(session->getUnitsObjectId(unit));
+        return object && (object->flags & ObjectFlags::OnMap) &&
+               !session->database->getParent(unit, session->relations.Master2Unit);
+    }
+    std::vector<RecordHandle> membersOf(RecordHandle family) const
+    {
+        std::vector<RecordHandle> out;
+        for (RecordHandle m = session->database->firstChild(family, session->relations.family2unit); m;
+             m = session->database->nextChild(m, session->relations.family2unit))
+            out.push_back(m);
+        return out;
+    }
+    TempFolder folder;
+};
+
+TEST_F(SampleMissionUnits, the_sample_mission_has_a_unit_for_each_mode_of_the_dialog)
+{
+    const std::filesystem::path copy = folder.path() / "sample.ca";
+    std::filesystem::copy_file(std::filesystem::path(ZK3_BINARY_DIR) / "data" / "sample.ca", copy);
+    MapHeader header;
+    header.version = MapHeader::CurrentVersion;
+    testing::internal::CaptureStderr();
+    const bool loaded = loadZK3Map(copy.string().c_str(), "sav0", header, "sample.ca");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << log;
+    session = currentGameSession();
+    DataBase& db = *session->database;
+    const SessionRelations& rel = session->relations;
+
+    bool single = false, married = false, freeFlat = false, worker = false, store = false;
+    for (RecordHandle unit = db.firstChild(session->getPlayer(4), rel.Player2Unit); unit;
+         unit = db.nextChild(unit, rel.Player2Unit)) {
+        const RecordHandle type = session->findUnitType(typeOf(unit));
+        const RecordHandle family = db.getParent(unit, rel.family2unit);
+        const std::vector<RecordHandle> members = family ? membersOf(family) : std::vector<RecordHandle>{};
+        if (standsOnMap(unit) && session->isTypeOfType(type, 1027) && members.size() == 1)
+            single = true;
+        auto holds = [&](auto is) { return std::any_of(members.begin(), members.end(), is); };
+        if (standsOnMap(unit) && members.size() >= 3 && members.front() == unit &&
+            holds([&](RecordHandle m) { return typeOf(m) == 73; }) &&
+            holds([&](RecordHandle m) { return session->isTypeOfType(session->findUnitType(typeOf(m)), 1021); }))
+            married = true;
+        if (session->isTypeOfType(type, 1001) && session->getFreeFlats(unit) > 0)
+            freeFlat = true;
+        const RecordHandle employer = db.getParent(unit, rel.Employer2Unit);
+        if (employer && employer != unit && standsOnMap(employer) && typeOf(employer) == 95)
+            worker = true;
+        if (typeOf(unit) == 94 && session->getResourceAmount(unit, session->findUnitTypeRecord(11)) > 0)
+            store = true;
+    }
+    EXPECT_TRUE(single) << "a single settler of a 1027 type on the map";
+    EXPECT_TRUE(married) << "a married settler with a child";
+    EXPECT_TRUE(freeFlat) << "a dwelling with a free flat";
+    EXPECT_TRUE(worker) << "a woodcutter at his hut";
+    EXPECT_TRUE(store) << "a storehouse holding wood";
+    bool cavern = false;
+    for (const auto& [id, amount] : session->mineCavernAmounts)
+        if (const ObjectEntry* object = session->mapStore.getObject(id))
+            cavern = cavern || (amount > 0 && ((object->typeId >> 16) & 0xF) == Fields::UnitClasses::MineCavern);
+    EXPECT_TRUE(cavern) << "a mine cavern with an amount";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "game/session/RecordFields.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/TerrainClasses.h"
+#include "tools/samplemissions/SampleUnits.h"
 
 #include <algorithm>
 #include <array>
@@ -178,6 +179,8 @@ RecordHandle buildSampleMission(EditInGameState& editor, GameSession& session)
     session.validateMap(north);
     session.validateMap(river);
     separateBuildings(editor, session);
+    if (!placeUnitDialogUnits(session, north))
+        return 0;
 
     PlayerData& scripted = editor.players[size_t(northRecord)];
     scripted.setScriptFileName("euhu_01.cs");

@@ -8,6 +8,7 @@
 namespace {
 
 struct UnitDialogGoods : UnitDialogRig {
+    static constexpr uint16_t Stone = 12, Clay = 24, Coal = 32;
     std::vector<std::string> items(int32_t listId) const
     {
         std::vector<std::string> out;
@@ -61,6 +62,25 @@ TEST_F(UnitDialogGoods, a_good_of_both_store_categories_is_listed_twice)
     ASSERT_NE(open(store), nullptr);
     EXPECT_EQ(items(204), (std::vector<std::string>{"Clay", "Coal", "Iron", "Stone", "Tools", "Wood", "Wood"}));
     EXPECT_EQ(items(203), (std::vector<std::string>{"  4 Wood", "  4 Wood"}));
+}
+
+TEST_F(UnitDialogGoods, names_sort_by_unsigned_bytes_and_of_equal_names_the_later_comes_first)
+{
+    // Coal named like clay, read after it; stone named with a byte above 0x7F.
+    auto rename = [&](uint16_t type, const char* name) {
+        void* data = db().getRecordData(good(type));
+        writeField(data, Fields::UnitProperties::NameTextId, uint16_t(0));
+        writeText(data, Fields::UnitProperties::Name, name);
+    };
+    rename(Coal, "Clay");
+    rename(Stone, "\xC3\x89tain");
+    const RecordHandle store = make(Storehouse, {30, 30});
+    ASSERT_NE(open(store), nullptr);
+    EXPECT_EQ(items(204), (std::vector<std::string>{"Clay", "Clay", "Iron", "Tools", "Wood", "\xC3\x89tain"}));
+    pickRow(204, 0);
+    click(205);
+    EXPECT_EQ(session->getResourceAmount(store, good(Coal)), 10) << "the first row is the later one";
+    EXPECT_EQ(session->getResourceAmount(store, good(Clay)), 0);
 }
 
 TEST_F(UnitDialogGoods, the_buttons_move_amounts_within_the_store_capacity)
