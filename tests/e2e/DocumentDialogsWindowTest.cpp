@@ -136,7 +136,8 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
 
     // The tool bar's player list (its arrow right of the edit line at (60, 40)):
     // the second row is Brenna, the sample's computer player.
-    click(199, 50, 0.8);
+    click(199, 50, 0.3);
+    shotWhen("player-list", [&](const std::string& png) { return hasColour(png, 120, 130, "#000000"); });
     click(80, 76);
     shot("second-player");
 
@@ -154,7 +155,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     const std::string scriptSave = keepCopy("script-saved.ca");
 
     // F9: map information (247, 160) with the picture at (257, 320, 512, 256).
-    xdo("key F9", 1.0);
+    xdo("key F9", 0.3);
     const std::string info = shotWithTitleAt("map-information", 500, 175);
     EXPECT_TRUE(hasColour(info, 262, 325, "#314094")) << "the picture's water corner";
     // The picture's middle is the map's middle: the map view shows land around it.
@@ -186,7 +187,8 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     // at (412, 354), the third row "grass", then Create and OK in the question.
     menu(0, 0);
     shotWithTitleAt("new-map", 500, 250);
-    click(595, 369);
+    click(595, 369, 0.3);
+    shotWhen("terrain-list", [&](const std::string& png) { return hasColour(png, 500, 415, "#000000"); });
     click(430, 407);
     shot("grass-chosen");
     click(601, 508, 1.5);
@@ -202,7 +204,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     for (const auto& [x, y] : MapViewPoints)
         EXPECT_TRUE(grass(grassMap, x, y)) << x << "," << y;
     // The new map has no units: its map information differs from the first one there.
-    xdo("key F9", 1.0);
+    xdo("key F9", 0.3);
     const std::string emptied = shotWithTitleAt("map-information-new-map", 500, 175);
     EXPECT_TRUE(sameArea(info, emptied, "200x70+266+200")) << "size, players and kind stay";
     EXPECT_FALSE(sameArea(info, emptied, "200x45+526+200")) << "no units, no buildings";
