@@ -128,6 +128,8 @@ protected:
 
 TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does_its_work)
 {
+    // Only this run's PNGs stay.
+    std::filesystem::remove_all(std::string(ZK3_BINARY_DIR) + "/document-dialogs-screens");
     useScreens("document-dialogs-screens");
     copySampleMission();
     startEditor();
