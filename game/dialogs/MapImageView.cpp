@@ -4,12 +4,15 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/console/CommandMap.h"
+#include "game/map/MapStore.h"
 #include "game/mapview/IGMapView.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/Minimap.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +28,9 @@ IGMapView* mapViewOf(GameState* state)
     return editor ? editor->getMapView() : nullptr;
 }
 
-Point<int> toPreview(float x, float y)
-{
-    return Point<int>{int32_t(x / MAP_PREVIEW_SCALE), int32_t(y / MAP_PREVIEW_SCALE)};
-}
+// The map view puts cell (x, y) at 64 * (y - x + 256), 32 * (x + y): a map
+// narrower than 256 cells starts right of that space's left edge.
+constexpr double LargestMap = MapStore::MapSize;
 
 } // namespace
 
@@ -37,10 +39,26 @@ MapImageView::MapImageView(int32_t id, IGViewBase* parent, const Rect& rect)
 {
 }
 
+void MapImageView::toPosition(const Point<int>& p, float position[2]) const
+{
+    const double cells = double(mapWidth + mapHeight);
+    position[0] = float(MAP_PREVIEW_SCALE * (LargestMap - mapWidth + p.x * cells / std::max(rect.width, 1)));
+    position[1] = float(MAP_PREVIEW_SCALE * p.y * cells / (2.0 * std::max(rect.height, 1)));
+}
+
+Point<int> MapImageView::toPreview(float x, float y) const
+{
+    const double cells = double(std::max(mapWidth + mapHeight, 1));
+    return Point<int>{int32_t((x / MAP_PREVIEW_SCALE - (LargestMap - mapWidth)) * rect.width / cells),
+                      int32_t(y / MAP_PREVIEW_SCALE * 2.0 * rect.height / cells)};
+}
+
 void MapImageView::refresh(const MapStore* map)
 {
     if (!map)
         return;
+    mapWidth = int32_t(map->getWidth());
+    mapHeight = int32_t(map->getHeight());
     SurfaceDesc picture;
     buildMinimapBitmap(&picture, map);
     if (!picture.pixels)
@@ -83,7 +101,8 @@ void MapImageView::onPaint()
 void MapImageView::scrollMapViewTo(const Point<int>& p)
 {
     if (IGMapView* view = mapViewOf(state)) {
-        const float position[2] = {float(p.x) * MAP_PREVIEW_SCALE, float(p.y) * MAP_PREVIEW_SCALE};
+        float position[2];
+        toPosition(p, position);
         view->setScrollPosition(position);
     }
 }

@@ -1,7 +1,8 @@
-// The picture of the whole map in the map information dialog: one preview
-// pixel stands for 64 units of the map view's position. It marks where the map
-// view looks and where each player starts; a click or a drag scrolls the map
-// view there.
+// The picture of the whole map in the map information dialog: on a map of the
+// largest size one preview pixel stands for 64 units of the map view's
+// position; a smaller map's picture is stretched over the same view, and its
+// pixels stand for as much less. It marks where the map view looks and where
+// each player starts; a click or a drag scrolls the map view there.
 #pragma once
 
 #include "game/ui/IGCaptionView.h"
@@ -25,6 +26,12 @@ public:
 
     IGOwnerImageResource image;
     GameState* state = nullptr;
+    // The size in cells of the map the picture shows.
+    int32_t mapWidth = 256, mapHeight = 256;
+
+    // A preview point as a map-view position, and back (truncated).
+    void toPosition(const Point<int>& p, float position[2]) const;
+    Point<int> toPreview(float x, float y) const;
 
 private:
     void scrollMapViewTo(const Point<int>& p);

@@ -172,6 +172,27 @@ TEST_F(MapInfo, clicking_and_dragging_the_picture_scrolls_the_map_view)
     quit();
 }
 
+TEST_F(MapInfo, a_smaller_maps_picture_leads_to_the_cells_it_shows)
+{
+    // The picture of a 128 x 128 map fills the whole preview: its middle is
+    // cell (64, 64), its top corner cell (0, 0), its left corner cell (127, 0).
+    const uint32_t width = session->mapStore.getWidth(), height = session->mapStore.getHeight();
+    session->mapStore.setSize(128, 128);
+    IGViewEnvironment canvas{{0, 0, 640, 480}};
+    auto* preview = new MapImageView(996, &canvas, {0, 0, 512, 256});
+    preview->refresh(&session->mapStore);
+    session->mapStore.setSize(width, height);
+    auto cell = [](int x, int y) { return StartPosition{float(64 * (y - x + 256)), float(32 * (x + y))}; };
+    float position[2];
+    preview->toPosition({256, 128}, position);
+    EXPECT_EQ(position[0], cell(64, 64).x);
+    EXPECT_EQ(position[1], cell(64, 64).y);
+    EXPECT_EQ(preview->toPreview(cell(64, 64).x, cell(64, 64).y), (Point<int>{256, 128}));
+    EXPECT_EQ(preview->toPreview(cell(0, 0).x, cell(0, 0).y), (Point<int>{256, 0}));
+    EXPECT_EQ(preview->toPreview(cell(127, 0).x, cell(127, 0).y), (Point<int>{2, 127}));
+    delete preview;
+}
+
 TEST_F(MapInfo, the_picture_marks_the_view_and_numbers_the_start_positions)
 {
     // The editor's one drawing context, drawing through a recording driver for this test.
