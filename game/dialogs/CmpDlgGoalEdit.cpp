@@ -8,6 +8,7 @@
 #include "game/console/CommandMap.h"
 #include "game/db/DataBase.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/GoalCombineDialog.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
@@ -220,6 +221,14 @@ CmpDlgGoalEdit::CmpDlgGoalEdit(int32_t id, IGViewBase* parent, const Rect& rect,
 
 CmpDlgGoalEdit::~CmpDlgGoalEdit()
 {
+    if (combineDialog) {
+        if (combineDialog->goalEditor == this)
+            combineDialog->goalEditor = nullptr;
+        // The combination dialog under this one keeps the bars locked.
+        if (combineDialog->modal)
+            modal = false;
+        combineDialog = nullptr;
+    }
     delete valueEdit;
     valueEdit = nullptr;
     for (ChoiceList** list :
@@ -227,7 +236,9 @@ CmpDlgGoalEdit::~CmpDlgGoalEdit()
         delete *list;
         *list = nullptr;
     }
-    storeGoalExpression();
+    // The editor going deletes its views after its record: nothing to store into then.
+    if (editState())
+        storeGoalExpression();
     refreshEditorEnvironment(true);
 }
 
@@ -300,6 +311,12 @@ void CmpDlgGoalEdit::onNotify(IGViewBase* sender, int32_t code)
         break;
     case EXIT:
         if (code == CLICKED_CODE) {
+            // The combination dialog is refreshed before the goals' text is
+            // stored: it shows that text from its next refresh on.
+            if (combineDialog) {
+                combineDialog->setActive(true);
+                combineDialog->updateInterface();
+            }
             // Deleting stores the goals; nothing of the dialog is touched afterwards.
             delete this;
             return;
