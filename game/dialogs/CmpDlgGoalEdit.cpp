@@ -9,6 +9,7 @@
 #include "game/db/DataBase.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/GoalCombineDialog.h"
+#include "game/dialogs/GoalRowView.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
@@ -550,15 +551,8 @@ int32_t CmpDlgGoalEdit::buildGoalFromControls(GoalAtom& goal)
 
 std::string CmpDlgGoalEdit::goalRowText(const GoalAtom& goal)
 {
-    const std::string expression = goal.toExpression();
-    std::vector<std::list<GoalCaption>> captions;
-    if (EditInGameState* state = editState())
-        state->goalParser.extractGoalsNice(expression, captions, false, gameSession);
-    for (const auto& rows : captions)
-        for (const GoalCaption& row : rows)
-            if (!row.text.empty())
-                return row.text;
-    return expression;
+    EditInGameState* state = editState();
+    return state ? goalRowCaption(state->goalParser, gameSession, goal) : goal.toExpression();
 }
 
 void CmpDlgGoalEdit::appendGoalRow(const std::string& text)
@@ -586,16 +580,7 @@ std::string CmpDlgGoalEdit::joinedExpression(const GoalAtom* replaced, int32_t a
     }
     if (added)
         parts.push_back(added->toExpression());
-    if (parts.size() == 1)
-        return parts[0];
-    std::string text;
-    if (parts.size() > 1)
-        text = "and ( ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i ? ", " : "") + parts[i];
-    if (parts.size() > 1)
-        text += ")";
-    return text;
+    return joinGoalRows(parts, "and");
 }
 
 void CmpDlgGoalEdit::addNewGoal()

@@ -132,18 +132,8 @@ std::vector<std::string> GoalCombineDialog::goalCaptions(const GoalList& list)
 {
     auto* state = dynamic_cast<EditInGameState*>(gameState);
     std::vector<std::string> captions;
-    for (const GoalAtom& goal : list.atoms) {
-        const std::string expression = goal.toExpression();
-        std::vector<std::list<GoalCaption>> lines;
-        if (state)
-            state->goalParser.extractGoalsNice(expression, lines, false, state->getSession());
-        std::string caption;
-        for (const auto& line : lines)
-            for (const GoalCaption& part : line)
-                if (caption.empty())
-                    caption = part.text;
-        captions.push_back(caption.empty() ? expression : caption);
-    }
+    for (const GoalAtom& goal : list.atoms)
+        captions.push_back(state ? goalRowCaption(state->goalParser, state->getSession(), goal) : goal.toExpression());
     return captions;
 }
 

@@ -1,6 +1,7 @@
 // The goal combination dialog over the started editor: its rows, the
 // combined text, the checklist and refresh, and its buttons, clicked
 // through the main loop, checked on the editor's mission record.
+#include "GoalPicks.h"
 #include "ModalScript.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/framework/Game.h"
@@ -17,7 +18,6 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImageResource.h"
-#include "game/ui/IGListBox.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "platform/Window.h"
@@ -118,28 +118,12 @@ struct GoalCombine : StartedEditor {
         ASSERT_NE(currentGameSession()->newPlayer(4, 100, "North", false, 1, 0, false), 0u);
         state->fillPlayerData();
     }
-    // "count-characters" of the player over the value, as the lists report the picks.
-    static void chooseGoal(CmpDlgGoalEdit* editor, int32_t definitionRow, const std::string& player,
-                           const char* value)
+    // A goal of the definition for the player over the value, picked in the goal edit dialog.
+    void chooseGoal(CmpDlgGoalEdit* editor, const char* function, const std::string& player, const char* value)
     {
-        auto pick = [](ChoiceList* list, int32_t row) {
-            list->control->getListBox()->setSelection(row);
-            list->control->onNotify(list->control->getListBox(), 10);
-        };
-        pick(editor->definitionChoices, definitionRow);
-        for (int32_t i = 0; i < editor->firstArgChoices->keyStore.getItemCount(); ++i)
-            if (editor->firstArgChoices->keyStore.getItemText(i) == player)
-                pick(editor->firstArgChoices, i);
+        pickChoice(editor->definitionChoices, definitionRowOf(state->goalParser, function));
+        pickChoice(editor->firstArgChoices, choiceRowOf(editor->firstArgChoices, player));
         editor->valueEdit->setText(value, true);
-    }
-    int32_t definitionRow(const char* function) const
-    {
-        const auto& definitions = state->goalParser.definitions;
-        for (size_t i = 0; i < definitions.size(); ++i)
-            if (definitions[i].function == function)
-                return int32_t(i);
-        ADD_FAILURE() << function;
-        return -1;
     }
     static GoalCombineDialog* openDialog()
     {
@@ -475,7 +459,7 @@ TEST_F(GoalCombine, edit_goals_opens_a_linked_goal_edit_dialog_whose_exit_refres
         editors += dynamic_cast<CmpDlgGoalEdit*>(view) != nullptr;
     EXPECT_EQ(editors, 1);
 
-    chooseGoal(editor, definitionRow("count-characters"), "North", "9");
+    chooseGoal(editor, "count-characters", "North", "9");
     click(editor->dialogRoot->childFromID(111));
     ASSERT_EQ(condition().singleGoals.atoms.size(), 4u);
     const std::string added = condition().singleGoals.atoms[3].toExpression();
@@ -515,7 +499,7 @@ TEST_F(GoalCombine, either_dialog_may_go_first)
     delete dialog;
     EXPECT_EQ(editor->combineDialog, nullptr);
     EXPECT_TRUE(barsLocked());
-    chooseGoal(editor, definitionRow("count-buildings"), "North", "2");
+    chooseGoal(editor, "count-buildings", "North", "2");
     click(editor->dialogRoot->childFromID(111));
     EXPECT_EQ(condition().singleGoals.atoms.size(), 4u);
     click(editor->dialogRoot->childFromID(110));
