@@ -8,6 +8,8 @@
 #include "game/console/CommandMap.h"
 #include "game/db/DataBase.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/dialogs/GoalCombineDialog.h"
+#include "game/dialogs/GoalRowView.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
@@ -220,6 +222,14 @@ CmpDlgGoalEdit::CmpDlgGoalEdit(int32_t id, IGViewBase* parent, const Rect& rect,
 
 CmpDlgGoalEdit::~CmpDlgGoalEdit()
 {
+    if (combineDialog) {
+        if (combineDialog->goalEditor == this)
+            combineDialog->goalEditor = nullptr;
+        // The combination dialog under this one keeps the bars locked.
+        if (combineDialog->modal)
+            modal = false;
+        combineDialog = nullptr;
+    }
     delete valueEdit;
     valueEdit = nullptr;
     for (ChoiceList** list :
@@ -227,7 +237,9 @@ CmpDlgGoalEdit::~CmpDlgGoalEdit()
         delete *list;
         *list = nullptr;
     }
-    storeGoalExpression();
+    // The editor going deletes its views after its record: nothing to store into then.
+    if (editState())
+        storeGoalExpression();
     refreshEditorEnvironment(true);
 }
 
@@ -300,6 +312,12 @@ void CmpDlgGoalEdit::onNotify(IGViewBase* sender, int32_t code)
         break;
     case EXIT:
         if (code == CLICKED_CODE) {
+            // The combination dialog is refreshed before the goals' text is
+            // stored: it shows that text from its next refresh on.
+            if (combineDialog) {
+                combineDialog->setActive(true);
+                combineDialog->updateInterface();
+            }
             // Deleting stores the goals; nothing of the dialog is touched afterwards.
             delete this;
             return;
@@ -533,15 +551,8 @@ int32_t CmpDlgGoalEdit::buildGoalFromControls(GoalAtom& goal)
 
 std::string CmpDlgGoalEdit::goalRowText(const GoalAtom& goal)
 {
-    const std::string expression = goal.toExpression();
-    std::vector<std::list<GoalCaption>> captions;
-    if (EditInGameState* state = editState())
-        state->goalParser.extractGoalsNice(expression, captions, false, gameSession);
-    for (const auto& rows : captions)
-        for (const GoalCaption& row : rows)
-            if (!row.text.empty())
-                return row.text;
-    return expression;
+    EditInGameState* state = editState();
+    return state ? goalRowCaption(state->goalParser, gameSession, goal) : goal.toExpression();
 }
 
 void CmpDlgGoalEdit::appendGoalRow(const std::string& text)
@@ -569,16 +580,7 @@ std::string CmpDlgGoalEdit::joinedExpression(const GoalAtom* replaced, int32_t a
     }
     if (added)
         parts.push_back(added->toExpression());
-    if (parts.size() == 1)
-        return parts[0];
-    std::string text;
-    if (parts.size() > 1)
-        text = "and ( ";
-    for (size_t i = 0; i < parts.size(); ++i)
-        text += (i ? ", " : "") + parts[i];
-    if (parts.size() > 1)
-        text += ")";
-    return text;
+    return joinGoalRows(parts, "and");
 }
 
 void CmpDlgGoalEdit::addNewGoal()

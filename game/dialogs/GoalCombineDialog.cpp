@@ -4,12 +4,14 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
+#include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/GoalRowView.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
+#include "game/state/IGPlayEnvironment.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGCoolButton.h"
@@ -41,8 +43,6 @@ IGCoolButton* pictureButton(GoalCombineDialog* dialog, int32_t id, const Rect& r
 }
 
 } // namespace
-
-void (*GoalCombineDialog::openGoalEditor)(GoalCombineDialog* dialog, MissionRecord* record) = nullptr;
 
 GoalCombineDialog::GoalCombineDialog(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& title)
     : EditorDialogBase(id, parent, rect, title, true, false)
@@ -78,6 +78,13 @@ GoalCombineDialog::GoalCombineDialog(int32_t id, IGViewBase* parent, const Rect&
 
 GoalCombineDialog::~GoalCombineDialog()
 {
+    if (goalEditor) {
+        goalEditor->combineDialog = nullptr;
+        // The goal edit dialog above keeps the bars locked until it closes.
+        if (goalEditor->modal)
+            modal = false;
+        goalEditor = nullptr;
+    }
     deleteCheckButtons();
     choiceList.reset();
     refreshEditorEnvironment(true);
@@ -125,18 +132,8 @@ std::vector<std::string> GoalCombineDialog::goalCaptions(const GoalList& list)
 {
     auto* state = dynamic_cast<EditInGameState*>(gameState);
     std::vector<std::string> captions;
-    for (const GoalAtom& goal : list.atoms) {
-        const std::string expression = goal.toExpression();
-        std::vector<std::list<GoalCaption>> lines;
-        if (state)
-            state->goalParser.extractGoalsNice(expression, lines, false, state->getSession());
-        std::string caption;
-        for (const auto& line : lines)
-            for (const GoalCaption& part : line)
-                if (caption.empty())
-                    caption = part.text;
-        captions.push_back(caption.empty() ? expression : caption);
-    }
+    for (const GoalAtom& goal : list.atoms)
+        captions.push_back(state ? goalRowCaption(state->goalParser, state->getSession(), goal) : goal.toExpression());
     return captions;
 }
 
@@ -216,13 +213,7 @@ void GoalCombineDialog::onNotify(IGViewBase* sender, int32_t code)
         delete this;
         return;
     case EDIT_GOALS_ID:
-        setActive(false);
-        if (openGoalEditor)
-            openGoalEditor(this, missionRecord);
-        else {
-            logPrintf("GoalCombineDialog: the goal edit dialog is not part of the editor yet\n");
-            setActive(true);
-        }
+        openGoalEditor();
         return;
     case LIST_SWITCH_ID:
         if (MissionCondition* condition = currentCondition())
@@ -249,6 +240,22 @@ void GoalCombineDialog::onNotify(IGViewBase* sender, int32_t code)
         break;
     }
     toggleGoal(senderId);
+}
+
+void GoalCombineDialog::openGoalEditor()
+{
+    // One at a time: a second would leave the first linked to a dialog that forgets it.
+    auto* state = dynamic_cast<InGameState*>(gameState);
+    if (goalEditor || !state || !state->getRootView())
+        return;
+    setActive(false);
+    try {
+        goalEditor = new (TRACKED("GoalCombineDialog::onNotify CmpDlgGoalEdit"))
+            CmpDlgGoalEdit(GOAL_EDIT_DIALOG_ID, state->getRootView(), editorScreenRect, this, missionRecord);
+    } catch (...) {
+        setActive(true);
+        throw;
+    }
 }
 
 void GoalCombineDialog::toggleGoal(int32_t senderId)

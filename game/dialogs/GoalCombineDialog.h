@@ -12,6 +12,7 @@
 #include <vector>
 
 class ChoiceList;
+class CmpDlgGoalEdit;
 class GoalRowView;
 class IGCoolButton;
 class IGStaticText;
@@ -43,10 +44,6 @@ public:
     void rebuildGoalChecklist();
     void updateInterface();
 
-    // Opens the goal edit dialog over this one; tests and, until the goal
-    // edit dialog takes its place, the editor set it.
-    static void (*openGoalEditor)(GoalCombineDialog* dialog, MissionRecord* record);
-
     MissionRecord* missionRecord = nullptr;
     std::unique_ptr<ChoiceList> choiceList;
     std::vector<IGCoolButton*> goalCheckButtons;
@@ -59,6 +56,9 @@ public:
     GoalRowView* secondRowView = nullptr;
     GoalRowView* currentRowView = nullptr;
     IGCoolButton* conjunctionButton = nullptr;
+    // The goal edit dialog opened from here while it lives; not owned (it is
+    // a child of the root view). Whichever of the two goes first cuts the link.
+    CmpDlgGoalEdit* goalEditor = nullptr;
 
 private:
     MissionCondition* currentCondition() const;
@@ -66,5 +66,7 @@ private:
     // Each goal's caption, or its expression when the caption renders empty.
     std::vector<std::string> goalCaptions(const GoalList& list);
     void toggleGoal(int32_t senderId);
+    // Button 1000: inactive under a goal edit dialog linked to this one.
+    void openGoalEditor();
     void deleteCheckButtons();
 };

@@ -3,8 +3,12 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/GoalCombineDialog.h"
+#include "game/goals/GoalAtom.h"
+#include "game/goals/MissiongoalParser.h"
 #include "game/state/FontCache.h"
 #include "game/ui/IGStaticText.h"
+
+#include <list>
 
 namespace {
 
@@ -102,4 +106,16 @@ std::string joinGoalRows(const std::vector<std::string>& expressions, const std:
     if (joined)
         text += ")";
     return text;
+}
+
+std::string goalRowCaption(MissiongoalParser& parser, GameSession* session, const GoalAtom& goal)
+{
+    const std::string expression = goal.toExpression();
+    std::vector<std::list<GoalCaption>> lines;
+    parser.extractGoalsNice(expression, lines, false, session);
+    for (const auto& line : lines)
+        for (const GoalCaption& part : line)
+            if (!part.text.empty())
+                return part.text;
+    return expression;
 }

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+class GameSession;
+class GoalAtom;
 class IGStaticText;
+class MissiongoalParser;
 
 struct GoalRowEntry {
     GoalRowEntry() = default;
@@ -48,3 +51,7 @@ public:
 // The combined text of expressions: nothing, the one alone, or
 // "<word> ( A, B, ...)".
 std::string joinGoalRows(const std::vector<std::string>& expressions, const std::string& word);
+
+// A goal's first rendered caption line, or its expression when it renders
+// empty, so that every goal keeps a row of its own.
+std::string goalRowCaption(MissiongoalParser& parser, GameSession* session, const GoalAtom& goal);

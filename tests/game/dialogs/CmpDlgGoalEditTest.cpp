@@ -2,6 +2,7 @@
 // parties and 6 of the first party's second tribe, picks made as the combo boxes' lists make them,
 // buttons clicked through the dialog's notifications, each checked in the
 // edited mission record.
+#include "GoalPicks.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/CmpDlgGoalEdit.h"
@@ -53,34 +54,15 @@ struct GoalEdit : StartedEditorState {
         dialog = new CmpDlgGoalEdit(123, state->getRootView(), Rect{1, 2, 3, 4}, nullptr, &state->mission);
         return dialog;
     }
-    // As the drop list reports a row the user clicked.
-    static void pick(ChoiceList* list, int32_t row)
-    {
-        list->control->getListBox()->setSelection(row);
-        list->control->onNotify(list->control->getListBox(), ListPicked);
-    }
-    int32_t definitionRow(const std::string& function) const
-    {
-        const auto& definitions = state->goalParser.definitions;
-        for (size_t i = 0; i < definitions.size(); ++i)
-            if (definitions[i].function == function)
-                return int32_t(i);
-        ADD_FAILURE() << function;
-        return -1;
-    }
+    static void pick(ChoiceList* list, int32_t row) { pickChoice(list, row); }
+    int32_t definitionRow(const std::string& function) const { return definitionRowOf(state->goalParser, function); }
     void click(int32_t id)
     {
         IGViewBase* button = dialog->dialogRoot ? dialog->dialogRoot->childFromID(id) : nullptr;
         ASSERT_NE(button, nullptr) << id;
         dialog->onNotify(button, Clicked);
     }
-    static int32_t rowOf(const ChoiceList* list, const std::string& key)
-    {
-        for (int32_t i = 0; i < list->keyStore.getItemCount(); ++i)
-            if (list->keyStore.getItemText(i) == key)
-                return i;
-        return -1;
-    }
+    static int32_t rowOf(const ChoiceList* list, const std::string& key) { return choiceRowOf(list, key); }
     // "count-buildings" of the player, compared by the operator row with the typed value.
     void chooseCountBuildings(const char* player, int32_t operatorRow, const char* value)
     {

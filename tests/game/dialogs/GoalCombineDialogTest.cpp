@@ -1,18 +1,22 @@
 // The goal combination dialog over the started editor: its rows, the
 // combined text, the checklist and refresh, and its buttons, clicked
 // through the main loop, checked on the editor's mission record.
+#include "GoalPicks.h"
 #include "ModalScript.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/framework/Game.h"
 #include "functional/fs/StringTable.h"
+#include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/GoalCombineDialog.h"
 #include "game/dialogs/GoalRowView.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/goals/ChoiceList.h"
 #include "game/state/FontCache.h"
+#include "game/state/IGPlayEnvironment.h"
 #include "game/state/ImageCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGCoolButton.h"
+#include "game/ui/IGEdit.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGViewEnvironment.h"
@@ -41,11 +45,6 @@ struct GoalCombine : StartedEditor {
         testing::internal::CaptureStderr();
         ASSERT_TRUE(state->goalParser.loadGoals());
         testing::internal::GetCapturedStderr();
-    }
-    void TearDown() override
-    {
-        GoalCombineDialog::openGoalEditor = nullptr;
-        StartedEditor::TearDown();
     }
     MissionCondition& condition() { return state->mission.conditions[0]; }
     // A goal of a loaded definition, for player 4, compared with the value.
@@ -97,6 +96,34 @@ struct GoalCombine : StartedEditor {
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
             ++n;
         return n;
+    }
+    static bool barsLocked()
+    {
+        for (IGViewBase* bar : editorEnvironment->bars())
+            if (bar->active)
+                return false;
+        return true;
+    }
+    // Button 1000 clicked: the goal edit dialog it opened.
+    CmpDlgGoalEdit* editGoals(GoalCombineDialog* dialog)
+    {
+        testing::internal::CaptureStderr();
+        click(dialog->editGoalsButton);
+        testing::internal::GetCapturedStderr();
+        return dialog->goalEditor;
+    }
+    // Player 4 for the goal edit dialog's argument list.
+    void addPlayer()
+    {
+        ASSERT_NE(currentGameSession()->newPlayer(4, 100, "North", false, 1, 0, false), 0u);
+        state->fillPlayerData();
+    }
+    // A goal of the definition for the player over the value, picked in the goal edit dialog.
+    void chooseGoal(CmpDlgGoalEdit* editor, const char* function, const std::string& player, const char* value)
+    {
+        pickChoice(editor->definitionChoices, definitionRowOf(state->goalParser, function));
+        pickChoice(editor->firstArgChoices, choiceRowOf(editor->firstArgChoices, player));
+        editor->valueEdit->setText(value, true);
     }
     static GoalCombineDialog* openDialog()
     {
@@ -384,7 +411,7 @@ TEST_F(GoalCombine, a_combined_text_over_511_characters_is_stored_nowhere)
     delete dialog;
 }
 
-TEST_F(GoalCombine, block_157_the_goal_edit_link_and_close)
+TEST_F(GoalCombine, block_157_and_close)
 {
     threeGoals(condition().singleGoals);
     GoalCombineDialog* dialog = open();
@@ -398,23 +425,6 @@ TEST_F(GoalCombine, block_157_the_goal_edit_link_and_close)
     EXPECT_EQ(state->mission.conditionBlocks.size(), blocks + 1);
     delete probe;
 
-    static GoalCombineDialog* linked;
-    static MissionRecord* linkedRecord;
-    linked = nullptr;
-    GoalCombineDialog::openGoalEditor = [](GoalCombineDialog* from, MissionRecord* record) {
-        linked = from;
-        linkedRecord = record;
-    };
-    click(dialog->editGoalsButton);
-    EXPECT_EQ(linked, dialog);
-    EXPECT_EQ(linkedRecord, &state->mission);
-    EXPECT_FALSE(dialog->active);
-    // What the goal edit dialog's exit does with its link: a goal added there shows.
-    condition().singleGoals.atoms.push_back(goal("count-characters", "9"));
-    dialog->setActive(true);
-    dialog->updateInterface();
-    EXPECT_EQ(dialog->goalCheckButtons.size(), 4u);
-
     // Ticks not applied are lost with the dialog; the record keeps its texts.
     condition().singleGoals.text = "kept";
     click(dialog->goalCheckButtons[1]);
@@ -425,6 +435,91 @@ TEST_F(GoalCombine, block_157_the_goal_edit_link_and_close)
     EXPECT_EQ(condition().singleGoals.text, "kept");
     for (IGViewBase* bar : editorEnvironment->bars())
         EXPECT_TRUE(bar->active);
+}
+
+TEST_F(GoalCombine, edit_goals_opens_a_linked_goal_edit_dialog_whose_exit_refreshes_this_one)
+{
+    addPlayer();
+    threeGoals(condition().singleGoals);
+    const std::string stored = condition().singleGoals.atoms[0].toExpression();
+    condition().singleGoals.text = stored;
+    GoalCombineDialog* dialog = open();
+    CmpDlgGoalEdit* editor = editGoals(dialog);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->id, GoalCombineDialog::GOAL_EDIT_DIALOG_ID);
+    EXPECT_EQ(editor->parent, state->getRootView());
+    EXPECT_EQ(editor->combineDialog, dialog);
+    EXPECT_EQ(editor->missionRecord, &state->mission);
+    EXPECT_FALSE(dialog->active);
+    // A second 1000 while one is open opens none.
+    dialog->onNotify(dialog->editGoalsButton, 2);
+    EXPECT_EQ(dialog->goalEditor, editor);
+    int32_t editors = 0;
+    for (IGViewBase* view = state->getRootView()->firstChild; view; view = view->next)
+        editors += dynamic_cast<CmpDlgGoalEdit*>(view) != nullptr;
+    EXPECT_EQ(editors, 1);
+
+    chooseGoal(editor, "count-characters", "North", "9");
+    click(editor->dialogRoot->childFromID(111));
+    ASSERT_EQ(condition().singleGoals.atoms.size(), 4u);
+    const std::string added = condition().singleGoals.atoms[3].toExpression();
+    click(editor->dialogRoot->childFromID(110));
+
+    // Active and refreshed before the goal edit dialog stored its text.
+    EXPECT_EQ(dialog->goalEditor, nullptr);
+    EXPECT_EQ(openDialog(), dialog);
+    EXPECT_TRUE(dialog->active);
+    ASSERT_EQ(dialog->goalCheckButtons.size(), 4u);
+    EXPECT_EQ(dialog->goalText->caption, stored);
+    EXPECT_EQ(ticks(dialog), (std::vector<bool>{true, false, false, false}));
+    const std::string joined = condition().singleGoals.text;
+    EXPECT_NE(joined.find(added), std::string::npos) << joined;
+    EXPECT_EQ(readGoalField(state->mission.blockA.data()), joined);
+    EXPECT_TRUE(barsLocked()) << "the combination dialog is still open";
+
+    // The new goal ticked and applied.
+    click(dialog->goalCheckButtons[3]);
+    click(dialog->applyButton);
+    EXPECT_EQ(dialog->goalText->caption, condition().singleGoals.text);
+    EXPECT_NE(condition().singleGoals.text.find(added), std::string::npos);
+    click(dialog->closeButton);
+    EXPECT_FALSE(barsLocked());
+}
+
+TEST_F(GoalCombine, either_dialog_may_go_first)
+{
+    addPlayer();
+    threeGoals(condition().singleGoals);
+
+    // The combination dialog deleted under its goal edit dialog: that one
+    // keeps the bars locked, works on and closes alone.
+    GoalCombineDialog* dialog = open();
+    CmpDlgGoalEdit* editor = editGoals(dialog);
+    ASSERT_NE(editor, nullptr);
+    delete dialog;
+    EXPECT_EQ(editor->combineDialog, nullptr);
+    EXPECT_TRUE(barsLocked());
+    chooseGoal(editor, "count-buildings", "North", "2");
+    click(editor->dialogRoot->childFromID(111));
+    EXPECT_EQ(condition().singleGoals.atoms.size(), 4u);
+    click(editor->dialogRoot->childFromID(110));
+    EXPECT_EQ(state->getRootView()->childFromID(GoalCombineDialog::GOAL_EDIT_DIALOG_ID), nullptr);
+    EXPECT_FALSE(barsLocked());
+    EXPECT_NE(condition().singleGoals.text.find(condition().singleGoals.atoms[3].toExpression()), std::string::npos);
+
+    // The goal edit dialog deleted other than by its exit: the link goes with it.
+    dialog = open();
+    editor = editGoals(dialog);
+    ASSERT_NE(editor, nullptr);
+    delete editor;
+    EXPECT_EQ(dialog->goalEditor, nullptr);
+    EXPECT_TRUE(barsLocked());
+    delete dialog;
+    EXPECT_FALSE(barsLocked());
+
+    // Both open when the editor goes: the fixture's end tears them down.
+    dialog = open();
+    ASSERT_NE(editGoals(dialog), nullptr);
 }
 
 } // namespace
