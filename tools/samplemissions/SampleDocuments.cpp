@@ -21,6 +21,7 @@
 namespace {
 
 constexpr uint16_t Oak = 36, Rock = 37, Fish = 39, Sheep = 40, Buck = 41;
+constexpr uint16_t House = 86;
 // Half the side of the square a start settlement is built in.
 constexpr int SettlementReach = 8;
 
@@ -178,6 +179,10 @@ RecordHandle buildSampleMission(EditInGameState& editor, GameSession& session)
     session.validateMap(north);
     session.validateMap(river);
     separateBuildings(editor, session);
+
+    // Player rules: a house player 4 may not build, and 4 and 5 allied.
+    editor.players[size_t(northRecord)].lockedBuildings = {House};
+    session.setDiplomaticRelation(north, river, 1);
 
     PlayerData& scripted = editor.players[size_t(northRecord)];
     scripted.setScriptFileName("euhu_01.cs");
