@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -88,12 +89,6 @@ IGListBox* choose(Dialog& dialog, int32_t listId, int32_t item)
     return box;
 }
 
-template <typename Dialog>
-void cancel(Dialog& dialog, int32_t cancelId)
-{
-    dialog.onNotify(dialog.dialogRoot->childFromID(cancelId), 2);
-}
-
 bool isFirstPlayer(const std::string& text) { return text == "Aldric"; }
 
 // Every place the run clicks.
@@ -134,57 +129,62 @@ protected:
         return loaded && local.state && local.session;
     }
 
-    // Opens each dialog in process on the mission and notes its places.
+    // Opens the dialog in process from its menu entry, notes where its first
+    // player's row and "ok" lie, lets `more` note the rest, and cancels it.
+    template <typename Dialog, typename More>
+    void survey(int32_t entryId, int32_t playerListId, Spot& playerRow, Spot& ok, More more)
+    {
+        Dialog* dialog = playerdialogs::openFromMenu<Dialog>(entryId);
+        ASSERT_NE(dialog, nullptr) << entryId;
+        const int32_t first = itemWhere(dialog->playerItems, isFirstPlayer);
+        playerRow = rowOf(choose(*dialog, playerListId, first), first);
+        ok = centreOf(dialog->dialogRoot->childFromID(Dialog::OkId));
+        more(*dialog);
+        dialog->onNotify(dialog->dialogRoot->childFromID(Dialog::CancelId), 2);
+    }
+
+    // Every place the run clicks, from the dialogs opened in process.
     void findPlaces()
     {
-        EIGPlayer* players = playerdialogs::openFromMenu<EIGPlayer>(202);
-        ASSERT_NE(players, nullptr);
-        places.newPlayer = centreOf(players->dialogRoot->childFromID(EIGPlayer::NewPlayerId));
-        places.name = centreOf(players->dialogRoot->childFromID(EIGPlayer::NameId));
-        places.playersOk = centreOf(players->dialogRoot->childFromID(EIGPlayer::OkId));
-        cancel(*players, EIGPlayer::CancelId);
-
-        EIGLockDialog* locks = playerdialogs::openFromMenu<EIGLockDialog>(205);
-        ASSERT_NE(locks, nullptr);
-        const int32_t lockPlayer = itemWhere(locks->playerItems, isFirstPlayer);
-        places.lockPlayer = rowOf(choose(*locks, EIGLockDialog::CurrentPlayerId, lockPlayer), lockPlayer);
-        IGListBox* lockList = choose(*locks, EIGLockDialog::LockedListId, -1);
-        ASSERT_NE(lockList, nullptr);
-        // The storehouse row lies below the first screenful: the run scrolls to
-        // the end, 10 pixels a wheel notch.
-        lockList->scrollBy(1 << 20);
-        places.lockNotches = lockList->scrollOffset / 10 + 2;
-        const std::string storehouse = loadTableString(20033);
-        places.lockRow =
-            rowOf(lockList, itemWhere(locks->lockItems, [&](const std::string& t) { return t == storehouse; }));
-        places.locksOk = centreOf(locks->dialogRoot->childFromID(EIGLockDialog::OkId));
-        cancel(*locks, EIGLockDialog::CancelId);
-
-        EIGDiplomatie* diplomacy = playerdialogs::openFromMenu<EIGDiplomatie>(203);
-        ASSERT_NE(diplomacy, nullptr);
-        const int32_t diplomacyPlayer = itemWhere(diplomacy->playerItems, isFirstPlayer);
-        places.diplomacyPlayer =
-            rowOf(choose(*diplomacy, EIGDiplomatie::PlayerListId, diplomacyPlayer), diplomacyPlayer);
-        places.otherRow = rowOf(choose(*diplomacy, EIGDiplomatie::OtherListId, -1),
-                                itemWhere(diplomacy->otherItems, [](const std::string& t) {
-                                    return t.rfind("Brenna - ", 0) == 0;
-                                }));
-        places.diplomacyOk = centreOf(diplomacy->dialogRoot->childFromID(EIGDiplomatie::OkId));
-        cancel(*diplomacy, EIGDiplomatie::CancelId);
-
-        EIGOptions* options = playerdialogs::openFromMenu<EIGOptions>(204);
-        ASSERT_NE(options, nullptr);
-        const int32_t optionsPlayer = itemWhere(options->playerItems, isFirstPlayer);
-        places.inventionPlayer = rowOf(choose(*options, EIGOptions::CurrentPlayerId, optionsPlayer), optionsPlayer);
-        int32_t goldsmith = -1;
-        const auto& rows = options->inventionLists[size_t(options->currentPlayer)];
-        for (size_t i = 0; i < rows.size() && goldsmith < 0; ++i)
-            if (rows[i].typeId == playerdialogs::Goldsmith)
-                goldsmith = int32_t(i);
-        places.inventionRow = rowOf(choose(*options, EIGOptions::InventionListId, -1), goldsmith);
-        places.inventionsOk = centreOf(options->dialogRoot->childFromID(EIGOptions::OkId));
-        cancel(*options, EIGOptions::CancelId);
-
+        Spot unused;
+        survey<EIGPlayer>(202, EIGPlayer::PlayersId, unused, places.playersOk, [&](EIGPlayer& d) {
+            places.newPlayer = centreOf(d.dialogRoot->childFromID(EIGPlayer::NewPlayerId));
+            places.name = centreOf(d.dialogRoot->childFromID(EIGPlayer::NameId));
+        });
+        survey<EIGLockDialog>(205, EIGLockDialog::CurrentPlayerId, places.lockPlayer, places.locksOk,
+                              [&](EIGLockDialog& d) {
+                                  IGListBox* list = choose(d, EIGLockDialog::LockedListId, -1);
+                                  if (!list)
+                                      return;
+                                  // The storehouse row lies below the first screenful: the
+                                  // run scrolls to the end, 10 pixels a wheel notch.
+                                  list->scrollBy(1 << 20);
+                                  places.lockNotches = list->scrollOffset / 10 + 2;
+                                  const std::string storehouse = loadTableString(20033);
+                                  places.lockRow = rowOf(list, itemWhere(d.lockItems, [&](const std::string& t) {
+                                                             return t == storehouse;
+                                                         }));
+                              });
+        survey<EIGDiplomatie>(203, EIGDiplomatie::PlayerListId, places.diplomacyPlayer, places.diplomacyOk,
+                              [&](EIGDiplomatie& d) {
+                                  places.otherRow =
+                                      rowOf(choose(d, EIGDiplomatie::OtherListId, -1),
+                                            itemWhere(d.otherItems, [](const std::string& t) {
+                                                return t.rfind("Brenna - ", 0) == 0;
+                                            }));
+                              });
+        survey<EIGOptions>(204, EIGOptions::CurrentPlayerId, places.inventionPlayer, places.inventionsOk,
+                           [&](EIGOptions& d) {
+                               if (d.currentPlayer < 0)
+                                   return;
+                               const auto& rows = d.inventionLists[size_t(d.currentPlayer)];
+                               const auto at = std::find_if(rows.begin(), rows.end(), [](const InventionEntry& row) {
+                                   return row.typeId == playerdialogs::Goldsmith;
+                               });
+                               if (at != rows.end())
+                                   places.inventionRow =
+                                       rowOf(choose(d, EIGOptions::InventionListId, -1), int32_t(at - rows.begin()));
+                           });
         for (const Spot& s : {places.newPlayer, places.name, places.playersOk, places.lockPlayer, places.lockRow,
                               places.locksOk, places.diplomacyPlayer, places.otherRow, places.diplomacyOk,
                               places.inventionPlayer, places.inventionRow, places.inventionsOk})
