@@ -180,13 +180,12 @@ RecordHandle buildSampleMission(EditInGameState& editor, GameSession& session)
     session.validateMap(river);
     separateBuildings(editor, session);
 
-    // Player rules: a house player 4 may not build, and 4 and 5 allied.
-    editor.players[size_t(northRecord)].lockedBuildings = {House};
-    session.setDiplomaticRelation(north, river, 1);
-
     PlayerData& scripted = editor.players[size_t(northRecord)];
     scripted.setScriptFileName("euhu_01.cs");
     scripted.scriptChosen = 1;
+    // Player rules: a house player 4 may not build, and 4 and 5 allied.
+    scripted.lockedBuildings = {House};
+    session.setDiplomaticRelation(north, river, 1);
 
     editor.mission.missionName = "Sample mission";
     editor.mission.shortText = "Hold the valley.";
