@@ -65,12 +65,7 @@ EIGDiplomatie::EIGDiplomatie(int32_t id, IGViewBase* parent, Rect rect, std::str
 
 EIGDiplomatie::~EIGDiplomatie()
 {
-    try {
-        detachItemStores(dialogRoot, {PlayerListId, OtherListId});
-        refreshEditorEnvironment(true);
-    } catch (...) {
-        addTraceEntry("EIGDiplomatie::~EIGDiplomatie");
-    }
+    closePlayerDialog(dialogRoot, {PlayerListId, OtherListId}, "EIGDiplomatie::~EIGDiplomatie");
 }
 
 EditInGameState* EIGDiplomatie::editState() const
@@ -80,7 +75,7 @@ EditInGameState* EIGDiplomatie::editState() const
 
 IGListBox* EIGDiplomatie::list(int32_t id) const
 {
-    return dynamic_cast<IGListBox*>(dialogControl(dialogRoot, id, DialogFile));
+    return playerDialogList(dialogRoot, id, DialogFile);
 }
 
 int32_t EIGDiplomatie::playerCount() const

@@ -107,13 +107,7 @@ EIGLockDialog::EIGLockDialog(int32_t id, IGViewBase* parent, Rect rect, std::str
 
 EIGLockDialog::~EIGLockDialog()
 {
-    try {
-        lockLists.clear();
-        detachItemStores(dialogRoot, {LockedListId, CurrentPlayerId});
-        refreshEditorEnvironment(true);
-    } catch (...) {
-        addTraceEntry("EIGLockDialog::~EIGLockDialog");
-    }
+    closePlayerDialog(dialogRoot, {LockedListId, CurrentPlayerId}, "EIGLockDialog::~EIGLockDialog");
 }
 
 EditInGameState* EIGLockDialog::editState() const
@@ -123,14 +117,12 @@ EditInGameState* EIGLockDialog::editState() const
 
 IGListBox* EIGLockDialog::list(int32_t id) const
 {
-    return dynamic_cast<IGListBox*>(dialogControl(dialogRoot, id, DialogFile));
+    return playerDialogList(dialogRoot, id, DialogFile);
 }
 
 std::vector<LockEntry>* EIGLockDialog::shownRows()
 {
-    if (currentPlayer < 0 || currentPlayer >= int32_t(lockLists.size()))
-        return nullptr;
-    return &lockLists[size_t(currentPlayer)];
+    return playerRows(lockLists, currentPlayer);
 }
 
 void EIGLockDialog::showKind(int32_t buttonId, int32_t kind)

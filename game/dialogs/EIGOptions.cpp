@@ -86,13 +86,7 @@ EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string ca
 
 EIGOptions::~EIGOptions()
 {
-    try {
-        inventionLists.clear();
-        detachItemStores(dialogRoot, {CurrentPlayerId, InventionListId});
-        refreshEditorEnvironment(true);
-    } catch (...) {
-        addTraceEntry("EIGOptions::~EIGOptions");
-    }
+    closePlayerDialog(dialogRoot, {CurrentPlayerId, InventionListId}, "EIGOptions::~EIGOptions");
 }
 
 EditInGameState* EIGOptions::editState() const
@@ -102,14 +96,12 @@ EditInGameState* EIGOptions::editState() const
 
 IGListBox* EIGOptions::list(int32_t id) const
 {
-    return dynamic_cast<IGListBox*>(dialogControl(dialogRoot, id, DialogFile));
+    return playerDialogList(dialogRoot, id, DialogFile);
 }
 
 std::vector<InventionEntry>* EIGOptions::shownRows()
 {
-    if (currentPlayer < 0 || currentPlayer >= int32_t(inventionLists.size()))
-        return nullptr;
-    return &inventionLists[size_t(currentPlayer)];
+    return playerRows(inventionLists, currentPlayer);
 }
 
 RecordHandle EIGOptions::shownPlayer() const

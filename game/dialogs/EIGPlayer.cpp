@@ -150,13 +150,7 @@ EIGPlayer::EIGPlayer(int32_t id, IGViewBase* parent, Rect rect, std::string capt
 
 EIGPlayer::~EIGPlayer()
 {
-    try {
-        colourPictures.clear();
-        refreshEditorEnvironment(true);
-        detachItemStores(dialogRoot, {PlayersId, RacesId, TribesId, IsAiId, ColoursId});
-    } catch (...) {
-        addTraceEntry("EIGPlayer::~EIGPlayer");
-    }
+    closePlayerDialog(dialogRoot, {PlayersId, RacesId, TribesId, IsAiId, ColoursId}, "EIGPlayer::~EIGPlayer");
 }
 
 EditInGameState* EIGPlayer::editState() const

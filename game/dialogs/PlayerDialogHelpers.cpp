@@ -1,6 +1,8 @@
 #include "game/dialogs/PlayerDialogHelpers.h"
 
+#include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
+#include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -36,11 +38,21 @@ std::string unitPropertiesName(GameSession& session, RecordHandle properties)
     return name.empty() ? readText(data, Fields::UnitProperties::Name) : name;
 }
 
-void detachItemStores(IGViewBase* root, std::initializer_list<int32_t> listIds)
+IGListBox* playerDialogList(IGViewBase* root, int32_t id, const char* dialogFile)
 {
-    for (int32_t id : listIds)
-        if (auto* box = root ? dynamic_cast<IGListBox*>(root->childFromID(id)) : nullptr) {
-            box->setItemStore(nullptr);
-            box->setIconGroup(nullptr, nullptr);
-        }
+    return dynamic_cast<IGListBox*>(dialogControl(root, id, dialogFile));
+}
+
+void closePlayerDialog(IGViewBase* root, std::initializer_list<int32_t> listIds, const char* where) noexcept
+{
+    try {
+        for (int32_t id : listIds)
+            if (auto* box = root ? dynamic_cast<IGListBox*>(root->childFromID(id)) : nullptr) {
+                box->setItemStore(nullptr);
+                box->setIconGroup(nullptr, nullptr);
+            }
+        refreshEditorEnvironment(true);
+    } catch (...) {
+        addTraceEntry(where);
+    }
 }

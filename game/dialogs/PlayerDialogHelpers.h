@@ -1,6 +1,7 @@
 // What the players, locks, inventions and diplomacy dialogs share: the
 // editor state they work on, the parent they open under, the byte order of
-// their lists, a unit type's shown name, and letting go of their stores.
+// their lists, a unit type's shown name, their list boxes and rows per
+// player, and letting go of their stores.
 #pragma once
 
 #include "game/db/DataBase.h"
@@ -8,10 +9,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 class EditInGameState;
 class GameSession;
 class GameState;
+class IGListBox;
 class IGViewBase;
 
 // The dialog's game state as the editor state, else the current one.
@@ -22,6 +25,16 @@ IGViewBase* playerDialogParent();
 bool nameBeforeBytes(const std::string& a, const std::string& b);
 // The string-table name of a UnitProperties record, else its internal name.
 std::string unitPropertiesName(GameSession& session, RecordHandle properties);
-// Detaches the list boxes with these ids from their item stores, which the
-// dialog deletes before its child views go.
-void detachItemStores(IGViewBase* root, std::initializer_list<int32_t> listIds);
+// A list box of the dialog's description, through the shared lookup (a log
+// line when the description lacks it).
+IGListBox* playerDialogList(IGViewBase* root, int32_t id, const char* dialogFile);
+// One player's rows (0 the first), or null past the lists.
+template <typename Row>
+std::vector<Row>* playerRows(std::vector<std::vector<Row>>& lists, int32_t player)
+{
+    return player >= 0 && player < int32_t(lists.size()) ? &lists[size_t(player)] : nullptr;
+}
+// A dialog's teardown, called from its destructor while its item stores still
+// live: the list boxes with these ids let go of them, then the editor's views
+// are drawn again. Never throws; a failure is traced under 'where'.
+void closePlayerDialog(IGViewBase* root, std::initializer_list<int32_t> listIds, const char* where) noexcept;

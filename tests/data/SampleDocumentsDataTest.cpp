@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,8 @@ TEST_F(SampleDocuments, the_mission_holds_two_players_of_two_parties_with_settle
     EXPECT_EQ(scripted.scriptChosen, 1);
     EXPECT_EQ(scripted.getScriptFileName(), "euhu_01.cs");
     EXPECT_EQ(state->players[size_t(state->getPlayerIndex(river))].scriptChosen, 0);
+    EXPECT_EQ(scripted.lockedBuildings, std::vector<uint16_t>{86}) << "a house";
+    EXPECT_EQ(session->getDiplomaticRelation(north, river), 1) << "allied";
 
     EXPECT_EQ(state->mission.missionName.value_or(""), "Sample mission");
     EXPECT_EQ(state->mission.shortText.value_or(""), "Hold the valley.");

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr uint16_t Oak = 36, Rock = 37, Fish = 39, Sheep = 40, Buck = 41;
+constexpr uint16_t House = 86;
 // Half the side of the square a start settlement is built in.
 constexpr int SettlementReach = 8;
 
@@ -185,6 +186,9 @@ RecordHandle buildSampleMission(EditInGameState& editor, GameSession& session)
     PlayerData& scripted = editor.players[size_t(northRecord)];
     scripted.setScriptFileName("euhu_01.cs");
     scripted.scriptChosen = 1;
+    // Player rules: a house player 4 may not build, and 4 and 5 allied.
+    scripted.lockedBuildings = {House};
+    session.setDiplomaticRelation(north, river, 1);
 
     editor.mission.missionName = "Sample mission";
     editor.mission.shortText = "Hold the valley.";

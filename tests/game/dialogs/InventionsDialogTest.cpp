@@ -3,7 +3,7 @@
 // they imply, the level buttons and what "ok" leaves in the session. The
 // first people's inventions: 150 and 151 need nothing, 152 needs 155,
 // 153 needs 156, and 156 needs 155.
-#include "OwnedInventions.h"
+#include "fixtures/OwnedInventions.h"
 #include "fixtures/StartedEditor.h"
 #include "game/dialogs/EIGOptions.h"
 #include "game/editor/EditorEnvironment.h"

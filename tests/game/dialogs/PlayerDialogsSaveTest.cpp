@@ -1,7 +1,7 @@
 // The four player dialogs used one after the other on a mission, as a user
 // would, then the document saved and loaded back: the new player, the locks,
 // the peace and the inventions are all in the file.
-#include "OwnedInventions.h"
+#include "fixtures/PlayerDialogsRun.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/StringTable.h"
@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr uint16_t House = 86, Storehouse = 94, Goldsmith = 153, LevelTwo = 155, LevelThree = 156;
+using playerdialogs::Goldsmith;
+using playerdialogs::House;
 
 struct PlayerDialogsSave : StartedEditorState {
     void SetUp() override
@@ -44,11 +45,7 @@ struct PlayerDialogsSave : StartedEditorState {
     template <typename Dialog>
     Dialog& open(int32_t entryId)
     {
-        IGCaptionView entry(entryId, nullptr, {}, "");
-        editorEnvironment->menuBar->onNotify(&entry, 2);
-        Dialog* found = nullptr;
-        for (IGViewBase* child = editorEnvironment->rootView()->firstChild; child && !found; child = child->next)
-            found = dynamic_cast<Dialog*>(child);
+        Dialog* found = playerdialogs::openFromMenu<Dialog>(entryId);
         EXPECT_NE(found, nullptr) << entryId;
         return *found;
     }
@@ -68,8 +65,6 @@ struct PlayerDialogsSave : StartedEditorState {
             }
         ADD_FAILURE() << "no row " << text;
     }
-    std::vector<uint32_t> inventions(RecordHandle player) const { return ownedInventions(*session, player); }
-
     RecordHandle p4 = 0, p5 = 0;
     TempFolder folder;
 };
@@ -114,17 +109,7 @@ TEST_F(PlayerDialogsSave, what_the_dialogs_set_is_saved_and_loaded_back)
     header.version = MapHeader::CurrentVersion;
     ASSERT_TRUE(loadZK3Map(file.string().c_str(), "sav0", header, "Isle"));
 
-    ASSERT_EQ(state->playerCount, 3);
-    const RecordHandle ann = session->getPlayer(6);
-    ASSERT_NE(ann, 0u);
-    EXPECT_EQ(readText(session->getRecordData(ann), Fields::Players::Name), "Ann");
-    const RecordHandle north = session->getPlayer(4), river = session->getPlayer(5);
-    const int index = state->getPlayerIndex(north);
-    ASSERT_GE(index, 1);
-    EXPECT_EQ(state->players[size_t(index)].lockedBuildings, (std::vector<uint16_t>{House, Storehouse}));
-    EXPECT_EQ(session->getDiplomaticRelation(north, river), 2);
-    EXPECT_EQ(session->getTechlevel(north), 3);
-    EXPECT_EQ(inventions(north), (std::vector<uint32_t>{Goldsmith, LevelTwo, LevelThree}));
+    playerdialogs::expectSaved(*state, *session);
 }
 
 } // namespace
