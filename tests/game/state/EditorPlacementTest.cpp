@@ -4,6 +4,7 @@
 #include "CellOnScreen.h"
 #include "fixtures/StartedEditor.h"
 
+#include "game/editor/EditorEnvironment.h"
 #include "game/editor/PlacerBase.h"
 #include "game/editor/UndoStack.h"
 #include "game/gfx/MapMgr.h"
@@ -203,6 +204,20 @@ TEST_F(EditorPlacement, a_gate_placed_in_a_wall_line_takes_the_place_of_the_piec
     EXPECT_EQ(ownTypes(further), furtherBefore);
     ASSERT_EQ(getUndoStackSize(), 1);
     EXPECT_EQ(undoStack().top().kind, UNDO_PLACED_OBJECT);
+}
+
+TEST_F(EditorPlacement, f_over_a_building_placer_opens_the_units_tool)
+{
+    createNewBuildingPlacer(Knight, state, 4, 0, 0);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    ASSERT_EQ(view->getMapViewState(), currentBuildingPlacer);
+    ASSERT_NE(editorEnvironment, nullptr);
+    ASSERT_EQ(editorEnvironment->unitPanel, nullptr);
+    const Point<int> mouse = screenOfCell(32, 32);
+    theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
+    theGame->processEvent(GameEvent{0, 1, 'F'});
+    theGame->processEvent(GameEvent{0, 2, 'F'});
+    EXPECT_NE(editorEnvironment->unitPanel, nullptr);
 }
 
 TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_object_under_the_mouse_undoably)
