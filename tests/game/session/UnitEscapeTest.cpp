@@ -161,4 +161,36 @@ TEST_F(BuildingSite, a_new_building_clears_its_own_cells_and_leaves_its_neighbou
         EXPECT_FALSE(s.mapStore.getObject(id)->flags & ObjectFlags::Destroyed) << std::hex << id;
 }
 
+TEST_F(BuildingSite, the_kind_of_a_new_building_decides_which_rows_around_it_are_cleared)
+{
+    const RecordHandle man = props(45, 1, 10);
+    writeField(sample.db->getRecordData(man), UnitProperties::ForbiddenMask, uint16_t(0x4000));
+    sample.supertype(160, 1007);
+    const struct {
+        const char* what;
+        uint16_t type, blocking;
+        bool eastMoves, westMoves;
+    } cases[] = {
+        {"ordinary building: the row and column beyond", 85, 0, true, false},
+        {"blocking bit 11: also the ones before", 86, 0x800, true, true},
+        {"wall piece: its own cells only", 160, 0, false, false},
+    };
+    int x = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        x += 6;
+        const RecordHandle building = props(c.type, 2, 100);
+        writeField(sample.db->getRecordData(building), UnitProperties::ForbiddenMask, c.blocking);
+        // A person on land it may not stand on at each side of the cell.
+        std::vector<ObjectId> people;
+        for (int side : {1, -1}) {
+            s.mapStore.setTerrainAt({x + side, 10}, (TerrainClasses::GrassClass + 1) << TerrainBits::TypeShift);
+            people.push_back(s.getUnitsObjectId(placed(4, man, {x + side, 10})));
+        }
+        placed(5, building, {x, 10});
+        EXPECT_EQ(s.mapStore.getObject(people[0])->x != x + 1, c.eastMoves);
+        EXPECT_EQ(s.mapStore.getObject(people[1])->x != x - 1, c.westMoves);
+    }
+}
+
 } // namespace
