@@ -1,11 +1,13 @@
 // The site of a new building or resource is cleared: its roads go, resources
-// and flagged objects are destroyed, and persons and animals that can no
-// longer stand there move to a free cell nearby.
+// and flagged objects on the footprint are destroyed, and persons and animals
+// that can no longer stand there move to a free cell nearby. The rows the
+// flags add around the footprint only move people: whatever stands there
+// belongs to the neighbours and is never destroyed.
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
 
-#include <set>
+#include <map>
 
 namespace {
 
@@ -24,7 +26,11 @@ void GameSession::escapeFromBuildingSite(const Point<int>& position, const Point
         const int extra = (flags & 2) ? 1 : 0;
         const Point<int> first{position.x + (beyond ? 1 : 0), position.y + (beyond ? 1 : 0)};
         const int lastX = position.x - (size.x + extra) + 1, lastY = position.y - (size.y + extra) + 1;
-        std::set<ObjectId> found;
+        const auto onFootprint = [&](int x, int y) {
+            return x <= position.x && y <= position.y && x > position.x - size.x && y > position.y - size.y;
+        };
+        // Each object met, and whether it was met on the footprint itself.
+        std::map<ObjectId, bool> found;
         for (int y = first.y; y >= lastY; --y)
             for (int x = first.x; x >= lastX; --x) {
                 const Point<int> cell{x, y};
@@ -34,7 +40,7 @@ void GameSession::escapeFromBuildingSite(const Point<int>& position, const Point
                      link = mapStore.getLink(link).next) {
                     const ObjectId id = mapStore.getLink(link).objectId;
                     if (id != building && objectOwner(id) > 1)
-                        found.insert(id);
+                        found[id] = found[id] || onFootprint(x, y);
                 }
                 if (beyond && (x == first.x || y == first.y))
                     continue;
@@ -51,17 +57,20 @@ void GameSession::escapeFromBuildingSite(const Point<int>& position, const Point
                 }
             }
 
-        for (ObjectId id : found) {
+        for (const auto& [id, onSite] : found) {
             ObjectEntry* entry = mapStore.getObject(id);
             if (!entry)
                 continue;
             if (entry->flags & ObjectFlags::Destroyed) {
-                destroyObject(id);
+                if (onSite)
+                    destroyObject(id);
                 continue;
             }
             if (objectOwner(id) == ResourcePlayer || (entry->flags & ClearedWithSite)) {
-                mapStore.resetObject(id);
-                destroyUnit(id, 1);
+                if (onSite) {
+                    mapStore.resetObject(id);
+                    destroyUnit(id, 1);
+                }
                 continue;
             }
             const RecordHandle unit = isRecordOf(entry->recordHandle, tables.Units) ? entry->recordHandle : 0;

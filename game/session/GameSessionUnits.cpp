@@ -288,8 +288,16 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             stubModifyUnit(id, StartAnim, animation);
             if (objectOwner(id) == ResourcePlayer && animation == 10)
                 createGrowJob(id);
-            if (!atOther)
+            if (!atOther) {
                 setUnitOnMap(id);
+                if (unitClass == Building) {
+                    // Wall pieces, gates and towers clear their own footprint only.
+                    const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, 121);
+                    const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
+                    const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
+                    escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
+                }
+            }
         }
 
         if (unitClass == MineCavern) {

@@ -935,6 +935,38 @@ TEST_F(DefaultDatabase, relations_link_the_fixed_types)
     EXPECT_EQ(children(water, "terrain2property"), propertiesOf(unitType(39)));
 }
 
+// Production rows carry how long one product takes and what it is worth.
+TEST_F(DefaultDatabase, every_production_row_has_a_time_and_a_value)
+{
+    buildFromArchive();
+    const uint32_t table = db->getTableId("CanConstruct");
+    const uint32_t byProducer = db->getRelationId("who2canConstruct");
+    const uint32_t byProduct = db->getRelationId("what2canConstruct");
+    auto timeOf = [&](RecordHandle row) {
+        double time;
+        std::memcpy(&time, data(row), sizeof time);
+        return time;
+    };
+    auto valueOf = [&](RecordHandle row) {
+        uint32_t value;
+        std::memcpy(&value, data(row) + 12, sizeof value);
+        return value;
+    };
+    uint32_t rows = 0;
+    for (RecordHandle row = db->firstRecord(table); row; row = db->nextChild(row, 0), ++rows) {
+        SCOPED_TRACE(std::to_string(u16(db->getParent(row, byProducer), 16)) + " makes " +
+                     std::to_string(u16(db->getParent(row, byProduct), 16)));
+        EXPECT_GT(timeOf(row), 0.0);
+        EXPECT_GT(valueOf(row), 0u);
+    }
+    EXPECT_GE(rows, 22u);
+    const std::vector<RecordHandle> flour = children(unitType(14), "what2canConstruct");
+    ASSERT_EQ(flour.size(), 1u);
+    EXPECT_EQ(db->getParent(flour[0], byProducer), unitType(102));
+    EXPECT_EQ(timeOf(flour[0]), 20.0);
+    EXPECT_EQ(valueOf(flour[0]), 2u);
+}
+
 // The graphics slot rule: each record has its own TypeId, party p of a type t
 // taking t + 256 * (p - 1); the second mine records 254 and 255 with the same
 // offset; wall pieces and gates keep t and their name in every copy.

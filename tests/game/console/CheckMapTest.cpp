@@ -88,7 +88,9 @@ TEST_F(CheckMap, a_building_linked_twice_or_three_times_into_its_cell_is_removed
 TEST_F(CheckMap, of_two_buildings_in_one_cell_the_later_entry_goes)
 {
     const ObjectId first = make("Hut1", {40, 40});
-    const ObjectId second = make("Hut1", {40, 40});
+    // A new building clears its own site, so the second one moves in after it is made.
+    const ObjectId second = make("Hut1", {46, 40});
+    session->moveUnitOnMap(second, {40, 40});
     // Each placement goes to the front of the cell lists: the first building is the later entry.
     const std::string log = check();
     EXPECT_EQ(occurrences(log, "CheckMap: Removing bad Object (" + std::to_string(int32_t(first)) + ", Hut1)\n."), 1u)

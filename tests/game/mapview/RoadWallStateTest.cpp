@@ -243,6 +243,8 @@ TEST_F(PlacingTools, the_wall_piece_under_the_pointer_is_the_kinds_type_in_the_p
 
 TEST_F(PlacingTools, a_wall_run_is_previewed_while_dragged_and_built_by_the_next_click)
 {
+    // Pieces of a run stand one to a cell: a new building clears its whole footprint.
+    rig->groups.addGroup(171, "wall2run", std::vector<uint32_t>(41, 0), {opFrame(1), opHalt()}, 1, 1);
     auto* wall = push<IGWallPlaceMapViewState>(uint8_t(2), player);
     clickAt(5, 7);
     moveTo(8, 7);

@@ -67,8 +67,12 @@ struct StartSettlement : UnitRecords {
         for (uint16_t resident : {45, 46, 47, 48, 49, 55})
             livesIn(resident, 85, 2);
         livesIn(44, 82, 1);
-        for (uint16_t type : {82, 85, 94, 95, 120})
-            props(type, 2, 100);
+        // Buildings mark their cells and keep off marked ones, as in the sample data.
+        for (uint16_t type : {82, 85, 94, 95, 120}) {
+            void* d = sample.db->getRecordData(props(type, 2, 100));
+            writeField(d, UnitProperties::ToleratedMask, uint16_t(0x10));
+            writeField(d, UnitProperties::ForbiddenMask, uint16_t(0x10));
+        }
         for (uint16_t type : {44, 45, 46, 47, 48, 49, 55, 73, 74, 75})
             props(type, 1, 10);
         for (uint16_t good : {12, 15, 18, 19, 20})

@@ -175,11 +175,14 @@ TEST_F(UnitStatus, a_building_is_made_as_a_site_or_finished_with_its_hitpoints_a
         {"finished store", store, 1, 50, false, 1, 0, 0},
         {"person", person, 1, 30, false, 0, 0, 0},
     };
+    // Each case on a cell of its own: a new building clears the ground it stands on.
+    Point<int> cell{6, 9};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        cell.x += 3;
         const uint16_t completed = readField(s.getRecordData(p4), Players::CompletedBuildingCount);
         const uint16_t flats = freeFlats(p4);
-        const RecordHandle u = s.newUnit(4, c.properties, Point<int>{9, 9}, c.flags, 0);
+        const RecordHandle u = s.newUnit(4, c.properties, cell, c.flags, 0);
         ASSERT_NE(u, 0u);
         EXPECT_EQ(hitpoints(u), c.hitpoints);
         EXPECT_EQ(s.isUnitOnLivingStatus(u, 8) != 0, c.site);

@@ -102,12 +102,15 @@ TEST_F(Units, new_units_by_class)
         {"tree", props(36, 6, 36, 0), false, true, 0x2800, 0, 0},
         {"road", props(130, 9, 130), true, true, 0x2800, 0, 0},
     };
+    // Each case on a cell of its own: a new building clears the ground it stands on.
+    Point<int> cell{0, 5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        cell.x += 3;
         const uint16_t characters = counter(p, Players::CharacterCount);
         const uint16_t buildings = counter(p, Players::BuildingCount);
         const uint32_t units = count(s.tables.Units);
-        const RecordHandle made = make(4, c.properties);
+        const RecordHandle made = make(4, c.properties, cell);
         ASSERT_NE(made, 0u);
         EXPECT_EQ(count(s.tables.Units), units + (c.unitRecord ? 1 : 0));
         ObjectId id = 0;
@@ -126,11 +129,11 @@ TEST_F(Units, new_units_by_class)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->recordHandle, made);
         EXPECT_EQ(entry->flags & ~ObjectFlags::OnMap, c.flags);
-        EXPECT_EQ(onMap(id, {3, 5}), c.placed);
+        EXPECT_EQ(onMap(id, cell), c.placed);
         if (c.flags) {
             EXPECT_EQ(entry->typeId, readField(s.getRecordData(c.properties), UnitProperties::TypeId)
                                          | uint32_t(readField(s.getRecordData(c.properties), UnitProperties::UnitClass)) << 16);
-            EXPECT_EQ((Point<int>{entry->x, entry->y}), (Point<int>{3, 5}));
+            EXPECT_EQ((Point<int>{entry->x, entry->y}), cell);
         }
         EXPECT_EQ(counter(p, Players::CharacterCount), characters + c.characters);
         EXPECT_EQ(counter(p, Players::BuildingCount), buildings + c.buildings);
