@@ -95,7 +95,12 @@ ZipArchive* ZipArchive::create(const std::string& path, const ZipArchiveSystem& 
 bool ZipArchive::loadCommitted()
 {
     int code = 0;
-    zip_ = zip_open(path_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // The consistency check reads every local header again, a seek and a
+    // time conversion per entry: a reader finds damage at the entry itself
+    // (its CRC is checked to the end), so only an archive about to be
+    // rewritten pays for it.
+    const int checks = mode_ == Mode::Update ? ZIP_CHECKCONS : 0;
+    zip_ = zip_open(path_.c_str(), ZIP_RDONLY | checks, &code);
     if (!zip_) {
         logArchiveError(path_, "not a readable archive: " + zipErrorText(code));
         return false;

@@ -66,7 +66,7 @@ std::string saveDate(uint32_t saveTime)
     std::tm local{};
     if (!localtime_r(&when, &local))
         return {};
-    char out[32];
+    char out[64];
     std::snprintf(out, sizeof out, "%d-%02d-%02d, %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour, local.tm_min);
     return out;
@@ -335,7 +335,9 @@ void IGEditorOptions::showSavePage()
     std::snprintf(line, sizeof line, "\n%u KB", archiveKilobytes(archivePath));
     if (auto* label = control<IGCaptionView>(root, SizeId))
         label->caption = text(39627) + line;
-    readSaveGameInfo();
+    // One open serves the list and the thumbnail: opening a large archive is most of a refresh.
+    const ReadArchive archive = openArchiveForReading(archivePath);
+    readSaveGameInfo(archive.get());
     saveListStore.clear();
     for (const SaveRecord& record : saveRecords) {
         const std::string row = record.header.mapName + "\n" + text(41609) + saveDate(record.header.saveTime);
@@ -358,7 +360,7 @@ void IGEditorOptions::showSavePage()
         const int32_t selection = list ? list->getSelection() : -1;
         if (selection >= 0 && selection < int32_t(saveRecords.size())) {
             if (thumbnail) {
-                readSaveEntries(archivePath.c_str(), saveRecords[size_t(selection)].entryName, nullptr, thumbnail->image);
+                readSaveEntries(archive.get(), saveRecords[size_t(selection)].entryName, nullptr, thumbnail->image);
                 thumbnail->setVisible(true);
             }
         } else if (thumbnail) {

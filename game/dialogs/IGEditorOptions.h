@@ -10,9 +10,11 @@
 #include "game/ui/IGListItemStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class Archive;
 class IGAlphaImage;
 class IGOwnerImageResource;
 struct VideoMode;
@@ -28,6 +30,14 @@ struct SaveRecord {
 // entry leaves its target as it was.
 void readSaveEntries(const char* archivePath, const std::string& entryName, MapHeader* header,
                      IGOwnerImageResource* image);
+void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* header, IGOwnerImageResource* image);
+
+struct ArchiveRelease {
+    void operator()(Archive* archive) const;
+};
+using ReadArchive = std::unique_ptr<Archive, ArchiveRelease>;
+// Null for anything that is not a readable archive.
+ReadArchive openArchiveForReading(const std::string& path);
 
 class IGEditorOptions : public EditorDialogBase {
 public:
@@ -57,6 +67,8 @@ public:
 
     void refreshPage();
     void readSaveGameInfo();
+    // The same from an archive already open (null: no saves).
+    void readSaveGameInfo(Archive* archive);
     void prepareSavePage();
     void saveGame();
     void loadSelectedGame(int32_t row);

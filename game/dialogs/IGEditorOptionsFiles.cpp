@@ -60,14 +60,28 @@ struct Opened {
 
 } // namespace
 
-namespace {
+void ArchiveRelease::operator()(Archive* archive) const
+{
+    if (archive)
+        archive->release();
+}
 
-// The save's entries from an archive already open for reading.
-void readSaveEntriesFrom(Archive* archive, const std::string& entryName, MapHeader* header,
-                         IGOwnerImageResource* image)
+ReadArchive openArchiveForReading(const std::string& path)
+{
+    ArchiveSystem* system = nullptr;
+    if (!getArchiveSystem(&system) || !system)
+        return nullptr;
+    Archive* archive = nullptr;
+    if (!system->openArchive(path.c_str(), &archive))
+        archive = nullptr;
+    system->release();
+    return ReadArchive(archive);
+}
+
+void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* header, IGOwnerImageResource* image)
 {
     ArchiveEntry* entry = nullptr;
-    if (!archive->openEntry(GameEntryTags::Head, entryName.c_str(), &entry) || !entry)
+    if (!archive || !archive->openEntry(GameEntryTags::Head, entryName.c_str(), &entry) || !entry)
         return;
     if (header) {
         // A short entry leaves the rest of the header empty, never stale.
@@ -90,42 +104,38 @@ void readSaveEntriesFrom(Archive* archive, const std::string& entryName, MapHead
     convertScreenShot(pixels.data(), image);
 }
 
-} // namespace
-
 void readSaveEntries(const char* archivePath, const std::string& entryName, MapHeader* header,
                      IGOwnerImageResource* image)
 {
-    Opened o;
-    if (!archivePath || !getArchiveSystem(&o.system) || !o.system)
-        return;
-    if (!o.system->openArchive(archivePath, &o.archive) || !o.archive)
-        return;
-    readSaveEntriesFrom(o.archive, entryName, header, image);
+    if (archivePath)
+        readSaveEntries(openArchiveForReading(archivePath).get(), entryName, header, image);
 }
 
 void IGEditorOptions::readSaveGameInfo()
 {
+    readSaveGameInfo(openArchiveForReading(archivePath).get());
+}
+
+void IGEditorOptions::readSaveGameInfo(Archive* archive)
+{
     saveRecords.clear();
-    Opened o;
-    if (!getArchiveSystem(&o.system) || !o.system)
+    ArchiveIterator* iterator = nullptr;
+    if (!archive || !archive->createIterator(&iterator) || !iterator)
         return;
-    if (!o.system->openArchive(archivePath.c_str(), &o.archive) || !o.archive)
-        return;
-    if (!o.archive->createIterator(&o.iterator) || !o.iterator)
-        return;
+    const std::unique_ptr<ArchiveIterator, void (*)(ArchiveIterator*)> held(iterator,
+                                                                             [](ArchiveIterator* i) { i->release(); });
     uint32_t count = 0;
-    if (!o.iterator->getCount(&count) || count == 0)
+    if (!iterator->getCount(&count) || count == 0)
         return;
-    for (; !o.iterator->atEnd(); o.iterator->next()) {
+    for (; !iterator->atEnd(); iterator->next()) {
         uint32_t tag = 0;
-        if (!o.iterator->getTag(&tag) || tag != GameEntryTags::Head)
+        if (!iterator->getTag(&tag) || tag != GameEntryTags::Head)
             continue;
         SaveRecord record;
-        if (!o.iterator->getName(record.entryName))
+        if (!iterator->getName(record.entryName))
             return;
         record.entryName[sizeof record.entryName - 1] = 0;
-        // Read through the open archive: opening a large one again costs as much as the walk.
-        readSaveEntriesFrom(o.archive, record.entryName, &record.header, nullptr);
+        readSaveEntries(archive, record.entryName, &record.header, nullptr);
         record.versionMismatch = record.header.version != MapHeader::CurrentVersion;
         saveRecords.push_back(record);
         return;

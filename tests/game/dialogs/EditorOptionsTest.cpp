@@ -10,9 +10,11 @@
 #include "functional/fs/EntryWriter.h"
 #include "game/dialogs/FileDialog.h"
 #include "game/main/Configuration.h"
+#include "game/main/DisplayDevice.h"
 #include "game/session/GameEntries.h"
 #include "game/state/BoxAnswerer.h"
 #include "game/state/IGPlayEnvironment.h"
+#include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
@@ -29,6 +31,23 @@
 #include <vector>
 
 namespace {
+
+// Drivers the drawing context refuses before it takes one again.
+int refusedDrivers = 0;
+
+bool contextExists() { return thePainterEnvironment != nullptr; }
+
+bool bindOrRefuse(Renderdriver* driver)
+{
+    if (driver && refusedDrivers > 0) {
+        --refusedDrivers;
+        return false;
+    }
+    if (!thePainterEnvironment)
+        return true;
+    thePainterEnvironment->setDisplaySize(int32_t(theConfiguration.width), int32_t(theConfiguration.height));
+    return thePainterEnvironment->init(driver);
+}
 
 struct Options : StartedEditorState {
     void SetUp() override
@@ -307,6 +326,69 @@ TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
     EXPECT_EQ(theConfiguration.width, 1024u);
     EXPECT_EQ(theConfiguration.refresh, 0);
     delete d;
+}
+
+TEST_F(Options, another_device_is_made_and_stored_and_a_failing_one_gives_way_to_the_old)
+{
+    // Two devices with the same 800 x 600 mode; the null driver stands for both.
+    VideoDeviceTable& t = theConfiguration.devices;
+    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0,
+                                         1, 0, 2, 1, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0};
+    std::copy(stream.begin(), stream.end(), t.modeStream);
+    t.modeStreamLength = int32_t(stream.size());
+    t.directDrawCount = 2;
+    // The device list finds a row by its name.
+    std::memcpy(t.namePool, "first\0second", 13);
+    t.directDrawNames[0] = 0;
+    t.directDrawNames[1] = 6;
+    std::memset(t.directDrawGuids[0], 0, 16);
+    std::memset(t.directDrawGuids[1], 0x11, 16);
+    std::memset(theConfiguration.device, 0, 16);
+    theConfiguration.bitsPerPixel = 16;
+    theConfiguration.refresh = 0;
+    theConfiguration.candidateCount = 1;
+    theConfiguration.candidates[0] = DEVICE_NULL;
+    setDisplayDeviceHooks({contextExists, bindOrRefuse, nullptr});
+    platform::RegistryKey key;
+    ASSERT_TRUE(openEditorRegistryKey(key, nullptr, true));
+    auto stored = [&](const char* name) {
+        uint32_t value = 0, size = sizeof value;
+        platform::RegistryType type;
+        return key.queryValue(name, &type, &value, &size) == platform::RegistryStatus::Ok ? value : 0u;
+    };
+    const uint32_t zero = 0;
+    key.setValue("video.width", platform::RegistryType::Number32, &zero, sizeof zero);
+    key.setValue("video.height", platform::RegistryType::Number32, &zero, sizeof zero);
+
+    IGEditorOptions* d = open(0, "");
+    auto choose = [&](int32_t device) {
+        d->loadVideoModes(device, false);
+        control<IGComboBox>(d, IGEditorOptions::DeviceId)->setSelection(device, false);
+        control<IGListBox>(d, IGEditorOptions::ModeListId)->setSelection(0);
+        d->onNotify(control<IGViewBase>(d, IGEditorOptions::AcceptId), 2);
+    };
+
+    // The second device refuses all its attempts: the first comes back as it was.
+    refusedDrivers = MAX_DEVICE_ATTEMPTS;
+    choose(1);
+    EXPECT_EQ(refusedDrivers, 0);
+    EXPECT_NE(theRenderDriver, nullptr);
+    EXPECT_EQ(thePainterEnvironment->driver, theRenderDriver);
+    EXPECT_EQ(theConfiguration.width, 1024u);
+    EXPECT_EQ(theConfiguration.height, 768u);
+    EXPECT_EQ(theConfiguration.device[0], 0);
+    EXPECT_EQ(stored("video.width"), 0u);
+
+    // Accepted, it is kept and only its size is stored.
+    choose(1);
+    EXPECT_NE(theRenderDriver, nullptr);
+    EXPECT_EQ(theConfiguration.width, 800u);
+    EXPECT_EQ(theConfiguration.height, 600u);
+    EXPECT_EQ(theConfiguration.device[0], 0x11);
+    EXPECT_EQ(stored("video.width"), 800u);
+    EXPECT_EQ(stored("video.height"), 600u);
+    delete d;
+    setDisplayDeviceHooks({});
 }
 
 } // namespace

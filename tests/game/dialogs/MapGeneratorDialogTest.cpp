@@ -3,7 +3,12 @@
 #include "game/dialogs/EIGMap.h"
 
 #include "fixtures/StartedEditor.h"
+#include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/random/CRandom.h"
+#include "functional/render/Renderdriver.h"
+#include "game/console/CommandMap.h"
+#include "game/console/ConsoleFlags.h"
+#include "game/editor/EditorStatusBar.h"
 #include "game/editor/AltitudeSettings.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
@@ -12,6 +17,7 @@
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
+#include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +26,33 @@
 #include <vector>
 
 namespace {
+
+// What the generation shows and runs, in order: "p<n>" for a frame presented
+// with the progress bar at n, and the names of the map commands it runs.
+std::vector<std::string> generationEvents;
+
+struct PresentRecorder : Renderdriver {
+    RenderSurface* createSurface(int32_t, int32_t, int32_t) override { return nullptr; }
+    void performSwap() override
+    {
+        const IGNodeProgressBar* bar = editorEnvironment && editorEnvironment->statusBar
+            ? editorEnvironment->statusBar->progressBar
+            : nullptr;
+        generationEvents.push_back("p" + std::to_string(bar ? bar->progress : -1));
+    }
+};
+
+std::string recordCheckMap(std::vector<std::string>&)
+{
+    generationEvents.push_back("check-map");
+    return {};
+}
+
+std::string recordValidateMap(std::vector<std::string>&)
+{
+    generationEvents.push_back("validate-map");
+    return {};
+}
 
 struct MapGenerator : StartedEditorState {
     void SetUp() override
@@ -223,6 +256,57 @@ TEST_F(MapGenerator, generated_weights_follow_the_sea_share_and_thirds_of_the_sl
         EXPECT_NE(log.find(c.logged), std::string::npos) << log.substr(0, 400);
     }
     delete d;
+}
+
+TEST_F(MapGenerator, a_mixed_map_presents_steps_1_6_7_8_and_q_then_checks_and_validates_when_asked)
+{
+    ASSERT_NE(thePainterEnvironment, nullptr);
+    PresentRecorder recorder;
+    Renderdriver* const driver = thePainterEnvironment->driver;
+    thePainterEnvironment->driver = &recorder;
+    CommandMap& commands = theCommandMap();
+    const CommandMap saved = commands;
+    commands["check-map"] = recordCheckMap;
+    commands["validate-map"] = recordValidateMap;
+    const bool autoValidate = flagAutoValidate;
+    EIGMap* d = open();
+    ASSERT_TRUE(d->mixedTerrain);
+    // q = 11 * size / 288 + 8, where the scattering takes over up to 20.
+    const struct {
+        int32_t row;
+        int q;
+        bool validate;
+    } cases[] = {{0, 9, true}, {3, 12, false}, {6, 17, true}};
+    for (const auto& c : cases) {
+        sizes(d)->setSelection(c.row);
+        flagAutoValidate = c.validate;
+        generationEvents.clear();
+        d->onNotify(d->dialogRoot->childFromID(EIGMap::GenerateId), 2);
+        const std::vector<std::string> events = generationEvents;
+        // The first frame shows the bar as it was; then the steps.
+        ASSERT_GE(events.size(), 7u) << "row " << c.row;
+        const std::vector<std::string> steps(events.begin() + 1, events.begin() + 6);
+        EXPECT_EQ(steps, (std::vector<std::string>{"p1", "p6", "p7", "p8", "p" + std::to_string(c.q)})) << "row " << c.row;
+        // The scattering counts on from q, one frame per step, and never past 20.
+        size_t at = 6;
+        int last = c.q;
+        for (; at < events.size() && events[at][0] == 'p'; ++at) {
+            const int value = std::stoi(events[at].substr(1));
+            EXPECT_EQ(value, last + 1) << "row " << c.row;
+            last = value;
+        }
+        EXPECT_GE(last, 19) << "row " << c.row;
+        EXPECT_LE(last, 20) << "row " << c.row;
+        std::vector<std::string> ran(events.begin() + long(at), events.end());
+        const std::vector<std::string> expected = c.validate
+            ? std::vector<std::string>{"check-map", "validate-map", "check-map"}
+            : std::vector<std::string>{"check-map", "check-map"};
+        EXPECT_EQ(ran, expected) << "row " << c.row;
+    }
+    delete d;
+    flagAutoValidate = autoValidate;
+    commands = saved;
+    thePainterEnvironment->driver = driver;
 }
 
 } // namespace
