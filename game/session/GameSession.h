@@ -238,6 +238,9 @@ public:
                               uint32_t value, uint32_t flags);
     RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                              uint32_t value, uint32_t flags);
+    // A named character's name id and appearance letter, drawn from `value`.
+    void nameCharacter(uint8_t* unitData, RecordHandle properties, uint32_t value);
+    uint8_t appearanceLetter(RecordHandle properties);
     // Kind 1 finishes a building, 2 gives the object another type id, 5 stops the unit.
     static constexpr int32_t WasBuilt = 1;
     static constexpr int32_t UpgradeUnit = 2;

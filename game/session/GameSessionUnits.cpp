@@ -5,6 +5,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
+#include "game/session/NameGenerator.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
@@ -177,8 +178,25 @@ RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point
     });
 }
 
+// 'A' and up; a type naming no variants shows the first rather than dividing by zero.
+uint8_t GameSession::appearanceLetter(RecordHandle properties)
+{
+    const uint8_t variants = field(properties, Fields::UnitProperties::AppearanceVariants);
+    return uint8_t('A' + (variants ? uint32_t(crtRand()) % variants : 0));
+}
+
+// A character with a blocking mask gets a name of its party and sex and a look.
+void GameSession::nameCharacter(uint8_t* data, RecordHandle properties, uint32_t value)
+{
+    crtSrand(value);
+    const uint32_t nameId = nameGenerator.generateName(field(properties, Fields::UnitProperties::PartyType),
+                                                       field(properties, Fields::UnitProperties::NameKind), value);
+    writeField(data, Fields::Units::NameId, uint16_t(nameId));
+    writeField(data, Fields::Units::AppearanceLetter, appearanceLetter(properties));
+}
+
 RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
-                                      uint32_t /*value*/, uint32_t flags)
+                                      uint32_t value, uint32_t flags)
 {
     return traced("GameSession::stubNewUnit", [&]() -> RecordHandle {
         if (!bound())
@@ -230,6 +248,8 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             const uint16_t hitpoints = field(properties, Fields::UnitProperties::MaxHitpoints);
             const bool site = unitClass == Building && !(flags & Complete);
             writeField(data.data(), Fields::Units::Hitpoints, uint16_t(site ? hitpoints / 10 : hitpoints));
+            if (unitClass == Person && field(properties, Fields::UnitProperties::ForbiddenMask) != 0)
+                nameCharacter(data.data(), properties, value);
             database->setRecordData(unit, data.data());
             if (site)
                 setUnitsLivingStatus(unit, BuildingSiteStatus);
@@ -391,6 +411,11 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
             const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), CivilianType);
             if (wasCivilian != isCivilian)
                 addToPlayerCounter(player, Fields::Players::CharacterCount, isCivilian ? 1 : -1);
+            if (field(oldProperties, Fields::UnitProperties::UnitClass) == Person
+                && field(oldProperties, Fields::UnitProperties::ForbiddenMask) != 0) {
+                crtSrand(field(unit, Fields::Units::NameId) & 0xfff);
+                setField(unit, Fields::Units::AppearanceLetter, appearanceLetter(newProperties));
+            }
         }
         entry->typeId = uint32_t(typeId) | (entry->typeId & 0x00FF0000);
         return true;

@@ -326,6 +326,13 @@ inline constexpr auto TypeCode = recordField<uint16_t>("AnimalCreate", "TypeCode
 inline constexpr auto CellX = recordField<uint8_t>("AnimalCreate", "CellX", 4);
 inline constexpr auto CellY = recordField<uint8_t>("AnimalCreate", "CellY", 5);
 } // namespace AnimalCreate
+// Named characters: which of their type's looks each shows.
+namespace UnitProperties {
+inline constexpr auto AppearanceVariants = recordField<uint8_t>("UnitProperties", "AppearanceVariants", 73);
+} // namespace UnitProperties
+namespace Units {
+inline constexpr auto AppearanceLetter = recordField<uint8_t>("Units", "AppearanceLetter", 38);
+} // namespace Units
 namespace GameData {
 inline constexpr auto RebirthSpread = recordField<int32_t>("GameData", "RebirthSpread", 300);
 } // namespace GameData
@@ -380,6 +387,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::AnimalCreate::RebirthDay.info,      Fields::AnimalCreate::TypeCode.info,
     Fields::AnimalCreate::CellX.info,           Fields::AnimalCreate::CellY.info,
     Fields::GameData::RebirthSpread.info,
+    Fields::UnitProperties::AppearanceVariants.info, Fields::Units::AppearanceLetter.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -94,6 +95,49 @@ TEST_F(UnitNeeds, flats_of_a_type_and_names_of_units)
     EXPECT_EQ(s.getMaxInhabitants(85), 4);
     EXPECT_EQ(s.getMaxInhabitants(86), 0);
     EXPECT_EQ(s.getUnitsName(0), "");
+}
+
+// Characters with a blocking mask are named by party, sex and creation value and
+// get one of their type's looks; others stay unnamed.
+TEST_F(UnitNeeds, named_characters_get_a_name_id_and_an_appearance_letter)
+{
+    s.mapStore.setSize(32, 32);
+    auto character = [&](uint16_t type, uint16_t mask, uint8_t sex, uint8_t variants) {
+        const RecordHandle p = props(type, 1, 10);
+        uint8_t* d = static_cast<uint8_t*>(sample.db->getRecordData(p));
+        writeField(d, UnitProperties::ForbiddenMask, mask);
+        writeField(d, UnitProperties::NameKind, sex);
+        writeField(d, UnitProperties::AppearanceVariants, variants);
+        return p;
+    };
+    const RecordHandle woman = character(45, 0x100, 2, 3), man = character(46, 0x100, 1, 0);
+    const RecordHandle unnamed = character(47, 0, 1, 3), lone = character(48, 0x100, 1, 1);
+    auto make = [&](RecordHandle p, uint32_t value) { return s.newUnit(4, p, Point<int>{5, 5}, 0, value); };
+    auto nameId = [&](RecordHandle u) { return readField(s.getRecordData(u), Units::NameId); };
+    auto letter = [&](RecordHandle u) { return char(readField(s.getRecordData(u), Units::AppearanceLetter)); };
+
+    const RecordHandle a = make(woman, 37), b = make(woman, 37), c = make(man, 200), d = make(unnamed, 37);
+    EXPECT_EQ(nameId(a), (1u << 13) | (1u << 12) | 37u);  // party 1, second sex
+    EXPECT_EQ(nameId(c), (1u << 13) | 200u);
+    EXPECT_GE(letter(a), 'A');
+    EXPECT_LE(letter(a), 'C');
+    EXPECT_EQ(letter(b), letter(a)) << "the same value draws the same look";
+    EXPECT_EQ(letter(c), 'A') << "a type without variants shows the first";
+    EXPECT_EQ(nameId(d), 0u);
+    EXPECT_EQ(letter(d), '\0');
+
+    // Letters spread over the variants as the values change.
+    std::vector<char> seen;
+    for (uint32_t value = 1; value <= 40; ++value)
+        seen.push_back(letter(make(woman, value)));
+    for (char l : {'A', 'B', 'C'})
+        EXPECT_NE(std::count(seen.begin(), seen.end(), l), 0) << l;
+
+    // An upgrade draws the look again from the new type's variants.
+    ASSERT_TRUE(s.modifyUnit(s.getUnitsObjectId(a), GameSession::UpgradeUnit, 48));
+    EXPECT_EQ(sample.db->getParent(a, s.relations.Property2Unit), lone);
+    EXPECT_EQ(letter(a), 'A');
+    EXPECT_EQ(nameId(a), (1u << 13) | (1u << 12) | 37u);
 }
 
 TEST_F(UnitNeeds, reservations_of_every_listed_player_are_cleared_on_the_whole_map)
