@@ -24,10 +24,15 @@ void installMapViewHooks()
         waterFramePending = false;
     };
     setPainterEnvironmentHooks(painter);
+    installPropertyCacheRelease();
+    registerCommand("check-order", cmdCheckOrder);
+}
+
+void installPropertyCacheRelease()
+{
     GameSessionHooks session = gameSessionHooks();
     session.erasePropertyCache = erasePropertyCache;
     setGameSessionHooks(session);
-    registerCommand("check-order", cmdCheckOrder);
 }
 
 std::string cmdCheckOrder(std::vector<std::string>&)

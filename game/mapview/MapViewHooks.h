@@ -12,5 +12,8 @@ class GameSession;
 extern GameSession* drawOrderSession;
 
 void installMapViewHooks();
+// Only the session's shutdown hook that drops the property cache: its records
+// point into the graphics groups the shutdown frees.
+void installPropertyCacheRelease();
 // Answers the empty text; builds and drops the draw list of the whole map.
 std::string cmdCheckOrder(std::vector<std::string>& arguments);

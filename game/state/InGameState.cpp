@@ -86,6 +86,8 @@ InGameState::InGameState(GameSession* session) : GameState(Kind), session_(sessi
             session_->mapStore.setMapMgr(mapMgr_);
             session_->gfxMgr = gfxMgr_;
             session_->mapStore.validateMap(mapMgr_);
+            // Also where the start path did not install the map view's hooks.
+            installPropertyCacheRelease();
         }
     } catch (...) {
         addTraceEntry("InGameState::InGameState");

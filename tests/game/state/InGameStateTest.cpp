@@ -7,7 +7,10 @@
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/gfx/GfxMgr.h"
+#include "game/gfx/ReadOnlyArena.h"
 #include "game/main/Configuration.h"
+#include "game/mapview/DisplayProperties.h"
 #include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
 #include "game/state/FontCache.h"
@@ -335,6 +338,32 @@ TEST_F(InGame, the_screen_size_broadcast_fits_root_and_map_view_to_the_display)
     EXPECT_EQ(view->rect.height, 600);
     state->getRootView()->postBroadcast(2, 0);
     EXPECT_EQ(view->rect.width, 800);
+}
+
+TEST_F(InGame, a_shutdown_drops_the_display_records_that_point_into_the_groups_it_frees)
+{
+    GameSession* session = push()->getSession();
+    GfxMgr* gfx = session->gfxMgr;
+    ObjectEntry oak{};
+    oak.typeId = 36;
+    oak.anim[1] = oak.anim[2] = 0x7FFFFFFF;
+    oak.setPixels(16384, 1280);
+    constexpr ObjectId oakId = 0x03000001;
+    auto loadAndPlace = [&](ImagePlacement& placement) {
+        createReadOnlyArena();
+        gfx->addGroupFromCache("oak", oak.typeId);
+        GfxMgr::GfxGroup* group = gfx->getGroup(graphicsIdOfType(oak.typeId));
+        DisplayProperties& props = getProperties(oakId, group, &oak, 0.0, session);
+        EXPECT_EQ(props.group, group);
+        return getImagePlacement(placement, props, 1);
+    };
+    ImagePlacement first;
+    ASSERT_TRUE(loadAndPlace(first));
+    session->shutdownGame();
+    ImagePlacement again;
+    ASSERT_TRUE(loadAndPlace(again));
+    EXPECT_FLOAT_EQ(again.left, first.left);
+    EXPECT_FLOAT_EQ(again.bottom, first.bottom);
 }
 
 } // namespace
