@@ -40,10 +40,7 @@ EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string ca
             const PlayerData& record = state->players[size_t(p)];
             playerItems.addItem(record.getName(), -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
             std::vector<InventionEntry> rows;
-            const RecordHandle party = gameSession && database ? gameSession->getPlayersParty(record.playerHandle) : 0;
-            const uint32_t relation = gameSession ? gameSession->relations.Party2Property : 0;
-            for (RecordHandle r = party ? database->firstChild(party, relation) : 0; r;
-                 r = database->nextChild(r, relation)) {
+            for (RecordHandle r : partyProperties(gameSession, record.playerHandle)) {
                 const void* data = gameSession->getRecordData(r);
                 if (readField(data, Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Invention)
                     continue;

@@ -31,6 +31,17 @@ bool nameBeforeBytes(const std::string& a, const std::string& b)
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
+std::vector<RecordHandle> partyProperties(GameSession* session, RecordHandle player)
+{
+    std::vector<RecordHandle> out;
+    DataBase* db = session ? session->database : nullptr;
+    const RecordHandle party = db ? session->getPlayersParty(player) : 0;
+    const uint32_t relation = session ? session->relations.Party2Property : 0;
+    for (RecordHandle r = party ? db->firstChild(party, relation) : 0; r; r = db->nextChild(r, relation))
+        out.push_back(r);
+    return out;
+}
+
 std::string unitPropertiesName(GameSession& session, RecordHandle properties)
 {
     const void* data = session.getRecordData(properties);

@@ -1,7 +1,7 @@
 // What the players, locks, inventions and diplomacy dialogs share: the
 // editor state they work on, the parent they open under, the byte order of
-// their lists, a unit type's shown name, their list boxes and rows per
-// player, and letting go of their stores.
+// their lists, the unit types of a party and their shown names, their list
+// boxes and rows per player, and letting go of their stores.
 #pragma once
 
 #include "game/db/DataBase.h"
@@ -23,6 +23,8 @@ EditInGameState* playerDialogState(GameState* state);
 IGViewBase* playerDialogParent();
 // Unsigned byte order, so that accented letters sort after the ASCII ones.
 bool nameBeforeBytes(const std::string& a, const std::string& b);
+// The UnitProperties records of the player's party, in the relation's order.
+std::vector<RecordHandle> partyProperties(GameSession* session, RecordHandle player);
 // The string-table name of a UnitProperties record, else its internal name.
 std::string unitPropertiesName(GameSession& session, RecordHandle properties);
 // A list box of the dialog's description, through the shared lookup (a log
