@@ -56,6 +56,8 @@ const char* const PanelTitle = "#737573";
 const char* const ButtonGreen = "#205420";
 const char* const ChooserBody = "#202020";
 const char* const ChooserTitle = "#525452";
+// The menu bar's title slots, as the editor's start is waited for.
+const char* const MenuBarGrey = "#313431";
 
 struct Cell {
     uint8_t type, isle, variant, height;
@@ -233,6 +235,9 @@ TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_
     at(OptionsSaveButton, 0.5);
     ASSERT_TRUE(waitForLog("LOADING MAP " + archive + " (sav0)", 30)) << log().substr(0, 3000);
     ASSERT_TRUE(waitForLog("LOADING MAP SUCCEEDED", 90, 2)) << log().substr(0, 3000);
+    // The loading screen gives way to the editor's grey menu bar.
+    for (int i = 0; i < 40 && pixel(20, 10) != MenuBarGrey; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shot("loaded");
     xdo("key shift+F4");
     ASSERT_TRUE(passSaveCheck("quick-save", [this] { return logCount("SAVING MAP SUCCEEDED") == 2; }));
