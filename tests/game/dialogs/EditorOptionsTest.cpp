@@ -102,6 +102,19 @@ struct Options : StartedEditorState {
         archive->release();
         system->release();
     }
+    // A mode stream for `devices` devices; 16 bits in force on the first
+    // device, whose identifier is all zero.
+    static void useDevices(const std::vector<uint8_t>& stream, int32_t devices)
+    {
+        VideoDeviceTable& t = theConfiguration.devices;
+        std::copy(stream.begin(), stream.end(), t.modeStream);
+        t.modeStreamLength = int32_t(stream.size());
+        t.directDrawCount = devices;
+        theConfiguration.bitsPerPixel = 16;
+        theConfiguration.refresh = 0;
+        std::memset(theConfiguration.device, 0, 16);
+        std::memset(t.directDrawGuids[0], 0, 16);
+    }
     TempFolder folder;
 };
 
@@ -303,15 +316,7 @@ TEST_F(Options, a_device_lists_its_modes_from_800_x_600_in_table_order)
 
 TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
 {
-    VideoDeviceTable& t = theConfiguration.devices;
-    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0};
-    std::copy(stream.begin(), stream.end(), t.modeStream);
-    t.modeStreamLength = int32_t(stream.size());
-    t.directDrawCount = 1;
-    theConfiguration.bitsPerPixel = 16;
-    theConfiguration.refresh = 0;
-    std::memset(theConfiguration.device, 0, 16);
-    std::memset(t.directDrawGuids[0], 0, 16);
+    useDevices({1, 0, 2, 0, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0}, 1);
     IGEditorOptions* d = open(0, "");
     ASSERT_EQ(control<IGListBox>(d, IGEditorOptions::ModeListId)->getSelection(), 0);
     EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::AcceptId)->active);
@@ -332,21 +337,13 @@ TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
 TEST_F(Options, another_device_is_made_and_stored_and_a_failing_one_gives_way_to_the_old)
 {
     // Two devices with the same 800 x 600 mode; the null driver stands for both.
+    useDevices({1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 1, 0, 2, 1, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0}, 2);
     VideoDeviceTable& t = theConfiguration.devices;
-    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0,
-                                         1, 0, 2, 1, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0};
-    std::copy(stream.begin(), stream.end(), t.modeStream);
-    t.modeStreamLength = int32_t(stream.size());
-    t.directDrawCount = 2;
     // The device list finds a row by its name.
     std::memcpy(t.namePool, "first\0second", 13);
     t.directDrawNames[0] = 0;
     t.directDrawNames[1] = 6;
-    std::memset(t.directDrawGuids[0], 0, 16);
     std::memset(t.directDrawGuids[1], 0x11, 16);
-    std::memset(theConfiguration.device, 0, 16);
-    theConfiguration.bitsPerPixel = 16;
-    theConfiguration.refresh = 0;
     theConfiguration.candidateCount = 1;
     theConfiguration.candidates[0] = DEVICE_NULL;
     setDisplayDeviceHooks({contextExists, bindOrRefuse, nullptr});
@@ -394,15 +391,7 @@ TEST_F(Options, another_device_is_made_and_stored_and_a_failing_one_gives_way_to
 
 TEST_F(Options, a_device_that_cannot_be_made_again_ends_the_editor_in_order)
 {
-    VideoDeviceTable& t = theConfiguration.devices;
-    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0};
-    std::copy(stream.begin(), stream.end(), t.modeStream);
-    t.modeStreamLength = int32_t(stream.size());
-    t.directDrawCount = 1;
-    std::memset(t.directDrawGuids[0], 0, 16);
-    std::memset(theConfiguration.device, 0, 16);
-    theConfiguration.bitsPerPixel = 16;
-    theConfiguration.refresh = 0;
+    useDevices({1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0}, 1);
     theConfiguration.candidateCount = 1;
     theConfiguration.candidates[0] = DEVICE_NULL;
     setDisplayDeviceHooks({contextExists, bindOrRefuse, nullptr});
