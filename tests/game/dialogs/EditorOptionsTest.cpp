@@ -12,6 +12,7 @@
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
 #include "game/session/GameEntries.h"
+#include "game/state/FatalMessages.h"
 #include "game/state/BoxAnswerer.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGComboBox.h"
@@ -100,6 +101,19 @@ struct Options : StartedEditorState {
         ASSERT_TRUE(archive->commit());
         archive->release();
         system->release();
+    }
+    // A mode stream for `devices` devices; 16 bits in force on the first
+    // device, whose identifier is all zero.
+    static void useDevices(const std::vector<uint8_t>& stream, int32_t devices)
+    {
+        VideoDeviceTable& t = theConfiguration.devices;
+        std::copy(stream.begin(), stream.end(), t.modeStream);
+        t.modeStreamLength = int32_t(stream.size());
+        t.directDrawCount = devices;
+        theConfiguration.bitsPerPixel = 16;
+        theConfiguration.refresh = 0;
+        std::memset(theConfiguration.device, 0, 16);
+        std::memset(t.directDrawGuids[0], 0, 16);
     }
     TempFolder folder;
 };
@@ -302,15 +316,7 @@ TEST_F(Options, a_device_lists_its_modes_from_800_x_600_in_table_order)
 
 TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
 {
-    VideoDeviceTable& t = theConfiguration.devices;
-    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0};
-    std::copy(stream.begin(), stream.end(), t.modeStream);
-    t.modeStreamLength = int32_t(stream.size());
-    t.directDrawCount = 1;
-    theConfiguration.bitsPerPixel = 16;
-    theConfiguration.refresh = 0;
-    std::memset(theConfiguration.device, 0, 16);
-    std::memset(t.directDrawGuids[0], 0, 16);
+    useDevices({1, 0, 2, 0, 3, 16, 0x00, 0x04, 0x00, 0x03, 4, 0, 0}, 1);
     IGEditorOptions* d = open(0, "");
     ASSERT_EQ(control<IGListBox>(d, IGEditorOptions::ModeListId)->getSelection(), 0);
     EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::AcceptId)->active);
@@ -331,21 +337,13 @@ TEST_F(Options, applying_the_mode_in_force_changes_nothing_and_writes_nothing)
 TEST_F(Options, another_device_is_made_and_stored_and_a_failing_one_gives_way_to_the_old)
 {
     // Two devices with the same 800 x 600 mode; the null driver stands for both.
+    useDevices({1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 1, 0, 2, 1, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0}, 2);
     VideoDeviceTable& t = theConfiguration.devices;
-    const std::vector<uint8_t> stream = {1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0,
-                                         1, 0, 2, 1, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0};
-    std::copy(stream.begin(), stream.end(), t.modeStream);
-    t.modeStreamLength = int32_t(stream.size());
-    t.directDrawCount = 2;
     // The device list finds a row by its name.
     std::memcpy(t.namePool, "first\0second", 13);
     t.directDrawNames[0] = 0;
     t.directDrawNames[1] = 6;
-    std::memset(t.directDrawGuids[0], 0, 16);
     std::memset(t.directDrawGuids[1], 0x11, 16);
-    std::memset(theConfiguration.device, 0, 16);
-    theConfiguration.bitsPerPixel = 16;
-    theConfiguration.refresh = 0;
     theConfiguration.candidateCount = 1;
     theConfiguration.candidates[0] = DEVICE_NULL;
     setDisplayDeviceHooks({contextExists, bindOrRefuse, nullptr});
@@ -389,6 +387,29 @@ TEST_F(Options, another_device_is_made_and_stored_and_a_failing_one_gives_way_to
     EXPECT_EQ(stored("video.height"), 600u);
     delete d;
     setDisplayDeviceHooks({});
+}
+
+TEST_F(Options, a_device_that_cannot_be_made_again_ends_the_editor_in_order)
+{
+    useDevices({1, 0, 2, 0, 3, 16, 0x20, 0x03, 0x58, 0x02, 4, 0, 0}, 1);
+    theConfiguration.candidateCount = 1;
+    theConfiguration.candidates[0] = DEVICE_NULL;
+    setDisplayDeviceHooks({contextExists, bindOrRefuse, nullptr});
+    // Neither the new mode nor the old one is taken.
+    refusedDrivers = 2 * MAX_DEVICE_ATTEMPTS;
+    const std::vector<GameState*> before = theGame->getStateStack();
+    IGEditorOptions* d = open(0, "");
+    control<IGListBox>(d, IGEditorOptions::ModeListId)->setSelection(0);
+    testing::internal::CaptureStderr();
+    d->onNotify(control<IGViewBase>(d, IGEditorOptions::AcceptId), 2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    setDisplayDeviceHooks({});
+    EXPECT_EQ(refusedDrivers, 0);
+    EXPECT_NE(log.find("could not be made again"), std::string::npos) << log;
+    EXPECT_NE(log.find(getFatalMessage(5)), std::string::npos) << log;
+    // The old settings stay, and the editor state leaves the top of the stack.
+    EXPECT_EQ(theConfiguration.width, 1024u);
+    EXPECT_NE(theGame->getStateStack(), before);
 }
 
 } // namespace
