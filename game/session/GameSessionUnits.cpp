@@ -6,6 +6,8 @@
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
 #include "game/session/NameGenerator.h"
+#include "game/state/EIGMapView.h"
+#include "game/state/EditInGameState.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
@@ -321,6 +323,10 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         }
 
         if (unitClass == MineCavern) {
+            // The editor raises the cavern's hill under it.
+            if (EditInGameState* editor = currentEditState())
+                if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
+                    view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
             if (const uint32_t mine = mineOfCavern(type)) {
                 const uint8_t variant =
                     field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;

@@ -248,3 +248,25 @@ TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_objec
 }
 
 } // namespace
+
+namespace {
+
+// A cavern made through the session raises its hill on the editor's map, as
+// the cavern's variant lays it (the hill at the second row of the walk).
+TEST_F(EditorPlacement, a_new_mine_cavern_raises_its_hill_on_the_editors_map)
+{
+    struct Case {
+        uint16_t typeId;
+        Point<int> cell, hill;
+    };
+    for (Case c : {Case{190, {20, 20}, {19, 20}}, Case{191, {40, 20}, {39, 19}}}) {
+        const RecordHandle properties = session->findUnitTypeRecord(c.typeId);
+        ASSERT_NE(properties, 0u) << c.typeId;
+        ASSERT_EQ(terrainHeight(map().getTerrainAt(c.hill)), 20u);
+        ASSERT_NE(session->newUnit(3, properties, c.cell, 0, 0), 0u) << c.typeId;
+        EXPECT_EQ(terrainHeight(map().getTerrainAt(c.hill)), 255u) << c.typeId;
+        EXPECT_EQ(terrainHeight(map().getTerrainAt({c.cell.x, c.cell.y + 8})), 20u) << "away from the cavern";
+    }
+}
+
+} // namespace
