@@ -238,6 +238,8 @@ public:
                               uint32_t value, uint32_t flags);
     RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                              uint32_t value, uint32_t flags);
+    // Units inside a building that goes are put on its footprint.
+    void releaseInsiders(RecordHandle building, const ObjectEntry& entry);
     // A named character's name id and appearance letter, drawn from `value`.
     void nameCharacter(uint8_t* unitData, RecordHandle properties, uint32_t value);
     uint8_t appearanceLetter(RecordHandle properties);

@@ -29,6 +29,13 @@ constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t GuildMemberStatus = 6;
 constexpr uint8_t DoorlessMasterBit = 0x20;
 constexpr uint32_t KeepFamily = 2;
+constexpr uint32_t GuardHouseType = 121;
+
+// The map store's count of a player's buildings per 16 x 16-cell area.
+int32_t buildingCountKind(ObjectId id)
+{
+    return int32_t(0x1000000u | (((id >> 28) - 4u) & 0xFFu) << 16);
+}
 
 // Buildings and placed objects stand on the cell beyond their footprint's corner.
 bool standsBeyondCell(uint8_t unitClass)
@@ -259,6 +266,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         }
 
         ObjectEntry entry {};
+        bool countBuilding = false;
         if (!invention) {
             entry.drawKey = screen;
             entry.x = uint16_t(cell.x);
@@ -273,6 +281,8 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
                     entry.flags |= 0x8000;
                 else if (isTypeOfType(typeRecord, 1006))
                     entry.flags |= 0x200000;
+                else
+                    countBuilding = true;
             }
             if (unitClass >= NaturalObject && unitClass <= Road)
                 entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
@@ -299,6 +309,12 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
                 if (flags & NewResource)
                     entry.lastWord &= ~0x3Fu;
             }
+        }
+        if (countBuilding) {
+            if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
+                setField(result, Fields::Units::GuardNumber, uint8_t(6));
+            if (objectOwner(id) >= 4)
+                mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
         }
         if (ObjectEntry* stored = mapStore.getObject(id))
             *stored = entry;
@@ -586,6 +602,9 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
         if (unitClass == Building && !isTypeOfType(type, FortificationType))
             addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
         if (unitClass == Building) {
+            if (!isTypeOfType(type, 1005) && !isTypeOfType(type, 1032) && objectOwner(id) >= 4)
+                mapStore.changeResourceAmount({entry->x, entry->y}, buildingCountKind(id), -1);
+            releaseInsiders(unit, *entry);
             // A building site leaves no ruin.
             if (isUnitOnLivingStatus(unit, BuildingSiteStatus))
                 flags |= Complete;
@@ -617,6 +636,31 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
         destroying.erase(id);
         return true;
     });
+}
+
+// Units inside a building that goes come out on a random cell of its footprint.
+void GameSession::releaseInsiders(RecordHandle building, const ObjectEntry& entry)
+{
+    const Point<int> size = footprintOfObject(entry);
+    for (RecordHandle child = database->firstChild(building, relations.Master2Unit); child;
+         child = database->nextChild(child, relations.Master2Unit)) {
+        const ObjectId childId = getUnitsObjectId(child);
+        ObjectEntry* inside = mapStore.getObject(childId);
+        if (!inside || (inside->flags & ObjectFlags::OnMap))
+            continue;
+        const int dx = size.x > 0 ? crtRand() % size.x : 0;
+        const int dy = size.y > 0 ? crtRand() % size.y : 0;
+        const Point<int> cell{entry.x - dx, entry.y - dy};
+        if (!mapStore.isInside(cell))
+            continue;
+        const uint32_t screen = screenPosition(Person, cell);
+        inside->x = uint16_t(cell.x);
+        inside->y = uint16_t(cell.y);
+        inside->drawKey = screen;
+        setField(child, Fields::Units::FromScreenPos, screen);
+        setField(child, Fields::Units::ToScreenPos, screen);
+        setUnitOnMap(childId);
+    }
 }
 
 void GameSession::destroyObject(ObjectId id)

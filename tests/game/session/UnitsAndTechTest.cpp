@@ -556,3 +556,49 @@ TEST_F(Tech, looks_of_units_that_move_records_and_of_a_party_without_the_new_loo
 }
 
 } // namespace
+
+namespace {
+
+// Buildings count per player and 16 x 16 area in the map store; a building
+// that goes takes its count along and lets out the units inside it.
+TEST_F(Units, buildings_count_per_area_and_a_destroyed_one_lets_its_insiders_out)
+{
+    s.mapStore.setSize(64, 64);
+    player(4);
+    player(5);
+    const RecordHandle hut = props(85, 2, 85), guardHouse = props(121, 2, 121), settler = props(45, 1, 45);
+    sample.supertype(1007, 1005);
+    const RecordHandle wall = props(1007, 2, 171);
+    auto count = [&](PlayerId owner, Point<int> area) {
+        Point<int> found;
+        const int32_t kind = int32_t(0x1000000u | uint32_t(owner - 4) << 16);
+        const int32_t amount = s.mapStore.findResources(area, kind, found);
+        return found.x == area.x && found.y == area.y ? amount : 0;
+    };
+
+    const RecordHandle a = make(4, hut, {20, 20}, 1);
+    make(4, hut, {24, 20}, 1);
+    make(5, hut, {40, 40}, 1);
+    const RecordHandle guards = make(4, guardHouse, {50, 10}, 1);
+    make(4, wall, {5, 5}, 1);
+    EXPECT_EQ(count(4, {1, 1}), 2);
+    EXPECT_EQ(count(5, {2, 2}), 1);
+    EXPECT_EQ(count(4, {3, 0}), 1) << "a guard house counts";
+    EXPECT_EQ(count(4, {0, 0}), 0) << "a wall piece does not";
+    EXPECT_EQ(readField(s.getRecordData(guards), Fields::Units::GuardNumber), 6);
+
+    const RecordHandle inside = s.newUnit(4, settler, a, 0, 0);
+    ASSERT_NE(inside, 0u);
+    const ObjectId insideId = idOf(inside);
+    ASSERT_FALSE(s.mapStore.getObject(insideId)->flags & ObjectFlags::OnMap);
+    ASSERT_TRUE(s.destroyUnit(idOf(a), 1));
+    EXPECT_EQ(count(4, {1, 1}), 1);
+    const ObjectEntry* out = s.mapStore.getObject(insideId);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->flags & ObjectFlags::OnMap);
+    EXPECT_TRUE(onMap(insideId, {out->x, out->y}));
+    EXPECT_EQ(out->x, 20);  // a 1 x 1 footprint has one cell
+    EXPECT_EQ(out->y, 20);
+}
+
+} // namespace
