@@ -238,6 +238,9 @@ public:
                               uint32_t value, uint32_t flags);
     RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                              uint32_t value, uint32_t flags);
+    // The counter of guild characters of the properties' sex.
+    const RecordField<uint16_t>& guildCounter(RecordHandle properties) const;
+    void releaseGuildCharacter(RecordHandle unit, RecordHandle properties);
     // Units inside a building that goes are put on its footprint.
     void releaseInsiders(RecordHandle building, const ObjectEntry& entry);
     // A named character's name id and appearance letter, drawn from `value`.

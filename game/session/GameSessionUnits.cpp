@@ -164,6 +164,7 @@ RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point
             if (database->getParent(properties, relations.guild2property)) {
                 database->unlink(relations.guildActivity2unit, result, true);
                 setUnitsLivingStatus(result, GuildMemberStatus);
+                addToPlayerCounter(database->getParent(result, relations.Player2Unit), guildCounter(properties), 1);
             }
             break;
         case Building:
@@ -310,6 +311,12 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
                     entry.lastWord &= ~0x3Fu;
             }
         }
+        // The editor raises a cavern's hill before the cavern stands on it, so
+        // the new ground cannot push it off.
+        if (unitClass == MineCavern)
+            if (EditInGameState* editor = currentEditState())
+                if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
+                    view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
         if (countBuilding) {
             if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
                 setField(result, Fields::Units::GuardNumber, uint8_t(6));
@@ -339,10 +346,6 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         }
 
         if (unitClass == MineCavern) {
-            // The editor raises the cavern's hill under it.
-            if (EditInGameState* editor = currentEditState())
-                if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
-                    view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
             if (const uint32_t mine = mineOfCavern(type)) {
                 const uint8_t variant =
                     field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
@@ -508,6 +511,9 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
             if (field(properties, Fields::UnitProperties::UnitClass) == Building)
                 releaseBuilding(unit);
             else if (field(properties, Fields::UnitProperties::UnitClass) == Person
+                     && database->getParent(properties, relations.guild2property))
+                releaseGuildCharacter(unit, properties);
+            else if (field(properties, Fields::UnitProperties::UnitClass) == Person
                      && !database->getParent(properties, relations.guild2property)
                      && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
                 database->unlink(relations.Employer2Unit, unit, true);
@@ -517,6 +523,37 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
         }
         return stubDestroyUnit(id, flags);
     });
+}
+
+const RecordField<uint16_t>& GameSession::guildCounter(RecordHandle properties) const
+{
+    return field(properties, Fields::UnitProperties::NameKind) == 1 ? Fields::Players::GuildCharacters1
+                                                                    : Fields::Players::GuildCharacters2;
+}
+
+// A guild character that goes: its count, the spouse taking the head's place,
+// and its work and home.
+void GameSession::releaseGuildCharacter(RecordHandle unit, RecordHandle properties)
+{
+    addToPlayerCounter(database->getParent(unit, relations.Player2Unit), guildCounter(properties), -1);
+    if (const RecordHandle family = database->getParent(unit, relations.family2unit);
+        family && database->firstChild(family, relations.family2unit) == unit) {
+        for (RecordHandle member = database->nextChild(unit, relations.family2unit); member;
+             member = database->nextChild(member, relations.family2unit)) {
+            if (!isTypeOfType(unitTypeOfUnit(member), 73))
+                continue;
+            stopUnit(member, false);
+            const RecordHandle head = getPropsIDFromType(229, field(properties, Fields::UnitProperties::PartyType), 0);
+            if (head)
+                modifyUnit(getUnitsObjectId(member), UpgradeUnit, field(head, Fields::UnitProperties::TypeId));
+            break;
+        }
+    }
+    if (database->getParent(unit, relations.Employer2Unit))
+        setUnitsEmployer(unit, 0, true);
+    if (const RecordHandle family = database->getParent(unit, relations.family2unit);
+        family && database->getParent(family, relations.dwelling2family))
+        setUnitsDwelling(unit, 0, true);
 }
 
 void GameSession::releaseBuilding(RecordHandle building)

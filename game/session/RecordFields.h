@@ -330,6 +330,11 @@ inline constexpr auto CellY = recordField<uint8_t>("AnimalCreate", "CellY", 5);
 namespace UnitProperties {
 inline constexpr auto AppearanceVariants = recordField<uint8_t>("UnitProperties", "AppearanceVariants", 73);
 } // namespace UnitProperties
+namespace Players {
+// The player's characters with a guild template, of sex 1 and of the other.
+inline constexpr auto GuildCharacters1 = recordField<uint16_t>("Players", "GuildSex1", 48);
+inline constexpr auto GuildCharacters2 = recordField<uint16_t>("Players", "GuildSex2", 50);
+} // namespace Players
 namespace Units {
 inline constexpr auto AppearanceLetter = recordField<uint8_t>("Units", "AppearanceLetter", 38);
 } // namespace Units
@@ -388,6 +393,7 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::AnimalCreate::CellX.info,           Fields::AnimalCreate::CellY.info,
     Fields::GameData::RebirthSpread.info,
     Fields::UnitProperties::AppearanceVariants.info, Fields::Units::AppearanceLetter.info,
+    Fields::Players::GuildCharacters1.info,     Fields::Players::GuildCharacters2.info,
 };
 
 // The least record data size a table must have for the fields above; 0 for a

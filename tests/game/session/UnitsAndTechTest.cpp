@@ -602,3 +602,39 @@ TEST_F(Units, buildings_count_per_area_and_a_destroyed_one_lets_its_insiders_out
 }
 
 } // namespace
+
+namespace {
+
+// Guild characters are counted by sex; when a family's head goes, the spouse
+// becomes the head's type and the head leaves its work and home.
+TEST_F(Units, guild_characters_are_counted_by_sex_and_a_lost_head_is_replaced_by_the_spouse)
+{
+    s.mapStore.setSize(32, 32);
+    const RecordHandle p = player(4);
+    const RecordHandle guild = sample.add(s.tables.GuildTemplates);
+    auto guildPerson = [&](uint16_t type, uint8_t sex) {
+        const RecordHandle props_ = props(type, 1, type);
+        writeField(static_cast<uint8_t*>(sample.db->getRecordData(props_)), UnitProperties::NameKind, sex);
+        sample.db->link(s.relations.guild2property, guild, props_);
+        return props_;
+    };
+    const RecordHandle smith = guildPerson(200, 1), weaver = guildPerson(201, 2);
+    const RecordHandle spouse = props(73, 1, 73), head = props(229, 1, 229), plain = props(45, 1, 45);
+
+    const RecordHandle a = make(4, smith, {3, 3}), b = make(4, weaver, {4, 3});
+    make(4, plain, {5, 3});
+    EXPECT_EQ(counter(p, Players::GuildCharacters1), 1u);
+    EXPECT_EQ(counter(p, Players::GuildCharacters2), 1u);
+
+    const RecordHandle wife = make(4, spouse, {3, 4});
+    const RecordHandle family = sample.add(s.tables.Families);
+    sample.db->link(s.relations.family2unit, family, a);
+    sample.db->link(s.relations.family2unit, family, wife);
+    ASSERT_TRUE(s.destroyUnit(idOf(a), 1));
+    EXPECT_EQ(counter(p, Players::GuildCharacters1), 0u);
+    EXPECT_EQ(sample.db->getParent(wife, s.relations.Property2Unit), head) << "the spouse heads the family";
+    ASSERT_TRUE(s.destroyUnit(idOf(b), 1));
+    EXPECT_EQ(counter(p, Players::GuildCharacters2), 0u);
+}
+
+} // namespace
