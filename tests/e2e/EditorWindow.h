@@ -66,9 +66,18 @@ protected:
         }
         FAIL() << "the editor did not come up\n" << log().substr(0, 2000);
     }
+    // Returns once the editor is gone and its window with it: a new editor
+    // started before would find the old one's lock, and the old menu bar would
+    // pass for the new one's.
     void stopEditor()
     {
-        sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; true");
+        sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; "
+           "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; true");
+        for (int i = 0; i < 100; ++i) {
+            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") != 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 
     // Any xdotool arguments, then `settleSeconds` for the editor to draw.
