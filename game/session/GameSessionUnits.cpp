@@ -337,7 +337,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
                 setUnitOnMap(id);
                 if (unitClass == Building) {
                     // Wall pieces, gates and towers clear their own footprint only.
-                    const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, 121);
+                    const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, GuardHouseType);
                     const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
                     const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
                     escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
@@ -514,7 +514,6 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
                      && database->getParent(properties, relations.guild2property))
                 releaseGuildCharacter(unit, properties);
             else if (field(properties, Fields::UnitProperties::UnitClass) == Person
-                     && !database->getParent(properties, relations.guild2property)
                      && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
                 database->unlink(relations.Employer2Unit, unit, true);
                 if (const RecordHandle family = database->getParent(unit, relations.family2unit))
@@ -536,8 +535,8 @@ const RecordField<uint16_t>& GameSession::guildCounter(RecordHandle properties) 
 void GameSession::releaseGuildCharacter(RecordHandle unit, RecordHandle properties)
 {
     addToPlayerCounter(database->getParent(unit, relations.Player2Unit), guildCounter(properties), -1);
-    if (const RecordHandle family = database->getParent(unit, relations.family2unit);
-        family && database->firstChild(family, relations.family2unit) == unit) {
+    const RecordHandle family = database->getParent(unit, relations.family2unit);
+    if (family && database->firstChild(family, relations.family2unit) == unit) {
         for (RecordHandle member = database->nextChild(unit, relations.family2unit); member;
              member = database->nextChild(member, relations.family2unit)) {
             if (!isTypeOfType(unitTypeOfUnit(member), 73))
@@ -551,8 +550,7 @@ void GameSession::releaseGuildCharacter(RecordHandle unit, RecordHandle properti
     }
     if (database->getParent(unit, relations.Employer2Unit))
         setUnitsEmployer(unit, 0, true);
-    if (const RecordHandle family = database->getParent(unit, relations.family2unit);
-        family && database->getParent(family, relations.dwelling2family))
+    if (family && database->getParent(family, relations.dwelling2family))
         setUnitsDwelling(unit, 0, true);
 }
 
