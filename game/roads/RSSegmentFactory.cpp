@@ -3,6 +3,9 @@
 #include "game/roads/RSBuildSegment.h"
 #include "game/roads/RoadRules.h"
 
+#include <climits>
+#include <cstdint>
+
 RSBuildSegment* RSRoadSegmentFactory::createSegment(MapStore* map, const Point<int>& from, const Point<int>& to)
 {
     return new (TRACKED("roadstuff"))
@@ -22,7 +25,12 @@ void RSRoadSegmentFactory::removeAt(MapStore* map, const Point<int>& cell)
     constexpr Neighbour neighbours[4] = {
         {{0, -1}, WallMask::South}, {{-1, 0}, WallMask::East}, {{1, 0}, WallMask::West}, {{0, 1}, WallMask::North}};
     for (const Neighbour& nb : neighbours) {
-        const Point<int> p {cell.x + nb.offset.x, cell.y + nb.offset.y};
+        // A neighbour past the int range lies outside any map; adding would overflow.
+        const int64_t x = int64_t(cell.x) + nb.offset.x;
+        const int64_t y = int64_t(cell.y) + nb.offset.y;
+        if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX)
+            continue;
+        const Point<int> p {int(x), int(y)};
         if (map->isInside(p))
             map->setRoadAt(p, int32_t(uint32_t(map->getRoadAt(p)) & ~nb.backBit & WallMask::Directions));
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -146,6 +148,11 @@ TEST_F(RoadRemoval, removing_a_cell_clears_it_and_the_links_of_its_neighbours_to
     placer.removeAt({-1, 3});
     EXPECT_EQ(road({0, 3}), 8u);
     placer.removeAt({40, 40});
+    // Cells at the ends of the int range have neighbours no int can name.
+    for (Point<int> far : {Point<int>{INT_MAX, INT_MAX}, Point<int>{INT_MIN, INT_MIN}, Point<int>{INT_MIN, 3},
+                           Point<int>{3, INT_MAX}})
+        placer.removeAt(far);
+    EXPECT_EQ(road({0, 3}), 8u);
 }
 
 TEST_F(RoadRemoval, the_wall_factory_removes_nothing)
