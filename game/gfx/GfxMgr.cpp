@@ -243,8 +243,8 @@ void GfxMgr::GfxGroup::readAnimations(ArchiveEntry* entry)
     bool ok = in.u32(count);
     for (uint32_t i = 0; ok && i < count; ++i) {
         uint32_t length = 0;
-        if (in.left() == 0)
-            continue;  // a count that runs past the lengths: nothing more to read
+        // A count that runs past the data ends the reading here, not after
+        // up to four billion empty turns.
         ok = in.u32(length) && in.fits(length, 4);
         if (!ok)
             break;

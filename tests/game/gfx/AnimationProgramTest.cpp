@@ -94,9 +94,13 @@ TEST(GfxMgr, damaged_counts_and_a_full_arena_leave_no_animations_and_take_no_roo
     cutPool.erase(cutPool.end() - 2, cutPool.end());
     ByteWriter hugeList;
     hugeList.u32(1).u32(0x40000001).u32(0);
+    // Announces every animation there could be; the data ends after one.
+    ByteWriter hugeCount;
+    hugeCount.u32(0xFFFFFFFF).u32(1).u32(0);
     const Case cases[] = {
         {"pool_cut_short", cutPool, "4000 .gfxmgr: Damaged animations in group grp.\n"},
         {"list_past_the_end", hugeList.bytes, "4000 .gfxmgr: Damaged animations in group grp.\n"},
+        {"count_past_the_end", hugeCount.bytes, "4000 .gfxmgr: Damaged animations in group grp.\n"},
         {"no_room", animationEntry({{0}}, std::vector<uint32_t>(READ_ONLY_ARENA_SIZE / 4, H)),
          "4000 .gfxmgr: No room for the animations of group grp.\n"},
     };
