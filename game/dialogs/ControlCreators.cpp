@@ -26,7 +26,13 @@
 #include "game/ui/IGStatisticForm.h"
 #include "game/ui/IGTradeList.h"
 
+#include <algorithm>
+
 namespace {
+
+// Far beyond any screen, and small enough that the list's sums of margins and
+// heights stay within int.
+constexpr int32_t MaxTextDistance = 0x7FFF;
 
 // The first of the listed words that the trimmed value equals, or -1.
 int keywordIndex(KeyValueRecord& record, const char* key, std::initializer_list<const char*> words)
@@ -322,7 +328,7 @@ public:
         if (hasKey(record, "Icon-Size"))
             list->setIconSize(pairValue(record, "Icon-Size"));
         if (hasKey(record, "Text-Distance"))
-            list->setTextDistance(intValue(record, "Text-Distance"));
+            list->setTextDistance(std::clamp(intValue(record, "Text-Distance"), -MaxTextDistance, MaxTextDistance));
         if (hasKey(record, "No-Border"))
             list->setShowFrame(!switchValue(record, "No-Border"), 0x2000);
         std::string fontName;

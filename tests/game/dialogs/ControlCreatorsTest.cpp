@@ -23,6 +23,8 @@
 #include "game/ui/IGStatisticForm.h"
 #include "game/ui/IGTradeList.h"
 
+#include <cstdlib>
+
 namespace {
 
 class Creators : public DialogRig {
@@ -479,6 +481,15 @@ TEST_F(Creators, huge_sizes_stay_within_the_widgets_bounds)
     EXPECT_EQ(nodes->nodeCount, 2000000000);
     EXPECT_EQ(nodes->progress, 0);
     EXPECT_NE(nodes->nodeImage, nullptr);
+
+    // Margins of a list that the sanitizer would stop on once summed.
+    for (const char* distance : {"2000000000", "-2000000000", "1073741825"}) {
+        auto* list = make<IGListBox>("VListBox", {{"Text-Distance", distance}, {"Control-Rect", "0 0 100 80"}});
+        ASSERT_NE(list, nullptr) << distance;
+        EXPECT_LE(std::abs(list->marginTop), 0x7FFF) << distance;
+        EXPECT_EQ(list->marginBottom, list->marginTop) << distance;
+        list->drawList();
+    }
 }
 
 } // namespace
