@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 #include "functional/window/FwWindow.h"
+#include "platform/TerminationSignals.h"
 
 #include <cstring>
 #include <thread>
@@ -69,6 +70,14 @@ void Game::processEvents()
 
         if (window_)
             window_->dispatchMessages();
+        // A termination signal ends one state per pass, as the console's quit does.
+        if (platform::terminationRequested() && !stack_.empty()) {
+            static bool logged = false;
+            if (!logged)
+                logPrintf("Ending on signal %d.\n", platform::terminationSignal());
+            logged = true;
+            shiftGameState();
+        }
         std::list<GameEvent> pass;
         pass.splice(pass.end(), pending_);
         for (const GameEvent& event : pass)

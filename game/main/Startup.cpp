@@ -28,6 +28,7 @@
 #include "platform/MessageBox.h"
 #include "platform/NamedLock.h"
 #include "platform/SystemInfo.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 #include "zk3archive/Archive.h"
 
@@ -205,6 +206,7 @@ int WinMain(void* instance, const char* commandLine)
     platform::ensureStandardDescriptors();
     getZK3Version();
     installFatalHandlers();
+    platform::catchTerminationSignals();
     return runGuarded([&]() -> int {
         // Owned until the process ends; the kernel frees it then.
         static platform::NamedLock instanceLock("ZK3Mutex");

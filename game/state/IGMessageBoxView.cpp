@@ -17,6 +17,7 @@
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 
 
@@ -42,8 +43,13 @@ bool runModalLoop(IGViewBase* view, const std::function<bool()>& done)
 {
     ViewLifeGuard guard(view);
     try {
-        while (guard.alive() && !done())
+        while (guard.alive() && !done()) {
             theGame->processEvents();
+            if (platform::terminationRequested() && guard.alive()) {
+                delete guard.get();
+                return false;
+            }
+        }
     } catch (...) {
         delete guard.get();
         throw;

@@ -69,7 +69,7 @@ void setModalMessageBoxLoop(bool on);
 // passes of the main loop until done() holds or the view is gone (false then:
 // someone deleted it, and its destructor cleared the guard). An exception
 // leaving a pass deletes the view before it passes on, so that nothing modal
-// stays behind.
+// stays behind; so does a program that is ending on a signal (false then).
 bool runModalLoop(IGViewBase* view, const std::function<bool()>& done);
 // True when a modal loop can reach a user: a window that is not headless, or
 // a test that switched the loop on.

@@ -9,6 +9,12 @@
 #include <random>
 #include <string>
 
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
 class EditorRun {
 public:
     EditorRun()
@@ -54,19 +60,33 @@ public:
     int run(const std::string& environment = "ZK3_HEADLESS=1 ", const std::string& errorRedirect = "",
             int timeoutSeconds = 60, const std::string& arguments = "") const
     {
-        const std::string redirect = errorRedirect.empty() ? "2>'" + path("stderr") + "'" : errorRedirect;
-        // The editor state keeps the main loop running until "quit".
-        const std::string lines =
-            environment.find("ZK3_CONSOLE_LINES=") == std::string::npos ? "ZK3_CONSOLE_LINES='quit()' " : "";
-        std::string command = "cd '" + path("work") + "' && env " + lines + "ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
-                              runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
-                              "/tests/sanitizer.supp:print_suppressions=0' " + environment +
-                              "timeout -s KILL " + std::to_string(timeoutSeconds) + " '" + std::string(ZK3_BINARY_DIR) +
-                              "/game/editor' " + arguments + " >'" + path("stdout") + "' " + redirect;
-        int status = std::system(command.c_str());
+        int status = std::system(
+            command(environment, errorRedirect, "timeout -s KILL " + std::to_string(timeoutSeconds) + " ", arguments)
+                .c_str());
         if (status == -1 || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);
+    }
+
+    // Starts the editor without waiting for it, as a child of this process
+    // whose termination signals have their default handling; its pid, or -1.
+    pid_t start(const std::string& environment) const
+    {
+        const std::string line = command(environment, "", "", "");
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ) != 0)
+            pid = -1;
+        posix_spawnattr_destroy(&attributes);
+        return pid;
     }
 
     std::string errorOutput() const { return read(path("stderr")); }
@@ -83,5 +103,20 @@ public:
     }
 
 private:
+    // The shell line that runs the editor in its work folder; `launcher`
+    // goes right before the program's name.
+    std::string command(const std::string& environment, const std::string& errorRedirect, const std::string& launcher,
+                        const std::string& arguments) const
+    {
+        const std::string redirect = errorRedirect.empty() ? "2>'" + path("stderr") + "'" : errorRedirect;
+        // The editor state keeps the main loop running until "quit".
+        const std::string lines =
+            environment.find("ZK3_CONSOLE_LINES=") == std::string::npos ? "ZK3_CONSOLE_LINES='quit()' " : "";
+        return "cd '" + path("work") + "' && exec env " + lines + "ZK3_REGISTRY='" + registry() + "' XDG_RUNTIME_DIR='" +
+               runtimeFolder() + "' XDG_STATE_HOME='" + path("state") + "' LSAN_OPTIONS='suppressions=" + ZK3_SOURCE_DIR +
+               "/tests/sanitizer.supp:print_suppressions=0' " + environment + launcher + "'" +
+               std::string(ZK3_BINARY_DIR) + "/game/editor' " + arguments + " >'" + path("stdout") + "' " + redirect;
+    }
+
     std::filesystem::path root_;
 };

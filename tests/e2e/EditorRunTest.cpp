@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -338,3 +343,54 @@ TEST(EditorRun, every_console_line_runs_in_order_and_malformed_ones_change_nothi
                    "[Map file] The document has errors", "[Console Print] 0 \n", "console input: quit()\n",
                    "Total: 0 blocks with 0 bytes; 0 blocks are unowned."});
 }
+
+namespace {
+
+// The child's exit status once it ended (bounded wait), or -1; a child that
+// did not end is killed.
+int statusAfterEnd(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(EditorRun, a_termination_signal_ends_the_headless_editor_in_order)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EditorRun editor;
+        editor.writeRegistry("", editor.mainDataPaths().c_str());
+        const pid_t pid = editor.start("ZK3_HEADLESS=1 ZK3_CONSOLE_LINES='current-player()' ");
+        ASSERT_GT(pid, 0);
+        // Running its main loop once the console line is done.
+        bool running = false;
+        for (int i = 0; i < 600 && !running; ++i) {
+            running = contains(editor.errorOutput(), "console input: current-player()");
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!running) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            FAIL() << "the editor did not reach its main loop:\n" << editor.errorOutput();
+        }
+        ASSERT_EQ(kill(pid, signal), 0);
+        const int status = statusAfterEnd(pid);
+        const std::string output = editor.errorOutput();
+        ASSERT_NE(status, -1) << "the editor did not end on the signal:\n" << output;
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_TRUE(contains(output, "Ending on signal " + std::to_string(signal) + ".")) << output;
+        EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes; 0 blocks are unowned.")) << output;
+        EXPECT_FALSE(contains(output, "Unfreed")) << output;
+    }
+}
+
+} // namespace
