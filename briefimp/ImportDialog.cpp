@@ -10,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureWindow.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ bool ImportDialog::chooseImageFile(std::string& path)
     chosen_ = false;
     captured_ = nullptr;
     dialogDirty_ = true;
-    while (choosing_ && !importer_.closed) {
+    while (choosing_ && !importer_.closed && !platform::terminationRequested()) {
         repaint();
         PictureEvent event;
         if (platform::PictureWindow::nextEvent(event, 50))
@@ -381,7 +382,7 @@ int ImportDialog::run()
         sliderReady_ = true;
         previewDirty_ = true;
     }
-    while (!importer_.closed) {
+    while (!importer_.closed && !platform::terminationRequested()) {
         repaint();
         PictureEvent event;
         if (platform::PictureWindow::nextEvent(event, 50))

@@ -3,6 +3,7 @@
 #include "briefimp/Widgets.h"
 
 #include "platform/Window.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <vector>
@@ -57,7 +58,7 @@ void runMessageWindow(const std::string& caption, const std::string& text, bool 
     bool done = false;
     Button ok({(w - 75) / 2, h - 40, 75, 24}, "OK", [&] { done = true; }, true);
     bool captured = false;
-    while (!done) {
+    while (!done && !platform::terminationRequested()) {
         PixelTarget target{pixels.data(), w, h, 0, 0, w, h};
         fillRect(target, {0, 0, w, h}, colours::face);
         drawBevel(target, {0, 0, w, h}, false);

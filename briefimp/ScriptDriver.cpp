@@ -5,6 +5,7 @@
 #include "briefimp/core/UserImage.h"
 
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignals.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@ public:
         std::string line(text.size() + sizeof messageCaption + 8, '\0');
         platform::formatHeadlessMessage(line.data(), unsigned(line.size()), text.c_str(), messageCaption);
         std::cerr << line.c_str() << (error ? " (error)" : "") << std::endl;
+        failed_ = failed_ || error;
     }
     void setRows(const std::vector<std::string>& rows) override
     {
@@ -31,7 +33,8 @@ public:
         std::cout.flush();
     }
     int selectedRow() const override { return selected_; }
-    void selectRow(int row) override { selected_ = row >= 0 && size_t(row) < rows_.size() ? row : -1; }
+    void selectRow(int row) override { selected_ = hasRow(row) ? row : -1; }
+    bool hasRow(int row) const { return row >= 0 && size_t(row) < rows_.size(); }
     void invalidatePreview() override {}
     bool chooseImageFile(std::string& path) override
     {
@@ -47,12 +50,15 @@ public:
 
     void choose(const std::string& path) { chosen_ = path; }
     void moveSlider(int position) { slider_ = std::clamp(position, sliderMinimum, sliderMaximum); }
+    // True once the importer has shown an error box.
+    bool failed() const { return failed_; }
 
 private:
     std::vector<std::string> rows_;
     int selected_ = -1;
     int slider_ = 0;
     std::string chosen_;
+    bool failed_ = false;
 };
 
 void putU16(std::string& out, uint32_t v)
@@ -89,17 +95,18 @@ int runScript(const std::string& scriptPath, const std::string& backgroundPath)
     std::ifstream script(scriptPath);
     if (!script) {
         std::cerr << "briefimp: cannot read the script " << scriptPath << std::endl;
-        return 1;
+        return ScriptUsageError;
     }
     ScriptHost host;
     Importer importer(host);
     if (!startImporter(importer, backgroundPath))
-        return 0;
+        return ScriptFailed;
     importDialogProc(importer, DialogEvent::Init);
 
     std::string line;
     int lineNumber = 0;
-    while (!importer.closed && std::getline(script, line)) {
+    bool failed = false;
+    while (!importer.closed && !platform::terminationRequested() && std::getline(script, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -120,7 +127,12 @@ int runScript(const std::string& scriptPath, const std::string& backgroundPath)
         };
         int value = 0;
         bool ok = true;
+        bool actionFailed = false;
         if (command == "select" && number(value)) {
+            if (!host.hasRow(value)) {
+                std::cerr << "briefimp: line " << lineNumber << ": there is no row " << value << std::endl;
+                actionFailed = true;
+            }
             host.selectRow(value);
             importDialogProc(importer, DialogEvent::SelectionChanged);
         } else if (command == "open" && !argument.empty()) {
@@ -137,9 +149,10 @@ int runScript(const std::string& scriptPath, const std::string& backgroundPath)
             importDialogProc(importer, DialogEvent::DeleteImage);
         } else if (command == "preview" && !argument.empty()) {
             paintPreview(importer);
-            ok = writeTgaFile(argument, *importer.canvas);
-            if (!ok)
+            if (!writeTgaFile(argument, *importer.canvas)) {
                 std::cerr << "briefimp: line " << lineNumber << ": cannot write " << argument << std::endl;
+                actionFailed = true;
+            }
         } else if (command == "quit" && argument.empty()) {
             importDialogProc(importer, DialogEvent::Close);
         } else {
@@ -148,9 +161,16 @@ int runScript(const std::string& scriptPath, const std::string& backgroundPath)
         }
         if (!ok) {
             importDialogProc(importer, DialogEvent::Destroy);
-            return 1;
+            return ScriptUsageError;
         }
+        failed = failed || actionFailed;
+    }
+    // A script cut short by a signal did not do what it says.
+    if (platform::terminationRequested()) {
+        std::cerr << "briefimp: ended by signal " << platform::terminationSignal() << " at line " << lineNumber
+                  << std::endl;
+        failed = true;
     }
     importDialogProc(importer, DialogEvent::Destroy);
-    return 0;
+    return failed || host.failed() ? ScriptFailed : 0;
 }

@@ -7,6 +7,11 @@
 
 #include <string>
 
+// Exit codes besides 0: an action failed (the run still went to the end), or
+// the command line or a script line is not understood (the run stops there).
+constexpr int ScriptFailed = 1;
+constexpr int ScriptUsageError = 2;
+
 // Runs the script; the program's exit code.
 int runScript(const std::string& scriptPath, const std::string& backgroundPath);
 

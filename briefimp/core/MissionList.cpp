@@ -109,7 +109,8 @@ void fillMissionList(Importer& importer)
         return;
     std::string folder = importer.host.readRegistrySetting("path.missions");
     std::vector<FolderEntry> found;
-    bool listed = importer.host.listFolder(folder + "/*.*", found);
+    // Without a usable value there is no folder: "/*.*" would list the root.
+    bool listed = !folder.empty() && importer.host.listFolder(folder + "/*.*", found);
     importer.missions.clear();
     if (listed) {
         for (const FolderEntry& entry : found) {

@@ -1,6 +1,7 @@
 // The program run as a child process on a script, on a copy of the sample
 // mission; its preview dumps are checked at chosen pixels.
 #include "BriefimpTestSupport.h"
+#include "briefimp/ScriptDriver.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,9 +97,10 @@ TEST_F(ScriptRun, import_save_restart_and_delete)
 
 TEST_F(ScriptRun, a_dropped_bitmap_and_a_bad_picture)
 {
+    // The missing picture fails the run, after its last action.
     ASSERT_EQ(run("drop " + samplePicture("briefing.bmp") + "\npreview " + folder.file("p.tga") + "\nopen " +
                   folder.file("none.tga") + "\npreview " + folder.file("q.tga") + "\n"),
-              0) << err;
+              ScriptFailed) << err;
     BriefImage p, q;
     // The 150 x 120 bitmap's centre is opaque; its black corners stay clear.
     EXPECT_EQ(dump(p, "p.tga").pixel(214, 194) >> 24, 255u);
@@ -109,9 +111,32 @@ TEST_F(ScriptRun, a_dropped_bitmap_and_a_bad_picture)
 
 TEST_F(ScriptRun, a_bad_line_stops_the_script_with_its_number)
 {
-    EXPECT_EQ(run("select 0\nslider x\nsave\n"), 1);
+    EXPECT_EQ(run("select 0\nslider x\nsave\n"), ScriptUsageError);
     EXPECT_NE(err.find("line 2"), std::string::npos) << err;
     EXPECT_EQ(readEntry(mission, imageTag, "noway"), "<none>");
+}
+
+TEST_F(ScriptRun, a_row_that_is_not_there_fails_the_run_with_one_line)
+{
+    EXPECT_EQ(run("select 7\npreview " + folder.file("p.tga") + "\n"), ScriptFailed);
+    EXPECT_EQ(err, "briefimp: line 1: there is no row 7\n");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("p.tga"))) << "the actions after it still run";
+    EXPECT_EQ(run("select 0\n"), 0) << err;
+}
+
+TEST_F(ScriptRun, a_command_line_it_does_not_understand_is_a_usage_error)
+{
+    for (const char* arguments : {" --scrpit x", " --script"}) {
+        const int status = std::system(("env ZK3_HEADLESS=1 timeout 60 '" + briefimpProgram() + "'" + arguments +
+                                        " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), ScriptUsageError) << arguments;
+    }
+    std::filesystem::remove(folder.file("script.txt"));
+    const int status = std::system(("env ZK3_HEADLESS=1 timeout 60 '" + briefimpProgram() + "' --script '" +
+                                    folder.file("script.txt") + "' 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ScriptUsageError) << "an unreadable script";
 }
 
 TEST_F(ScriptRun, an_unusable_missions_value_lists_nothing)

@@ -139,6 +139,15 @@ protected:
     BriefImage background;
 };
 
+TEST_F(WindowRun, a_termination_signal_ends_the_program_in_order)
+{
+    start();
+    ASSERT_EQ(sh("kill -TERM $(cat '" + folder.file("briefimp.pid") + "')"), 0);
+    ASSERT_TRUE(ended()) << TempFolder::read(folder.file("out"));
+    const std::string out = TempFolder::read(folder.file("out"));
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+}
+
 TEST_F(WindowRun, load_drag_save_restart_and_delete)
 {
     start();
