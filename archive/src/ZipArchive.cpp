@@ -49,6 +49,18 @@ std::string fileProblem(const std::string& path)
     return {};
 }
 
+// A commit writes a temporary file beside the archive and renames it over the
+// archive: through a symbolic link that would replace the link and leave the
+// file it names old, so a link is followed to the file first.
+std::string fileToWrite(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error))
+        return path;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target.string();
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(std::string path, Mode mode, const ZipArchiveSystem& system)
@@ -63,8 +75,9 @@ ZipArchive::~ZipArchive()
     dropCommitted();
 }
 
-ZipArchive* ZipArchive::open(const std::string& path, Mode mode, const ZipArchiveSystem& system)
+ZipArchive* ZipArchive::open(const std::string& givenPath, Mode mode, const ZipArchiveSystem& system)
 {
+    const std::string path = mode == Mode::Update ? fileToWrite(givenPath) : givenPath;
     std::string problem = fileProblem(path);
     if (!problem.empty()) {
         logArchiveError(path, problem);
@@ -78,8 +91,9 @@ ZipArchive* ZipArchive::open(const std::string& path, Mode mode, const ZipArchiv
     return archive;
 }
 
-ZipArchive* ZipArchive::create(const std::string& path, const ZipArchiveSystem& system)
+ZipArchive* ZipArchive::create(const std::string& givenPath, const ZipArchiveSystem& system)
 {
+    const std::string path = fileToWrite(givenPath);
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         logArchiveError(path, "is a folder, not an archive");

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 Renderdriver* theRenderDriver = nullptr;
 RenderSurface* cursorSurface = nullptr;
@@ -146,7 +147,10 @@ bool videoCreateDevice()
             logPrintf("4000 .video: The drawing context refused %d devices in a row.\n", MAX_DEVICE_ATTEMPTS);
             videoDestroyDevice();
         }
-        platform::showMessageBox(window, loadTableString(41050), loadTableString(41006), platform::MessageBoxIcon::Error);
+        // Copied one at a time: the table reader hands back one shared buffer.
+        const std::string text = loadTableString(41050);
+        const std::string caption = loadTableString(41006);
+        platform::showMessageBox(window, text.c_str(), caption.c_str(), platform::MessageBoxIcon::Error);
         return false;
     } catch (...) {
         addTraceEntry("videoCreateDevice ()");

@@ -182,22 +182,35 @@ std::string EditInGameState::goalSummary()
 {
     const int32_t index = mission.conditionIndex >= 0 && mission.conditionIndex < int32_t(MISSION_CONDITIONS)
         ? mission.conditionIndex : 0;
-    const std::string expression = mission.conditions[size_t(index)].singleGoals.text;
-    std::vector<std::list<GoalCaption>> captions;
-    goalParser.extractGoalsNice(expression, captions, false, getSession());
+    // Reading 'addg' leaves the list's text at the last block's goals, while
+    // the condition holds the goals of the mission's text and of every block.
+    std::vector<std::string> expressions;
+    if (mission.conditionBlocks.empty()) {
+        expressions.push_back(mission.conditions[size_t(index)].singleGoals.text);
+    } else {
+        expressions.push_back(readGoalField(mission.blockA.data()));
+        for (const GoalTextBlock& block : mission.conditionBlocks)
+            expressions.push_back(readGoalField(block.data()));
+    }
     std::string summary;
-    const GoalCaption* previous = nullptr;
-    for (const std::list<GoalCaption>& goal : captions) {
-        if (goal.empty())
-            continue;
-        if (previous) {
-            if (previous->orFlag)
-                summary += std::string(" ") + loadTableString(OR_WORD_TEXT) + " ";
-            else if (previous->andFlag)
+    for (const std::string& expression : expressions) {
+        std::vector<std::list<GoalCaption>> captions;
+        goalParser.extractGoalsNice(expression, captions, false, getSession());
+        const GoalCaption* previous = nullptr;
+        for (const std::list<GoalCaption>& goal : captions) {
+            if (goal.empty())
+                continue;
+            if (previous) {
+                if (previous->orFlag)
+                    summary += std::string(" ") + loadTableString(OR_WORD_TEXT) + " ";
+                else if (previous->andFlag)
+                    summary += std::string(" ") + loadTableString(AND_WORD_TEXT) + " ";
+            } else if (!summary.empty()) {
                 summary += std::string(" ") + loadTableString(AND_WORD_TEXT) + " ";
+            }
+            summary += goal.front().text;
+            previous = &goal.front();
         }
-        summary += goal.front().text;
-        previous = &goal.front();
     }
     return summary;
 }

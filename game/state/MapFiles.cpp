@@ -19,9 +19,13 @@
 #include "game/ui/IGImageResource.h"
 #include "zk3archive/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,10 +35,85 @@ constexpr uint16_t CaptionText = 47055;
 
 void showFailure(EditInGameState* editor, uint16_t text)
 {
-    const char* message = loadTableString(text);
-    const char* caption = loadTableString(CaptionText);
-    displayModalMessageBox(editor ? editor->getRootView() : nullptr, message ? message : "", caption ? caption : "", 0,
-                           0);
+    // Copied one at a time: the table reader hands back one shared buffer.
+    const std::string message = loadTableString(text);
+    const std::string caption = loadTableString(CaptionText);
+    displayModalMessageBox(editor ? editor->getRootView() : nullptr, message, caption, 0, 0);
+}
+
+// Entries of the loaded document that the editor reads or ignores but never
+// writes ('addg', and whatever a newer tool put there): carried unchanged into
+// every save of that document, so that saving loses nothing the file held.
+struct CarriedEntries {
+    std::string path;
+    std::string section;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> entries;
+};
+CarriedEntries carried;
+
+bool editorWrites(uint32_t tag)
+{
+    using namespace GameEntryTags;
+    constexpr uint32_t written[] = {Head, Shot, Terr, Mine, Play, Plaz, Dipl, Eres, Euni,
+                                    Efam, Esto, Work, Mssn, Scrp, Utxt, Lock, Kntd, Smpi};
+    return std::find(std::begin(written), std::end(written), tag) != std::end(written);
+}
+
+bool readWholeEntry(Archive* archive, uint32_t tag, const char* section, std::vector<uint8_t>& bytes)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(tag, section, &entry) || !entry)
+        return false;
+    // The library holds an opened entry whole in memory: its size is known.
+    entry->seek(0, 2);
+    bytes.resize(entry->tell());
+    entry->seek(0, 0);
+    uint32_t got = 0;
+    const bool read = bytes.empty() || (entry->read(uint32_t(bytes.size()), bytes.data(), &got) && got == bytes.size());
+    entry->release();
+    return read;
+}
+
+void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::string& section)
+{
+    carried = CarriedEntries{path, section, {}};
+    ArchiveIterator* iterator = nullptr;
+    if (!archive->createIterator(&iterator) || !iterator)
+        return;
+    for (; !iterator->atEnd(); iterator->next()) {
+        uint32_t tag = 0;
+        char name[32] = {};
+        if (!iterator->getTag(&tag) || !iterator->getName(name) || editorWrites(tag))
+            continue;
+        name[sizeof name - 1] = 0;
+        if (section != name)
+            continue;
+        std::vector<uint8_t> bytes;
+        if (readWholeEntry(archive, tag, name, bytes))
+            carried.entries.emplace_back(tag, std::move(bytes));
+        else
+            logPrintf("loadZK3Map - entry %08x of %s could not be read and is not carried into saves\n", tag, name);
+    }
+    iterator->release();
+}
+
+// The carried entries of the editor's current document, written under the save's section.
+bool writeCarriedEntries(Archive* archive, const EditInGameState& editor, const std::string& section)
+{
+    if (carried.path.empty() || carried.path != editor.filePath || carried.section != editor.saveSlot)
+        return true;
+    for (const auto& [tag, bytes] : carried.entries) {
+        ArchiveEntryWriter* writer = nullptr;
+        if (!archive->createEntry(tag, section.c_str(), &writer) || !writer)
+            return false;
+        uint32_t written = 0;
+        const bool ok = bytes.empty() || (writer->write(uint32_t(bytes.size()), bytes.data(), &written)
+                                          && written == bytes.size());
+        writer->release();
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 // Releases what was obtained from the archive library, in the order it wants.
@@ -179,7 +258,8 @@ bool saveZK3Map(const std::string& path, const std::string& mapName, const std::
         try {
             // Nothing is committed unless every part of the document is in.
             saved = writeHead(archive, section.c_str(), header) && writeShot(archive, section.c_str())
-                && session->save(section.c_str(), archive) && archive->commit();
+                && session->save(section.c_str(), archive) && writeCarriedEntries(archive, *editor, section)
+                && archive->commit();
         } catch (...) {
             archive->rollback();
             throw;
@@ -189,6 +269,10 @@ bool saveZK3Map(const std::string& path, const std::string& mapName, const std::
             logPrintf("\n****SAVING MAP FAILED: %s was left unchanged\n", path.c_str());
             showFailure(editor, SaveFailedText);
             return false;
+        }
+        if (carried.path == editor->filePath && carried.section == editor->saveSlot) {
+            carried.path = path;
+            carried.section = section;
         }
         editor->setDocument(path, mapName, section);
         logPrintf("\n****SAVING MAP SUCCEEDED\n");
@@ -234,6 +318,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
             showFailure(editor, LoadFailedText);
             return false;
         }
+        keepUnwrittenEntries(handles.archive, path, section);
         editor->setDocument(path, mapName, section);
         logPrintf("\n****LOADING MAP SUCCEEDED\n");
         return true;

@@ -1,5 +1,8 @@
 #include "game/main/DisplayDevice.h"
 
+#include "fixtures/PackedSampleData.h"
+#include "functional/fs/StringTable.h"
+
 #include "functional/framework/Game.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -164,6 +167,21 @@ TEST_F(VideoCreateDevice, fails_when_no_candidate_makes_a_driver)
         EXPECT_FALSE(videoCreateDevice());
         EXPECT_EQ(theRenderDriver, nullptr);
     }
+}
+
+TEST_F(VideoCreateDevice, the_failure_box_shows_its_text_under_its_own_caption)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    const std::string text = loadTableString(41050);
+    const std::string caption = loadTableString(41006);
+    ASSERT_FALSE(caption.empty());
+    ASSERT_NE(text, caption);
+    useCandidates({DEVICE_NONE});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(videoCreateDevice());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[" + caption + "] " + text.substr(0, text.find('\n'))), std::string::npos) << log;
 }
 
 TEST_F(VideoCreateDevice, stops_after_a_few_refusals_of_the_drawing_context)

@@ -6,6 +6,8 @@
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/ArchiveIdentifier.h"
+#include "functional/fs/StringTable.h"
+#include "game/goals/MissionRecord.h"
 #include "game/session/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
@@ -14,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +45,20 @@ struct SavedEntries {
     std::vector<uint8_t> identifier;
 };
 
+// True when the entry exists; its bytes then in `bytes`.
+bool readEntry(Archive* archive, uint32_t tag, const char* section, std::vector<uint8_t>& bytes)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(tag, section, &entry))
+        return false;
+    uint8_t buffer[4096];
+    uint32_t got = 0;
+    while (entry->read(sizeof buffer, buffer, &got) && got > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    entry->release();
+    return true;
+}
+
 SavedEntries readSave(const fs::path& path, const char* section)
 {
     SavedEntries out;
@@ -50,15 +70,9 @@ SavedEntries readSave(const fs::path& path, const char* section)
         return out;
     }
     for (uint32_t tag : { Head, Shot, Terr, Mine, Play, Plaz, Dipl, Eres, Euni, Efam, Esto, Work, Mssn, Lock, Kntd, Smpi }) {
-        ArchiveEntry* entry = nullptr;
-        if (!archive->openEntry(tag, section, &entry))
-            continue;
-        std::vector<uint8_t>& bytes = out.entries[tag];
-        uint8_t buffer[4096];
-        uint32_t got = 0;
-        while (entry->read(sizeof buffer, buffer, &got) && got > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        entry->release();
+        std::vector<uint8_t> bytes;
+        if (readEntry(archive, tag, section, bytes))
+            out.entries[tag] = std::move(bytes);
     }
     uint8_t id[16];
     archive->getIdentifier(id);
@@ -190,6 +204,106 @@ TEST_F(MapFiles, a_mission_saved_loaded_and_saved_again_gives_the_same_game_entr
     EXPECT_EQ(goal.find("unit-alive(["), 0u) << goal;
 }
 
+TEST_F(MapFiles, a_save_through_a_link_writes_the_file_it_names_and_keeps_the_link)
+{
+    buildMission();
+    fs::create_directories(folder.path() / "real");
+    const fs::path target = folder.path() / "real" / "mission.ca";
+    const fs::path link = folder.path() / "mission.ca";
+    ASSERT_TRUE(createEmptyArchive(target.string()));
+    fs::create_symlink(fs::path("real") / "mission.ca", link);
+
+    ASSERT_TRUE(saveZK3Map(link.string(), "Isle", "sav0", 0));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("real") / "mission.ca");
+    const SavedEntries saved = readSave(target, "sav0");
+    EXPECT_EQ(saved.entries.count(Terr), 1u);
+    EXPECT_EQ(saved.entries.count(Mssn), 1u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() / "real"), fs::directory_iterator()), 1)
+        << "no temporary file left beside it";
+    EXPECT_EQ(editor()->filePath, link.string()) << "the document keeps the name the user chose";
+}
+
+std::vector<uint8_t> entryOf(const fs::path& path, uint32_t tag, const char* section)
+{
+    ArchiveSystem* system = nullptr;
+    getArchiveSystem(&system);
+    Archive* archive = nullptr;
+    std::vector<uint8_t> bytes;
+    if (system->openArchive(path.string().c_str(), &archive)) {
+        readEntry(archive, tag, section, bytes);
+        archive->release();
+    }
+    system->release();
+    return bytes;
+}
+
+TEST_F(MapFiles, entries_the_editor_does_not_write_survive_a_save_and_the_summary_names_every_goal_block)
+{
+    buildMission();
+    const std::string ownGoal = " destroy-opponent(4)";
+    std::fill_n(editor()->mission.blockA.begin(), 512, 0);
+    std::memcpy(editor()->mission.blockA.data(), ownGoal.c_str(), ownGoal.size());
+    const fs::path first = folder.path() / "first.ca";
+    const fs::path second = folder.path() / "second.ca";
+    for (const fs::path& p : { first, second })
+        ASSERT_TRUE(createEmptyArchive(p.string()));
+    ASSERT_TRUE(saveZK3Map(first.string(), "Isle", "sav0", 0));
+
+    // Two goal blocks, and an entry of a tag the editor does not know.
+    const std::string goals[2] = { " destroy-opponent(5)", " destroyRobberFortress()" };
+    ByteWriter addg;
+    addg.u32(2);
+    for (const std::string& goal : goals)
+        addg.text(goal, 512).text("", 512);
+    const uint32_t Xtra = makeArchiveTag('x', 't', 'r', 'a');
+    const std::vector<uint8_t> xtra = { 1, 2, 3 };
+    {
+        ArchiveSystem* system = nullptr;
+        getArchiveSystem(&system);
+        Archive* a = nullptr;
+        ASSERT_TRUE(system->openArchiveForUpdate(first.string().c_str(), &a));
+        for (const auto& [tag, bytes] : { std::pair{ Addg, addg.bytes }, std::pair{ Xtra, xtra } }) {
+            ArchiveEntryWriter* w = nullptr;
+            ASSERT_TRUE(a->createEntry(tag, "sav0", &w));
+            uint32_t written = 0;
+            w->write(uint32_t(bytes.size()), bytes.data(), &written);
+            w->release();
+        }
+        ASSERT_TRUE(a->commit());
+        a->release();
+        system->release();
+    }
+
+    ASSERT_TRUE(loadZK3Map(first.string().c_str(), "sav0", currentHeader(), "Isle"));
+    ASSERT_EQ(editor()->mission.conditionBlocks.size(), 2u);
+    const std::string summary = editor()->goalSummary();
+    auto caption = [&](const std::string& goal) {
+        std::vector<std::list<GoalCaption>> out;
+        editor()->goalParser.extractGoalsNice(goal, out, false, &s());
+        return out.empty() ? std::string() : out.front().front().text;
+    };
+    const std::string missionGoal = caption(ownGoal);
+    ASSERT_FALSE(missionGoal.empty());
+    EXPECT_EQ(summary, missionGoal + " and " + caption(goals[0]) + " and " + caption(goals[1]));
+
+    // Saved under another name, then that save read back.
+    ASSERT_TRUE(saveZK3Map(second.string(), "Isle", "sav0", 0));
+    EXPECT_EQ(entryOf(second, Addg, "sav0"), addg.bytes);
+    EXPECT_EQ(entryOf(second, Xtra, "sav0"), xtra);
+    const std::vector<uint8_t> texts = entryOf(second, Utxt, "sav0");
+    EXPECT_NE(std::string(texts.begin(), texts.end()).find(summary), std::string::npos);
+    ASSERT_TRUE(loadZK3Map(second.string().c_str(), "sav0", currentHeader(), "Isle"));
+    EXPECT_EQ(editor()->mission.conditionBlocks.size(), 2u);
+
+    // A new map is another document: nothing of the mission goes into it.
+    editor()->setDocument("", "", "");
+    const fs::path third = folder.path() / "third.ca";
+    ASSERT_TRUE(createEmptyArchive(third.string()));
+    ASSERT_TRUE(saveZK3Map(third.string(), "Other", "sav0", 0));
+    EXPECT_TRUE(entryOf(third, Addg, "sav0").empty());
+}
+
 TEST_F(MapFiles, a_map_gets_its_preview_and_no_mission_entries)
 {
     const fs::path file = folder.path() / "map.ca";
@@ -241,6 +355,55 @@ TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
     EXPECT_EQ(optional.find(Mine, "sav0"), nullptr);
     EXPECT_NE(optional.find(Lock, "sav0"), nullptr);
     EXPECT_EQ(optional.commits, 0) << "the caller commits";
+}
+
+// A folder that cannot take a save: a file system of a few kilobytes where
+// the test may mount one, otherwise a folder without write permission.
+struct UnwritableFolder {
+    explicit UnwritableFolder(const fs::path& at) : path(at)
+    {
+        fs::create_directories(path);
+        if (geteuid() == 0) {
+            mounted = mount("zk3-full", path.c_str(), "tmpfs", 0, "size=16k") == 0;
+            usable = mounted;
+        } else {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec);
+            usable = true;
+        }
+    }
+    ~UnwritableFolder()
+    {
+        if (mounted)
+            umount(path.c_str());
+        else
+            fs::permissions(path, fs::perms::owner_all);
+    }
+    fs::path path;
+    bool mounted = false;
+    bool usable = false;
+};
+
+TEST_F(MapFiles, failure_boxes_say_what_failed_under_the_map_file_caption)
+{
+    buildMission();
+    const std::string caption = loadTableString(47055);
+    const std::string saveFailed = loadTableString(47030);
+    const std::string loadFailed = loadTableString(47054);
+    ASSERT_FALSE(saveFailed.empty());
+    ASSERT_NE(saveFailed, caption);
+
+    UnwritableFolder full(folder.path() / "full");
+    if (full.usable) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(saveZK3Map((full.path / "mission.ca").string(), "Isle", "sav0", 0));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("[" + caption + "] " + saveFailed), std::string::npos) << log;
+    }
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadZK3Map((folder.path() / "missing.ca").string().c_str(), "sav0", currentHeader(), "X"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("[" + caption + "] " + loadFailed), std::string::npos) << log;
 }
 
 TEST_F(MapFiles, files_that_hold_no_readable_map_keep_the_session_and_the_document)
