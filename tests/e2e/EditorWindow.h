@@ -1,4 +1,4 @@
-// The real editor in a window on a display of its own (Xvfb, 1024 x 768),
+// The real editor in a window on a display of its own (Xvfb, 1024 x 768 by default),
 // driven with xdotool and photographed with import: the base of the window
 // runs. Each run keeps a numbered PNG per step in a folder of the build tree.
 #pragma once
@@ -22,7 +22,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb, xdotool and import";
         // No frame-rate wait: the display has no refresh of its own.
         run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
-        display = startOwnDisplay(run);
+        display = startOwnDisplay(run, screen);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
@@ -134,6 +134,8 @@ protected:
     }
 
     EditorRun run;
+    // Xvfb's screen; a fixture's constructor may ask for another.
+    std::string screen = "1024x768x24";
     std::string display, screens, mission;
     int shots = 0;
 };
