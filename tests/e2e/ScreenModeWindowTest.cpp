@@ -52,22 +52,6 @@ class ScreenModeWindow : public EditorWindowRun {
 protected:
     ScreenModeWindow() { screen = "1280x1024x24"; }
 
-    // "#RRGGBB" at (x, y) of the screen now.
-    bool pixelIs(int x, int y, const std::string& hex) const
-    {
-        return sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                  " -depth 8 txt:- 2>/dev/null | grep -qi ' " + hex + " '") == 0;
-    }
-    // Waits until the pixel is (or, with `is` false, is no longer) the colour.
-    bool waitForPixel(int x, int y, const std::string& hex, bool is = true, int seconds = 30) const
-    {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (pixelIs(x, y, hex) == is)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
     // The editor window's size as the display has it, "WxH"; empty when there is none.
     std::string windowSize() const
     {
