@@ -202,16 +202,47 @@ void Window::show() {
     }
 }
 
+namespace {
+
+// The display mode of exactly this size on the window's display, if it has one.
+bool findDisplayMode(SDL_Window* window, int width, int height, SDL_DisplayMode& out) {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int count = display < 0 ? 0 : SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i)
+        if (SDL_GetDisplayMode(display, i, &out) == 0 && out.w == width && out.h == height)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void Window::setMode(int width, int height, bool fullscreen) {
+    width = width > 0 ? width : 1;
+    height = height > 0 ? height : 1;
     bool changed = width != impl_->width || height != impl_->height || fullscreen != impl_->fullscreen;
     impl_->width = width;
     impl_->height = height;
     impl_->fullscreen = fullscreen;
-    if (impl_->window) {
-        SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
-        SDL_SetWindowSize(impl_->window, width > 0 ? width : 1, height > 0 ? height : 1);
-    } else if (changed) {
-        impl_->push(WindowEventType::MovedOrResized);
+    if (!impl_->window) {
+        if (changed)
+            impl_->push(WindowEventType::MovedOrResized);
+        return;
+    }
+    // The frame is drawn and hit-tested at the mode's size, so the window
+    // must have that size: a display without such a mode (a virtual one
+    // often has a single mode) gets a window of the size instead of a full
+    // screen of another size.
+    SDL_DisplayMode mode{};
+    if (fullscreen && !findDisplayMode(impl_->window, width, height, mode)) {
+        platformLog("Window: the display has no %d x %d mode; showing a window of that size.\n", width, height);
+        impl_->fullscreen = false;
+    }
+    // A full-screen window keeps its size; it must leave full screen first.
+    SDL_SetWindowFullscreen(impl_->window, 0);
+    SDL_SetWindowSize(impl_->window, width, height);
+    if (impl_->fullscreen) {
+        SDL_SetWindowDisplayMode(impl_->window, &mode);
+        SDL_SetWindowFullscreen(impl_->window, SDL_WINDOW_FULLSCREEN);
     }
 }
 

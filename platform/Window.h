@@ -109,7 +109,9 @@ public:
     void setTitle(const std::string& title);
     const std::string& title() const;
     void show();
-    // Changes the client size and the full-screen state (the display device does this).
+    // Changes the client size and the full-screen state (the display device
+    // does this). Full screen only where the display has a mode of this size;
+    // elsewhere a window of the size, and isFullscreen() says false.
     void setMode(int width, int height, bool fullscreen);
     bool isFullscreen() const;
     int width() const;

@@ -1,4 +1,4 @@
-// The real editor in a window on a display of its own (Xvfb, 1024 x 768),
+// The real editor in a window on a display of its own (Xvfb, 1024 x 768 by default),
 // driven with xdotool and photographed with import: the base of the window
 // runs. Each run keeps a numbered PNG per step in a folder of the build tree.
 #pragma once
@@ -22,7 +22,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb, xdotool and import";
         // No frame-rate wait: the display has no refresh of its own.
         run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
-        display = startOwnDisplay(run);
+        display = startOwnDisplay(run, screen);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
@@ -106,6 +106,23 @@ protected:
         return sh("test \"$(compare -metric AE -extract " + area + " '" + a + "' '" + b + "' null: 2>&1)\" = 0") == 0;
     }
 
+    // True when the screen's pixel at (x, y) now has the colour ("#RRGGBB").
+    bool pixelIs(int x, int y, const std::string& colour) const
+    {
+        return sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                  " -depth 8 txt:- 2>/dev/null | grep -qi '" + colour + "'") == 0;
+    }
+    // Polls the screen until the pixel has (or, with `is` false, lacks) the colour.
+    bool waitForPixel(int x, int y, const std::string& colour, bool is = true, int seconds = 30) const
+    {
+        for (int i = 0; i < seconds * 4; ++i) {
+            if (pixelIs(x, y, colour) == is)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return false;
+    }
+
     std::string log() const { return EditorRun::read(run.path("stdout")) + run.errorOutput(); }
     int logCount(const std::string& text) const
     {
@@ -134,6 +151,8 @@ protected:
     }
 
     EditorRun run;
+    // Xvfb's screen; a fixture's constructor may ask for another.
+    std::string screen = "1024x768x24";
     std::string display, screens, mission;
     int shots = 0;
 };

@@ -1,4 +1,4 @@
-// A display of the test's own (Xvfb, 1024 x 768) for runs that drive the
+// A display of the test's own (Xvfb, 1024 x 768 unless asked otherwise) for runs that drive the
 // editor's window with xdotool and photograph it with import.
 #pragma once
 
@@ -19,9 +19,10 @@ inline bool haveWindowTools() { return haveTool("Xvfb") && haveTool("xdotool") &
 
 // Starts the server with its number written to run.path("display") and its pid
 // to run.path("xvfb.pid"); answers ":N", or empty when it did not come up.
-inline std::string startOwnDisplay(const EditorRun& run)
+// `screen` is Xvfb's "WIDTHxHEIGHTxDEPTH".
+inline std::string startOwnDisplay(const EditorRun& run, const std::string& screen = "1024x768x24")
 {
-    const std::string start = "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>'" + run.path("display") +
+    const std::string start = "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>'" + run.path("display") +
                               "' >/dev/null 2>&1 & echo $! >'" + run.path("xvfb.pid") + "'";
     if (std::system(start.c_str()) != 0)
         return {};

@@ -191,22 +191,6 @@ protected:
             ASSERT_TRUE(s.x > 0 && s.y > 0) << "a control or row not found in process";
     }
 
-    bool pixelIs(int x, int y, const std::string& colour) const
-    {
-        return sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                  " -depth 8 txt:- 2>/dev/null | grep -qi '" + colour + "'") == 0;
-    }
-    // Polls the screen until the pixel has (or, with `is` false, lacks) the colour.
-    bool waitForPixel(int x, int y, const std::string& colour, bool is = true, int seconds = 30) const
-    {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (pixelIs(x, y, colour) == is)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
-
     // A dialog's caption bar, grey where the map shows otherwise: every one
     // of the four is at least 320 wide from x 100.
     static constexpr int CaptionX = 300, CaptionY = 110;

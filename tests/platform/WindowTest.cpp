@@ -279,3 +279,26 @@ TEST(WindowOnDisplay, sdl_input_arrives_as_program_events) {
     EXPECT_EQ(got[8].type, WindowEventType::CloseRequested);
 }
 
+
+// No display offers 803 x 601: the frame drawn at that size needs a window of
+// that size, not a full screen of another one.
+TEST(WindowOnDisplay, a_full_screen_size_the_display_lacks_becomes_a_window_of_that_size) {
+    if (isHeadless())
+        GTEST_SKIP() << "no display";
+    Window w("ZK3 Editor", 320, 200, false, false);
+    ASSERT_FALSE(w.isHeadlessWindow());
+    w.show();
+    w.setMode(803, 601, true);
+    auto* sdl = static_cast<SDL_Window*>(w.sdlWindow());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    EXPECT_EQ(width, 803);
+    EXPECT_EQ(height, 601);
+    EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_FALSE(w.isFullscreen());
+    EXPECT_EQ(w.width(), 803);
+    w.setMode(640, 480, false);
+    SDL_GetWindowSize(sdl, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+}
