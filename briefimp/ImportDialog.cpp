@@ -4,17 +4,18 @@
 #include "briefimp/MessageWindow.h"
 #include "briefimp/ProgramEnvironment.h"
 #include "briefimp/Widgets.h"
+#include "briefimp/core/FileFilters.h"
 #include "briefimp/core/Importer.h"
 #include "briefimp/core/UserImage.h"
 
 #include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureWindow.h"
+#include "platform/SdlKeys.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -32,15 +33,6 @@ constexpr char dialogTitle[] = "Hearthvale User Mission Briefing Graphics Import
 constexpr char previewTitle[] = "Hearthvale User Mission Briefing Graphics Preview";
 constexpr char chooserTitle[] = "Open missing briefing graphics";
 const Rect dialogSize = dialogUnits(0, 0, 282, 162);
-
-bool isPictureName(const std::string& name)
-{
-    if (name.size() < 5)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".tga" || tail == ".bmp";
-}
 
 class ImportDialog : public ImporterHost {
 public:
@@ -110,6 +102,7 @@ private:
     std::vector<std::unique_ptr<Widget>> chooser_;
     TextField* pathField_ = nullptr;
     ListBox* files_ = nullptr;
+    ListBox* filters_ = nullptr;
     std::vector<std::string> fileNames_;  // beside the rows: "" for "..", names ending in "/" for folders
     std::string folder_;
     bool choosing_ = false;
@@ -143,15 +136,29 @@ void ImportDialog::buildDialog()
 
 void ImportDialog::buildChooser()
 {
-    auto field = std::make_unique<TextField>(Rect{10, 28, dialogSize.width - 20, 24}, [this] { chooserPicked(true); });
+    const int width = dialogSize.width - 20;
+    auto field = std::make_unique<TextField>(Rect{10, 28, width, 24}, [this] { chooserPicked(true); });
     pathField_ = field.get();
-    auto files = std::make_unique<ListBox>(Rect{10, 58, dialogSize.width - 20, 160}, 1000, [this] { chooserPicked(false); });
+    auto files = std::make_unique<ListBox>(Rect{10, 56, width, 96}, 1000, [this] { chooserPicked(false); });
     files_ = files.get();
-    chooser_.push_back(std::make_unique<Label>(Rect{10, 8, dialogSize.width - 20, 16}, chooserTitle));
+    auto filters = std::make_unique<ListBox>(Rect{10, 172, width, 52}, 1000, [this] {
+        if (filters_->current < 0)
+            filters_->current = 0;
+        showFolder(folder_);
+    });
+    filters_ = filters.get();
+    std::vector<std::string> captions;
+    for (const FileFilter& f : fileFilters)
+        captions.push_back(f.caption);
+    filters_->setRows(captions);
+    filters_->current = 0;
+    chooser_.push_back(std::make_unique<Label>(Rect{10, 8, width, 16}, chooserTitle));
     chooser_.push_back(std::move(field));
     chooser_.push_back(std::move(files));
-    chooser_.push_back(std::make_unique<Button>(Rect{dialogSize.width - 170, 228, 75, 24}, "Open", [this] { chooserPicked(true); }, true));
-    chooser_.push_back(std::make_unique<Button>(Rect{dialogSize.width - 85, 228, 75, 24}, "Cancel", [this] { choosing_ = false; }));
+    chooser_.push_back(std::make_unique<Label>(Rect{10, 155, width, 16}, "Files of type:"));
+    chooser_.push_back(std::move(filters));
+    chooser_.push_back(std::make_unique<Button>(Rect{dialogSize.width - 170, 230, 75, 24}, "Open", [this] { chooserPicked(true); }, true));
+    chooser_.push_back(std::make_unique<Button>(Rect{dialogSize.width - 85, 230, 75, 24}, "Cancel", [this] { choosing_ = false; }));
 }
 
 void ImportDialog::showFolder(const std::string& folder)
@@ -165,7 +172,7 @@ void ImportDialog::showFolder(const std::string& folder)
             continue;
         if (e.folder)
             folders.push_back(e.name + "/");
-        else if (isPictureName(e.name))
+        else if (passesFilter(e.name, fileFilters[std::max(filters_->current, 0)]))
             pictures.push_back(e.name);
     }
     std::sort(folders.begin(), folders.end());
@@ -174,8 +181,9 @@ void ImportDialog::showFolder(const std::string& folder)
     fileNames_.insert(fileNames_.end(), folders.begin(), folders.end());
     fileNames_.insert(fileNames_.end(), pictures.begin(), pictures.end());
     std::vector<std::string> rows;
+    // Names are UTF-8 on disk; the list's font draws Latin-1.
     for (const std::string& name : fileNames_)
-        rows.push_back(name.empty() ? "../" : name);
+        rows.push_back(name.empty() ? "../" : platform::utf8ToLatin1(name));
     files_->setRows(rows);
     pathField_->text = folder == "/" ? "/" : folder + "/";
     dialogDirty_ = true;

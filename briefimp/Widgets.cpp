@@ -1,5 +1,6 @@
 #include "briefimp/Widgets.h"
 
+#include "platform/SdlKeys.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -273,24 +274,29 @@ void TextField::paint(PixelTarget& target, const BitmapFont& font) const
     fillRect(target, rect, colours::window);
     drawBevel(target, rect, true);
     ClipScope clip(target, {rect.x + 2, rect.y + 2, rect.width - 4, rect.height - 4});
-    int width = font.textWidth(text);
+    // The text is a file name in UTF-8; the font draws 8-bit Latin-1.
+    const std::string shown = platform::utf8ToLatin1(text);
+    int width = font.textWidth(shown);
     // The end of a long path stays in view, with the caret after it.
     int x = std::min(rect.x + 4, rect.x + rect.width - 8 - width);
     int ty = rect.y + (rect.height - font.lineHeight()) / 2;
-    font.draw(target, x, ty, text, colours::text);
+    font.draw(target, x, ty, shown, colours::text);
     fillRect(target, {x + width + 1, ty, 1, font.lineHeight()}, colours::text);
 }
 
 bool TextField::character(uint32_t c)
 {
     if (c == 8) {
+        // A whole character goes, however many bytes it takes.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
         if (!text.empty())
             text.pop_back();
     } else if (c == 13) {
         if (entered)
             entered();
-    } else if (c >= 32 && c < 127) {
-        text.push_back(char(c));
+    } else if (c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0)) {
+        text += platform::encodeUtf8(c);
     } else {
         return false;
     }

@@ -20,6 +20,8 @@ uint32_t controlCharacterForKey(int32_t keyCode);
 
 // Code points of UTF-8 text; a malformed byte yields U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+// One code point as UTF-8 (U+FFFD for what is no code point).
+std::string encodeUtf8(char32_t cp);
 // 8-bit Latin-1 text to UTF-8 and back ('?' for what Latin-1 cannot hold).
 std::string latin1ToUtf8(std::string_view text);
 std::string utf8ToLatin1(std::string_view text);

@@ -2,6 +2,8 @@
 // and the evaluator of command lines made of calls such as name(arg, ...).
 #pragma once
 
+#include "game/console/SharedConstants.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -13,10 +15,6 @@ using CommandMap = std::map<std::string, CommandFunction>;
 
 // The one map; exists, empty, before the program entry runs.
 CommandMap& theCommandMap();
-
-// The answers of every test command.
-extern const std::string trueText;   // "1"
-extern const std::string falseText;  // "0"
 
 // A name already present keeps its first function.
 void registerCommand(const char* name, CommandFunction function);

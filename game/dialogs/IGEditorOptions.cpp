@@ -121,7 +121,7 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
             name->maxLength = int32_t(MapHeader::MapNameSize - 1);
         }
         new (TRACKED("IGEditorOptions::IGEditorOptions IGThumbnailView"))
-            IGThumbnailView(ThumbnailId, root, Rect{270, 75, ThumbnailWidth, ThumbnailHeight});
+            IGThumbnailView(ThumbnailId, root, Rect{270, 75, thumbnailWidth, thumbnailHeight});
         auto* devices = new (TRACKED("IGEditorOptions::IGEditorOptions IGComboBox"))
             IGComboBox(DeviceId, root, Rect{80, 100, 225, 50}, 16, 0);
         devices->setEditable(false);

@@ -93,7 +93,7 @@ void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* 
     entry = nullptr;
     if (!image || !archive->openEntry(GameEntryTags::Shot, entryName.c_str(), &entry) || !entry)
         return;
-    std::vector<uint32_t> pixels(size_t(ThumbnailWidth) * ThumbnailHeight, 0);
+    std::vector<uint32_t> pixels(size_t(thumbnailWidth) * thumbnailHeight, 0);
     std::vector<uint8_t> bytes(ThumbnailBytes, 0);
     uint32_t got = 0;
     entry->read(ThumbnailBytes, bytes.data(), &got);

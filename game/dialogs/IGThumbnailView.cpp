@@ -12,7 +12,7 @@ IGThumbnailView::IGThumbnailView(int32_t id, IGViewBase* parent, const Rect& rec
 {
     traced("IGThumbnailView::IGThumbnailView", [&] {
         image = new (TRACKED("IGThumbnailView::IGThumbnailView IGOwnerImageResource")) IGOwnerImageResource();
-        image->open(ThumbnailWidth, ThumbnailHeight);
+        image->open(thumbnailWidth, thumbnailHeight);
     });
 }
 
@@ -28,5 +28,5 @@ void IGThumbnailView::onPaint()
         return;
     drawRect(pc, getLocalRect(), 0xFFFF);
     if (image)
-        drawImage(pc, Point<int>{0, 0}, image, Rect{0, 0, ThumbnailWidth, ThumbnailHeight});
+        drawImage(pc, Point<int>{0, 0}, image, Rect{0, 0, thumbnailWidth, thumbnailHeight});
 }

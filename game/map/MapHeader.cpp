@@ -3,7 +3,7 @@
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
 
-uint32_t thumbnailBuffer[ThumbnailWidth * ThumbnailHeight] = {};
+uint32_t thumbnailBuffer[thumbnailWidth * thumbnailHeight] = {};
 
 void writeMapHeader(EntryWriter& out, const MapHeader& header)
 {

@@ -2,6 +2,8 @@
 // header "head" that lists a save, and the 120 x 90 thumbnail "shot".
 #pragma once
 
+#include "game/console/SharedConstants.h"
+
 #include <cstdint>
 #include <string>
 
@@ -26,13 +28,11 @@ void writeMapHeader(EntryWriter& out, const MapHeader& header);
 // False when the entry holds fewer than 112 bytes.
 bool readMapHeader(EntryReader& in, MapHeader& header);
 
-constexpr int32_t ThumbnailWidth = 120;
-constexpr int32_t ThumbnailHeight = 90;
-constexpr uint32_t ThumbnailBytes = ThumbnailWidth * ThumbnailHeight * 4;
+constexpr uint32_t ThumbnailBytes = thumbnailWidth * thumbnailHeight * 4;
 
 // The thumbnail of the current map, rows top first, each pixel 0xAARRGGBB
 // stored little-endian; zero at start, never freed.
-extern uint32_t thumbnailBuffer[ThumbnailWidth * ThumbnailHeight];
+extern uint32_t thumbnailBuffer[thumbnailWidth * thumbnailHeight];
 
 // A thumbnail pixel as ARGB4444 with full alpha: the top four bits of red,
 // green and blue.

@@ -19,6 +19,7 @@ constexpr int32_t DamagedAnimation = 3;
 constexpr int32_t RuinedAnimation = 4;
 constexpr int32_t IntactOverlay = 40;
 constexpr int32_t DamagedOverlay = 42;
+constexpr uint32_t ShipType = 1010;
 
 } // namespace
 
@@ -180,15 +181,38 @@ void GameSession::applyUnitHitpointsLocal(RecordHandle unit, int32_t /*unused*/)
                 entry->flags |= ShowsOverlay;
             }
         };
+        // Ships keep their berth in a ruin and their post in a damaged building.
+        auto releasable = [&](RecordHandle member) {
+            return member && !isTypeOfType(unitTypeOfUnit(member), ShipType);
+        };
         if (rate > field(gameData, Fields::GameData::RuinThreshold)) {
-            if (shown != RuinedAnimation)
+            if (shown != RuinedAnimation) {
+                // Collected first: moving a family out unlinks it from the walk.
+                std::vector<RecordHandle> heads;
+                for (RecordHandle family = database->firstChild(unit, relations.dwelling2family); family;
+                     family = database->nextChild(family, relations.dwelling2family))
+                    heads.push_back(database->firstChild(family, relations.family2unit));
+                for (RecordHandle head : heads)
+                    if (releasable(head))
+                        setUnitsDwelling(head, 0, true);
+                changeNumberOfFreeFlats(unit, -getMaxInhabitans(unit));
                 MapStore::activateAnimation(entry, 0, RuinedAnimation, now);
+            }
         } else if (rate > field(gameData, Fields::GameData::DamageThreshold)) {
             if (shown != DamagedAnimation) {
+                std::vector<RecordHandle> workers;
+                for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
+                     w = database->nextChild(w, relations.Employer2Unit))
+                    workers.push_back(w);
+                for (RecordHandle w : workers)
+                    if (releasable(w))
+                        setUnitsEmployer(w, 0, true);
                 MapStore::activateAnimation(entry, 0, DamagedAnimation, now);
                 showOverlay(DamagedOverlay);
             }
         } else {
+            if (shown != IntactAnimation)
+                changeNumberOfFreeFlats(unit, getMaxInhabitans(unit));
             MapStore::activateAnimation(entry, 0, IntactAnimation, now);
             showOverlay(IntactOverlay);
         }

@@ -250,6 +250,9 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
                 addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
             std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
+            writeField(data.data(), Fields::Units::CreationTime, int32_t(gameClock ? gameClock->getTime() : 0.0));
+            if (const RecordHandle gameData = database->firstRecord(tables.GameData))
+                writeField(data.data(), Fields::Units::BaseSatisfaction, field(gameData, Fields::GameData::InitialSatisfaction));
             writeField(data.data(), Fields::Units::FromScreenPos, screen);
             writeField(data.data(), Fields::Units::ToScreenPos, screen);
             writeField(data.data(), Fields::Units::ObjectId, id);

@@ -123,6 +123,8 @@ inline constexpr auto BuildingCount = recordField<uint16_t>("Players", "Building
 } // namespace Players
 
 namespace Units {
+// The game clock's seconds when the unit was made.
+inline constexpr auto CreationTime = recordField<int32_t>("Units", "CreationTime", 0);
 // Fine coordinates, X in the low and Y in the high 16 bits.
 inline constexpr auto FromScreenPos = recordField<uint32_t>("Units", "FromScreenPos", 4);
 inline constexpr auto ToScreenPos = recordField<uint32_t>("Units", "ToScreenPos", 8);
@@ -245,6 +247,7 @@ inline constexpr auto GuardNumber = recordField<uint8_t>("Units", "GuardNumber",
 namespace GameData {
 inline constexpr auto LowestSatisfaction = recordField<int32_t>("GameData", "LowestScore", 100);
 inline constexpr auto HighestSatisfaction = recordField<int32_t>("GameData", "HighestScore", 104);
+inline constexpr auto InitialSatisfaction = recordField<uint8_t>("GameData", "InitialSatisfaction", 96);
 inline constexpr auto LowestGodsMood = recordField<int32_t>("GameData", "LowestGodsMood", 204);
 inline constexpr auto HighestGodsMood = recordField<int32_t>("GameData", "HighestGodsMood", 208);
 } // namespace GameData

@@ -208,7 +208,7 @@ void makeScreenShot()
         if (!session || !root)
             return;
         std::unique_ptr<IGMapView> view(new (TRACKED("::makeScreenShot IGMapView"))
-                                            IGMapView(100, root, Rect{0, 0, ThumbnailWidth, ThumbnailHeight}, nullptr));
+                                            IGMapView(100, root, Rect{0, 0, thumbnailWidth, thumbnailHeight}, nullptr));
         InGamePainter* painter = view->getPainter();
         painter->mapMgr = editor->getMapMgr();
         painter->gfxMgr = editor->getGfxMgr();
@@ -218,16 +218,16 @@ void makeScreenShot()
         view->setZoom(1.0f);
         root->postRepaint();
         InGamePainterEnvironment* device = root->getPaintDevice();
-        makeSaveGameScreenShot(device ? device->driver : nullptr, 0, 0, ThumbnailWidth, ThumbnailHeight,
+        makeSaveGameScreenShot(device ? device->driver : nullptr, 0, 0, thumbnailWidth, thumbnailHeight,
                                thumbnailBuffer);
     });
 }
 
 void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
 {
-    if (!pixels || !image || !image->pixels || image->width * image->height < ThumbnailWidth * ThumbnailHeight)
+    if (!pixels || !image || !image->pixels || image->width * image->height < thumbnailWidth * thumbnailHeight)
         return;
-    for (int i = 0; i < ThumbnailWidth * ThumbnailHeight; ++i)
+    for (int i = 0; i < thumbnailWidth * thumbnailHeight; ++i)
         image->pixels[i] = thumbnailPixelToArgb4444(pixels[i]);
     if (thePainterEnvironment)
         image->invalidate(thePainterEnvironment);

@@ -149,4 +149,14 @@ TEST_F(ScriptRun, an_unusable_missions_value_lists_nothing)
     EXPECT_EQ(err.find("Saved"), std::string::npos) << err;
 }
 
+TEST_F(ScriptRun, a_picture_in_folders_with_non_ascii_names_opens)
+{
+    const std::filesystem::path folders = folder.path() / "M\xC3\xBCller" / "\xCE\xA9mega";
+    std::filesystem::create_directories(folders);
+    std::filesystem::copy_file(samplePicture("briefing.tga"), folders / "briefing.tga");
+    ASSERT_EQ(run("open " + (folders / "briefing.tga").string() + "\npreview " + folder.file("p.tga") + "\n"), 0) << err;
+    BriefImage p;
+    EXPECT_NE(dump(p, "p.tga").pixel(214, 194), background.pixel(214, 194)) << err;
+}
+
 } // namespace

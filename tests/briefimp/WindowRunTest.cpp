@@ -159,8 +159,10 @@ TEST_F(WindowRun, load_drag_save_restart_and_delete)
 
     // "Load Missingbriefing", then the chooser: its folder, then the file.
     click(60, 168);
-    screen = waitFor("03-chooser", [](const std::vector<uint32_t>& s) { return s.size() > 168 * 1024 + 300 && s[168 * 1024 + 300] == 0xFFFFFF; });
-    ASSERT_TRUE(screen.size() > 168 * 1024 + 300 && screen[168 * 1024 + 300] == 0xFFFFFFu) << "the chooser's list";
+    // The filter list is white where the dialog has none.
+    auto chooser = [](const std::vector<uint32_t>& s) { return s.size() > 200 * 1024 + 300 && s[200 * 1024 + 300] == 0xFFFFFF; };
+    screen = waitFor("03-chooser", chooser);
+    ASSERT_TRUE(chooser(screen)) << "the chooser's filter list";
     std::string folderPath = samplePicture("");
     ASSERT_EQ(sh("xdotool search --name '" + std::string(importerTitle) + "' windowfocus --sync key --repeat 200 BackSpace type '" +
                  folderPath + "'"),

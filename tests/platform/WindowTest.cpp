@@ -175,6 +175,9 @@ TEST(Window, text_decoding_survives_malformed_input) {
     std::string latin1 = "Stra\xDF" "e \xC4\xD6\xDC\xE4\xF6\xFC";
     EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(latin1)), latin1);
     EXPECT_EQ(utf8ToLatin1("\xE2\x82\xAC" "5"), "?5");
+    for (char32_t cp : {U'A', U'\u00FC', U'\u03A9', U'\u20AC', U'\U0001F600'})
+        EXPECT_EQ(decodeUtf8(encodeUtf8(cp)), std::u32string(1, cp));
+    EXPECT_EQ(encodeUtf8(0xD800), "\xEF\xBF\xBD");
 }
 
 TEST(Window, clipboard_round_trips_eight_bit_text) {

@@ -24,7 +24,7 @@ TEST(ThumbnailPixels, a_view_larger_than_the_picture_shows_its_outline_around_it
     constexpr int32_t X = 50, Y = 40;
     auto* view = new IGThumbnailView(111, &rig.root(), Rect{X, Y, 130, 100});
     uint16_t* picture = view->image->getPixels();
-    std::fill(picture, picture + ThumbnailWidth * ThumbnailHeight, uint16_t(0xF00F));
+    std::fill(picture, picture + thumbnailWidth * thumbnailHeight, uint16_t(0xF00F));
     view->image->pixelsChanged();
     const std::vector<uint16_t> pixels = rig.grab();
     auto at = [&](int32_t x, int32_t y) { return pixels[size_t(Y + y) * W + size_t(X + x)]; };

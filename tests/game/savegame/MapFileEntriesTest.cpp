@@ -126,14 +126,14 @@ namespace {
 TEST(Thumbnail, converting_fills_the_list_image_and_gives_it_a_new_id)
 {
     IGOwnerImageResource image;
-    ASSERT_TRUE(image.open(ThumbnailWidth, ThumbnailHeight));
-    std::vector<uint32_t> shot(ThumbnailWidth * ThumbnailHeight, 0x00123456);
+    ASSERT_TRUE(image.open(thumbnailWidth, thumbnailHeight));
+    std::vector<uint32_t> shot(thumbnailWidth * thumbnailHeight, 0x00123456);
     shot.back() = 0xFFFFFFFF;
     const uint32_t before = image.id;
     convertScreenShot(shot.data(), &image);
     EXPECT_NE(image.id, before);
     EXPECT_EQ(image.getPixels()[0], 0xF135);
-    EXPECT_EQ(image.getPixels()[ThumbnailWidth * ThumbnailHeight - 1], 0xFFFF);
+    EXPECT_EQ(image.getPixels()[thumbnailWidth * thumbnailHeight - 1], 0xFFFF);
 
     IGOwnerImageResource small;
     ASSERT_TRUE(small.open(10, 10));

@@ -434,3 +434,49 @@ TEST_F(Settlers, a_destroyed_building_lets_its_workers_and_families_go_and_takes
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Settlers, a_ruined_dwelling_sends_its_families_away_and_a_damaged_employer_lets_its_workers_go)
+{
+    sample.supertype(45, 1027);
+    sample.supertype(46, 1027);
+    sample.supertype(47, 1010);
+    sample.supertype(85, 1001);
+    livesIn(45, 85, 3);
+    livesIn(47, 85, 3);
+    sample.db->link(s.relations._employer2employee, sample.unitType(85), sample.unitType(46));
+    const RecordHandle hut = placed(4, props(85, 2, 100), {8, 8});
+    const ObjectId id = s.getUnitsObjectId(hut);
+    const RecordHandle settler = placed(4, props(45, 1, 10), {3, 3});
+    const RecordHandle worker = placed(4, props(46, 1, 10), {3, 4});
+    const RecordHandle ship = placed(4, props(47, 1, 10), {3, 5});
+    const RecordHandle shipFamily = family({ship});
+    s.setUnitsDwelling(settler, hut, true);
+    sample.db->link(s.relations.dwelling2family, hut, shipFamily);
+    s.setUnitsEmployer(worker, hut, true);
+    ASSERT_EQ(freeFlats(p4), 2);
+
+    // Damaged: the worker goes, the families stay.
+    EXPECT_TRUE(s.modifyUnit(id, GameSession::SetHitpoints, 40));
+    EXPECT_EQ(sample.db->getParent(worker, s.relations.Employer2Unit), 0u);
+    EXPECT_NE(s.isUnitOnLivingStatus(worker, 3), 0u);
+    EXPECT_NE(sample.db->getParent(sample.db->getParent(settler, s.relations.family2unit), s.relations.dwelling2family), 0u);
+    EXPECT_EQ(freeFlats(p4), 2);
+
+    // Ruined: the settler's family moves out, the ship's stays, the flats are gone.
+    EXPECT_TRUE(s.modifyUnit(id, GameSession::SetHitpoints, 10));
+    EXPECT_EQ(sample.db->getParent(sample.db->getParent(settler, s.relations.family2unit), s.relations.dwelling2family), 0u);
+    EXPECT_NE(s.isUnitOnLivingStatus(settler, 2), 0u);
+    EXPECT_EQ(sample.db->getParent(shipFamily, s.relations.dwelling2family), hut);
+    EXPECT_EQ(freeFlats(p4), 0); // the settler's flat back, then the hut's three gone
+    // Ruined again: nothing more leaves or is counted.
+    EXPECT_TRUE(s.modifyUnit(id, GameSession::SetHitpoints, 5));
+    EXPECT_EQ(freeFlats(p4), 0);
+
+    // Repaired: the flats are counted free again.
+    EXPECT_TRUE(s.modifyUnit(id, GameSession::SetHitpoints, 100));
+    EXPECT_EQ(freeFlats(p4), 3);
+}
+
+} // namespace

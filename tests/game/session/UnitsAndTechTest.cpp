@@ -168,6 +168,17 @@ TEST_F(Units, fine_positions_of_a_person_and_a_building)
     EXPECT_EQ(object(hut)->drawKey, 16512u | (320u << 16));
 }
 
+TEST_F(Units, a_new_unit_takes_the_initial_satisfaction_and_the_clocks_time)
+{
+    player(4);
+    writeField(sample.db->getRecordData(gameData), GameData::InitialSatisfaction, uint8_t(70));
+    s.gameClock->offset = 1234.75;
+    s.gameClock->speed = 0.0;
+    const RecordHandle person = make(4, props(45, 1, 45));
+    EXPECT_EQ(readField(s.getRecordData(person), Fields::Units::BaseSatisfaction), 70);
+    EXPECT_EQ(readField(s.getRecordData(person), Fields::Units::CreationTime), 1234);
+}
+
 TEST_F(Units, refused_creations_make_nothing)
 {
     const RecordHandle p = player(4);
