@@ -7,9 +7,15 @@
 #include "game/editor/UndoStack.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/BuildingPlacerServices.h"
+#include "game/gfx/MapMgr.h"
+#include "game/mapview/IGSetTerrainMapViewState.h"
 #include "game/state/IGBuildingPlacer.h"
+#include "game/state/TerrainClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -69,6 +75,41 @@ TEST_F(SamplePlacing, the_preview_marks_blocked_exactly_where_a_click_is_refused
         currentBuildingPlacer->onMove(at);
         EXPECT_FALSE(currentBuildingPlacer->canPlace()) << "the cell is taken now";
         destroyCurrentBuildingPlacer();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The ground brush on the sample's ground: a lake, then grass a few cells off.
+// Only the grass brush's square (two cells each way) and the two rings the
+// neighbour rule re-tiles around it change; the rest of the lake keeps its water.
+TEST_F(SamplePlacing, grass_painted_beside_a_painted_lake_leaves_the_lakes_water)
+{
+    MapStore& map = session->mapStore;
+    const MapMgr& mgr = *view->getPainter()->mapMgr;
+    auto classAt = [&](Point<int> c) { return terrainClassOf(mgr, terrainType(map.getTerrainAt(c))); };
+    // Lakes side by side, each with grass painted at another distance from it.
+    for (int distance = 2; distance <= 7; ++distance) {
+        SCOPED_TRACE(distance);
+        const Point<int> lake{palaceCell.x - 30 + 12 * distance, palaceCell.y + 12};
+        const Point<int> grass{lake.x, lake.y + distance};
+        IGSetTerrainMapViewState brush(view, 0, 0, 4);
+        brush.setTerrain(lake);
+        std::vector<Point<int>> water;
+        for (int y = lake.y - 6; y <= lake.y + 6; ++y)
+            for (int x = lake.x - 6; x <= lake.x + 6; ++x)
+                if (classAt({x, y}) == 0)
+                    water.push_back({x, y});
+        ASSERT_GT(water.size(), 9u);
+        brush.setTerrainBrush(2, 0, 4);
+        brush.setTerrain(grass);
+        for (Point<int> c : water) {
+            if (std::abs(c.x - grass.x) > 4 || std::abs(c.y - grass.y) > 4) {
+                EXPECT_EQ(classAt(c), 0) << c.x << "," << c.y;
+            }
+        }
     }
 }
 
