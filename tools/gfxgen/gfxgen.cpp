@@ -1200,7 +1200,9 @@ Group makeGroup(const UnitRecord& u)
             g.flagPosition = true;
         }
     }
-    g.programs = {{opFrame(1), opHalt()}};
+    // Creation starts a standing object's animation 0, 1, 3 or 10 (a site, a
+    // resource, a growing resource): each shows the one picture.
+    g.programs.assign(11, {opFrame(1), opHalt()});
     return g;
 }
 
