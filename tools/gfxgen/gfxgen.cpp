@@ -1162,8 +1162,8 @@ Group bannerWallGroup(Group g)
     banner.rect(62, 2, 65, 22, solid({0.35, 0.25, 0.15}));
     banner.polygon({{65, 4}, {88, 10}, {65, 16}}, solid({0.8, 0.1, 0.1}));
     g.frames.push_back(banner);
-    g.programs.assign(41, {});
-    g.programs[0] = {opFrame(1), opHalt()};
+    g.programs.assign(11, {opFrame(1), opHalt()});
+    g.programs.resize(41);
     g.programs[40] = {opFrame(2), opHalt()};
     return g;
 }
