@@ -289,6 +289,12 @@ void Window::injectEvent(const WindowEvent& event) {
 }
 
 void Window::cursorPosition(int32_t& x, int32_t& y) const {
+    if (impl_->window && SDL_GetMouseFocus() == impl_->window) {
+        // Over the window the events' position holds: the global state of
+        // some X servers is refreshed only by button presses.
+        SDL_GetMouseState(&x, &y);
+        return;
+    }
     if (impl_->window) {
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -107,9 +109,16 @@ TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_f
         }
         EXPECT_EQ(group->footprintHeight(), group->footprintWidth());
         const bool moves = t.unitClass == 1 || t.unitClass == 5;
-        // The stone wall piece the wall tool shows has its extra animation at index 40.
-        const size_t animations = moves ? 2u : (id & 0xFFFF) == 171 ? 41u : 1u;
-        EXPECT_EQ(group->getAnimations(3).size(), animations);
+        // The stone wall piece the wall tool shows has its extra animation at
+        // index 40; a standing object is drawn whichever of 0, 1, 3 and 10
+        // its creation starts.
+        const size_t animations = moves ? 2u : (id & 0xFFFF) == 171 ? 41u : 11u;
+        const std::span<const int32_t> table = group->getAnimations(3);
+        EXPECT_EQ(table.size(), animations);
+        if (!moves) {
+            for (size_t started : {0u, 1u, 3u, 10u})
+                EXPECT_NE(started < table.size() ? table[started] : -1, -1) << "animation " << started;
+        }
     }
     expectDrawable(siteFlag, "bv.flag");
     expectDrawable(0, "fbhnen");

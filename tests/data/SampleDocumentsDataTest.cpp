@@ -132,4 +132,33 @@ TEST_F(SampleDocuments, both_documents_have_resources_and_animals_and_the_map_no
     EXPECT_EQ(session->mapStore.getWidth(), 128u);
 }
 
+// The loader's coast pass turns shore water into land and drops what stands
+// there: every fish of the mission swims in open water and survives a save.
+TEST_F(SampleDocuments, the_missions_fish_swim_where_the_loader_keeps_them_and_a_save_keeps_every_resource)
+{
+    constexpr uint32_t Fish = 39;
+    ASSERT_TRUE(load("sample.ca")) << log;
+    const std::map<uint32_t, int> opened = resourcesOnMap();
+    ASSERT_GT(opened.count(Fish), 0u);
+    const MapStore& map = session->mapStore;
+    for (int y = 0; y < int(map.getHeight()); ++y)
+        for (int x = 0; x < int(map.getWidth()); ++x)
+            for (uint32_t link = map.getCellValue({x, y}); !(link & MapStore::ListEnd); link = map.getLink(link).next) {
+                const ObjectEntry* entry = map.getObject(map.getLink(link).objectId);
+                if (!entry || readField(session->getRecordData(entry->recordHandle), Fields::UnitProperties::TypeId) != Fish)
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        EXPECT_FALSE(map.isLandAt({x + dx, y + dy})) << "fish at " << x << "," << y;
+            }
+    const std::string saved = (folder.path() / "sample.ca").string();
+    ASSERT_TRUE(saveZK3Map(saved, "sample", "sav0", state->players[0].playerHandle));
+    MapHeader header;
+    header.version = MapHeader::CurrentVersion;
+    ASSERT_TRUE(loadZK3Map(saved.c_str(), "sav0", header, "sample.ca"));
+    session = currentGameSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(resourcesOnMap(), opened);
+}
+
 } // namespace

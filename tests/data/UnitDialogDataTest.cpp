@@ -2,8 +2,7 @@
 // their mode, its texts, the number its third label shows, and the units of
 // each mode in the sample mission.
 #include "DataFiles.h"
-#include "fixtures/StartedEditorSession.h"
-#include "fixtures/TempFolder.h"
+#include "fixtures/SampleMissionEditor.h"
 #include "game/map/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/session/RecordFields.h"
@@ -68,7 +67,7 @@ TEST(UnitDialogData, texts_and_the_info_value_are_in_the_sample_data)
     EXPECT_EQ(props.find("InfoValue: 12\n", settler), props.find("InfoValue:", settler));
 }
 
-struct SampleMissionUnits : StartedEditorSession {
+struct SampleMissionUnits : SampleMissionEditor {
     uint32_t typeOf(RecordHandle unit) const
     {
         const RecordHandle properties = session->database->getParent(unit, session->relations.Property2Unit);
@@ -88,20 +87,10 @@ struct SampleMissionUnits : StartedEditorSession {
             out.push_back(m);
         return out;
     }
-    TempFolder folder;
 };
 
 TEST_F(SampleMissionUnits, the_sample_mission_has_a_unit_for_each_mode_of_the_dialog)
 {
-    const std::filesystem::path copy = folder.path() / "sample.ca";
-    std::filesystem::copy_file(std::filesystem::path(ZK3_BINARY_DIR) / "data" / "sample.ca", copy);
-    MapHeader header;
-    header.version = MapHeader::CurrentVersion;
-    testing::internal::CaptureStderr();
-    const bool loaded = loadZK3Map(copy.string().c_str(), "sav0", header, "sample.ca");
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(loaded) << log;
-    session = currentGameSession();
     DataBase& db = *session->database;
     const SessionRelations& rel = session->relations;
 

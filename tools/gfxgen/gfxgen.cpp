@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1161,8 +1162,8 @@ Group bannerWallGroup(Group g)
     banner.rect(62, 2, 65, 22, solid({0.35, 0.25, 0.15}));
     banner.polygon({{65, 4}, {88, 10}, {65, 16}}, solid({0.8, 0.1, 0.1}));
     g.frames.push_back(banner);
-    g.programs.assign(41, {});
-    g.programs[0] = {opFrame(1), opHalt()};
+    g.programs.assign(11, {opFrame(1), opHalt()});
+    g.programs.resize(41);
     g.programs[40] = {opFrame(2), opHalt()};
     return g;
 }
@@ -1199,7 +1200,9 @@ Group makeGroup(const UnitRecord& u)
             g.flagPosition = true;
         }
     }
-    g.programs = {{opFrame(1), opHalt()}};
+    // Creation starts a standing object's animation 0, 1, 3 or 10 (a site, a
+    // resource, a growing resource): each shows the one picture.
+    g.programs.assign(11, {opFrame(1), opHalt()});
     return g;
 }
 
@@ -1412,6 +1415,56 @@ bool writeRoadResourceIcons(const fs::path& stage)
            writeFile(stage / "imag" / "sstone.tga", imageEntry(16, 16, 0, 0, stone));
 }
 
+// A placer panel's icon of a type: the first frame of its group, shrunk to
+// fit the panel's picture box.
+Canvas iconPicture(const Canvas& frame)
+{
+    constexpr int boxWidth = 64, boxHeight = 80;
+    const double scale = std::min({1.0, double(boxWidth) / frame.w, double(boxHeight) / frame.h});
+    Canvas icon(std::max(1, int(frame.w * scale)), std::max(1, int(frame.h * scale)));
+    for (int y = 0; y < icon.h; ++y)
+        for (int x = 0; x < icon.w; ++x)
+            icon.set(x, y, frame.at(int(x / scale), int(y / scale)));
+    return icon;
+}
+
+// The names under which the placer panels look a type's icon up: "i" and the
+// type for a building ("iwall1"/"iwall2" and the type's last three letters
+// for a wall piece), "p" and the type for a child, the type and "a" for an
+// adult or a knight, "s" and the type for everything else.
+std::vector<std::string> iconNames(const UnitRecord& u)
+{
+    std::vector<std::string> names;
+    if (u.unitClass == 2 && u.type.compare(0, 7, "Rampart") == 0) {
+        const std::string tail = u.type.substr(u.type.size() < 3 ? 0 : u.type.size() - 3);
+        names = {"iwall1" + tail, "iwall2" + tail};
+    } else if (u.unitClass == 2) {
+        names = {"i" + u.type};
+    } else if (u.unitClass == 1) {
+        names = {"p" + u.type, u.type + "a"};
+    } else {
+        names = {"s" + u.type};
+    }
+    for (std::string& name : names) {
+        for (char& c : name)
+            c = char(std::tolower(uint8_t(c)));
+        name += ".tga";
+    }
+    return names;
+}
+
+bool writeIcons(const fs::path& stage, const UnitRecord& u, const Group& g, std::set<std::string>& written)
+{
+    for (const std::string& name : iconNames(u)) {
+        if (!written.insert(name).second)
+            continue;
+        const Canvas icon = iconPicture(g.frames.front());
+        if (!writeFile(stage / "imag" / entryName(name), codedImageEntry(icon.w, icon.h, icon.px)))
+            return false;
+    }
+    return true;
+}
+
 bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 {
     bool ok = false;
@@ -1421,11 +1474,15 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
         return false;
     }
     std::map<std::string, int> written; // copies of a type share its group
+    std::set<std::string> icons;
     for (const UnitRecord& u : records) {
         if (u.gfxName.size() > 8) {
             std::fprintf(stderr, "gfxgen: GfxName %s of %s is longer than 8 characters\n", u.gfxName.c_str(), u.type.c_str());
             return false;
         }
+        const Group group = makeGroup(u);
+        if (!writeIcons(stage, u, group, icons))
+            return false;
         auto [it, fresh] = written.emplace(u.gfxName, u.typeId);
         if (!fresh) {
             if (it->second != u.typeId) {
@@ -1434,7 +1491,7 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
             }
             continue;
         }
-        if (!writeGroup(stage, makeGroup(u)))
+        if (!writeGroup(stage, group))
             return false;
     }
     return writeGroup(stage, flagGroup()) && writeGroup(stage, siteFlagGroup());

@@ -32,6 +32,19 @@ int32_t classAt(const GameSession& session, Point<int> cell)
     return terrainClassOf(*session.mapMgr, (word >> 8) & 0xF);
 }
 
+// Water all around: the loader's coast pass turns some shore water into
+// land, and a fish there would be dropped on the first open.
+bool isOpenWater(const GameSession& session, Point<int> cell)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Point<int> at{cell.x + dx, cell.y + dy};
+            if (!session.mapStore.isInside(at) || classAt(session, at) != 0)
+                return false;
+        }
+    return true;
+}
+
 // One object of the wild players on the cell unless something blocks it.
 bool placeWild(GameSession& session, PlayerId owner, uint16_t typeId, Point<int> cell)
 {
@@ -56,7 +69,7 @@ void scatterResourcesAndAnimals(GameSession& session)
             const int pick = crtRand() % 8;
             bool made = false;
             if (terrainClass == 0)
-                made = pick < 2 && placeWild(session, ResourcePlayer, Fish, cell);
+                made = pick < 2 && isOpenWater(session, cell) && placeWild(session, ResourcePlayer, Fish, cell);
             else if (terrainClass == 2 && pick == 0)
                 made = placeWild(session, AnimalPlayer, Sheep, cell);
             else if (terrainClass == 2 && pick == 1)

@@ -1,0 +1,73 @@
+// The real editor in a window on a copy of the packed sample mission: a hut,
+// a settler, an oak and a robbers' fort placed by clicking on the sample's
+// own ground, each drawn where it was clicked and taken away again by Undo.
+#include "EditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Placement {
+    const char* what;
+    int toolX;         // the tool bar button
+    int x, y;          // the click on the map, on free grass of the sample; each is undone before the next
+};
+
+struct SamplePlacingWindow : EditorWindowRun {
+    // Pixels that differ by more than a tenth in the square of side 2 * half around (x, y).
+    int differing(const std::string& a, const std::string& b, int x, int y, int half = 40) const
+    {
+        const std::string area = std::to_string(2 * half) + "x" + std::to_string(2 * half) + "+" +
+                                 std::to_string(x - half) + "+" + std::to_string(y - half);
+        const std::string out = run.path("compare.txt");
+        sh("compare -metric AE -fuzz 10% -extract " + area + " '" + a + "' '" + b + "' null: 2>'" + out + "'");
+        return std::atoi(EditorRun::read(out).c_str());
+    }
+    // The pointer over the tool bar's empty end, where the map view neither scrolls nor previews.
+    void park() { xdo("mousemove 950 60", 1.5); }
+};
+
+TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_takes_it_away)
+{
+    useScreens("placing-screens");
+    copySampleMission();
+    startEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    // One step out, so that open grass lies beside the village.
+    click(683, 54);
+    click(683, 54);
+    park();
+    const Placement placements[] = {
+        {"hut", 502, 900, 660},
+        {"settler", 537, 900, 660},
+        {"oak", 467, 900, 660},
+        {"fort", 572, 820, 200},
+    };
+    int undone = 0;
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.what);
+        click(p.toolX, 82);
+        click(128, 146);  // the panel's first entry
+        park();
+        const std::string before = shot(std::string(p.what) + "-before");
+        click(p.x, p.y);
+        // The right button ends the placer, so that its preview leaves the picture.
+        xdo("click 3", 1.0);
+        park();
+        const std::string placed = shot(std::string(p.what) + "-placed");
+        EXPECT_GT(differing(before, placed, p.x, p.y - 30), 300) << "nothing drawn at the click";
+        EXPECT_GT(differing(before, placed, 681, 86, 15), 20) << "the undo counter did not change";
+        click(629, 85);  // Undo
+        ++undone;
+        EXPECT_TRUE(waitForLog("undo size: 0", 20, undone)) << log().substr(0, 3000);
+        park();
+        const std::string after = shot(std::string(p.what) + "-undone");
+        EXPECT_LT(differing(before, after, p.x, p.y - 30), 150) << "the object stayed after undo";
+    }
+    EXPECT_EQ(logCount("DataMissing: 0 "), logCount("DataMissing: 0 \n")) << "a picture is missing";
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+// The building placer on the ground of the packed sample mission around the
+// first player's palace: swamp, other buildings and free grass side by side.
+// What the preview marks as blocked is exactly what a click refuses.
+#include "CellOnScreen.h"
+#include "fixtures/SampleMissionEditor.h"
+
+#include "game/editor/UndoStack.h"
+#include "game/mapview/InGamePainter.h"
+#include "game/state/BuildingPlacerServices.h"
+#include "game/gfx/MapMgr.h"
+#include "game/mapview/IGSetTerrainMapViewState.h"
+#include "game/state/IGBuildingPlacer.h"
+#include "game/state/TerrainClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t Hut = 85, Palace = 82, RobberFort = 194;
+constexpr uint8_t North = 4, Robbers = 12;
+
+struct SamplePlacing : SampleMissionEditor {
+    void SetUp() override
+    {
+        SampleMissionEditor::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        const RecordHandle palace = session->getPlayersPalace(session->getPlayer(North));
+        ASSERT_NE(palace, 0u);
+        session->getUnitsPosition(palaceCell, palace);
+        float pixel[2];
+        cellToMapPixel(pixel, float(palaceCell.x), float(palaceCell.y));
+        view->setScrollPosition(pixel);
+        undoStack().clear();
+    }
+
+    Point<int> palaceCell{0, 0};
+};
+
+TEST_F(SamplePlacing, the_preview_marks_blocked_exactly_where_a_click_is_refused_and_a_free_click_places)
+{
+    struct Case {
+        uint16_t type;
+        uint8_t player;
+    };
+    for (Case c : {Case{Hut, North}, Case{Palace, North}, Case{RobberFort, Robbers}}) {
+        SCOPED_TRACE(c.type);
+        createNewBuildingPlacer(c.type, state, c.player, 0, 0);
+        IGBuildingPlacer* placer = currentBuildingPlacer;
+        ASSERT_NE(placer, nullptr);
+        int free = 0, blocked = 0;
+        Point<int> firstFree{-1, -1};
+        for (int y = palaceCell.y - 12; y <= palaceCell.y + 12; ++y)
+            for (int x = palaceCell.x - 12; x <= palaceCell.x + 12; ++x) {
+                placer->onMove(screenOfCell(*view->getPainter(), x, y));
+                ASSERT_TRUE(placer->cursorCell.x == x && placer->cursorCell.y == y) << x << "," << y;
+                const bool shownBlocked = (view->getPainter()->paintFlags & PAINT_PLACING_BLOCKED) != 0;
+                ASSERT_EQ(placer->canPlace(), !shownBlocked) << x << "," << y;
+                (shownBlocked ? blocked : free) += 1;
+                if (!shownBlocked && firstFree.x < 0)
+                    firstFree = {x, y};
+            }
+        EXPECT_GT(blocked, 0) << "the sample's village and swamp block some cells";
+        ASSERT_GT(free, 0) << "the sample's grass near the palace takes the building";
+
+        const int before = getUndoStackSize();
+        const Point<int> at = screenOfCell(*view->getPainter(), firstFree.x, firstFree.y);
+        placer->onMove(at);
+        EXPECT_TRUE(placer->onPress(at, KEY_LEFT_BUTTON));
+        EXPECT_EQ(getUndoStackSize(), before + 1);
+        // The refreshed panel may have made a new placer: it is moved there first.
+        ASSERT_NE(currentBuildingPlacer, nullptr);
+        currentBuildingPlacer->onMove(at);
+        EXPECT_FALSE(currentBuildingPlacer->canPlace()) << "the cell is taken now";
+        destroyCurrentBuildingPlacer();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The ground brush on the sample's ground: a lake, then grass a few cells off.
+// Only the grass brush's square (two cells each way) and the two rings the
+// neighbour rule re-tiles around it change; the rest of the lake keeps its water.
+TEST_F(SamplePlacing, grass_painted_beside_a_painted_lake_leaves_the_lakes_water)
+{
+    MapStore& map = session->mapStore;
+    const MapMgr& mgr = *view->getPainter()->mapMgr;
+    auto classAt = [&](Point<int> c) { return terrainClassOf(mgr, terrainType(map.getTerrainAt(c))); };
+    // Lakes side by side, each with grass painted at another distance from it.
+    for (int distance = 2; distance <= 7; ++distance) {
+        SCOPED_TRACE(distance);
+        const Point<int> lake{palaceCell.x - 30 + 12 * distance, palaceCell.y + 12};
+        const Point<int> grass{lake.x, lake.y + distance};
+        IGSetTerrainMapViewState brush(view, 0, 0, 4);
+        brush.setTerrain(lake);
+        std::vector<Point<int>> water;
+        for (int y = lake.y - 6; y <= lake.y + 6; ++y)
+            for (int x = lake.x - 6; x <= lake.x + 6; ++x)
+                if (classAt({x, y}) == 0)
+                    water.push_back({x, y});
+        ASSERT_GT(water.size(), 9u);
+        brush.setTerrainBrush(2, 0, 4);
+        brush.setTerrain(grass);
+        for (Point<int> c : water) {
+            if (std::abs(c.x - grass.x) > 4 || std::abs(c.y - grass.y) > 4) {
+                EXPECT_EQ(classAt(c), 0) << c.x << "," << c.y;
+            }
+        }
+    }
+}
+
+} // namespace
