@@ -1,9 +1,14 @@
-// Inserting records into a table with one index, and looking each up.
+// Inserting records into a table with one index, and looking each up. The
+// anchor is a red-black tree of the standard library (like the index) taking
+// and finding the same keys in the same order.
 #include "game/db/DataBase.h"
+
+#include "Anchor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -14,6 +19,19 @@ struct Row {
     uint32_t id;
     uint32_t payload[3];
 };
+
+// a scattered key order, as names and ids arrive from text files
+uint32_t keyOf(uint32_t i) { return (i * 2654435761u) % 1000003u; }
+
+using Anchor = std::multimap<uint32_t, Row>;
+
+Anchor anchorFilled()
+{
+    Anchor rows;
+    for (uint32_t i = 0; i < RECORDS; ++i)
+        rows.emplace(keyOf(i), Row{keyOf(i), {i, i, i}});
+    return rows;
+}
 
 struct Built {
     DataBase db{"bench"};
@@ -29,19 +47,26 @@ struct Built {
     }
     void fill() {
         for (uint32_t i = 0; i < RECORDS; ++i) {
-            // a scattered key order, as names and ids arrive from text files
-            Row row{(i * 2654435761u) % 1000003u, {i, i, i}};
+            Row row{keyOf(i), {i, i, i}};
             db.setRecordData(db.newRecord(table), &row);
         }
     }
 };
 
 void insertWithIndex(benchmark::State& state) {
+    AnchoredTimes times;
     for (auto _ : state) {
-        Built b;
-        b.fill();
-        benchmark::DoNotOptimize(b.db.firstRecord(b.table));
+        times.work([] {
+            Built b;
+            b.fill();
+            benchmark::DoNotOptimize(b.db.firstRecord(b.table));
+        });
+        times.anchor(state, [] {
+            const Anchor rows = anchorFilled();
+            benchmark::DoNotOptimize(rows.begin()->second);
+        });
     }
+    times.report(state);
     state.SetItemsProcessed(state.iterations() * RECORDS);
 }
 BENCHMARK(insertWithIndex)->Unit(benchmark::kMillisecond);
@@ -49,15 +74,24 @@ BENCHMARK(insertWithIndex)->Unit(benchmark::kMillisecond);
 void lookUpEach(benchmark::State& state) {
     Built b;
     b.fill();
-    uint64_t found = 0;
+    const Anchor rows = anchorFilled();
+    uint64_t found = 0, anchorFound = 0;
+    AnchoredTimes times;
     for (auto _ : state) {
-        for (uint32_t i = 0; i < RECORDS; ++i) {
-            const Row key{(i * 2654435761u) % 1000003u, {}};
-            found += b.db.findByU32Key(b.index, &key) != 0;
-        }
+        times.work([&] {
+            for (uint32_t i = 0; i < RECORDS; ++i) {
+                const Row key{keyOf(i), {}};
+                found += b.db.findByU32Key(b.index, &key) != 0;
+            }
+        });
+        times.anchor(state, [&] {
+            for (uint32_t i = 0; i < RECORDS; ++i)
+                anchorFound += rows.lower_bound(keyOf(i)) != rows.end();
+        });
     }
-    if (found != uint64_t(state.iterations()) * RECORDS)
+    if (found != uint64_t(state.iterations()) * RECORDS || anchorFound != found)
         state.SkipWithError("a record was not found");
+    times.report(state);
     state.SetItemsProcessed(state.iterations() * RECORDS);
 }
 BENCHMARK(lookUpEach)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // Saving a large mission into an archive file (committed) and loading it back
 // (the database build included) on the packed sample data: a 256 x 256 map,
 // 8 players, 5,000 units, 2,000 resources, families, stores and locks.
-// Run with --benchmark_repetitions=5 for medians.
+// Run with --benchmark_repetitions=5 for medians. The anchor of each is the
+// archive library alone writing (committed) or reading the bytes of the same
+// entries the mission file holds, with no game code.
 #include "game/session/GameSession.h"
 #include "game/state/MapFiles.h"
 
+#include "Anchor.h"
 #include "BenchEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +33,79 @@ void createEmptyArchive(const std::filesystem::path& path)
         archive->commit();
         archive->release();
     }
+    system->release();
+}
+
+std::filesystem::path anchorFile()
+{
+    return std::filesystem::temp_directory_path() / "zk3-bench-savegame-anchor.ca";
+}
+
+struct StoredEntry {
+    uint32_t tag = 0;
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// Every entry of an archive file with its bytes as it reads them.
+std::vector<StoredEntry> readEntries(const std::filesystem::path& path)
+{
+    std::vector<StoredEntry> entries;
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    if (!getArchiveSystem(&system) || !system->openArchive(path.string().c_str(), &archive)) {
+        if (system)
+            system->release();
+        return entries;
+    }
+    ArchiveIterator* it = nullptr;
+    if (archive->createIterator(&it)) {
+        for (; !it->atEnd(); it->next()) {
+            StoredEntry entry;
+            char name[32] = {};
+            it->getName(name);
+            it->getTag(&entry.tag);
+            entry.name = name;
+            entries.push_back(entry);
+        }
+        it->release();
+    }
+    for (StoredEntry& entry : entries) {
+        ArchiveEntry* e = nullptr;
+        if (!archive->openEntry(entry.tag, entry.name.c_str(), &e))
+            continue;
+        e->seek(0, 2);
+        entry.bytes.resize(e->tell());
+        e->seek(0, 0);
+        uint32_t got = 0;
+        e->read(uint32_t(entry.bytes.size()), entry.bytes.data(), &got);
+        e->release();
+    }
+    archive->release();
+    system->release();
+    return entries;
+}
+
+// The anchor of saving: the same entries written into an existing archive and committed.
+void writeEntries(const std::filesystem::path& path, const std::vector<StoredEntry>& entries)
+{
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    if (!getArchiveSystem(&system) || !system->openArchiveForUpdate(path.string().c_str(), &archive)) {
+        if (system)
+            system->release();
+        return;
+    }
+    for (const StoredEntry& entry : entries) {
+        ArchiveEntryWriter* w = nullptr;
+        if (!archive->createEntry(entry.tag, entry.name.c_str(), &w))
+            continue;
+        uint32_t written = 0;
+        w->write(uint32_t(entry.bytes.size()), entry.bytes.data(), &written);
+        w->release();
+    }
+    archive->commit();
+    archive->release();
     system->release();
 }
 
@@ -71,8 +148,17 @@ void BM_SaveMission(benchmark::State& state)
     if (!editor.started(state))
         return;
     editor.build();
-    for (auto _ : state)
-        saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
+    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
+    const std::vector<StoredEntry> entries = readEntries(benchFile());
+    createEmptyArchive(anchorFile());
+    AnchoredTimes times;
+    for (auto _ : state) {
+        times.work([] { saveZK3Map(benchFile().string(), "Bench", "sav0", 0); });
+        times.anchor(state, [&] { writeEntries(anchorFile(), entries); });
+    }
+    times.report(state);
+    state.counters["entries"] = double(entries.size());
+    std::filesystem::remove(anchorFile());
     (void)quiet;
 }
 
@@ -88,9 +174,16 @@ void BM_LoadMission(benchmark::State& state)
     header.version = MapHeader::CurrentVersion;
     GameSession& session = *editor.editor->getSession();
     const size_t units = session.database->getRecordCount(session.tables.Units);
-    for (auto _ : state)
-        if (!loadZK3Map(benchFile().string().c_str(), "sav0", header, "Bench"))
-            state.SkipWithError("the mission did not load");
+    AnchoredTimes times;
+    bool loaded = true;
+    for (auto _ : state) {
+        times.work([&] { loaded = loaded && loadZK3Map(benchFile().string().c_str(), "sav0", header, "Bench"); });
+        times.anchor(state, [] { benchmark::DoNotOptimize(readEntries(benchFile()).size()); });
+    }
+    if (!loaded)
+        state.SkipWithError("the mission did not load");
+    // The load's goal is twice this anchor plus the database build (BM_DatabaseBuild).
+    times.report(state);
     state.counters["units"] = double(session.database->getRecordCount(session.tables.Units));
     state.counters["units_saved"] = double(units);
     std::filesystem::remove(benchFile());

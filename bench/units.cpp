@@ -2,8 +2,11 @@
 // map and clearing it do: 5,000 characters and 5,000 finished buildings on a
 // 256 x 256 map, then every one destroyed at once. Items are units, so the
 // reported rate gives the time per unit; the median of five is reported.
+// Creation's anchor writes the records a new unit consists of (its data and
+// its links to properties and player) straight into the database.
 #include "game/session/GameSession.h"
 
+#include "Anchor.h"
 #include "SampleArchive.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +58,24 @@ struct SampleGame {
         }
         return made;
     }
+    // The units' own records without the game: as many as create() makes.
+    std::vector<RecordHandle> insertRecords()
+    {
+        DataBase& db = *session->database;
+        std::vector<uint8_t> data(db.getTableDesc(session->tables.Units)->dataSize, 0);
+        const RecordHandle props[2] = {building, character};
+        std::vector<RecordHandle> made;
+        made.reserve(2 * UnitsOfEachKind);
+        for (int i = 0; i < 2 * UnitsOfEachKind; ++i) {
+            const RecordHandle unit = db.newRecord(session->tables.Units);
+            db.link(session->relations.Property2Unit, props[i % 2], unit);
+            db.link(session->relations.Player2Unit, player, unit);
+            data[0] = uint8_t(i);
+            db.setRecordData(unit, data.data());
+            made.push_back(unit);
+        }
+        return made;
+    }
     void destroy(const std::vector<ObjectId>& made)
     {
         for (ObjectId id : made)
@@ -75,12 +96,19 @@ void BM_NewUnit(benchmark::State& state)
         state.SkipWithError(game.error.c_str());
         return;
     }
+    AnchoredTimes times;
     for (auto _ : state) {
-        const std::vector<ObjectId> made = game.create();
+        std::vector<ObjectId> made;
+        times.work([&] { made = game.create(); });
+        std::vector<RecordHandle> records;
+        times.anchor(state, [&] { records = game.insertRecords(); });
         state.PauseTiming();
+        for (RecordHandle record : records)
+            game.session->database->deleteRecord(record, 0);
         game.destroy(made);
         state.ResumeTiming();
     }
+    times.report(state);
     state.SetItemsProcessed(state.iterations() * 2 * UnitsOfEachKind);
 }
 

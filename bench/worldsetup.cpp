@@ -1,7 +1,9 @@
 // World set-up on the packed sample data, headless: the map generator's
 // "generate" handler at 256 x 256 (generated terrain, resources 1000) beside
 // the scattering alone and an empty map, and the options dialog's refresh of
-// its save page over 200 archives and over one archive of 200 saves.
+// its save page over 200 archives and over one archive of 200 saves. The
+// anchor of "generate" is its terrain pass alone (plasma field, stamps and
+// classification into terrain types) on the same map.
 // Run with --benchmark_repetitions=5 for medians.
 #include "functional/framework/Game.h"
 #include "functional/render/DataCache.h"
@@ -14,6 +16,7 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/main/Configuration.h"
 #include "game/main/Startup.h"
+#include "game/mapgen/RandomMapGenerator.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGPlayEnvironment.h"
@@ -21,6 +24,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 
+#include "Anchor.h"
 #include "BenchEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -56,8 +60,14 @@ void BM_GenerateMixed256(benchmark::State& state)
     }
     dynamic_cast<IGListBox*>(dialog->dialogRoot->childFromID(EIGMap::MapSizeId))->setSelection(6);
     IGViewBase* generate = dialog->dialogRoot->childFromID(EIGMap::GenerateId);
-    for (auto _ : state)
-        dialog->onNotify(generate, 2);
+    MapStore& map = e.editor->getSession()->mapStore;
+    uint8_t counts[MAX_HEIGHT_STAMPS] = {10, 10, 10, 10, 10};
+    AnchoredTimes times;
+    for (auto _ : state) {
+        times.work([&] { dialog->onNotify(generate, 2); });
+        times.anchor(state, [&] { map.generateMap(0, 30, 20, 30, 20, counts); });
+    }
+    times.report(state);
     delete dialog;
 }
 BENCHMARK(BM_GenerateMixed256)->Unit(benchmark::kMillisecond);

@@ -16,35 +16,7 @@ constexpr uint32_t FIRST = 0, LAST = 1, COUNT = 2;
 
 constexpr uint32_t NAME_CHARS = 15;
 
-template <typename T> T load(const void* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 } // namespace
-
-// ---- comparators -----------------------------------------------------------
-
-int DataBase::lessText(const void* a, const void* b) {
-    const unsigned char* x = static_cast<const unsigned char*>(a);
-    const unsigned char* y = static_cast<const unsigned char*>(b);
-    while (*x && *x == *y) {
-        ++x;
-        ++y;
-    }
-    return *x < *y ? 1 : 0;
-}
-
-int DataBase::lessU32(const void* a, const void* b) { return load<uint32_t>(a) < load<uint32_t>(b); }
-int DataBase::lessU16(const void* a, const void* b) { return load<uint16_t>(a) < load<uint16_t>(b); }
-int DataBase::lessU8(const void* a, const void* b) { return load<uint8_t>(a) < load<uint8_t>(b); }
-int DataBase::lessI64(const void* a, const void* b) { return load<int64_t>(a) < load<int64_t>(b); }
-
-int DataBase::lessDouble(const void* a, const void* b) {
-    double x = load<double>(a), y = load<double>(b);
-    return (x < y || std::isnan(x) || std::isnan(y)) ? 1 : 0;
-}
 
 // ---- names -----------------------------------------------------------------
 
@@ -61,18 +33,6 @@ DataBase::Name DataBase::makeName(const char* text) {
 }
 
 // ---- word access -----------------------------------------------------------
-
-uint32_t DataBase::rd(RecordHandle handle, uint32_t w) const {
-    return load<uint32_t>(static_cast<const uint8_t*>(resolve(handle)) + 4 * w);
-}
-
-void DataBase::wr(RecordHandle handle, uint32_t w, uint32_t value) {
-    std::memcpy(static_cast<uint8_t*>(resolve(handle)) + 4 * w, &value, sizeof value);
-}
-
-void* DataBase::getRecordData(RecordHandle record) const {
-    return record ? resolve(rd(record, DATA)) : nullptr;
-}
 
 RecordHandle DataBase::listHead(uint32_t table) const {
     return tables[table].anchor + tables[sysTablesId].recordSize;
@@ -150,8 +110,8 @@ void DataBase::addChangeCallback(RelationCallback callback, void* context) {
 }
 
 void DataBase::clear() {
-    for (void* block : blocks)
-        platform::freeZeroedBlock(block, BLOCK_SIZE);
+    for (const Block& block : blocks)
+        platform::freeZeroedBlock(block.address, block.bytes);
     blocks.clear();
     tables.clear();
     relations.clear();
@@ -347,13 +307,14 @@ RecordHandle DataBase::allocatePage(uint32_t table) {
             pages.push_back(PAGE_DESC{nullptr, 0});
         uint32_t first = static_cast<uint32_t>(pages.size());
         // page numbers have 12 bits: the last block may be used only in part
-        uint32_t usable = std::min<uint32_t>(PAGES_PER_BLOCK, MAX_PAGES + 1 > first ? MAX_PAGES + 1 - first : 0);
+        const uint32_t wanted = std::max(PAGES_PER_BLOCK, first - 1);
+        uint32_t usable = std::min<uint32_t>(wanted, MAX_PAGES + 1 > first ? MAX_PAGES + 1 - first : 0);
         if (usable == 0)
             throw NoMoreMemoryException();
-        auto* block = static_cast<uint8_t*>(platform::allocateZeroedBlock(BLOCK_SIZE));
+        auto* block = static_cast<uint8_t*>(platform::allocateZeroedBlock(size_t(usable) * PAGE_SIZE));
         if (!block)
             throw NoMoreMemoryException();
-        blocks.push_back(block);
+        blocks.push_back(Block{block, size_t(usable) * PAGE_SIZE});
         for (uint32_t i = 0; i < usable; ++i) {
             uint8_t* page = block + i * PAGE_SIZE;
             pages.push_back(PAGE_DESC{page, 0});

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -138,8 +139,7 @@ public:
 class DataBase {
 public:
     static constexpr uint32_t PAGE_SIZE = 4096;
-    static constexpr uint32_t PAGES_PER_BLOCK = 16;
-    static constexpr uint32_t BLOCK_SIZE = PAGE_SIZE * PAGES_PER_BLOCK;
+    static constexpr uint32_t PAGES_PER_BLOCK = 16; // the smallest block
     static constexpr uint32_t MAX_PAGES = 4095; // the page number has 12 bits
 
     explicit DataBase(const char* name);
@@ -202,7 +202,9 @@ public:
         return pages[handle >> 20].address + (handle & 0xfff);
     }
     // Address of a record's data; null for 0.
-    void* getRecordData(RecordHandle record) const;
+    void* getRecordData(RecordHandle record) const {
+        return record ? resolve(rd(record, 3)) : nullptr;
+    }
     // Id of the table owning the record's page.
     uint32_t getRecordTable(RecordHandle record) const { return pages[record >> 20].table; }
 
@@ -250,8 +252,15 @@ private:
     uint32_t tableOf(RecordHandle record) const { return pages[record >> 20].table; }
     // Slots need not be 4-byte aligned (any data size is allowed), so words
     // are copied rather than dereferenced.
-    uint32_t rd(RecordHandle handle, uint32_t word) const;
-    void wr(RecordHandle handle, uint32_t word, uint32_t value);
+    // Inline: the tree and list walks are made of little else.
+    uint32_t rd(RecordHandle handle, uint32_t word) const {
+        uint32_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(resolve(handle)) + 4 * word, sizeof v);
+        return v;
+    }
+    void wr(RecordHandle handle, uint32_t word, uint32_t value) {
+        std::memcpy(static_cast<uint8_t*>(resolve(handle)) + 4 * word, &value, sizeof value);
+    }
     RecordHandle listHead(uint32_t table) const;
     RecordHandle takeSlot(uint32_t table);
 
@@ -259,7 +268,13 @@ private:
     std::vector<RELATION_DESC> relations;
     std::vector<INDEX_DESC> indexes;
     std::vector<PAGE_DESC> pages;
-    std::vector<void*> blocks;
+    struct Block {
+        void* address;
+        size_t bytes;
+    };
+    // Each block as large as all before it: giving memory back to the system
+    // costs per call, so a large database keeps few of them.
+    std::vector<Block> blocks;
     std::set<RecordHandle> deleting;
     NameMap tableNames;
     NameMap relationNames;

@@ -3,14 +3,96 @@
 // the root, and its handle stands for the root's parent.
 #include "game/db/DataBase.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr uint32_t RIGHT = 0, LEFT = 1, PARENT = 2, COLOUR = 3;
 constexpr uint32_t RIGHTMOST = 0, LEFTMOST = 1, ROOT = 2;
 constexpr uint32_t RED = 2, BLACK = 1;
 constexpr uint32_t DATA = 3;
+
+template <typename T> T load(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Calls walk with the comparator as a function object the compiler can
+// inline: the descents spend most of their time comparing.
+template <typename Walk> auto withComparator(KeyComparator less, Walk&& walk) {
+    using Args = const void*;
+    if (less == DataBase::lessU32)
+        return walk([](Args a, Args b) { return DataBase::lessU32(a, b); });
+    if (less == DataBase::lessU16)
+        return walk([](Args a, Args b) { return DataBase::lessU16(a, b); });
+    if (less == DataBase::lessText)
+        return walk([](Args a, Args b) { return DataBase::lessText(a, b); });
+    if (less == DataBase::lessU8)
+        return walk([](Args a, Args b) { return DataBase::lessU8(a, b); });
+    return walk(less);
+}
+
+// Nodes name the record data through the record header, but the data always
+// follows the links in the same slot (the snapshot reader checks it), so a
+// node's key is at a fixed distance from the node: one page look-up a step.
+// Answers the last node whose key is not less than k, or 0.
+template <typename Less>
+RecordHandle lowerBoundNode(const DataBase& db, RecordHandle root, uint32_t toKey, const uint8_t* k,
+                            Less less) {
+    RecordHandle y = 0;
+    for (RecordHandle cur = root; cur != 0;) {
+        const uint8_t* node = static_cast<const uint8_t*>(db.resolve(cur));
+        if (!less(node + toKey, k)) {
+            y = cur;
+            cur = load<uint32_t>(node + 4 * LEFT);
+        } else {
+            cur = load<uint32_t>(node + 4 * RIGHT);
+        }
+    }
+    return y;
+}
+
+// The parent a new key hangs from (0 for an empty tree) and whether it goes
+// to its left; equal keys go after those already in.
+template <typename Less>
+std::pair<RecordHandle, bool> insertionPlace(const DataBase& db, RecordHandle root, uint32_t toKey,
+                                             const uint8_t* key, Less less) {
+    RecordHandle y = 0;
+    bool goLeft = false;
+    for (RecordHandle cur = root; cur != 0;) {
+        y = cur;
+        const uint8_t* node = static_cast<const uint8_t*>(db.resolve(cur));
+        goLeft = less(key, node + toKey) != 0;
+        cur = load<uint32_t>(node + 4 * (goLeft ? LEFT : RIGHT));
+    }
+    return {y, goLeft};
+}
 } // namespace
+
+// ---- comparators -----------------------------------------------------------
+
+int DataBase::lessText(const void* a, const void* b) {
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    while (*x && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return *x < *y ? 1 : 0;
+}
+
+int DataBase::lessU32(const void* a, const void* b) { return load<uint32_t>(a) < load<uint32_t>(b); }
+int DataBase::lessU16(const void* a, const void* b) { return load<uint16_t>(a) < load<uint16_t>(b); }
+int DataBase::lessU8(const void* a, const void* b) { return load<uint8_t>(a) < load<uint8_t>(b); }
+int DataBase::lessI64(const void* a, const void* b) { return load<int64_t>(a) < load<int64_t>(b); }
+
+int DataBase::lessDouble(const void* a, const void* b) {
+    double x = load<double>(a), y = load<double>(b);
+    return (x < y || std::isnan(x) || std::isnan(y)) ? 1 : 0;
+}
+
 
 void DataBase::rotate(RecordHandle x, RecordHandle header, uint32_t side) {
     const uint32_t other = side == LEFT ? RIGHT : LEFT;
@@ -182,15 +264,13 @@ void DataBase::insertIntoIndex(const INDEX_DESC& index, RecordHandle record) {
     const uint32_t keyOffset = index.keyField.offset;
     const uint8_t* key = static_cast<const uint8_t*>(getRecordData(record)) + keyOffset;
     const RecordHandle x = record + index.linkOffset;
+    const uint32_t toKey = tables[index.table].recordSize - index.linkOffset + keyOffset;
 
-    RecordHandle y = header;
-    bool goLeft = false;
-    for (RecordHandle cur = rd(hd, ROOT); cur != 0;) {
-        y = cur;
-        const uint8_t* k = static_cast<const uint8_t*>(getRecordData(cur - index.linkOffset)) + keyOffset;
-        goLeft = less(key, k) != 0;
-        cur = rd(cur, goLeft ? LEFT : RIGHT);
-    }
+    auto [y, goLeft] = withComparator(less, [&](auto inlined) {
+        return insertionPlace(*this, rd(hd, ROOT), toKey, key, inlined);
+    });
+    if (y == 0)
+        y = header;
     wr(x, RIGHT, 0);
     wr(x, LEFT, 0);
     wr(x, PARENT, y);
@@ -229,16 +309,10 @@ RecordHandle DataBase::lowerBound(uint32_t index, const void* key, uint32_t keyO
         return 0;
     const INDEX_DESC& ix = indexes[index];
     const uint8_t* k = static_cast<const uint8_t*>(key) + keyOffset;
-    RecordHandle y = 0;
-    for (RecordHandle cur = rd(rd(ix.header, DATA), ROOT); cur != 0;) {
-        const uint8_t* rk = static_cast<const uint8_t*>(getRecordData(cur - ix.linkOffset)) + keyOffset;
-        if (!less(rk, k)) {
-            y = cur;
-            cur = rd(cur, LEFT);
-        } else {
-            cur = rd(cur, RIGHT);
-        }
-    }
+    const uint32_t toKey = tables[ix.table].recordSize - ix.linkOffset + keyOffset;
+    const RecordHandle y = withComparator(less, [&](auto inlined) {
+        return lowerBoundNode(*this, rd(rd(ix.header, DATA), ROOT), toKey, k, inlined);
+    });
     return y ? y - ix.linkOffset : 0;
 }
 

@@ -387,7 +387,15 @@ void MapStore::setRoadAt(Point<int> cell, int32_t mask)
     const uint32_t area = areaIndex(cell);
     uint32_t words[256];
     decompressFeatureInfo(area, words);
-    words[(cell.y & 15) * 16 + (cell.x & 15)] = mask == 0 ? 0 : (RoadFeatureTag << 16 | (uint32_t(mask) & 0xFF));
+    uint32_t& word = words[(cell.y & 15) * 16 + (cell.x & 15)];
+    const uint32_t value = mask == 0 ? 0 : (RoadFeatureTag << 16 | (uint32_t(mask) & 0xFF));
+    // Blocks are kept in our own packed form, so an unchanged word would pack
+    // to the same bytes; clearing the roads around every new site mostly is.
+    if (word == value) {
+        ++changeCount;
+        return;
+    }
+    word = value;
     compressFeatureInfo(area, words);
 }
 

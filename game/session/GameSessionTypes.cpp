@@ -4,7 +4,9 @@
 #include "functional/framework/Trace.h"
 #include "game/session/RecordFields.h"
 
-#include <deque>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,20 +25,19 @@ public:
     TypeWalk(RecordHandle start, uint32_t typeCount, const char* operation)
         : limit(typeCount), visitLimit((uint64_t(typeCount) + 1) * (typeCount + 1)), operation(operation)
     {
-        work.push_back({start, 0});
+        push(start, 0);
     }
 
     // The next type of the walk; false once the walk is over.
     bool next(RecordHandle& type, uint32_t& depth)
     {
-        if (work.empty())
+        if (head == tail)
             return false;
-        auto [t, d] = work.front();
-        work.pop_front();
+        auto [t, d] = at(head++);
         if (d > limit || ++visits > visitLimit) {
             logPrintf("4000 .gamesession: %s: the supertypes of the game data form a cycle; walk ended.\n",
                       operation);
-            work.clear();
+            head = tail;
             return false;
         }
         type = t;
@@ -44,10 +45,24 @@ public:
         return true;
     }
 
-    void push(RecordHandle type, uint32_t depth) { work.push_back({type, depth}); }
+    void push(RecordHandle type, uint32_t depth)
+    {
+        if (tail < near.size())
+            near[tail] = {type, depth};
+        else
+            far.push_back({type, depth});
+        ++tail;
+    }
 
 private:
-    std::deque<std::pair<RecordHandle, uint32_t>> work;
+    using Step = std::pair<RecordHandle, uint32_t>;
+    // Type questions are asked for every unit made or destroyed and most walks
+    // are a few steps long: those stay off the heap.
+    const Step& at(size_t i) const { return i < near.size() ? near[i] : far[i - near.size()]; }
+
+    std::array<Step, 16> near;
+    std::vector<Step> far;
+    size_t head = 0, tail = 0;
     uint32_t limit;
     uint64_t visitLimit;
     uint64_t visits = 0;

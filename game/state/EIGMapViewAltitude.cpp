@@ -10,7 +10,6 @@
 #include "game/state/TerrainClasses.h"
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 namespace {
@@ -74,16 +73,21 @@ void EIGMapView::setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapSto
             if (settled)
                 return;
         }
-        std::vector<uint8_t> visited(size_t(width) * size_t(height), 0);
-        std::deque<Point<int>> queue;
+        // The marks are kept from call to call and only the cells a fill marked
+        // are cleared: isWater fills from every shore cell of a generated map,
+        // and zeroing a whole map of marks each time cost more than the fills.
+        static std::vector<uint8_t> spareMarks;
+        std::vector<uint8_t> visited = std::move(spareMarks);
+        visited.resize(size_t(width) * size_t(height), 0);
+        // Every cell ever queued stays in `queue`, which so lists the marks.
+        std::vector<Point<int>> queue;
         // A start point without storage (one past a 256-cell map) is not
         // written; its spread into the map still runs.
         if (hasStorage(cell))
             setHeight(store, cell, uint32_t(a));
         queue.push_back(cell);
-        while (!queue.empty()) {
-            const Point<int> q = queue.front();
-            queue.pop_front();
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const Point<int> q = queue[next];
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const Point<int> n{q.x + dx, q.y + dy};
@@ -102,6 +106,10 @@ void EIGMapView::setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapSto
                     queue.push_back(n);
                 }
         }
+        for (const Point<int>& q : queue)
+            if (inside(q))
+                visited[size_t(q.y) * size_t(width) + size_t(q.x)] = 0;
+        spareMarks = std::move(visited);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <string>
 
 using namespace dbtest;
 
@@ -366,4 +367,64 @@ TEST(DataBaseLookup, u32_and_u8_lookups_are_lower_bounds) {
         EXPECT_EQ(db.findByU32Key(byId, key), c.want) << c.key;
         EXPECT_EQ(db.findByU8Key(bySmall, key), c.want) << c.key;
     }
+}
+
+// Over many pages (and so several memory blocks): every look-up at a fixed key
+// position answers what a multimap of the same keys in the same order answers.
+TEST_F(LookupFixture, random_records_over_many_pages_look_up_like_multimaps) {
+    std::mt19937 rng(58);
+    std::multimap<uint16_t, RecordHandle> byType, byTypeId;
+    std::multimap<std::string, RecordHandle> byTextModel;
+    struct Live {
+        RecordHandle record;
+        std::multimap<uint16_t, RecordHandle>::iterator type, typeId;
+        std::multimap<std::string, RecordHandle>::iterator text;
+    };
+    std::vector<Live> live;
+    auto enter = [&](RecordHandle r, uint16_t type, const std::string& text, uint16_t typeId) {
+        return Live{r, byType.insert({type, r}), byTypeId.insert({typeId, r}), byTextModel.insert({text, r})};
+    };
+    auto forget = [&](const Live& l) {
+        byType.erase(l.type);
+        byTypeId.erase(l.typeId);
+        byTextModel.erase(l.text);
+    };
+    auto textOf = [](uint32_t n) { return "t" + std::to_string(n); };
+    for (int step = 0; step < 100000; ++step) {
+        const uint32_t op = rng() % 10;
+        const uint16_t type = uint16_t(rng() % 3000), typeId = uint16_t(rng() % 500);
+        const std::string text = textOf(rng() % 4000);
+        if (op < 5 || live.empty()) {
+            live.push_back(enter(add("", type, text.c_str(), typeId), type, text, typeId));
+        } else if (op < 7) {
+            Live& l = live[rng() % live.size()];
+            forget(l);
+            db.setRecordData(l.record, image("", type, text.c_str(), typeId).data());
+            l = enter(l.record, type, text, typeId);
+        } else if (op < 8) {
+            const size_t i = rng() % live.size();
+            forget(live[i]);
+            ASSERT_EQ(db.deleteRecord(live[i].record, 1), 1);
+            live[i] = live.back();
+            live.pop_back();
+        }
+        const auto key = image("", type, text.c_str(), typeId);
+        auto first = [](const auto& model, const auto& k) {
+            auto it = model.lower_bound(k);
+            return it == model.end() ? RecordHandle(0) : it->second;
+        };
+        auto equal = [](const auto& model, const auto& k) {
+            auto it = model.lower_bound(k);
+            return it == model.end() || it->first != k ? RecordHandle(0) : it->second;
+        };
+        ASSERT_EQ(db.findFromU16Key(byU16, key.data()), first(byType, type)) << step;
+        ASSERT_EQ(db.findByU16Key(byU16, key.data()), equal(byType, type)) << step;
+        ASSERT_EQ(db.findByU16KeyAt42(byU16At42, key.data()), equal(byTypeId, typeId)) << step;
+        ASSERT_EQ(db.findByStringKey(byText, key.data()), equal(byTextModel, text)) << step;
+    }
+    EXPECT_GT(db.getPageCount(), 4u * DataBase::PAGES_PER_BLOCK);
+    std::vector<RecordHandle> expected;
+    for (const auto& kv : byTextModel)
+        expected.push_back(kv.second);
+    EXPECT_EQ(indexOrder(db, byText, image("", 0, "", 0).data()), expected);
 }

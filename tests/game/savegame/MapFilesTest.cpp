@@ -7,6 +7,7 @@
 #include "fixtures/TempFolder.h"
 #include "functional/fs/ArchiveIdentifier.h"
 #include "functional/fs/StringTable.h"
+#include "functional/random/CRandom.h"
 #include "game/goals/MissionRecord.h"
 #include "game/session/GameEntries.h"
 #include "game/session/GameSession.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +147,25 @@ struct MapFiles : StartedEditor {
     TempFolder folder;
     ObjectId namedUnit = 0;
 };
+
+// A 64-bit FNV-1a digest of each game entry but the header and the shot
+// (which carry the date and the screen) and `skipped`, as text:
+// "tag:digest tag:digest ...".
+std::string entryDigests(const SavedEntries& saved, uint32_t skipped = 0)
+{
+    std::string out;
+    for (const auto& [tag, bytes] : saved.entries) {
+        if (tag == Head || tag == Shot || tag == skipped)
+            continue;
+        uint64_t h = 14695981039346656037ull;
+        for (uint8_t b : bytes)
+            h = (h ^ b) * 1099511628211ull;
+        char text[40];
+        std::snprintf(text, sizeof text, "%s%08x:%016llx", out.empty() ? "" : " ", tag, (unsigned long long)h);
+        out += text;
+    }
+    return out;
+}
 
 MapHeader currentHeader()
 {
@@ -485,6 +506,63 @@ TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
         EXPECT_EQ(editor()->mission.conditionBlocks.size(), c.blocks);
         EXPECT_EQ(editor()->mission.conditionIndex, 0);
     }
+}
+
+// Speed-ups of the database, unit creation and the map store must not change
+// a byte that is saved: the digests are those these saves always gave.
+TEST_F(MapFiles, the_sample_mission_saves_the_bytes_it_always_did)
+{
+    const fs::path sample = folder.path() / "sample.ca";
+    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
+    testing::internal::CaptureStderr();
+    const bool loaded = loadZK3Map(sample.string().c_str(), "sav0", currentHeader(), "");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded);
+    const fs::path resaved = folder.path() / "resaved.ca";
+    ASSERT_TRUE(createEmptyArchive(resaved.string()));
+    ASSERT_TRUE(saveZK3Map(resaved.string(), "Sample mission", "sav0", editor()->players[1].playerHandle));
+    // Loading this file draws some terrain variants afresh each time.
+    EXPECT_EQ(entryDigests(readSave(resaved, "sav0"), Terr),
+              "6469706c:8a95db773406cad2 "
+              "6566616d:a615264c998964db "
+              "65726573:b74bf2c1ad7951f3 "
+              "6573746f:2a134ce10a9f62f8 "
+              "65756e69:2d846c11ea02b03a "
+              "6b6e7464:4d25767f9dce13f5 "
+              "6c6f636b:54b416c656739ee1 "
+              "6d696e65:c7da2f2765189f14 "
+              "6d73736e:626b4373b7a8c7c2 "
+              "706c6179:675948583e9d74df "
+              "706c617a:3bd2807f93fe169f "
+              "776f726b:59ea48f38e9f89b7");
+}
+
+TEST_F(MapFiles, a_generated_mission_saves_the_bytes_it_always_did)
+{
+    s().mapStore.setSize(256, 256);
+    crtSrand(58);
+    uint8_t stamps[100] = { 3, 2, 2, 1, 1 };
+    s().mapStore.generateMap(0, 30, 20, 30, 20, stamps);
+    buildMission();
+    for (int i = 0; i < 400; ++i)
+        unit(PlayerId(4 + i % 2), i % 3 ? 45 : 85, { 20 + (i % 20) * 10, 20 + (i / 20) * 10 });
+    const fs::path generated = folder.path() / "generated.ca";
+    ASSERT_TRUE(createEmptyArchive(generated.string()));
+    ASSERT_TRUE(saveZK3Map(generated.string(), "Generated", "sav0", editor()->players[1].playerHandle));
+    EXPECT_EQ(entryDigests(readSave(generated, "sav0")),
+              "6469706c:8a95d9773406c76c "
+              "6566616d:c32d1fa648f6fb69 "
+              "65726573:cbf29ce484222325 "
+              "6573746f:f25354f0852d7277 "
+              "65756e69:a5718ff954b08b71 "
+              "6b6e7464:bc7adc0a1e6c07b9 "
+              "6c6f636b:91ebcc1910dc8341 "
+              "6d696e65:08395407b4f1363f "
+              "6d73736e:5f4bbf72cf71b3a3 "
+              "706c6179:be8dc7ec92b16540 "
+              "706c617a:3bd2807f93fe169f "
+              "74657272:ad44b5b883190241 "
+              "776f726b:d12a727e8052b765");
 }
 
 } // namespace

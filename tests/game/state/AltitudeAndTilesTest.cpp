@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -60,6 +64,59 @@ TEST(EditorAltitude, forcing_0_into_a_250_plateau_at_gradient_100_leaves_0_100_a
     rig.set(0, 0, 3, 0, 200);
     rig.view->setAltitudeAtBrutally({8, 8}, 10, &rig.map());
     EXPECT_EQ(rig.heightAt(0, 0), 200u);
+}
+
+// One fill after another on random heights lands where a plain fill with
+// fresh marks for every call lands: no marks are left over between calls.
+TEST(EditorAltitude, repeated_fills_match_a_fill_with_fresh_marks)
+{
+    constexpr int Size = 16;
+    TerrainEditRig rig(Size, Size);
+    std::mt19937 rng(58);
+    std::vector<int> model(Size * Size);
+    for (int i = 0; i < Size * Size; ++i) {
+        model[size_t(i)] = int(rng() % 256);
+        rig.set(i % Size, i / Size, 3, 0, uint32_t(model[size_t(i)]));
+    }
+    for (int fill = 0; fill < 300; ++fill) {
+        const int g = int(rng() % 40), a = int(rng() % 256);
+        const Point<int> start{int(rng() % Size), int(rng() % Size)};
+        rig.view->maxGradient = uint8_t(g);
+        rig.view->setAltitudeAtBrutally(start, uint8_t(a), &rig.map());
+        bool settled = model[size_t(start.y * Size + start.x)] == a;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = start.x + dx, y = start.y + dy;
+                if (settled && x >= 0 && y >= 0 && x < Size && y < Size)
+                    settled = model[size_t(y * Size + x)] >= a && model[size_t(y * Size + x)] <= a + g;
+            }
+        if (!settled) {
+            std::vector<bool> marked(Size * Size);
+            std::vector<Point<int>> queue{start};
+            model[size_t(start.y * Size + start.x)] = a;
+            for (size_t next = 0; next < queue.size(); ++next)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = queue[next].x + dx, y = queue[next].y + dy;
+                        if (x < 0 || y < 0 || x >= Size || y >= Size || marked[size_t(y * Size + x)])
+                            continue;
+                        const int d = (std::abs(dx) + std::abs(dy)) * g;
+                        const int low = std::max(a - d, 0), high = std::min(a + d, 255);
+                        int& h = model[size_t(y * Size + x)];
+                        if (h >= low && h <= high)
+                            continue;
+                        h = h < low ? low : high;
+                        marked[size_t(y * Size + x)] = true;
+                        queue.push_back({x, y});
+                    }
+        }
+        for (int i = 0; i < Size * Size; ++i)
+            ASSERT_EQ(int(rig.heightAt(i % Size, i / Size)), model[size_t(i)]) << "fill " << fill << " cell " << i;
+        // new heights now and then, so that fills keep having work
+        const int cell = int(rng() % (Size * Size));
+        model[size_t(cell)] = int(rng() % 256);
+        rig.set(cell % Size, cell / Size, 3, 0, uint32_t(model[size_t(cell)]));
+    }
 }
 
 TEST(EditorAltitude, the_water_plane_levels_water_and_borders_and_keeps_the_gradient)
