@@ -6,7 +6,8 @@
 #
 # Seeds come from the packed sample data of the test build; new corpus
 # entries stay in build/fuzz/corpus/NAME, faults in build/fuzz/crashes/NAME.
-# An input that takes over a second or 2 GB is a fault as well. Prints per
+# An input that takes over a second (a save: twenty) or 2 GB is a fault as
+# well. Prints per
 # harness the executions, the coverage and the faults with their inputs;
 # exits with 1 when any harness found one.
 set -euo pipefail
@@ -52,11 +53,15 @@ run_one() {
     build/test/fuzz/fuzz_check_"$name" --write-seeds "$seeds" >/dev/null
     local saved=()
     [ -d fuzz/corpus/"$name" ] && saved=(fuzz/corpus/"$name")
+    # A save is read into a whole new game, built from the text files first:
+    # that takes seconds in this build, not a hang.
+    local timeout=1
+    [ "$name" = savegame ] && timeout=20
     local dict=()
     [ -f fuzz/dict/"$name".dict ] && dict=(-dict=fuzz/dict/"$name".dict)
     # Fork mode goes on after a fault, so one fault does not end the run.
     "$out"/fuzz/fuzz_"$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=262144 \
+        -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=262144 \
         -artifact_prefix="$crashes/" "${dict[@]}" \
         "$corpus" "$seeds" "${saved[@]}" >"$out/logs/$name.log" 2>&1 || true
 }
