@@ -7,9 +7,8 @@
 # Seeds come from the packed sample data of the test build; new corpus
 # entries stay in build/fuzz/corpus/NAME, faults in build/fuzz/crashes/NAME.
 # An input that takes over a second (a save: twenty) or 2 GB is a fault as
-# well. Prints per
-# harness the executions, the coverage and the faults with their inputs;
-# exits with 1 when any harness found one.
+# well. Prints per harness the executions, the coverage and the faults with
+# their inputs; exits with 1 when any harness found one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
