@@ -172,7 +172,11 @@ int countPerType(const GameSession& session, RecordHandle player, std::map<uint1
                  const Point<int>* centre, int32_t radius, bool onlyActive)
 {
     int total = 0;
-    for (auto& [code, count] : counts) {
+    // Not a structured binding: the lambda below counts into it, and clang 14
+    // (the fuzzing build) cannot capture one.
+    for (auto& entry : counts) {
+        const uint16_t code = entry.first;
+        int& count = entry.second;
         std::list<uint32_t> properties;
         session.getPropsFromTypeForPlayer(properties, code, player);
         for (uint32_t p : properties) {

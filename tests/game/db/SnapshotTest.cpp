@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "fixtures/DbSnapshotWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,115 +10,6 @@
 using namespace dbtest;
 
 namespace {
-
-// Test-only writer of the snapshot layout, with the stream positions of the
-// parts a test wants to damage.
-struct Written {
-    std::vector<uint8_t> bytes;
-    std::map<uint32_t, size_t> tablePos, relationPos, indexPos, pageDataPos;
-    size_t tableCountPos = 0, pageCountPos = 0;
-
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-    void raw(const void* p, size_t n) {
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-    void put(size_t pos, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[pos + i] = uint8_t(v >> (8 * i));
-    }
-    // position of a word inside a stored page
-    size_t wordPos(RecordHandle h, uint32_t w) const { return pageDataPos.at(h >> 20) + (h & 0xfff) + 4 * w; }
-};
-
-// listedRelations, when given, replaces what a table lists as its relations.
-Written writeSnapshot(const DataBase& db,
-                      const std::function<std::vector<uint32_t>(uint32_t, std::vector<uint32_t>)>& listedRelations = {}) {
-    Written out;
-    uint32_t T = 1, R = 1, I = 1;
-    while (db.getTableDesc(T))
-        ++T;
-    while (db.getRelationDesc(R))
-        ++R;
-    while (db.getIndexDesc(I))
-        ++I;
-    out.u32(1); // sysTables
-    out.u32(T);
-    out.u32(R);
-    out.tableCountPos = out.bytes.size();
-    out.u32(T);
-    for (uint32_t i = 0; i < T; ++i) {
-        out.tablePos[i] = out.bytes.size();
-        TABLE_DESC zero{};
-        const TABLE_DESC& t = i ? *db.getTableDesc(i) : zero;
-        for (uint32_t v : {t.id, t.dataSize, t.recordSize, t.freeHead, t.anchor, t.count})
-            out.u32(v);
-        out.raw(t.name, 16);
-        const std::vector<uint32_t> relationIds = listedRelations ? listedRelations(i, t.relationIds) : t.relationIds;
-        out.u32(uint32_t(relationIds.size()));
-        for (uint32_t v : relationIds)
-            out.u32(v);
-        out.u32(uint32_t(t.indexIds.size()));
-        for (uint32_t v : t.indexIds)
-            out.u32(v);
-    }
-    out.pageCountPos = out.bytes.size();
-    out.u32(db.getPageCount() - 1);
-    for (uint32_t p = 1; p < db.getPageCount(); ++p) {
-        const PAGE_DESC& page = db.getPage(p);
-        out.u32(page.table);
-        if (page.table) {
-            out.pageDataPos[p] = out.bytes.size();
-            out.raw(page.address, DataBase::PAGE_SIZE);
-        }
-    }
-    out.u32(R);
-    for (uint32_t i = 0; i < R; ++i) {
-        out.relationPos[i] = out.bytes.size();
-        RELATION_DESC zero{};
-        zero.callbackIndex = -1;
-        const RELATION_DESC& r = i ? *db.getRelationDesc(i) : zero;
-        for (uint32_t v : {r.id, r.parentTable, r.childTable, r.parentLinkOffset, r.childLinkOffset,
-                           r.deleteRule, uint32_t(r.callbackIndex), r.notifyFlags})
-            out.u32(v);
-        out.raw(r.name, 16);
-    }
-    out.u32(I);
-    for (uint32_t i = 0; i < I; ++i) {
-        out.indexPos[i] = out.bytes.size();
-        INDEX_DESC zero{};
-        zero.comparatorKind = -1;
-        const INDEX_DESC& x = i ? *db.getIndexDesc(i) : zero;
-        for (uint32_t v : {x.id, x.table, x.header, x.linkOffset, uint32_t(x.comparatorKind)})
-            out.u32(v);
-        out.raw(x.keyField.name, 16);
-        for (uint32_t v : {x.keyField.offset, x.keyField.type, x.keyField.size})
-            out.u32(v);
-        out.raw(x.name, 16);
-    }
-    return out;
-}
-
-// Hands out the bytes in uneven pieces, as a file would.
-class MemoryStream : public DbSnapshotStream {
-public:
-    MemoryStream(const std::vector<uint8_t>& b, size_t length) : bytes(b), end(std::min(length, b.size())) {}
-    explicit MemoryStream(const std::vector<uint8_t>& b) : MemoryStream(b, b.size()) {}
-    uint32_t read(void* buffer, uint32_t count) override {
-        size_t n = std::min<size_t>({count, end - pos, 1000});
-        std::memcpy(buffer, bytes.data() + pos, n);
-        pos += n;
-        return uint32_t(n);
-    }
-
-private:
-    const std::vector<uint8_t>& bytes;
-    size_t end;
-    size_t pos = 0;
-};
 
 // A database that uses every kind of stored structure.
 struct Source {
@@ -166,7 +58,7 @@ TEST(DataBaseSnapshot, restores_schema_records_links_and_indexes) {
     Source src;
     Written w = writeSnapshot(src.db);
     DataBase db("target");
-    MemoryStream in(w.bytes);
+    SnapshotByteStream in(w.bytes);
     ASSERT_TRUE(db.readSnapshot(in));
 
     EXPECT_STREQ(db.getName(), "target");
@@ -223,7 +115,7 @@ TEST(DataBaseSnapshot, minimal_stream_gives_only_reserved_entries) {
     w.bytes.resize(w.bytes.size() + 44);
 
     DataBase db("x");
-    MemoryStream in(w.bytes);
+    SnapshotByteStream in(w.bytes);
     ASSERT_TRUE(db.readSnapshot(in));
     EXPECT_EQ(db.getPageCount(), 1u);
     EXPECT_EQ(db.getTableId("indexHeaders"), 0u);
@@ -241,7 +133,7 @@ TEST(DataBaseSnapshot, duplicate_table_names_resolve_to_the_first) {
     src.newRecord(b);
     Written w = writeSnapshot(src);
     DataBase db("y");
-    MemoryStream in(w.bytes);
+    SnapshotByteStream in(w.bytes);
     ASSERT_TRUE(db.readSnapshot(in));
     EXPECT_EQ(db.getTableId("Dup"), a);
     ASSERT_NE(db.getTableDesc(b), nullptr);
@@ -280,13 +172,13 @@ TEST(DataBaseSnapshot, truncated_streams_are_refused_and_change_nothing) {
     uint32_t t = db.createTable("Kept", 4, nullptr);
     RecordHandle r = db.newRecord(t);
     for (size_t n : cuts) {
-        MemoryStream in(w.bytes, n);
+        SnapshotByteStream in(w.bytes, n);
         ASSERT_FALSE(db.readSnapshot(in)) << "cut at " << n;
     }
     EXPECT_EQ(db.getTableId("Kept"), t);
     EXPECT_EQ(db.firstRecord(t), r);
     Target target;
-    MemoryStream in(w.bytes, w.bytes.size() - 1);
+    SnapshotByteStream in(w.bytes, w.bytes.size() - 1);
     EXPECT_FALSE(target.db.readSnapshot(in));
     target.expectIntact();
 }
@@ -330,12 +222,12 @@ TEST(DataBaseSnapshot, inconsistent_streams_are_refused_and_change_nothing) {
         Written w = good;
         c.damage(w);
         Target target;
-        MemoryStream in(w.bytes);
+        SnapshotByteStream in(w.bytes);
         EXPECT_FALSE(target.db.readSnapshot(in));
         target.expectIntact();
     }
     Target target; // the undamaged stream is accepted by the same target
-    MemoryStream in(good.bytes);
+    SnapshotByteStream in(good.bytes);
     EXPECT_TRUE(target.db.readSnapshot(in));
 }
 
@@ -354,7 +246,7 @@ TEST(DataBaseSnapshot, relation_of_a_table_with_itself_with_children_is_restored
     src.link(leads, followers[0], squire);
     Written w = writeSnapshot(src);
     DataBase db("target");
-    MemoryStream in(w.bytes);
+    SnapshotByteStream in(w.bytes);
     ASSERT_TRUE(db.readSnapshot(in));
     EXPECT_EQ(walk(db, db.firstChild(chief, leads), leads), followers);
     EXPECT_EQ(db.getParent(followers[2], leads), chief);
@@ -402,7 +294,7 @@ TEST(DataBaseSnapshot, relation_lists_of_tables_must_name_each_relation_of_the_t
         if (c.damageUncheckedHead)
             w.put(w.wordPos(src.player1 + src.db.getRelationDesc(owns)->parentLinkOffset, 0), 0xfff00010);
         Target target;
-        MemoryStream in(w.bytes);
+        SnapshotByteStream in(w.bytes);
         EXPECT_FALSE(target.db.readSnapshot(in));
         target.expectIntact();
     }
@@ -435,11 +327,11 @@ TEST(DataBaseSnapshot, link_slots_shared_within_a_table_are_refused) {
         Written w = good;
         c.damage(w);
         Target target;
-        MemoryStream in(w.bytes);
+        SnapshotByteStream in(w.bytes);
         EXPECT_FALSE(target.db.readSnapshot(in));
         target.expectIntact();
     }
     DataBase db("target");
-    MemoryStream in(good.bytes);
+    SnapshotByteStream in(good.bytes);
     EXPECT_TRUE(db.readSnapshot(in));
 }
