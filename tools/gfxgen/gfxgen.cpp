@@ -1562,7 +1562,7 @@ bool writeDocumentDialogPictures(const fs::path& stage)
             if (y + dy >= 0 && y + dy < 32)
                 tick[size_t((y + dy) * 31 + x)] = argb4444(1.0, green);
     }
-    return writeWidgetPicture(stage, "placerback.tga", 530, 225, plainPicture(530, 225, {0.16, 0.17, 0.21}, light, 1.0)) &&
+    return writeWidgetPicture(stage, "placerback.tga", 530, 205, plainPicture(530, 205, {0.16, 0.17, 0.21}, light, 1.0)) &&
            writeWidgetPicture(stage, "editbutton_norm.tga", 100, 30, plainPicture(100, 30, dark, light, 1.0)) &&
            writeWidgetPicture(stage, "editbutton_down.tga", 100, 30, plainPicture(100, 30, light, dark, 1.0)) &&
            writeWidgetPicture(stage, "icncheckgreen1.tga", 31, 32, plainPicture(31, 32, dark, light, 1.0)) &&
