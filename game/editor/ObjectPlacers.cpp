@@ -75,6 +75,18 @@ void PlayerPlacerBase::doRefresh()
         return;
     }
     refill(actualPlayerId());
+    if (toolIcon)
+        showToolInfo(toolIcon, statusTextId);
+}
+
+void PlayerPlacerBase::showToolInfo(const char* icon, unsigned textId)
+{
+    toolIcon = icon;
+    statusTextId = textId;
+    setTextVariable("%PLAYER%", playerText(frame ? frame->state : nullptr));
+    std::string text = loadTableString(textId);
+    expandTextVariables(text);
+    setToolInfo(icon, text);
 }
 
 UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBase(r, environment, false)
@@ -87,10 +99,7 @@ UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBas
         updateIcon();
         setToggle(optionToggle0, Toggle::Shown, 41180, unitOption);
         setToggle(optionToggle1, Toggle::Off, 0, false);
-        setTextVariable("%PLAYER%", playerText(frame ? frame->state : nullptr));
-        std::string text = loadTableString(47042);
-        expandTextVariables(text);
-        setToolInfo("ei_units.tga", text);
+        showToolInfo("ei_units.tga", 47042);
     });
 }
 
@@ -167,10 +176,7 @@ CBuildingPlacer::CBuildingPlacer(Rect r, EditorEnvironment* environment) : Playe
         updateIcon();
         setToggle(optionToggle0, Toggle::Shown, 41175, buildingOptionB);
         setToggle(optionToggle1, Toggle::Hidden, 0, false);
-        setTextVariable("%PLAYER%", playerText(frame ? frame->state : nullptr));
-        std::string text = loadTableString(47041);
-        expandTextVariables(text);
-        setToolInfo("ei_buildings.tga", text);
+        showToolInfo("ei_buildings.tga", 47041);
     });
 }
 

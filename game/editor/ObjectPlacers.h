@@ -14,6 +14,13 @@ public:
 protected:
     // The actual player's id, or 0 when there is no such player.
     uint8_t actualPlayerId() const;
+    // Hands the panel's icon and its status text, named for the actual
+    // player, to the title and the status bar; again whenever the player changes.
+    void showToolInfo(const char* icon, unsigned textId);
+
+private:
+    const char* toolIcon = nullptr;
+    unsigned statusTextId = 0;
 };
 
 class UnitPlacer : public PlayerPlacerBase {

@@ -67,7 +67,7 @@ TEST(DocumentDialogData, pictures_and_texts_of_the_document_dialogs_are_packed)
         int32_t width, height;
     } pictures[] = {
         {"editbutton_norm.tga", 100, 30}, {"editbutton_down.tga", 100, 30}, {"icncheckgreen1.tga", 31, 32},
-        {"icncheckgreen.tga", 31, 32},    {"placerback.tga", 530, 225},
+        {"icncheckgreen.tga", 31, 32},    {"placerback.tga", 530, 205},
     };
     for (const auto& p : pictures) {
         ImageDataCacheNode* image = theDataCache().loadImage(p.name);

@@ -1,7 +1,7 @@
 // The real editor in a window on a copy of the sample mission, driven with
 // xdotool: the map menu's random map dialog generates a 128 x 128 map and
-// scatters new resources; "Save options" saves it into a new archive through
-// the file chooser; a second, smaller map replaces it; "Mission options" loads
+// scatters new resources; "Save as..." saves it into a new archive through
+// the file chooser; a second, smaller map replaces it; "Open mission..." loads
 // the saved one back, and a quick save writes it again: both saves hold the
 // same map. Then the settings dialog applies 800 x 600. A PNG of every
 // step stays in the build folder under world-setup-screens/.

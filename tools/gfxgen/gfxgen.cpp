@@ -582,6 +582,23 @@ std::vector<uint16_t> buttonFace(bool up, bool pressed)
     return px;
 }
 
+// The mark of a checked check box: a tick on clear ground, as tall as the
+// boxes of the dialog descriptions, so the caption beside it stays free.
+std::vector<uint16_t> checkMark()
+{
+    constexpr int size = 20;
+    std::vector<uint16_t> px(size_t(size * size), 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Two strokes: down to the bottom point at (8, 15), then up to (16, 4).
+            const double down = x <= 8 ? std::abs((y - 10.0) - (x - 3.0)) : 99.0;
+            const double up = x >= 8 ? std::abs((y - 15.0) + 11.0 * (x - 8.0) / 8.0) : 99.0;
+            if (std::min(down, up) <= 1.6 && x >= 3 && x <= 16 && y >= 4 && y <= 16)
+                px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
+        }
+    return px;
+}
+
 bool writeWidgetPictures(const fs::path& stage)
 {
     constexpr int small = 16, face = 32;
@@ -624,7 +641,8 @@ bool writeWidgetPictures(const fs::path& stage)
            writeWidgetPicture(stage, "MM_up0_norm.tga", face, face, buttonFace(true, false)) &&
            writeWidgetPicture(stage, "MM_up0_down.tga", face, face, buttonFace(true, true)) &&
            writeWidgetPicture(stage, "MM_3132_glow.tga", face, face, glow) &&
-           writeWidgetPicture(stage, "nodeprogress.tga", 2 * node, node, nodes);
+           writeWidgetPicture(stage, "nodeprogress.tga", 2 * node, node, nodes) &&
+           writeWidgetPicture(stage, "checkmark.tga", 20, 20, checkMark());
 }
 
 // ---- Editor service pictures: the horizontal scroll bars' arrows ----
@@ -1601,7 +1619,7 @@ bool writeDocumentDialogPictures(const fs::path& stage)
             if (y + dy >= 0 && y + dy < 32)
                 tick[size_t((y + dy) * 31 + x)] = argb4444(1.0, green);
     }
-    return writeWidgetPicture(stage, "placerback.tga", 530, 225, plainPicture(530, 225, {0.16, 0.17, 0.21}, light, 1.0)) &&
+    return writeWidgetPicture(stage, "placerback.tga", 530, 205, plainPicture(530, 205, {0.16, 0.17, 0.21}, light, 1.0)) &&
            writeWidgetPicture(stage, "editbutton_norm.tga", 100, 30, plainPicture(100, 30, dark, light, 1.0)) &&
            writeWidgetPicture(stage, "editbutton_down.tga", 100, 30, plainPicture(100, 30, light, dark, 1.0)) &&
            writeWidgetPicture(stage, "icncheckgreen1.tga", 31, 32, plainPicture(31, 32, dark, light, 1.0)) &&

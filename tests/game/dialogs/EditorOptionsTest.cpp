@@ -175,7 +175,7 @@ TEST_F(Options, the_save_page_lists_the_first_save_with_date_size_and_colour)
     const std::string path = folder.file("one.ca");
     writeArchive(path, "sav0", 0x2004, 86400, true);
     IGEditorOptions* d = open(1, path);
-    EXPECT_EQ(d->caption, "Load map");
+    EXPECT_EQ(d->caption, "Open");
     ASSERT_EQ(d->saveRecords.size(), 1u);
     EXPECT_TRUE(d->saveRecords[0].versionMismatch);
     EXPECT_EQ(d->saveListStore.getItemText(0), "Northern isles\nSaved: 1970-01-02, 00:00");

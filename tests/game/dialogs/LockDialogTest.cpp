@@ -98,6 +98,8 @@ TEST_F(LockDialog, rows_sort_by_bytes_and_gather_the_ids_of_one_name_and_kind)
     rename(Woodcutter, "apple");
     rename(Stonemason, "Zed");
     rename(Baker, "", textIdOf(Bakery));
+    // The two gates have names of their own; given one name they share a row.
+    rename(GateB, "", textIdOf(GateA));
     state->players[1].lockedBuildings = {GateA};
     state->actualPlayer = 0;
     EIGLockDialog& d = open();
@@ -134,8 +136,8 @@ TEST_F(LockDialog, rows_sort_by_bytes_and_gather_the_ids_of_one_name_and_kind)
     toggle(d, loadTableString(textIdOf(Palace)));
     notify(d, EIGLockDialog::OkId);
     EXPECT_EQ(find(), nullptr);
-    // Name order ("Gate" before "Palace"), ascending within a row.
-    const std::vector<uint16_t> expected{GateA, GateB, Palace};
+    // Name order ("Palace" before "Palisade gate"), ascending within a row.
+    const std::vector<uint16_t> expected{Palace, GateA, GateB};
     EXPECT_EQ(state->players[1].lockedBuildings, expected);
 }
 

@@ -2,7 +2,9 @@
 // entry puts the building placer, or for a wall the wall placing state, on
 // the editor's map view, and clicks on the map build through them.
 #include "fixtures/StartedEditor.h"
+#include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/EditorStatusBar.h"
 #include "game/editor/ObjectPlacers.h"
 #include "game/editor/UndoStack.h"
 #include "game/map/MapStore.h"
@@ -142,6 +144,28 @@ TEST_F(PanelOnMapView, a_building_entry_places_through_the_placer_and_a_wall_ent
     EXPECT_EQ(editorEnvironment->buildingPanel, nullptr);
     EXPECT_EQ(dynamic_cast<IGWallPlaceMapViewState*>(view->getMapViewState()), nullptr);
     EXPECT_EQ(currentBuildingPlacer, nullptr);
+}
+
+TEST_F(PanelOnMapView, the_status_bar_names_the_player_a_panel_places_for_after_the_player_changes)
+{
+    ASSERT_NE(session->newPlayer(5, 100, "South", false, 1, 0, false), 0u);
+    state->fillPlayerData();
+    state->setActualPlayer(1);
+    refreshEditorEnvironment(true);
+    const std::string first = editorPlayerName(state, 1), second = editorPlayerName(state, 2);
+    ASSERT_NE(first, second);
+    for (EditorToolId tool : {EditorTool::Buildings, EditorTool::Units}) {
+        SCOPED_TRACE(int(tool));
+        state->setActualPlayer(1);
+        selectEditorTool(tool);
+        EXPECT_NE(editorEnvironment->statusBar->caption.find(" " + first + ":"), std::string::npos)
+            << editorEnvironment->statusBar->caption;
+        state->setActualPlayer(2);
+        refreshEditorEnvironment(true);
+        EXPECT_NE(editorEnvironment->statusBar->caption.find(" " + second + ":"), std::string::npos)
+            << editorEnvironment->statusBar->caption;
+        selectEditorTool(EditorTool::Eraser);
+    }
 }
 
 } // namespace
