@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 zk3_install_dependencies
 
 jobs=$(nproc)
+# The compiler cache keys on paths relative to the clone, so that a fresh
+# clone in another folder reuses what an earlier one compiled.
+export CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=1
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 
