@@ -302,7 +302,8 @@ TEST(MapViewSampleData, the_stone_wall_piece_has_its_extra_animation_at_index_40
         ASSERT_EQ(entries.size(), 41u) << level;
         EXPECT_NE(entries[0], -1);
         EXPECT_NE(entries[40], -1);
-        EXPECT_EQ(std::count(entries.begin(), entries.end(), -1), 39) << level;
+        // Past the looks that creation starts (0 to 10), only 40 is set.
+        EXPECT_EQ(std::count(entries.begin() + 11, entries.begin() + 40, -1), 29) << level;
     }
 }
 

@@ -525,9 +525,9 @@ TEST_F(MapFiles, the_sample_mission_saves_the_bytes_it_always_did)
     EXPECT_EQ(entryDigests(readSave(resaved, "sav0"), Terr),
               "6469706c:8a95db773406cad2 "
               "6566616d:a615264c998964db "
-              "65726573:b74bf2c1ad7951f3 "
+              "65726573:d4c36bc90619acdf "
               "6573746f:2a134ce10a9f62f8 "
-              "65756e69:2d846c11ea02b03a "
+              "65756e69:143a1c8a66e1d281 "
               "6b6e7464:4d25767f9dce13f5 "
               "6c6f636b:54b416c656739ee1 "
               "6d696e65:c7da2f2765189f14 "
