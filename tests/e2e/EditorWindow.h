@@ -59,7 +59,8 @@ protected:
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
            run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
         // The menu bar's title slots are grey, not the black of an empty screen.
-        for (int i = 0; i < 240; ++i) {
+        // A sanitized start beside a full test run can take minutes.
+        for (int i = 0; i < 720; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") == 0)
                 return;
