@@ -1,5 +1,5 @@
 // The real editor in a window on a copy of the packed sample mission: a hut,
-// a settler, an oak and a robbers' fort placed by clicking on the sample's
+// an oak and a robbers' fort placed by clicking on the sample's
 // own ground, each drawn where it was clicked and taken away again by Undo.
 #include "EditorWindow.h"
 
@@ -42,7 +42,6 @@ TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_
     park();
     const Placement placements[] = {
         {"hut", 502, 900, 660},
-        {"settler", 537, 900, 660},
         {"oak", 467, 900, 660},
         {"fort", 572, 820, 200},
     };

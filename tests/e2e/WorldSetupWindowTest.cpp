@@ -26,7 +26,7 @@ constexpr uint32_t TerrTag = makeArchiveTag('t', 'e', 'r', 'r');
 
 // Screen places. The menu titles and their entries (20 pixels a row) are
 // those the other window runs use. The generator opens at 100, 100: its size
-// list at 15, 44 holds rows of 13 pixels; its buttons stand at the right. The
+// list at 15, 58 holds rows of 13 pixels; its buttons stand at the right. The
 // options dialog (525 x 375) is centred at 250, 197: "Ssave" at 270, 322
 // (110 x 26). The chooser's edit line and "ok" are those of the chooser run.
 constexpr int FileTitle[] = {59, 17};
@@ -34,8 +34,8 @@ constexpr int MissionOptionsRow[] = {109, 94};  // third entry
 constexpr int SaveOptionsRow[] = {109, 134};    // fifth entry
 constexpr int MapTitle[] = {279, 17};
 constexpr int RandomMapRow[] = {329, 74};
-constexpr int Size64Row[] = {148, 163};
-constexpr int Size128Row[] = {148, 191};
+constexpr int Size64Row[] = {148, 177};
+constexpr int Size128Row[] = {148, 205};
 constexpr int GenerateButton[] = {324, 185};
 constexpr int NewResourcesButton[] = {324, 215};
 constexpr int CloseGeneratorButton[] = {324, 245};
