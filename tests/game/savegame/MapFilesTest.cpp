@@ -245,18 +245,11 @@ TEST_F(MapFiles, a_save_through_a_link_writes_the_file_it_names_and_keeps_the_li
     EXPECT_EQ(editor()->filePath, link.string()) << "the document keeps the name the user chose";
 }
 
+// Empty when the file or the entry is missing.
 std::vector<uint8_t> entryOf(const fs::path& path, uint32_t tag, const char* section)
 {
-    ArchiveSystem* system = nullptr;
-    getArchiveSystem(&system);
-    Archive* archive = nullptr;
-    std::vector<uint8_t> bytes;
-    if (system->openArchive(path.string().c_str(), &archive)) {
-        readEntry(archive, tag, section, bytes);
-        archive->release();
-    }
-    system->release();
-    return bytes;
+    const std::optional<std::string> bytes = archiveEntryBytes(path.string(), tag, section);
+    return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>{};
 }
 
 TEST_F(MapFiles, entries_the_editor_does_not_write_survive_a_save_and_the_summary_names_every_goal_block)
