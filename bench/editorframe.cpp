@@ -6,7 +6,9 @@
 //   editorFrame        the game state's frame: map view, three bars, panel, hint
 //   mapViewAlone       the map view's own repaint, the same present
 //   refreshWithPanel   refreshEditorEnvironment(true) with the panel open
-// Run with --benchmark_repetitions=5 for medians; the label names the map.
+// Anchor in the same run: bareOpenGlLayers/N, the bare loop covering the
+// screen N times. Run with --benchmark_repetitions=5 for medians; the label
+// names the map.
 #include "functional/framework/Game.h"
 #include "SampleArchive.h"
 #include "functional/paint/InGamePainterEnvironment.h"
@@ -27,6 +29,8 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "zk3archive/Archive.h"
+
+#include "BareOpenGl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -168,3 +172,7 @@ void refreshWithPanel(benchmark::State& state) { run(state, Measure::Refresh); }
 BENCHMARK(editorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(refreshWithPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor, in the same run: the bare loop with the layers this frame covers.
+void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
+BENCHMARK(bareOpenGlLayers)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -7,7 +7,8 @@
 // the picking of a drag over the whole view (InGamePainter::getSelectedObjects).
 // Headless. Run with --benchmark_repetitions=5 for medians; the counter
 // "quads" is what one frame submits, "submit_ms" the time until the
-// rasteriser is waited for, "objects" what the drag picks.
+// rasteriser is waited for, "objects" what the drag picks. Anchor in the same
+// run: bareOpenGlLayers/N, the bare loop covering the screen N times.
 #include "../tests/fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -20,6 +21,8 @@
 #include "platform/GraphicsDevice.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "platform/Window.h"
+
+#include "BareOpenGl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,3 +140,7 @@ BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceleratedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(selectWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor, in the same run: the bare loop with the layers this frame covers.
+void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
+BENCHMARK(bareOpenGlLayers)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,13 +1,16 @@
 // A 1024 x 768 frame covered by 48 textured 128 x 128 tiles: once through
 // the accelerated driver (alpha test, source-alpha blending, modulate; the
 // device finishes each frame) and once blended in software into the
-// software driver, each frame presented. Headless. Run with
-// --benchmark_repetitions=5 for medians.
+// software driver, each frame presented. Headless. Anchor in the same run:
+// bareOpenGlLayers/1 draws the same 48 quads from one texture in one call and
+// swaps. Run with --benchmark_repetitions=5 for medians.
 #include "functional/render/D3DDriver.h"
 #include "functional/render/DDrawDriver.h"
 #include "functional/render/Vertex.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
+
+#include "BareOpenGl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,3 +101,7 @@ void softwareFrames(benchmark::State& state)
 BENCHMARK(softwareFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// The anchor, in the same run: the bare loop with the layers this frame covers.
+void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
+BENCHMARK(bareOpenGlLayers)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace platform {
 
@@ -17,6 +18,7 @@ namespace {
 
 std::atomic<bool> loseScreens{false};
 std::atomic<bool> failFormats{false};
+std::atomic<bool> oneByOne{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
@@ -35,6 +37,7 @@ struct GlFunctions {
     PFNGLBINDFRAMEBUFFEREXTPROC bindFramebuffer;
     PFNGLFRAMEBUFFERTEXTURE2DEXTPROC framebufferTexture2D;
     PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC checkFramebufferStatus;
+    PFNGLBLITFRAMEBUFFEREXTPROC blitFramebuffer;
     void(APIENTRY* genTextures)(GLsizei, GLuint*);
     void(APIENTRY* deleteTextures)(GLsizei, const GLuint*);
     void(APIENTRY* bindTexture)(GLenum, GLuint);
@@ -53,6 +56,7 @@ struct GlFunctions {
     void(APIENTRY* loadIdentity)();
     void(APIENTRY* ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
     void(APIENTRY* readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+    void(APIENTRY* getTexImage)(GLenum, GLint, GLenum, GLenum, void*);
     void(APIENTRY* clearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
     void(APIENTRY* clear)(GLbitfield);
     void(APIENTRY* finish)();
@@ -82,6 +86,7 @@ bool fetchAll(GlFunctions& gl)
     ZK3_GL(bindFramebuffer, "glBindFramebufferEXT");
     ZK3_GL(framebufferTexture2D, "glFramebufferTexture2DEXT");
     ZK3_GL(checkFramebufferStatus, "glCheckFramebufferStatusEXT");
+    ZK3_GL(blitFramebuffer, "glBlitFramebufferEXT");
     ZK3_GL(genTextures, "glGenTextures");
     ZK3_GL(deleteTextures, "glDeleteTextures");
     ZK3_GL(bindTexture, "glBindTexture");
@@ -100,6 +105,7 @@ bool fetchAll(GlFunctions& gl)
     ZK3_GL(loadIdentity, "glLoadIdentity");
     ZK3_GL(ortho, "glOrtho");
     ZK3_GL(readPixels, "glReadPixels");
+    ZK3_GL(getTexImage, "glGetTexImage");
     ZK3_GL(clearColor, "glClearColor");
     ZK3_GL(clear, "glClear");
     ZK3_GL(finish, "glFinish");
@@ -146,26 +152,111 @@ GLenum sourceOf(StageOperation operation)
     return operation == StageOperation::Diffuse ? GL_PRIMARY_COLOR : GL_TEXTURE;
 }
 
+// What a batch of draws shares; a draw that needs anything else starts a new batch.
+struct DrawState {
+    GLuint texture = 0;
+    bool sourceAlpha = false;
+    bool inverseSourceAlphaDestination = false;
+    StageOperation colour = StageOperation::Texture;
+    StageOperation alpha = StageOperation::Texture;
+    bool wrap = false;
+    bool linear = false;
+    bool scissor = false;
+    int scissorRect[4] = {0, 0, 0, 0};
+    GLenum mode = GL_TRIANGLES;
+
+    bool operator==(const DrawState&) const = default;
+};
+
+// OpenGL 2.1 takes colours as R, G, B, A bytes; the drivers give ARGB words.
+struct GlVertex {
+    float x, y;
+    uint8_t rgba[4];
+    float u, v;
+};
+
+// Textures up to a tile's size share large pages, each in a slot bordered by
+// copies of its own edge pixels: draws with different textures still go out
+// together, and filtering never reaches a neighbour. A texture drawn
+// beyond its edges moves to an OpenGL texture of its own. Pages are
+// made when a slot on them is first used, so a cache can reserve its whole
+// budget up front without costing memory.
+constexpr int TILE = 128;
+constexpr int SLOT = TILE + 2;
+constexpr int PAGE = 2048;
+constexpr int SLOTS_PER_ROW = PAGE / SLOT;
+constexpr int SLOTS_PER_PAGE = SLOTS_PER_ROW * SLOTS_PER_ROW;
+
+struct TextureInfo {
+    int width = 0;
+    int height = 0;
+    int slot = -1;
+    GLuint own = 0;
+    // Pixels were given; until then the texture is zero.
+    bool stored = false;
+};
+
+// Sampler settings as last set on an OpenGL texture; -1 not yet.
+struct SamplerParams {
+    int8_t wrap = -1;
+    int8_t linear = -1;
+};
+
+bool insideUnitSquare(const DeviceVertex* vertices, int count)
+{
+    constexpr float slack = 1.0f / 1024.0f;
+    for (int i = 0; i < count; ++i)
+        if (vertices[i].u < -slack || vertices[i].u > 1 + slack || vertices[i].v < -slack || vertices[i].v > 1 + slack)
+            return false;
+    return true;
+}
+
 } // namespace
 
 struct GraphicsDevice::Impl {
     Window* window = nullptr;
     SDL_Window* glWindow = nullptr;
+    // The context lives on the program's own window, which shows frames by swapping.
+    bool onWindow = false;
     SDL_GLContext context = nullptr;
     GlFunctions gl{};
     GLuint framebuffer = 0;
     GLuint colourTexture = 0;
+    GLuint frontFramebuffer = 0;
+    GLuint frontTexture = 0;
     int width = 0;
     int height = 0;
     uint32_t budget = 1024;
     uint32_t liveTextures = 0;
-    GLuint boundTexture = 0;
     bool locked = false;
-    bool wrap = false;
-    bool linear = false;
     std::vector<uint16_t> lockBuffer;
     std::vector<uint16_t> frontBuffer;
-    std::vector<uint8_t> scratch;
+    std::vector<uint16_t> bordered;
+    // The last few uploads to slots, so that a texture drawn beyond its edges right
+    // after its upload moves out of its slot without a read-back.
+    struct RecentUpload {
+        uint32_t id = 0;
+        std::vector<uint16_t> pixels;
+    };
+    RecentUpload recent[4];
+    int nextRecent = 0;
+    // The visible frame changed on the device since frontBuffer was read.
+    bool frontStale = false;
+    std::unordered_map<uint32_t, TextureInfo> textures;
+    uint32_t nextTextureId = 1;
+    bool unbatched = false;
+    uint32_t wantedTexture = 0;
+    std::vector<GLuint> pages;
+    std::vector<int> freeSlots;
+    int slotCount = 0;
+    std::unordered_map<GLuint, SamplerParams> params;
+
+    DrawState wanted;
+    DrawState applied;
+    bool appliedKnown = false;
+    DrawState batchState;
+    std::vector<GlVertex> batchVertices;
+    std::vector<GLuint> batchIndices;
 
     void makeCurrent()
     {
@@ -173,30 +264,307 @@ struct GraphicsDevice::Impl {
             SDL_GL_MakeCurrent(glWindow, context);
     }
 
-    void readBack(std::vector<uint16_t>& out)
+    void readBack(GLuint from, std::vector<uint16_t>& out)
     {
         out.resize(size_t(width) * size_t(height));
+        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, from);
         gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
         gl.readPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out.data());
+        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+    }
+
+    void bindForUpdate(GLuint texture) { gl.bindTexture(GL_TEXTURE_2D, texture); }
+    void restoreBinding() { gl.bindTexture(GL_TEXTURE_2D, appliedKnown ? applied.texture : 0); }
+
+    GLuint pageFor(int slot)
+    {
+        const size_t page = size_t(slot / SLOTS_PER_PAGE);
+        if (pages.size() <= page)
+            pages.resize(page + 1, 0);
+        if (!pages[page]) {
+            gl.genTextures(1, &pages[page]);
+            bindForUpdate(pages[page]);
+            gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, PAGE, PAGE, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, nullptr);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            params[pages[page]] = SamplerParams{0, 0};
+            restoreBinding();
+        }
+        return pages[page];
+    }
+
+    static int slotX(int slot) { return slot % SLOTS_PER_PAGE % SLOTS_PER_ROW * SLOT; }
+    static int slotY(int slot) { return slot % SLOTS_PER_PAGE / SLOTS_PER_ROW * SLOT; }
+
+    GLuint nameOf(const TextureInfo& info) const
+    {
+        if (info.own)
+            return info.own;
+        const size_t page = size_t(info.slot / SLOTS_PER_PAGE);
+        return info.slot >= 0 && page < pages.size() ? pages[page] : 0;
+    }
+
+    int takeSlot()
+    {
+        if (freeSlots.empty())
+            return slotCount++;
+        int slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    }
+
+    // Rows `pitch` pixels apart; null stores zeros. A small texture that had
+    // moved out of the pages goes back into a slot: its new pixels may not
+    // need to repeat.
+    void store(uint32_t id, TextureInfo& info, const uint16_t* pixels, int pitch)
+    {
+        if (info.own && info.width <= TILE && info.height <= TILE && !unbatched) {
+            flushUsing(info.own);
+            dropOwn(info);
+            info.slot = takeSlot();
+        }
+        if (info.own) {
+            std::vector<uint16_t> zeros;
+            if (!pixels) {
+                zeros.assign(size_t(info.width) * size_t(info.height), 0);
+                pixels = zeros.data();
+                pitch = info.width;
+            }
+            flushUsing(info.own);
+            bindForUpdate(info.own);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+            gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, info.width, info.height, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
+                             pixels);
+            gl.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            restoreBinding();
+            info.stored = true;
+            return;
+        }
+        const GLuint page = pageFor(info.slot);
+        flushUsing(page);
+        RecentUpload& last = recent[nextRecent];
+        nextRecent = (nextRecent + 1) % int(std::size(recent));
+        last.id = id;
+        last.pixels.assign(size_t(info.width) * size_t(info.height), 0);
+        if (pixels)
+            for (int y = 0; y < info.height; ++y)
+                std::memcpy(&last.pixels[size_t(y) * size_t(info.width)], pixels + size_t(y) * size_t(pitch),
+                            size_t(info.width) * 2);
+        const int w = info.width + 2, h = info.height + 2;
+        bordered.assign(size_t(w) * size_t(h), 0);
+        if (pixels)
+            for (int y = 0; y < h; ++y) {
+                const uint16_t* row = pixels + size_t(std::clamp(y - 1, 0, info.height - 1)) * size_t(pitch);
+                uint16_t* out = &bordered[size_t(y) * size_t(w)];
+                out[0] = row[0];
+                std::memcpy(out + 1, row, size_t(info.width) * 2);
+                out[w - 1] = row[info.width - 1];
+            }
+        bindForUpdate(page);
+        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        gl.texSubImage2D(GL_TEXTURE_2D, 0, slotX(info.slot), slotY(info.slot), w, h, GL_BGRA,
+                         GL_UNSIGNED_SHORT_4_4_4_4_REV, bordered.data());
+        restoreBinding();
+        info.stored = true;
+    }
+
+    void dropOwn(TextureInfo& info)
+    {
+        if (appliedKnown && applied.texture == info.own) {
+            gl.bindTexture(GL_TEXTURE_2D, 0);
+            gl.disable(GL_TEXTURE_2D);
+            applied.texture = 0;
+        }
+        gl.deleteTextures(1, &info.own);
+        params.erase(info.own);
+        info.own = 0;
+    }
+
+    void forgetUpload(uint32_t id)
+    {
+        for (RecentUpload& r : recent)
+            if (r.id == id)
+                r.id = 0;
+    }
+
+    // Moves a texture out of its slot into an OpenGL texture of its own.
+    void giveOwnTexture(uint32_t id, TextureInfo& info)
+    {
+        std::vector<uint16_t> pixels(size_t(info.width) * size_t(info.height), 0);
+        int newest = -1;
+        for (int k = 1; k <= int(std::size(recent)) && newest < 0; ++k) {
+            int at = (nextRecent - k + int(std::size(recent))) % int(std::size(recent));
+            if (recent[at].id == id)
+                newest = at;
+        }
+        if (newest >= 0) {
+            pixels.swap(recent[newest].pixels);
+            recent[newest].id = 0;
+        } else if (info.stored) {
+            const GLuint page = pageFor(info.slot);
+            flushUsing(page);
+            std::vector<uint16_t> whole(size_t(PAGE) * size_t(PAGE));
+            bindForUpdate(page);
+            gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
+            gl.getTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, whole.data());
+            for (int y = 0; y < info.height; ++y)
+                std::memcpy(&pixels[size_t(y) * size_t(info.width)],
+                            &whole[size_t(slotY(info.slot) + 1 + y) * PAGE + size_t(slotX(info.slot) + 1)],
+                            size_t(info.width) * 2);
+        }
+        freeSlots.push_back(info.slot);
+        info.slot = -1;
+        gl.genTextures(1, &info.own);
+        bindForUpdate(info.own);
+        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, info.width, info.height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
+                      pixels.data());
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        params[info.own] = SamplerParams{-1, 0};
+        restoreBinding();
+        info.stored = true;
+    }
+
+    // Sets in OpenGL only what differs from what it already has.
+    void apply(const DrawState& s)
+    {
+        const bool all = !appliedKnown;
+        if (all || s.texture != applied.texture) {
+            gl.bindTexture(GL_TEXTURE_2D, s.texture);
+            if (s.texture)
+                gl.enable(GL_TEXTURE_2D);
+            else
+                gl.disable(GL_TEXTURE_2D);
+        }
+        if (s.texture) {
+            auto it = params.find(s.texture);
+            if (it != params.end()) {
+                SamplerParams& info = it->second;
+                if (info.wrap != int8_t(s.wrap)) {
+                    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, s.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+                    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, s.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+                    info.wrap = int8_t(s.wrap);
+                }
+                if (info.linear != int8_t(s.linear)) {
+                    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.linear ? GL_LINEAR : GL_NEAREST);
+                    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.linear ? GL_LINEAR : GL_NEAREST);
+                    info.linear = int8_t(s.linear);
+                }
+            }
+        }
+        if (all || s.sourceAlpha != applied.sourceAlpha ||
+            s.inverseSourceAlphaDestination != applied.inverseSourceAlphaDestination)
+            gl.blendFunc(s.sourceAlpha ? GL_SRC_ALPHA : GL_ONE,
+                         s.inverseSourceAlphaDestination ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
+        if (all || s.colour != applied.colour) {
+            gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, combineOf(s.colour));
+            gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, sourceOf(s.colour));
+        }
+        if (all || s.alpha != applied.alpha) {
+            gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, combineOf(s.alpha));
+            gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, sourceOf(s.alpha));
+        }
+        if (all || s.scissor != applied.scissor) {
+            if (s.scissor)
+                gl.enable(GL_SCISSOR_TEST);
+            else
+                gl.disable(GL_SCISSOR_TEST);
+        }
+        if (s.scissor && (all || !applied.scissor || !std::equal(s.scissorRect, s.scissorRect + 4, applied.scissorRect)))
+            gl.scissor(s.scissorRect[0], s.scissorRect[1], s.scissorRect[2], s.scissorRect[3]);
+        applied = s;
+        appliedKnown = true;
+    }
+
+    // Draws what was gathered in one call.
+    void flush()
+    {
+        if (batchIndices.empty())
+            return;
+        makeCurrent();
+        apply(batchState);
+        const GlVertex* v = batchVertices.data();
+        gl.vertexPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].x);
+        gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
+        gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
+        gl.drawElements(batchState.mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT, batchIndices.data());
+        batchVertices.clear();
+        batchIndices.clear();
+    }
+
+    void flushUsing(GLuint texture)
+    {
+        if (texture && !batchIndices.empty() && batchState.texture == texture)
+            flush();
+    }
+
+    // Blits ignore nothing but the scissor, which the next batch sets again.
+    void withoutScissor()
+    {
+        if (appliedKnown && applied.scissor) {
+            gl.disable(GL_SCISSOR_TEST);
+            applied.scissor = false;
+        }
+    }
+
+    // The visible frame to the window, row 0 at the top, scaled to the window's drawable.
+    void showOnWindow()
+    {
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, frontFramebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+        gl.blitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(glWindow);
+        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
     }
 
     void release()
     {
         if (context) {
             makeCurrent();
-            if (framebuffer)
-                gl.deleteFramebuffers(1, &framebuffer);
-            if (colourTexture)
-                gl.deleteTextures(1, &colourTexture);
+            GLuint framebuffers[2] = {framebuffer, frontFramebuffer};
+            gl.deleteFramebuffers(2, framebuffers);
+            GLuint colour[2] = {colourTexture, frontTexture};
+            gl.deleteTextures(2, colour);
+            for (GLuint page : pages)
+                if (page)
+                    gl.deleteTextures(1, &page);
+            for (auto& [id, info] : textures)
+                if (info.own)
+                    gl.deleteTextures(1, &info.own);
             SDL_GL_MakeCurrent(glWindow, nullptr);
             SDL_GL_DeleteContext(context);
         }
-        if (glWindow)
+        if (glWindow && !onWindow)
             SDL_DestroyWindow(glWindow);
         context = nullptr;
         glWindow = nullptr;
     }
 };
+
+namespace {
+
+// A colour texture of the back buffer's size and the framebuffer drawing into it; false when incomplete.
+bool makeTarget(GlFunctions& gl, int width, int height, GLuint& texture, GLuint& framebuffer)
+{
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    gl.bindTexture(GL_TEXTURE_2D, 0);
+    gl.genFramebuffers(1, &framebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+    gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture, 0);
+    return gl.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+}
+
+} // namespace
 
 GraphicsDevice::GraphicsDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -221,17 +589,31 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     }
     auto impl = std::make_unique<Impl>();
     impl->window = window;
+    impl->unbatched = oneByOne;
     impl->width = width;
     impl->height = height;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    impl->glWindow = SDL_CreateWindow("zk3-gl", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!impl->glWindow) {
-        platformLog("Video: no OpenGL window (%s).\n", SDL_GetError());
-        return nullptr;
+    auto* shown = window ? static_cast<SDL_Window*>(window->sdlWindow()) : nullptr;
+    if (shown && (SDL_GetWindowFlags(shown) & SDL_WINDOW_OPENGL)) {
+        impl->glWindow = shown;
+        impl->onWindow = true;
+        impl->context = SDL_GL_CreateContext(shown);
+        if (!impl->context) {
+            platformLog("Video: no OpenGL context on the window (%s); drawing off-screen.\n", SDL_GetError());
+            impl->glWindow = nullptr;
+            impl->onWindow = false;
+        }
     }
-    impl->context = SDL_GL_CreateContext(impl->glWindow);
+    if (!impl->context) {
+        impl->glWindow = SDL_CreateWindow("zk3-gl", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!impl->glWindow) {
+            platformLog("Video: no OpenGL window (%s).\n", SDL_GetError());
+            return nullptr;
+        }
+        impl->context = SDL_GL_CreateContext(impl->glWindow);
+    }
     if (!impl->context) {
         platformLog("Video: no OpenGL context (%s).\n", SDL_GetError());
         impl->release();
@@ -244,16 +626,8 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
         impl->release();
         return nullptr;
     }
-    gl.genTextures(1, &impl->colourTexture);
-    gl.bindTexture(GL_TEXTURE_2D, impl->colourTexture);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    gl.bindTexture(GL_TEXTURE_2D, 0);
-    gl.genFramebuffers(1, &impl->framebuffer);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, impl->framebuffer);
-    gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, impl->colourTexture, 0);
-    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) {
+    if (!makeTarget(gl, width, height, impl->frontTexture, impl->frontFramebuffer) ||
+        !makeTarget(gl, width, height, impl->colourTexture, impl->framebuffer)) {
         platformLog("Video: the off-screen back buffer is not complete.\n");
         impl->release();
         return nullptr;
@@ -270,7 +644,6 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     gl.enableClientState(GL_COLOR_ARRAY);
     gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     gl.enable(GL_BLEND);
-    gl.blendFunc(GL_ONE, GL_ZERO);
     gl.enable(GL_ALPHA_TEST);
     gl.alphaFunc(GL_GEQUAL, 16.0f / 255.0f);
     gl.texEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
@@ -282,13 +655,9 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     gl.texEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
     gl.clearColor(0, 0, 0, 1);
     gl.clear(GL_COLOR_BUFFER_BIT);
+    impl->apply(DrawState{});
     impl->frontBuffer.assign(size_t(width) * size_t(height), 0);
-    auto device = std::unique_ptr<GraphicsDevice>(new GraphicsDevice(std::move(impl)));
-    device->setColourOperation(StageOperation::Texture);
-    device->setAlphaOperation(StageOperation::Texture);
-    device->setTextureWrap(false);
-    device->setLinearFilter(false);
-    return device;
+    return std::unique_ptr<GraphicsDevice>(new GraphicsDevice(std::move(impl)));
 }
 
 int GraphicsDevice::width() const { return impl_->width; }
@@ -316,108 +685,98 @@ int32_t GraphicsDevice::createTexture(int width, int height, uint32_t* id)
     *id = 0;
     if (width <= 0 || height <= 0 || width > 2048 || height > 2048)
         return VIDEO_ERR_INVALIDPARAMS;
-    if (impl_->liveTextures >= impl_->budget)
+    Impl& d = *impl_;
+    if (d.liveTextures >= d.budget)
         return VIDEO_ERR_OUTOFVIDEOMEMORY;
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    GLuint texture = 0;
-    gl.genTextures(1, &texture);
-    gl.bindTexture(GL_TEXTURE_2D, texture);
-    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, width, height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, nullptr);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.bindTexture(GL_TEXTURE_2D, impl_->boundTexture);
-    if (gl.getError() != GL_NO_ERROR) {
-        gl.deleteTextures(1, &texture);
-        return VIDEO_ERR_OUTOFVIDEOMEMORY;
+    TextureInfo info{width, height};
+    if (width <= TILE && height <= TILE && !d.unbatched) {
+        info.slot = d.takeSlot();
+    } else {
+        d.makeCurrent();
+        d.gl.genTextures(1, &info.own);
+        d.bindForUpdate(info.own);
+        d.gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, width, height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, nullptr);
+        d.gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        d.gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        d.restoreBinding();
+        d.params[info.own] = SamplerParams{-1, 0};
+        if (d.gl.getError() != GL_NO_ERROR) {
+            d.gl.deleteTextures(1, &info.own);
+            d.params.erase(info.own);
+            return VIDEO_ERR_OUTOFVIDEOMEMORY;
+        }
     }
-    ++impl_->liveTextures;
-    *id = texture;
+    *id = d.nextTextureId++;
+    d.textures[*id] = info;
+    ++d.liveTextures;
     return VIDEO_OK;
 }
 
 void GraphicsDevice::destroyTexture(uint32_t id)
 {
-    if (!id)
+    Impl& d = *impl_;
+    auto it = d.textures.find(id);
+    if (it == d.textures.end())
         return;
-    impl_->makeCurrent();
-    GLuint texture = id;
-    if (impl_->boundTexture == texture)
-        bindTexture(0);
-    impl_->gl.deleteTextures(1, &texture);
-    --impl_->liveTextures;
+    TextureInfo& info = it->second;
+    d.flushUsing(d.nameOf(info));
+    d.makeCurrent();
+    if (d.wantedTexture == id)
+        d.wantedTexture = 0;
+    d.forgetUpload(id);
+    if (info.own)
+        d.dropOwn(info);
+    else
+        d.freeSlots.push_back(info.slot);
+    d.textures.erase(it);
+    --d.liveTextures;
 }
 
 int32_t GraphicsDevice::uploadTexture(uint32_t id, const uint16_t* pixels, int pitch)
 {
     if (!id || !pixels || pitch <= 0 || pitch % 2)
         return VIDEO_ERR_INVALIDPARAMS;
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    gl.bindTexture(GL_TEXTURE_2D, id);
-    GLint width = 0, height = 0;
-    using GetLevel = void(APIENTRY*)(GLenum, GLint, GLenum, GLint*);
-    static GetLevel getLevel = reinterpret_cast<GetLevel>(SDL_GL_GetProcAddress("glGetTexLevelParameteriv"));
-    getLevel(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    getLevel(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    gl.pixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 2);
-    gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, pixels);
-    gl.pixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.bindTexture(GL_TEXTURE_2D, impl_->boundTexture);
-    return gl.getError() == GL_NO_ERROR ? VIDEO_OK : VIDEO_ERR_GENERIC;
+    Impl& d = *impl_;
+    auto it = d.textures.find(id);
+    if (it == d.textures.end())
+        return VIDEO_ERR_INVALIDPARAMS;
+    d.makeCurrent();
+    d.store(id, it->second, pixels, pitch / 2);
+    return d.gl.getError() == GL_NO_ERROR ? VIDEO_OK : VIDEO_ERR_GENERIC;
 }
 
 int32_t GraphicsDevice::bindTexture(uint32_t id)
 {
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    impl_->boundTexture = id;
-    gl.bindTexture(GL_TEXTURE_2D, id);
-    if (id)
-        gl.enable(GL_TEXTURE_2D);
-    else
-        gl.disable(GL_TEXTURE_2D);
+    impl_->wantedTexture = id;
     return VIDEO_OK;
 }
 
 void GraphicsDevice::setBlend(bool sourceAlpha, bool inverseSourceAlphaDestination)
 {
-    impl_->makeCurrent();
-    impl_->gl.blendFunc(sourceAlpha ? GL_SRC_ALPHA : GL_ONE, inverseSourceAlphaDestination ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
+    impl_->wanted.sourceAlpha = sourceAlpha;
+    impl_->wanted.inverseSourceAlphaDestination = inverseSourceAlphaDestination;
 }
 
-void GraphicsDevice::setColourOperation(StageOperation operation)
-{
-    impl_->makeCurrent();
-    impl_->gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, combineOf(operation));
-    impl_->gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, sourceOf(operation));
-}
+void GraphicsDevice::setColourOperation(StageOperation operation) { impl_->wanted.colour = operation; }
 
-void GraphicsDevice::setAlphaOperation(StageOperation operation)
-{
-    impl_->makeCurrent();
-    impl_->gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, combineOf(operation));
-    impl_->gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, sourceOf(operation));
-}
+void GraphicsDevice::setAlphaOperation(StageOperation operation) { impl_->wanted.alpha = operation; }
 
 // Wrap and filter are texture parameters in OpenGL but stage states for the
-// drivers, so they are applied to the bound texture at each draw.
-void GraphicsDevice::setTextureWrap(bool wrap) { impl_->wrap = wrap; }
+// drivers, so they are applied to the bound texture when it is drawn.
+void GraphicsDevice::setTextureWrap(bool wrap) { impl_->wanted.wrap = wrap; }
 
-void GraphicsDevice::setLinearFilter(bool linear) { impl_->linear = linear; }
+void GraphicsDevice::setLinearFilter(bool linear) { impl_->wanted.linear = linear; }
 
 int32_t GraphicsDevice::setViewport(int x, int y, int width, int height)
 {
     if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > impl_->width || y + height > impl_->height)
         return VIDEO_ERR_INVALIDPARAMS;
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    if (x == 0 && y == 0 && width == impl_->width && height == impl_->height) {
-        gl.disable(GL_SCISSOR_TEST);
+    DrawState& s = impl_->wanted;
+    s.scissor = !(x == 0 && y == 0 && width == impl_->width && height == impl_->height);
+    if (s.scissor) {
+        s.scissorRect[0] = x, s.scissorRect[1] = y, s.scissorRect[2] = width, s.scissorRect[3] = height;
     } else {
-        gl.enable(GL_SCISSOR_TEST);
-        gl.scissor(x, y, width, height);
+        std::fill(s.scissorRect, s.scissorRect + 4, 0);
     }
     return VIDEO_OK;
 }
@@ -431,50 +790,77 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         for (int i = 0; i < indexCount; ++i)
             if (indices[i] >= count)
                 return VIDEO_ERR_INVALIDPARAMS;
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    if (impl_->boundTexture) {
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, impl_->wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, impl_->wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, impl_->linear ? GL_LINEAR : GL_NEAREST);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, impl_->linear ? GL_LINEAR : GL_NEAREST);
+    Impl& d = *impl_;
+    DrawState state = d.wanted;
+    TextureInfo* texture = nullptr;
+    if (auto it = d.textures.find(d.wantedTexture); d.wantedTexture && it != d.textures.end())
+        texture = &it->second;
+    float offsetU = 0, offsetV = 0, scaleU = 1, scaleV = 1;
+    if (texture) {
+        d.makeCurrent();
+        // Beyond its edges a slot would show its neighbours, whether repeating or clamped.
+        if (texture->slot >= 0 && !insideUnitSquare(vertices, count))
+            d.giveOwnTexture(d.wantedTexture, *texture);
+        if (!texture->stored)
+            d.store(d.wantedTexture, *texture, nullptr, 0);
+        state.texture = d.nameOf(*texture);
+        if (texture->slot >= 0) {
+            // Inside its slot clamping is what the border gives.
+            state.wrap = false;
+            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE;
+            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE;
+            scaleU = float(texture->width) / PAGE;
+            scaleV = float(texture->height) / PAGE;
+        }
+    } else {
+        // Without a texture its wrap and filter mean nothing, so they split no batch.
+        state.texture = 0, state.wrap = false, state.linear = false;
     }
-    // OpenGL 2.1 takes colours as R, G, B, A bytes; the drivers give ARGB words.
-    struct GlVertex {
-        float x, y;
-        uint8_t rgba[4];
-        float u, v;
-    };
-    auto& scratch = impl_->scratch;
-    scratch.resize(sizeof(GlVertex) * size_t(count));
-    auto* out = reinterpret_cast<GlVertex*>(scratch.data());
+    state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
+    if (!d.batchIndices.empty() && !(state == d.batchState))
+        d.flush();
+    d.batchState = state;
+    const GLuint base = GLuint(d.batchVertices.size());
     for (int i = 0; i < count; ++i) {
         const DeviceVertex& in = vertices[i];
-        out[i] = GlVertex{in.x,
-                          in.y,
-                          {uint8_t(in.colour >> 16), uint8_t(in.colour >> 8), uint8_t(in.colour), uint8_t(in.colour >> 24)},
-                          in.u,
-                          in.v};
+        d.batchVertices.push_back(
+            GlVertex{in.x,
+                     in.y,
+                     {uint8_t(in.colour >> 16), uint8_t(in.colour >> 8), uint8_t(in.colour), uint8_t(in.colour >> 24)},
+                     offsetU + in.u * scaleU,
+                     offsetV + in.v * scaleV});
     }
-    gl.vertexPointer(2, GL_FLOAT, sizeof(GlVertex), &out[0].x);
-    gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), out[0].rgba);
-    gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &out[0].u);
-    GLenum mode = primitive == DevicePrimitive::TriangleStrip ? GL_TRIANGLE_STRIP
-                  : primitive == DevicePrimitive::LineStrip   ? GL_LINE_STRIP
-                                                              : GL_TRIANGLES;
-    if (indices)
-        gl.drawElements(mode, indexCount, GL_UNSIGNED_SHORT, indices);
-    else
-        gl.drawArrays(mode, 0, count);
-    return gl.getError() == GL_NO_ERROR ? VIDEO_OK : VIDEO_ERR_GENERIC;
+    const int n = indices ? indexCount : count;
+    auto at = [&](int i) { return base + GLuint(indices ? indices[i] : i); };
+    // Strips become lists so that one call draws many of them.
+    switch (primitive) {
+    case DevicePrimitive::TriangleList:
+        for (int i = 0; i + 2 < n; i += 3)
+            d.batchIndices.insert(d.batchIndices.end(), {at(i), at(i + 1), at(i + 2)});
+        break;
+    case DevicePrimitive::TriangleStrip:
+        for (int i = 0; i + 2 < n; ++i)
+            d.batchIndices.insert(d.batchIndices.end(), {at(i), at(i + 1), at(i + 2)});
+        break;
+    case DevicePrimitive::LineStrip:
+        for (int i = 0; i + 1 < n; ++i)
+            d.batchIndices.insert(d.batchIndices.end(), {at(i), at(i + 1)});
+        break;
+    }
+    if (d.batchIndices.empty())
+        d.batchVertices.clear();
+    if (d.unbatched)
+        d.flush();
+    return VIDEO_OK;
 }
 
 int32_t GraphicsDevice::lock(uint16_t** pixels)
 {
     if (impl_->locked)
         return VIDEO_ERR_SURFACEBUSY;
+    impl_->flush();
     impl_->makeCurrent();
-    impl_->readBack(impl_->lockBuffer);
+    impl_->readBack(impl_->framebuffer, impl_->lockBuffer);
     impl_->locked = true;
     *pixels = impl_->lockBuffer.data();
     return VIDEO_OK;
@@ -486,11 +872,11 @@ int32_t GraphicsDevice::unlock()
         return VIDEO_ERR_NOTLOCKED;
     impl_->makeCurrent();
     auto& gl = impl_->gl;
-    gl.bindTexture(GL_TEXTURE_2D, impl_->colourTexture);
+    impl_->bindForUpdate(impl_->colourTexture);
     gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
     gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, impl_->width, impl_->height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
                      impl_->lockBuffer.data());
-    gl.bindTexture(GL_TEXTURE_2D, impl_->boundTexture);
+    impl_->restoreBinding();
     impl_->locked = false;
     return VIDEO_OK;
 }
@@ -499,6 +885,7 @@ int32_t GraphicsDevice::readRect(int x, int y, int width, int height, uint16_t* 
 {
     if (!out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > impl_->width || y + height > impl_->height)
         return VIDEO_ERR_INVALIDPARAMS;
+    impl_->flush();
     impl_->makeCurrent();
     impl_->gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
     impl_->gl.readPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out);
@@ -510,20 +897,22 @@ int32_t GraphicsDevice::writeRect(int x, int y, int width, int height, const uin
     if (!pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > impl_->width ||
         y + height > impl_->height)
         return VIDEO_ERR_INVALIDPARAMS;
+    impl_->flush();
     impl_->makeCurrent();
     auto& gl = impl_->gl;
-    gl.bindTexture(GL_TEXTURE_2D, impl_->colourTexture);
+    impl_->bindForUpdate(impl_->colourTexture);
     gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
     gl.texSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
-    gl.bindTexture(GL_TEXTURE_2D, impl_->boundTexture);
+    impl_->restoreBinding();
     return VIDEO_OK;
 }
 
 int32_t GraphicsDevice::clear(uint16_t colour)
 {
+    impl_->flush();
     impl_->makeCurrent();
     auto& gl = impl_->gl;
-    gl.disable(GL_SCISSOR_TEST);
+    impl_->withoutScissor();
     gl.clearColor(float(colour >> 11) / 31.0f, float((colour >> 5) & 63) / 63.0f, float(colour & 31) / 31.0f, 1);
     gl.clear(GL_COLOR_BUFFER_BIT);
     return VIDEO_OK;
@@ -531,35 +920,62 @@ int32_t GraphicsDevice::clear(uint16_t colour)
 
 void GraphicsDevice::finish()
 {
+    impl_->flush();
     impl_->makeCurrent();
     impl_->gl.finish();
 }
 
 int32_t GraphicsDevice::present()
 {
-    impl_->makeCurrent();
-    impl_->readBack(impl_->frontBuffer);
-    return showFront();
+    Impl& d = *impl_;
+    d.flush();
+    d.makeCurrent();
+    auto& gl = d.gl;
+    d.withoutScissor();
+    // The back buffer stays as it is: frames that draw only part of the
+    // screen build on the one before.
+    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, d.framebuffer);
+    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, d.frontFramebuffer);
+    gl.blitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, d.framebuffer);
+    d.frontStale = true;
+    if (d.onWindow)
+        d.showOnWindow();
+    // Checked once a frame rather than after every call.
+    if (GLenum error = gl.getError(); error != GL_NO_ERROR) {
+        platformLog("Video: OpenGL error 0x%04x in the frame.\n", unsigned(error));
+        return VIDEO_ERR_GENERIC;
+    }
+    return VIDEO_OK;
 }
 
-std::vector<uint16_t>& GraphicsDevice::front() { return impl_->frontBuffer; }
+std::vector<uint16_t>& GraphicsDevice::front()
+{
+    Impl& d = *impl_;
+    if (d.frontStale) {
+        d.makeCurrent();
+        d.readBack(d.frontFramebuffer, d.frontBuffer);
+        d.frontStale = false;
+    }
+    return d.frontBuffer;
+}
 
 int32_t GraphicsDevice::showFront()
 {
-    SDL_Window* target = impl_->window ? static_cast<SDL_Window*>(impl_->window->sdlWindow()) : nullptr;
-    if (!target)
+    Impl& d = *impl_;
+    // Only the window shows the visible frame; off it, frontBuffer is all there is.
+    if (!d.onWindow)
         return VIDEO_OK;
-    SDL_Surface* surface = SDL_GetWindowSurface(target);
-    if (!surface)
-        return VIDEO_ERR_GENERIC;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(impl_->frontBuffer.data(), impl_->width, impl_->height, 16,
-                                                             impl_->width * 2, SDL_PIXELFORMAT_RGB565);
-    if (!source)
-        return VIDEO_ERR_GENERIC;
-    int rc = (source->w == surface->w && source->h == surface->h) ? SDL_BlitSurface(source, nullptr, surface, nullptr)
-                                                                  : SDL_BlitScaled(source, nullptr, surface, nullptr);
-    SDL_FreeSurface(source);
-    return rc == 0 && SDL_UpdateWindowSurface(target) == 0 ? VIDEO_OK : VIDEO_ERR_GENERIC;
+    front();
+    d.flush();
+    d.makeCurrent();
+    d.bindForUpdate(d.frontTexture);
+    d.gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    d.gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, d.frontBuffer.data());
+    d.restoreBinding();
+    d.withoutScissor();
+    d.showOnWindow();
+    return VIDEO_OK;
 }
 
 int32_t GraphicsDevice::enumerateTextureFormats(bool (*callback)(const DevicePixelFormat&, void*), void* context)
@@ -588,5 +1004,7 @@ void GraphicsDevice::failTextureFormatsForTesting(bool fail) { failFormats = fai
 int32_t GraphicsDevice::isLost() const { return loseScreens.exchange(false) ? VIDEO_ERR_SURFACELOST : VIDEO_OK; }
 
 void GraphicsDevice::loseScreensForTesting(bool lose) { loseScreens = lose; }
+
+void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = drawOneByOne; }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // The 3D device under the accelerated render driver: OpenGL 2.1 fixed
-// function through SDL, drawing into an off-screen back buffer that is read
-// back as RGB565 and shown in the program's window. Headless it runs on SDL's
-// offscreen video driver. Answers come as result codes: 0 succeeds, negative
+// function through SDL, drawing into an off-screen back buffer that is shown
+// by swapping the program's window; draws that share a texture page and
+// states go to OpenGL together. Headless it runs on SDL's offscreen video
+// driver. Answers come as result codes: 0 succeeds, negative
 // values fail.
 #pragma once
 
@@ -123,6 +124,10 @@ public:
     // (null: its own), and an enumeration that fails.
     static void scriptTextureFormatsForTesting(const std::vector<DevicePixelFormat>* formats);
     static void failTextureFormatsForTesting(bool fail);
+
+    // A test switch for devices made afterwards: every texture its own and
+    // every draw its own call, as a reference the batched frame must match.
+    static void drawOneByOneForTesting(bool oneByOne);
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;

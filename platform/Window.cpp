@@ -162,8 +162,13 @@ Window::Window(const std::string& title, int width, int height, bool fullscreen,
     if (!headless) {
         if (holdSdlVideo()) {
             Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
+            // OpenGL-capable, so that the 3D device can draw into it and swap;
+            // without OpenGL the window still shows software frames.
             impl_->window = SDL_CreateWindow(title.c_str(), 0, 0, width > 0 ? width : 1,
-                                             height > 0 ? height : 1, flags);
+                                             height > 0 ? height : 1, flags | SDL_WINDOW_OPENGL);
+            if (!impl_->window)
+                impl_->window = SDL_CreateWindow(title.c_str(), 0, 0, width > 0 ? width : 1,
+                                                 height > 0 ? height : 1, flags);
             if (!impl_->window) {
                 platformLog("Window: no SDL window (%s); running headless.\n", SDL_GetError());
             } else {

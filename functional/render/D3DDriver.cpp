@@ -33,9 +33,11 @@ platform::StageOperation stageOperation(int32_t mode) { return platform::StageOp
 
 // The three vertex layouts share position and colour; only the textured and
 // line layouts carry texture coordinates, at different places.
-std::vector<platform::DeviceVertex> deviceVertices(uint32_t format, const void* vertices, int32_t count)
+const std::vector<platform::DeviceVertex>& deviceVertices(uint32_t format, const void* vertices, int32_t count)
 {
-    std::vector<platform::DeviceVertex> list(static_cast<size_t>(count));
+    // Reused from draw to draw: a frame makes thousands of them.
+    static std::vector<platform::DeviceVertex> list;
+    list.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         platform::DeviceVertex& v = list[size_t(i)];
         if (format == VERTEX_FORMAT_TEXTURED) {
@@ -256,11 +258,8 @@ RenderSurface* D3DDriver::createSurface(int32_t width, int32_t height, int32_t k
             if (device_->createTexture(width, height, &id) < 0)
                 return nullptr;
             ++texturesCreated;
-            auto* texture = new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_TEXTURE, id);
-            SurfaceDesc desc;
-            if (texture->lock(&desc))
-                texture->unlock();
-            return texture;
+            // The device gives a new texture zero pixels when it is first used.
+            return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_TEXTURE, id);
         }
         case SURFACE_CURSOR:
             return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_CURSOR, 0);
@@ -356,7 +355,7 @@ int32_t D3DDriver::drawPrimitive(uint32_t format, const void* vertices, int32_t 
     if (!vertices || count <= 0)
         return platform::VIDEO_ERR_INVALIDPARAMS;
     beginDraw(texture);
-    std::vector<platform::DeviceVertex> list = deviceVertices(format, vertices, count);
+    const std::vector<platform::DeviceVertex>& list = deviceVertices(format, vertices, count);
     int32_t rc = device_->draw(platform::DevicePrimitive::TriangleStrip, list.data(), count);
     if (rc < 0)
         logPrintf("Failure in DrawPrimitive.\n");
@@ -370,7 +369,7 @@ int32_t D3DDriver::drawIndexedPrimitive(int32_t type, uint32_t format, const voi
         !indices || indexCount <= 0)
         return platform::VIDEO_ERR_INVALIDPARAMS;
     beginDraw(texture);
-    std::vector<platform::DeviceVertex> list = deviceVertices(format, vertices, count);
+    const std::vector<platform::DeviceVertex>& list = deviceVertices(format, vertices, count);
     // Primitive types as the drivers number them: 3 line strip, 4 triangle list, 5 triangle strip.
     platform::DevicePrimitive primitive = type == 3   ? platform::DevicePrimitive::LineStrip
                                           : type == 5 ? platform::DevicePrimitive::TriangleStrip
@@ -386,7 +385,7 @@ void D3DDriver::drawLine(const void* vertices, int32_t count, RenderSurface* tex
     if (!vertices || count <= 0)
         return;
     beginDraw(texture);
-    std::vector<platform::DeviceVertex> list = deviceVertices(VERTEX_FORMAT_LINE, vertices, count);
+    const std::vector<platform::DeviceVertex>& list = deviceVertices(VERTEX_FORMAT_LINE, vertices, count);
     if (device_->draw(platform::DevicePrimitive::LineStrip, list.data(), count) < 0)
         logPrintf("Failure in DrawPrimitive (for a line).\n");
 }

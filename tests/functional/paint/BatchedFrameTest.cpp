@@ -1,0 +1,127 @@
+// One fixed frame through the drawing context on the accelerated driver,
+// drawn twice: batched as the device normally draws, and one draw at a time
+// with every texture its own, as the reference. The two must match pixel for
+// pixel. Its quads lie off the texel boundaries: where a pixel centre falls
+// exactly between two texels, the two paths may pick either.
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "functional/render/D3DDriver.h"
+#include "functional/render/TextureFormats.h"
+#include "functional/render/Vertex.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int32_t Width = 320, Height = 240;
+
+// A picture with a translucent rim, an opaque body, a fully transparent
+// corner (the alpha test) and colours that tell the position.
+std::vector<uint16_t> picture(int32_t width, int32_t height, int seed)
+{
+    std::vector<uint16_t> pixels(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint16_t alpha = (x < 4 || y < 4) ? 0x8 : (x > width - 8 && y > height - 8) ? 0x0 : 0xF;
+            pixels[size_t(y) * width + x] =
+                uint16_t(alpha << 12 | ((x * 3 + seed) & 15) << 8 | ((y * 5 + seed) & 15) << 4 | ((x ^ y) & 15));
+        }
+    return pixels;
+}
+
+// The frame: bars, text-like glyph images, terrain with repeat, water with
+// coordinates beyond the texture, sprites with hotspots in every mode, a
+// clipped viewport and a bilinear panel.
+std::vector<uint16_t> drawFrame(bool oneByOne)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    platform::GraphicsDevice::drawOneByOneForTesting(oneByOne);
+    platform::Window window("test", Width, Height, false, true);
+    std::unique_ptr<D3DDriver> driver(
+        static_cast<D3DDriver*>(createD3DDriver(&window, nullptr, DisplaySettings{Width, Height, 16, true}, nullptr)));
+    platform::GraphicsDevice::drawOneByOneForTesting(false);
+    if (!driver)
+        return {};
+    std::vector<uint16_t> out;
+    {
+        InGamePainterEnvironment environment;
+        environment.setDisplaySize(Width, Height);
+        if (!environment.init(driver.get()))
+            return {};
+        auto tile = picture(128, 128, 1);
+        auto glyphs = picture(96, 16, 7);
+        auto sprite = picture(150, 90, 3);  // two pieces across
+        auto water = picture(128, 128, 11);
+
+        environment.setClip(Rect{0, 0, Width, Height}, 0);
+        environment.fillRect(FloatRect{0, 0, Width, 20}, 0xF248);  // a bar
+        environment.drawFrame(FloatRect{2, 2, 60, 14}, 0xFFFF);
+        SurfaceDesc glyphPicture = makeArgb4444Desc(96, 16, glyphs.data());
+        for (int i = 0; i < 8; ++i)  // glyphs of one font picture, side by side
+            environment.drawImage(FloatRect{float(70 + i * 9), 3, 8, 12}, 7, 1, glyphPicture, Rect{i * 12, 0, 12, 16},
+                                  i % 2 ? 0xFFFF : 0xF8CF);
+
+        environment.useTerrainState();
+        SurfaceDesc tileImage = makeArgb4444Desc(128, 128, tile.data());
+        RenderSurface* terrain = environment.loadImage(makeImageKey(3, 1), tileImage);
+        for (int i = 0; i < 6; ++i) {
+            float x = float(i * 50) + 0.3f, y = 40.2f + float(i % 2) * 25;
+            TexturedVertex q[4] = {{x + 31, y, 0, 1, 0xFFFFFFFF, 0, 0},
+                                   {x + 62, y + 15, 0, 1, 0xFFC0C0C0, 1, 0},
+                                   {x, y + 15, 0, 1, 0xFFFFFFFF, 0, 1},
+                                   {x + 31, y + 30, 0, 1, 0xFF808080, 1, 1}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, q, 4, terrain);
+        }
+        environment.useWaterState();
+        SurfaceDesc waterImage = makeArgb4444Desc(128, 128, water.data());
+        RenderSurface* waterTexture = environment.loadImage(makeImageKey(4, 0), waterImage);
+        TexturedVertex w[4] = {{10.3f, 110.2f, 0, 1, 0xFFFFFFFF, -0.25f, 0.5f},
+                               {93.3f, 110.2f, 0, 1, 0xFFFFFFFF, 1.75f, 0.5f},
+                               {10.3f, 151.2f, 0, 1, 0xFFFFFFFF, -0.25f, 2.5f},
+                               {93.3f, 151.2f, 0, 1, 0xFFFFFFFF, 1.75f, 2.5f}};
+        environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, w, 4, waterTexture);
+
+        environment.useObjectState();
+        for (uint32_t mode = 0; mode < 4; ++mode)
+            environment.drawSprite(FloatRect{100.3f + float(mode) * 40, 100.2f + float(mode) * 12, 150, 90},
+                                   100 + mode, sprite.data(), 150 * 2, Rect{0, 0, 150, 90}, mode, 150, 90);
+        environment.setClip(Rect{200, 150, 80, 60}, CLIP_VIEWPORT | CLIP_BILINEAR);
+        environment.drawImage(FloatRect{190, 140, 100, 80}, 7, 2, tileImage, Rect{0, 0, 128, 128}, 0xFFFF);
+        environment.setClip(Rect{0, 0, Width, Height}, 0);
+        environment.fillRect(FloatRect{0, Height - 20.0f, Width, 20}, 0x8F00);  // a translucent bar
+
+        SurfaceDesc screen;
+        if (driver->lockScreen(&screen)) {
+            auto* p = static_cast<uint16_t*>(screen.pixels);
+            out.assign(p, p + size_t(Width) * Height);
+            driver->unlockScreen();
+        }
+        environment.init(nullptr);
+    }
+    return out;
+}
+
+TEST(BatchedFrame, draws_what_one_draw_at_a_time_drew)
+{
+    const std::vector<uint16_t> reference = drawFrame(true);
+    ASSERT_EQ(reference.size(), size_t(Width) * Height) << "no OpenGL 2.1 device";
+    const std::vector<uint16_t> batched = drawFrame(false);
+    ASSERT_EQ(batched.size(), reference.size());
+    // Not a blank frame that would match anything.
+    size_t black = std::count(reference.begin(), reference.end(), uint16_t(0));
+    EXPECT_LT(black, reference.size() / 2);
+    int differing = 0;
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (batched[i] != reference[i] && differing++ < 10)
+            ADD_FAILURE() << "pixel " << i % Width << "," << i / Width << ": " << std::hex << batched[i] << " against "
+                          << reference[i];
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
