@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 // Appends a copy of the name; never throws. Once the trace is full further
 // names are dropped, so the oldest (innermost) entries survive.
@@ -15,18 +16,28 @@ const char* traceEntryAt(unsigned index);
 constexpr unsigned traceEntryLimit = 256;
 constexpr unsigned tracePoolSize = 4352;
 
-// Runs body; an exception passing through records name in the trace and is
-// thrown on. The program's convention for every operation that can fail.
-template <typename F>
-auto traced(const char* name, F&& body)
-{
-    try {
-        return body();
-    } catch (...) {
-        addTraceEntry(name);
-        throw;
+// Put at the top of a function: an exception leaving the scope records name
+// in the trace and goes on, so the trace lists the failing calls innermost
+// first. The program's convention for every operation that can fail.
+class TraceScope {
+public:
+    explicit TraceScope(const char* name) noexcept
+        : name_(name)
+        , pending_(std::uncaught_exceptions())
+    {
     }
-}
+    ~TraceScope()
+    {
+        if (std::uncaught_exceptions() > pending_)
+            addTraceEntry(name_);
+    }
+    TraceScope(const TraceScope&) = delete;
+    TraceScope& operator=(const TraceScope&) = delete;
+
+private:
+    const char* name_;
+    int pending_;
+};
 
 // Thrown by value where an allocation of the tracked heap comes back empty.
 struct NoMoreMemoryException {};

@@ -60,100 +60,101 @@ void InGamePainterEnvironment::setDisplaySize(int32_t width, int32_t height)
 
 void InGamePainterEnvironment::release()
 {
-    traced("InGamePainterEnvironment::init [shutdown]", [&] {
-        for (RenderSurface* texture : textures)
-            delete texture;
-        textures.clear();
-        slotKeys.clear();
-        keyMap.clear();
-        for (RenderSurface*& surface : staging) {
-            delete surface;
-            surface = nullptr;
-        }
-        nextStaging = 0;
-        nextSlot = 0;
-        if (bufferPixels) {
-            platform::freeZeroedBlock(bufferPixels, bufferBytes_);
-            bufferPixels = nullptr;
-            bufferBytes_ = 0;
-        }
-        viewportSet = false;
-    });
+    TraceScope scope("InGamePainterEnvironment::init [shutdown]");
+    for (RenderSurface* texture : textures)
+        delete texture;
+    textures.clear();
+    slotKeys.clear();
+    keyMap.clear();
+    for (RenderSurface*& surface : staging) {
+        delete surface;
+        surface = nullptr;
+    }
+    nextStaging = 0;
+    nextSlot = 0;
+    if (bufferPixels) {
+        platform::freeZeroedBlock(bufferPixels, bufferBytes_);
+        bufferPixels = nullptr;
+        bufferBytes_ = 0;
+    }
+    viewportSet = false;
 }
 
 bool InGamePainterEnvironment::createHardWare()
 {
-    return traced("InGamePainterEnvironment::createHardWare", [&] {
-        logPrintf("  o Init: Driver is accelerated.\n");
-        logPrintf("  o Init: Allocating VMEM texture cache.\n");
-        uint32_t start = platform::tickCount();
-        traced("InGamePainterEnvironment::createHardWare surface ", [&] {
-            while (RenderSurface* texture = driver->createSurface(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, SURFACE_TEXTURE)) {
-                textures.push_back(texture);
-                slotKeys.push_back(0);
-            }
-        });
-        logPrintf("  o Init: Hardware Surface took %d ms\n", int(platform::tickCount() - start));
-        if (agpSettingInUse && textures.size() < MIN_TEXTURES_WITH_AGP) {
-            logPrintf("  o Init: Restarting with AGP forced off.\n");
-            agpForcedOff = true;
-            return false;
+    TraceScope scope("InGamePainterEnvironment::createHardWare");
+    logPrintf("  o Init: Driver is accelerated.\n");
+    logPrintf("  o Init: Allocating VMEM texture cache.\n");
+    uint32_t start = platform::tickCount();
+    {
+        TraceScope surfaces("InGamePainterEnvironment::createHardWare surface ");
+        while (RenderSurface* texture = driver->createSurface(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, SURFACE_TEXTURE)) {
+            textures.push_back(texture);
+            slotKeys.push_back(0);
         }
-        if (textures.size() < MIN_TEXTURES)
-            return false;
-        logPrintf("  o Init: Allocated %d video memory textures as cache.\n", int(textures.size()));
-        for (RenderSurface*& surface : staging)
-            surface = driver->createSurface(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, SURFACE_STAGING);
-        nextSlot = 0;
-        logPrintf("  o Init: Completed.\n");
-        return true;
-    });
+    }
+    logPrintf("  o Init: Hardware Surface took %d ms\n", int(platform::tickCount() - start));
+    if (agpSettingInUse && textures.size() < MIN_TEXTURES_WITH_AGP) {
+        logPrintf("  o Init: Restarting with AGP forced off.\n");
+        agpForcedOff = true;
+        return false;
+    }
+    if (textures.size() < MIN_TEXTURES)
+        return false;
+    logPrintf("  o Init: Allocated %d video memory textures as cache.\n", int(textures.size()));
+    for (RenderSurface*& surface : staging)
+        surface = driver->createSurface(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, SURFACE_STAGING);
+    nextSlot = 0;
+    logPrintf("  o Init: Completed.\n");
+    return true;
+}
+
+bool InGamePainterEnvironment::bindDriver()
+{
+    TraceScope scope("InGamePainterEnvironment::init [init]");
+    logPrintf("Initializing InGamePainterEnvironment to driver at %08x.\n",
+              unsigned(reinterpret_cast<uintptr_t>(driver)));
+    accelerated = driver->isAccelerated();
+    if (accelerated)
+        return createHardWare();
+    logPrintf("  o Init: Driver is non-accelerated.\n");
+    logPrintf("  o Init: Setting up drawing surface.\n");
+    if (displayWidth <= 0 || displayHeight <= 0)
+        return false;
+    bufferBytes_ = size_t(displayWidth) * size_t(displayHeight) * 2;
+    bufferPixels = static_cast<uint16_t*>(platform::allocateZeroedBlock(bufferBytes_));
+    if (!bufferPixels) {
+        // Callers expect a whole buffer after a software binding.
+        logPrintf("  o Init: No memory for the drawing surface.\n");
+        bufferBytes_ = 0;
+        return false;
+    }
+    bufferWidth = displayWidth;
+    bufferHeight = displayHeight;
+    bufferPitch = displayWidth * 2;
+    logPrintf("  o Init: Completed.\n");
+    return true;
 }
 
 bool InGamePainterEnvironment::init(Renderdriver* newDriver)
 {
-    return traced("InGamePainterEnvironment::init", [&] {
-        release();
-        driver = newDriver;
-        if (!driver) {
-            accelerated = false;
-            return true;
-        }
-        bool bound = traced("InGamePainterEnvironment::init [init]", [&] {
-            logPrintf("Initializing InGamePainterEnvironment to driver at %08x.\n",
-                      unsigned(reinterpret_cast<uintptr_t>(driver)));
-            accelerated = driver->isAccelerated();
-            if (accelerated)
-                return createHardWare();
-            logPrintf("  o Init: Driver is non-accelerated.\n");
-            logPrintf("  o Init: Setting up drawing surface.\n");
-            if (displayWidth <= 0 || displayHeight <= 0)
-                return false;
-            bufferBytes_ = size_t(displayWidth) * size_t(displayHeight) * 2;
-            bufferPixels = static_cast<uint16_t*>(platform::allocateZeroedBlock(bufferBytes_));
-            if (!bufferPixels) {
-                // Callers expect a whole buffer after a software binding.
-                logPrintf("  o Init: No memory for the drawing surface.\n");
-                bufferBytes_ = 0;
-                return false;
-            }
-            bufferWidth = displayWidth;
-            bufferHeight = displayHeight;
-            bufferPitch = displayWidth * 2;
-            logPrintf("  o Init: Completed.\n");
-            return true;
-        });
-        if (!bound)
-            return false;
-        for (int i = 0; i < 4; ++i) {
-            if (painterHooks.drawLogoScreen)
-                painterHooks.drawLogoScreen(*this);
-            if (driver->cursorShown && driver->cursorSurface)
-                driver->showCursor(true);
-            driver->performSwap();
-        }
+    TraceScope scope("InGamePainterEnvironment::init");
+    release();
+    driver = newDriver;
+    if (!driver) {
+        accelerated = false;
         return true;
-    });
+    }
+    if (!bindDriver())
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (painterHooks.drawLogoScreen)
+            painterHooks.drawLogoScreen(*this);
+        if (driver->cursorShown && driver->cursorSurface)
+            driver->showCursor(true);
+        driver->performSwap();
+    }
+    return true;
 }
 
 RenderSurface* InGamePainterEnvironment::findTexture(ImageKey key)
@@ -184,59 +185,57 @@ RenderSurface* InGamePainterEnvironment::nextStagingSurface()
 
 RenderSurface* InGamePainterEnvironment::loadImage(ImageKey key, const SurfaceDesc& image)
 {
-    return traced("InGamePainterEnvironment::loadImage", [&]() -> RenderSurface* {
-        ImageSurface& software = softwareImage();
-        if (!accelerated) {
-            software.desc = image;
-            return &software;
-        }
-        if (key == makeImageKey(IMAGE_KIND_WATER, 0) && painterHooks.waterRefreshPending &&
-            painterHooks.waterRefreshPending()) {
-            discardImages(key, key);
-            if (painterHooks.refreshWater)
-                painterHooks.refreshWater();
-        }
-        if (RenderSurface* texture = findTexture(key))
-            return texture;
-        if (textures.empty())
-            return nullptr;
-        RenderSurface* stagingSurface = nextStagingSurface();
-        SurfaceDesc target;
-        if (!stagingSurface || !stagingSurface->lock(&target))
-            return nullptr;
-        int32_t columns = std::min(std::min(image.width, TEXTURE_TILE_SIZE), target.width);
-        int32_t rows = std::min(std::min(image.height, TEXTURE_TILE_SIZE), target.height);
-        if (!image.pixels || image.bitsPerPixel != 16 || target.bitsPerPixel != 16) {
-            columns = 0;
-            rows = 0;
-        }
-        columns = std::max(columns, 0);
-        rows = std::max(rows, 0);
-        auto* out = static_cast<uint8_t*>(target.pixels);
-        auto* in = static_cast<const uint8_t*>(image.pixels);
-        for (int32_t row = 0; row < rows; ++row) {
-            auto* line = reinterpret_cast<uint16_t*>(out + intptr_t(row) * target.pitch);
-            std::memcpy(line, in + intptr_t(row) * image.pitch, size_t(columns) * 2);
-            std::memset(line + columns, 0, size_t(target.width - columns) * 2);
-        }
-        // Only when a row is left: a full tile has no row below it.
-        if (rows < target.height)
-            std::memset(out + intptr_t(rows) * target.pitch, 0, size_t(target.width) * 2);
-        stagingSurface->unlock();
-        RenderSurface* texture = claimTextureSlot(key);
-        driver->copySurface(texture, stagingSurface);
+    TraceScope scope("InGamePainterEnvironment::loadImage");
+    ImageSurface& software = softwareImage();
+    if (!accelerated) {
+        software.desc = image;
+        return &software;
+    }
+    if (key == makeImageKey(IMAGE_KIND_WATER, 0) && painterHooks.waterRefreshPending &&
+        painterHooks.waterRefreshPending()) {
+        discardImages(key, key);
+        if (painterHooks.refreshWater)
+            painterHooks.refreshWater();
+    }
+    if (RenderSurface* texture = findTexture(key))
         return texture;
-    });
+    if (textures.empty())
+        return nullptr;
+    RenderSurface* stagingSurface = nextStagingSurface();
+    SurfaceDesc target;
+    if (!stagingSurface || !stagingSurface->lock(&target))
+        return nullptr;
+    int32_t columns = std::min(std::min(image.width, TEXTURE_TILE_SIZE), target.width);
+    int32_t rows = std::min(std::min(image.height, TEXTURE_TILE_SIZE), target.height);
+    if (!image.pixels || image.bitsPerPixel != 16 || target.bitsPerPixel != 16) {
+        columns = 0;
+        rows = 0;
+    }
+    columns = std::max(columns, 0);
+    rows = std::max(rows, 0);
+    auto* out = static_cast<uint8_t*>(target.pixels);
+    auto* in = static_cast<const uint8_t*>(image.pixels);
+    for (int32_t row = 0; row < rows; ++row) {
+        auto* line = reinterpret_cast<uint16_t*>(out + intptr_t(row) * target.pitch);
+        std::memcpy(line, in + intptr_t(row) * image.pitch, size_t(columns) * 2);
+        std::memset(line + columns, 0, size_t(target.width - columns) * 2);
+    }
+    // Only when a row is left: a full tile has no row below it.
+    if (rows < target.height)
+        std::memset(out + intptr_t(rows) * target.pitch, 0, size_t(target.width) * 2);
+    stagingSurface->unlock();
+    RenderSurface* texture = claimTextureSlot(key);
+    driver->copySurface(texture, stagingSurface);
+    return texture;
 }
 
 void InGamePainterEnvironment::update()
 {
-    traced("InGamePainterEnvironment::update", [&] {
-        if (driver && !accelerated && bufferPixels)
-            driver->copyToScreen(bufferPixels, bufferPitch, Rect{0, 0, bufferWidth, bufferHeight});
-        if (painterHooks.advanceCurrentFrame)
-            painterHooks.advanceCurrentFrame();
-    });
+    TraceScope scope("InGamePainterEnvironment::update");
+    if (driver && !accelerated && bufferPixels)
+        driver->copyToScreen(bufferPixels, bufferPitch, Rect{0, 0, bufferWidth, bufferHeight});
+    if (painterHooks.advanceCurrentFrame)
+        painterHooks.advanceCurrentFrame();
 }
 
 void InGamePainterEnvironment::setClip(const Rect& r, uint32_t flags)

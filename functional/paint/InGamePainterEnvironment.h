@@ -143,6 +143,8 @@ public:
 private:
     void release();
     bool createHardWare();
+    // The software or hardware binding to the current driver; false when it failed.
+    bool bindDriver();
     void setStates(bool sourceBlend, bool destBlend, int32_t colourOp, int32_t alphaOp, bool sourceLast);
     size_t bufferBytes_ = 0;
 };

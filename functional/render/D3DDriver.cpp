@@ -163,114 +163,111 @@ Renderdriver* createD3DDriver(platform::Window* window, const uint8_t* device, c
 bool D3DDriver::init(platform::Window* window, const uint8_t* deviceId, const DisplaySettings& settings,
                      TroubleshootReader reader, bool software)
 {
-    return traced("D3DDriver::init", [&] {
-        TroubleshootSettings troubleshoot = readTroubleshootSettings(reader);
-        if (troubleshoot.forceSoftwareMode && !software)
-            return false;
-        window_ = window;
-        if (window)
-            window->setMode(settings.width, settings.height, !settings.windowed);
-        device_ = platform::GraphicsDevice::create(window, settings.width, settings.height);
-        if (!device_)
-            return false;
-        int parts[4] = {0, 0, 0, 0};
-        std::string version = device_->rendererVersion();
-        std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]);
-        logPrintf("Driver %s %d %d.%d (build %d) initialized.\n", device_->rendererName().c_str(), parts[0], parts[1],
-                  parts[2], parts[3]);
-        uint8_t id[16] = {};
-        if (deviceId)
-            std::memcpy(id, deviceId, 16);
-        auto le32 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8 | id[at + 2] << 16 | unsigned(id[at + 3]) << 24); };
-        auto le16 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8); };
-        logPrintf("Device ID = (0x%08x,0x%04x,0x%04x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x).\n", le32(0),
-                  le16(4), le16(6), id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
-        if (settings.windowed)
-            logPrintf(software ? "Creating software mode window.\n" : "Creating hardware mode window.\n");
-        else
-            logPrintf(software ? "Creating software mode fullscreen.\n" : "Creating hardware mode fullscreen.\n");
-        if (!setupDirect3D(troubleshoot, software))
-            return false;
-        logPrintf("createMouseCursor SoftwareMode: %d\n", software ? 1 : 0);
-        logPrintf(software ? "Creating software cursor preserve.\n" : "Creating hardware cursor preserve.\n");
-        cursorPreserve_.assign(CURSOR_SIZE * CURSOR_SIZE, 0);
-        logPrintf("createMouseCursor done\n");
-        device_->clear(0);
-        device_->present();
-        return true;
-    });
+    TraceScope scope("D3DDriver::init");
+    TroubleshootSettings troubleshoot = readTroubleshootSettings(reader);
+    if (troubleshoot.forceSoftwareMode && !software)
+        return false;
+    window_ = window;
+    if (window)
+        window->setMode(settings.width, settings.height, !settings.windowed);
+    device_ = platform::GraphicsDevice::create(window, settings.width, settings.height);
+    if (!device_)
+        return false;
+    int parts[4] = {0, 0, 0, 0};
+    std::string version = device_->rendererVersion();
+    std::sscanf(version.c_str(), "%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]);
+    logPrintf("Driver %s %d %d.%d (build %d) initialized.\n", device_->rendererName().c_str(), parts[0], parts[1],
+              parts[2], parts[3]);
+    uint8_t id[16] = {};
+    if (deviceId)
+        std::memcpy(id, deviceId, 16);
+    auto le32 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8 | id[at + 2] << 16 | unsigned(id[at + 3]) << 24); };
+    auto le16 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8); };
+    logPrintf("Device ID = (0x%08x,0x%04x,0x%04x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x).\n", le32(0),
+              le16(4), le16(6), id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
+    if (settings.windowed)
+        logPrintf(software ? "Creating software mode window.\n" : "Creating hardware mode window.\n");
+    else
+        logPrintf(software ? "Creating software mode fullscreen.\n" : "Creating hardware mode fullscreen.\n");
+    if (!setupDirect3D(troubleshoot, software))
+        return false;
+    logPrintf("createMouseCursor SoftwareMode: %d\n", software ? 1 : 0);
+    logPrintf(software ? "Creating software cursor preserve.\n" : "Creating hardware cursor preserve.\n");
+    cursorPreserve_.assign(CURSOR_SIZE * CURSOR_SIZE, 0);
+    logPrintf("createMouseCursor done\n");
+    device_->clear(0);
+    device_->present();
+    return true;
 }
 
 bool D3DDriver::setupDirect3D(const TroubleshootSettings& s, bool software)
 {
-    return traced("D3DDriver::setupDirect3D", [&] {
-        if (!D3DTTextureListFormats(device_.get()))
+    TraceScope scope("D3DDriver::setupDirect3D");
+    if (!D3DTTextureListFormats(device_.get()))
+        return false;
+    if (!D3DTTextureFormatARGB(4, 4, 4, 4)) {
+        logPrintf("setupDirect3d: need TextureFormat 4444\n");
+        return false;
+    }
+    if (software) {
+        textureLimit = textureLimitFor(s.textureLimit, true);
+        agpTextures = false;
+        localVideoTextures = false;
+        softwareMode = true;
+    } else {
+        textureLimit = textureLimitFor(s.textureLimit, false);
+        softwareMode = false;
+        agpTextures = false;  // the device has local video memory only
+        localVideoTextures = s.enableLVM;
+        if (!agpTextures && !localVideoTextures)
             return false;
-        if (!D3DTTextureFormatARGB(4, 4, 4, 4)) {
-            logPrintf("setupDirect3d: need TextureFormat 4444\n");
-            return false;
-        }
-        if (software) {
-            textureLimit = textureLimitFor(s.textureLimit, true);
-            agpTextures = false;
-            localVideoTextures = false;
-            softwareMode = true;
-        } else {
-            textureLimit = textureLimitFor(s.textureLimit, false);
-            softwareMode = false;
-            agpTextures = false;  // the device has local video memory only
-            localVideoTextures = s.enableLVM;
-            if (!agpTextures && !localVideoTextures)
-                return false;
-        }
-        mouseUpdateEnabled = s.enableMouseUpdate;
-        viewportsEnabled = s.enableViewports;
-        texturesCreated = 0;
-        inScene = false;
-        bilinearFilter = 0;
-        device_->setColourOperation(platform::StageOperation::Texture);
-        device_->setAlphaOperation(platform::StageOperation::Texture);
-        textureWrap = 0;
-        device_->setTextureWrap(false);
-        device_->setBlend(false, false);
-        sourceAlphaBlend = false;
-        destAlphaBlend = false;
-        colorOperation = 1;
-        alphaOperation = 1;
-        return true;
-    });
+    }
+    mouseUpdateEnabled = s.enableMouseUpdate;
+    viewportsEnabled = s.enableViewports;
+    texturesCreated = 0;
+    inScene = false;
+    bilinearFilter = 0;
+    device_->setColourOperation(platform::StageOperation::Texture);
+    device_->setAlphaOperation(platform::StageOperation::Texture);
+    textureWrap = 0;
+    device_->setTextureWrap(false);
+    device_->setBlend(false, false);
+    sourceAlphaBlend = false;
+    destAlphaBlend = false;
+    colorOperation = 1;
+    alphaOperation = 1;
+    return true;
 }
 
 D3DDriver::~D3DDriver() { device_.reset(); }
 
 RenderSurface* D3DDriver::createSurface(int32_t width, int32_t height, int32_t kind)
 {
-    return traced("D3DDriver::createSurface", [&]() -> RenderSurface* {
-        if (width <= 0 || height <= 0 || width > 2048 || height > 2048)
+    TraceScope scope("D3DDriver::createSurface");
+    if (width <= 0 || height <= 0 || width > 2048 || height > 2048)
+        return nullptr;
+    switch (kind) {
+    case SURFACE_TEXTURE: {
+        if (texturesCreated >= textureLimit)
             return nullptr;
-        switch (kind) {
-        case SURFACE_TEXTURE: {
-            if (texturesCreated >= textureLimit)
-                return nullptr;
-            if (!softwareMode && !localVideoTextures && !agpTextures)
-                return nullptr;
-            uint32_t id = 0;
-            if (device_->createTexture(width, height, &id) < 0)
-                return nullptr;
-            ++texturesCreated;
-            // The device gives a new texture zero pixels when it is first used.
-            return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_TEXTURE, id);
-        }
-        case SURFACE_CURSOR:
-            return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_CURSOR, 0);
-        case SURFACE_PLAIN:
-            return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_PLAIN, 0);
-        case SURFACE_STAGING:
-            return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_STAGING, 0);
-        default:
+        if (!softwareMode && !localVideoTextures && !agpTextures)
             return nullptr;
-        }
-    });
+        uint32_t id = 0;
+        if (device_->createTexture(width, height, &id) < 0)
+            return nullptr;
+        ++texturesCreated;
+        // The device gives a new texture zero pixels when it is first used.
+        return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_TEXTURE, id);
+    }
+    case SURFACE_CURSOR:
+        return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_CURSOR, 0);
+    case SURFACE_PLAIN:
+        return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_PLAIN, 0);
+    case SURFACE_STAGING:
+        return new (TRACKED("D3DDriver::createSurface Texture")) Texture(*this, width, height, TYPE_STAGING, 0);
+    default:
+        return nullptr;
+    }
 }
 
 void D3DDriver::copySurface(RenderSurface* destination, RenderSurface* source)

@@ -88,7 +88,8 @@ std::string goalCommand(const char* name, std::vector<std::string>& arguments, B
     GameSession* session = currentGameSession();
     if (!session)
         return std::string();
-    return traced(name, [&]() -> std::string { return body(*session, GoalArguments(*session, arguments)); });
+    TraceScope scope(name);
+    return body(*session, GoalArguments(*session, arguments));
 }
 
 RecordHandle propertiesOf(GameSession& s, RecordHandle unit)

@@ -585,25 +585,24 @@ std::string CmpDlgGoalEdit::joinedExpression(const GoalAtom* replaced, int32_t a
 
 void CmpDlgGoalEdit::addNewGoal()
 {
-    traced("CmpDlgGoalEdit::addNewGoal", [&] {
-        MissionCondition* condition = editedCondition();
-        if (!condition)
-            return;
-        if (condition->singleGoals.atoms.size() >= size_t(MAX_SINGLE_GOALS)) {
-            logPrintf("size exceeded MAX_SINGLE_GOALS\n");
-            return;
-        }
-        GoalAtom goal;
-        if (!buildGoalFromControls(goal))
-            return;
-        if (joinedExpression(nullptr, -1, &goal).size() > GOAL_TEXT_MAX) {
-            logPrintf("goal text exceeds the mission record's field\n");
-            return;
-        }
-        MissionCondition::addGoal(condition->singleGoals, goal);
-        selectedGoalIndex = int32_t(condition->singleGoals.atoms.size()) - 1;
-        appendGoalRow(goalRowText(goal));
-    });
+    TraceScope scope("CmpDlgGoalEdit::addNewGoal");
+    MissionCondition* condition = editedCondition();
+    if (!condition)
+        return;
+    if (condition->singleGoals.atoms.size() >= size_t(MAX_SINGLE_GOALS)) {
+        logPrintf("size exceeded MAX_SINGLE_GOALS\n");
+        return;
+    }
+    GoalAtom goal;
+    if (!buildGoalFromControls(goal))
+        return;
+    if (joinedExpression(nullptr, -1, &goal).size() > GOAL_TEXT_MAX) {
+        logPrintf("goal text exceeds the mission record's field\n");
+        return;
+    }
+    MissionCondition::addGoal(condition->singleGoals, goal);
+    selectedGoalIndex = int32_t(condition->singleGoals.atoms.size()) - 1;
+    appendGoalRow(goalRowText(goal));
 }
 
 void CmpDlgGoalEdit::removeSelectedGoal()

@@ -89,23 +89,22 @@ IGAlphaImage* loadChooserDescription(EditorDialogBase* chooser, const Rect& area
 CmpFileDialog::CmpFileDialog(int32_t id, IGViewBase* parent, const Rect& rect, FileDialogRequest request, bool editable)
     : EditorDialogBase(id, parent, rect, loadTableString(TITLE_TEXT), true, false)
 {
-    traced("CmpFileDialog::CmpFileDialog", [&] {
-        fixedPosition = true;
-        this->rect = chooserRect();
-        onPosition();
-        const Rect area{0, 0, 350, 250};
-        dialogView = loadChooserDescription(this, area, finished);
-        fileBox = new (TRACKED("CmpFileDialog::CmpFileDialog IGComboBox"))
-            IGComboBox(LIST_ID, this, Rect{40, 60, 210, 110}, 16, 0);
-        fileBox->setItemStore(&itemStore, true);
-        fileBox->setEditable(editable);
-        fileBox->getEdit()->setFilter(1);
-        this->request = std::move(request);
-        if (!this->request.folder.empty())
-            listFilesInDirectory();
-        fileBox->setSelection(0, false);
-        fileBox->setOpen(true, false);
-    });
+    TraceScope scope("CmpFileDialog::CmpFileDialog");
+    fixedPosition = true;
+    this->rect = chooserRect();
+    onPosition();
+    const Rect area{0, 0, 350, 250};
+    dialogView = loadChooserDescription(this, area, finished);
+    fileBox = new (TRACKED("CmpFileDialog::CmpFileDialog IGComboBox"))
+        IGComboBox(LIST_ID, this, Rect{40, 60, 210, 110}, 16, 0);
+    fileBox->setItemStore(&itemStore, true);
+    fileBox->setEditable(editable);
+    fileBox->getEdit()->setFilter(1);
+    this->request = std::move(request);
+    if (!this->request.folder.empty())
+        listFilesInDirectory();
+    fileBox->setSelection(0, false);
+    fileBox->setOpen(true, false);
 }
 
 CmpFileDialog::~CmpFileDialog()
@@ -116,48 +115,46 @@ CmpFileDialog::~CmpFileDialog()
 
 void CmpFileDialog::listFilesInDirectory()
 {
-    traced("CmpFileDialog::listFilesInDirectory", [&] {
-        itemStore.clear();
-        const std::string searchPath = request.folder + request.pattern;
-        const std::vector<std::string> found = installedSearch ? installedSearch(searchPath) : searchFolder(searchPath);
-        std::deque<std::string> names;
-        for (size_t i = 0; i < found.size(); ++i) {
-            const std::string& name = found[i];
-            const bool current = i > 0 && request.currentName.find(name) != std::string::npos;
-            if (current)
-                names.push_front(name);
-            else
-                names.push_back(name);
+    TraceScope scope("CmpFileDialog::listFilesInDirectory");
+    itemStore.clear();
+    const std::string searchPath = request.folder + request.pattern;
+    const std::vector<std::string> found = installedSearch ? installedSearch(searchPath) : searchFolder(searchPath);
+    std::deque<std::string> names;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const std::string& name = found[i];
+        const bool current = i > 0 && request.currentName.find(name) != std::string::npos;
+        if (current)
+            names.push_front(name);
+        else
+            names.push_back(name);
+    }
+    auto* editor = dynamic_cast<EditInGameState*>(gameState);
+    const int32_t kind = editor ? editor->documentKind : DOCUMENT_INFINITE_MAP;
+    const Point<int> noOffset{0, 0};
+    for (const std::string& name : names) {
+        if (isInvalidFile(request.folder + "/" + name, kind)) {
+            logPrintf("invalid file: %s\n", name.c_str());
+            continue;
         }
-        auto* editor = dynamic_cast<EditInGameState*>(gameState);
-        const int32_t kind = editor ? editor->documentKind : DOCUMENT_INFINITE_MAP;
-        const Point<int> noOffset{0, 0};
-        for (const std::string& name : names) {
-            if (isInvalidFile(request.folder + "/" + name, kind)) {
-                logPrintf("invalid file: %s\n", name.c_str());
-                continue;
-            }
-            itemStore.addItem(name, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
-        }
-        IGViewBase* root = dialogView;
-        if (auto* folderName = dynamic_cast<IGCaptionView*>(root ? root->childFromID(FOLDER_NAME_ID) : nullptr))
-            folderName->caption = searchPath;
-    });
+        itemStore.addItem(name, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
+    }
+    IGViewBase* root = dialogView;
+    if (auto* folderName = dynamic_cast<IGCaptionView*>(root ? root->childFromID(FOLDER_NAME_ID) : nullptr))
+        folderName->caption = searchPath;
 }
 
 void CmpFileDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("CmpDialog::onNotify", [&] {
-        if (!sender || code != 2)
-            return;
-        if (sender->id == OK_ID) {
-            chosenName = fileBox->getText();
-            finished = true;
-        } else if (sender->id == CANCEL_ID) {
-            chosenName.clear();
-            finished = true;
-        }
-    });
+    TraceScope scope("CmpDialog::onNotify");
+    if (!sender || code != 2)
+        return;
+    if (sender->id == OK_ID) {
+        chosenName = fileBox->getText();
+        finished = true;
+    } else if (sender->id == CANCEL_ID) {
+        chosenName.clear();
+        finished = true;
+    }
 }
 
 bool CmpFileDialog::isInvalidFile(std::string path, int32_t documentKind)

@@ -34,33 +34,32 @@ void addRow(IGListItemStore& store, const std::string& text)
 EIGDiplomatie::EIGDiplomatie(int32_t id, IGViewBase* parent, Rect rect, std::string caption, bool modal, bool)
     : EditorDialogBase(id, parent, rect, std::move(caption), modal, false)
 {
-    traced("EIGDiplomatie::EIGDiplomatie", [&] {
-        registerDialogSymbol("playerlist", PlayerListId);
-        registerDialogSymbol("otherlist", OtherListId);
-        registerDialogSymbol("ok", OkId);
-        registerDialogSymbol("cancel", CancelId);
-        const Rect local{0, 0, rect.width, rect.height};
-        dialogRoot = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        if (IGListBox* players = list(PlayerListId)) {
-            players->setItemStore(&playerItems);
-            players->setShowFrame(true, FrameColour);
-        }
-        if (IGListBox* others = list(OtherListId)) {
-            others->setItemStore(&otherItems);
-            others->setShowFrame(true, FrameColour);
-            others->setBrightHighlight(true);
-        }
-        EditInGameState* state = editState();
-        const int32_t count = playerCount();
-        for (int32_t k = 1; k <= count; ++k)
-            addRow(playerItems, state->players[size_t(k)].getName());
-        // With no player chosen yet the dialog starts on the first.
-        if (IGListBox* players = list(PlayerListId))
-            players->setSelection(count > 0 ? std::clamp(state->actualPlayer - 1, 0, count - 1) : -1);
-        initTempData();
-        setPlayer();
-    });
+    TraceScope scope("EIGDiplomatie::EIGDiplomatie");
+    registerDialogSymbol("playerlist", PlayerListId);
+    registerDialogSymbol("otherlist", OtherListId);
+    registerDialogSymbol("ok", OkId);
+    registerDialogSymbol("cancel", CancelId);
+    const Rect local{0, 0, rect.width, rect.height};
+    dialogRoot = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    if (IGListBox* players = list(PlayerListId)) {
+        players->setItemStore(&playerItems);
+        players->setShowFrame(true, FrameColour);
+    }
+    if (IGListBox* others = list(OtherListId)) {
+        others->setItemStore(&otherItems);
+        others->setShowFrame(true, FrameColour);
+        others->setBrightHighlight(true);
+    }
+    EditInGameState* state = editState();
+    const int32_t count = playerCount();
+    for (int32_t k = 1; k <= count; ++k)
+        addRow(playerItems, state->players[size_t(k)].getName());
+    // With no player chosen yet the dialog starts on the first.
+    if (IGListBox* players = list(PlayerListId))
+        players->setSelection(count > 0 ? std::clamp(state->actualPlayer - 1, 0, count - 1) : -1);
+    initTempData();
+    setPlayer();
 }
 
 EIGDiplomatie::~EIGDiplomatie()
@@ -93,87 +92,82 @@ int32_t EIGDiplomatie::chosenRow() const
 
 void EIGDiplomatie::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EIGDiplomatie::onNotify", [&] {
-        if (!sender)
-            return;
-        if (sender->id == PlayerListId && code == 10) {
-            setPlayer();
-        } else if (sender->id == OtherListId && code == 10) {
-            otherListBoxClicked();
-        } else if (sender->id == OkId && code == 2) {
-            saveChanges();
-            delete this;
-        } else if (sender->id == CancelId && code == 2) {
-            delete this;
-        }
-    });
+    TraceScope scope("EIGDiplomatie::onNotify");
+    if (!sender)
+        return;
+    if (sender->id == PlayerListId && code == 10) {
+        setPlayer();
+    } else if (sender->id == OtherListId && code == 10) {
+        otherListBoxClicked();
+    } else if (sender->id == OkId && code == 2) {
+        saveChanges();
+        delete this;
+    } else if (sender->id == CancelId && code == 2) {
+        delete this;
+    }
 }
 
 void EIGDiplomatie::initTempData()
 {
-    traced("EIGDiplomatie::initTempData", [&] {
-        tempData.fill(0);
-        EditInGameState* state = editState();
-        const int32_t count = playerCount();
-        if (!gameSession || count == 0)
-            return;
-        for (int32_t i = 1; i <= count; ++i)
-            for (int32_t j = 1; j <= count; ++j)
-                tempData[size_t((i - 1) * maxPlayers + (j - 1))] = uint8_t(gameSession->getDiplomaticRelation(
-                    state->players[size_t(i)].playerHandle, state->players[size_t(j)].playerHandle));
-    });
+    TraceScope scope("EIGDiplomatie::initTempData");
+    tempData.fill(0);
+    EditInGameState* state = editState();
+    const int32_t count = playerCount();
+    if (!gameSession || count == 0)
+        return;
+    for (int32_t i = 1; i <= count; ++i)
+        for (int32_t j = 1; j <= count; ++j)
+            tempData[size_t((i - 1) * maxPlayers + (j - 1))] = uint8_t(gameSession->getDiplomaticRelation(
+                state->players[size_t(i)].playerHandle, state->players[size_t(j)].playerHandle));
 }
 
 void EIGDiplomatie::setPlayer()
 {
-    traced("EIGDiplomatie::setPlayer", [&] {
-        otherItems.clear();
-        const int32_t chosen = chosenRow();
-        EditInGameState* state = editState();
-        for (int32_t j = 1; chosen >= 0 && j <= playerCount(); ++j) {
-            if (j == chosen + 1)
-                continue;
-            const bool peace = pairState(chosen + 1, j) == Peace;
-            addRow(otherItems,
-                   state->players[size_t(j)].getName() + " - " + loadTableString(peace ? 41130 : 41131));
-            otherItems.setItemColor(otherItems.getItemCount() - 1, peace ? PeaceColour : OtherColour);
-        }
-        if (IGListBox* others = list(OtherListId))
-            others->setSelection(-1);
-    });
+    TraceScope scope("EIGDiplomatie::setPlayer");
+    otherItems.clear();
+    const int32_t chosen = chosenRow();
+    EditInGameState* state = editState();
+    for (int32_t j = 1; chosen >= 0 && j <= playerCount(); ++j) {
+        if (j == chosen + 1)
+            continue;
+        const bool peace = pairState(chosen + 1, j) == Peace;
+        addRow(otherItems,
+               state->players[size_t(j)].getName() + " - " + loadTableString(peace ? 41130 : 41131));
+        otherItems.setItemColor(otherItems.getItemCount() - 1, peace ? PeaceColour : OtherColour);
+    }
+    if (IGListBox* others = list(OtherListId))
+        others->setSelection(-1);
 }
 
 void EIGDiplomatie::otherListBoxClicked()
 {
-    traced("EIGDiplomatie::otherListBoxClicked", [&] {
-        const int32_t a = chosenRow();
-        IGListBox* others = list(OtherListId);
-        int32_t b = others ? others->getSelection() : -1;
-        if (a < 0 || b < 0)
-            return;
-        if (b >= a)
-            ++b;
-        if (b >= playerCount())
-            return;
-        const uint8_t next = tempData[size_t(a * maxPlayers + b)] == Peace ? War : Peace;
-        tempData[size_t(b * maxPlayers + a)] = next;
-        tempData[size_t(a * maxPlayers + b)] = next;
-        setPlayer();
-    });
+    TraceScope scope("EIGDiplomatie::otherListBoxClicked");
+    const int32_t a = chosenRow();
+    IGListBox* others = list(OtherListId);
+    int32_t b = others ? others->getSelection() : -1;
+    if (a < 0 || b < 0)
+        return;
+    if (b >= a)
+        ++b;
+    if (b >= playerCount())
+        return;
+    const uint8_t next = tempData[size_t(a * maxPlayers + b)] == Peace ? War : Peace;
+    tempData[size_t(b * maxPlayers + a)] = next;
+    tempData[size_t(a * maxPlayers + b)] = next;
+    setPlayer();
 }
 
 void EIGDiplomatie::saveChanges()
 {
-    traced("EIGDiplomatie::saveChanges", [&] {
-        EditInGameState* state = editState();
-        const int32_t count = playerCount();
-        if (!gameSession || !state)
-            return;
-        for (int32_t i = 1; i <= count; ++i)
-            for (int32_t j = i; j <= count; ++j)
-                gameSession->setDiplomaticRelation(state->players[size_t(i)].playerHandle,
-                                                   state->players[size_t(j)].playerHandle, pairState(i, j));
-    });
+    TraceScope scope("EIGDiplomatie::saveChanges");
+    EditInGameState* state = editState();
+    const int32_t count = playerCount();
+    if (!gameSession || !state)
+        return;
+    for (int32_t i = 1; i <= count; ++i)
+        for (int32_t j = i; j <= count; ++j)
+            gameSession->setDiplomaticRelation(state->players[size_t(i)].playerHandle,
+                                               state->players[size_t(j)].playerHandle, pairState(i, j));
 }
 
 void openDiplomacyDialog()

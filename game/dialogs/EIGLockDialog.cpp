@@ -46,59 +46,58 @@ std::vector<uint16_t>* listOfKind(PlayerData& record, int32_t kind)
 EIGLockDialog::EIGLockDialog(int32_t id, IGViewBase* parent, Rect rect, std::string caption, bool modal, bool)
     : EditorDialogBase(id, parent, rect, std::move(caption), modal, false)
 {
-    traced("EIGLockDialog::EIGLockDialog", [&] {
-        const struct {
-            const char* name;
-            int32_t id;
-        } symbols[] = {{"currentplayer", CurrentPlayerId}, {"lockedlist", LockedListId}, {"buildings", BuildingsId},
-                       {"units", UnitsId},                 {"inventions", InventionsId}, {"ok", OkId},
-                       {"cancel", CancelId},               {"resetall", ResetAllId}};
-        for (const auto& s : symbols)
-            registerDialogSymbol(s.name, s.id);
-        const Rect local{0, 0, rect.width, rect.height};
-        dialogRoot = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        if (IGListBox* locked = list(LockedListId)) {
-            skinListBox(locked, &lockItems);
-            locked->setShowFrame(true, FrameColour);
-            locked->setBrightHighlight(true);
-        }
-        if (IGListBox* players = list(CurrentPlayerId)) {
-            skinListBox(players, &playerItems);
-            players->setShowFrame(true, FrameColour);
-            players->setBrightHighlight(false);
-        }
-        showKind(BuildingsId, 2);
-        EditInGameState* state = editState();
-        const int32_t count = state ? std::clamp(state->playerCount, 0, EDITOR_PLAYER_RECORDS - 1) : 0;
-        // With no player chosen yet the dialog starts on the first.
-        currentPlayer = count > 0 ? std::clamp(state->actualPlayer - 1, 0, count - 1) : -1;
-        for (int32_t p = 1; p <= count; ++p) {
-            PlayerData& record = state->players[size_t(p)];
-            playerItems.addItem(record.getName(), -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
-            std::vector<LockEntry> rows;
-            for (RecordHandle r : partyProperties(gameSession, record.playerHandle)) {
-                const void* data = gameSession->getRecordData(r);
-                const uint16_t typeId = readField(data, Fields::UnitProperties::TypeId);
-                const int32_t kind = readField(data, Fields::UnitProperties::UnitClass);
-                const std::string name = unitPropertiesName(*gameSession, r);
-                auto at = std::find_if(rows.begin(), rows.end(),
-                                       [&](const LockEntry& row) { return !nameBeforeBytes(row.name, name); });
-                auto same = at;
-                while (same != rows.end() && same->name == name && same->kind != kind)
-                    ++same;
-                if (same != rows.end() && same->name == name) {
-                    same->typeIds.insert(typeId);
-                    continue;
-                }
-                rows.insert(at, LockEntry{name, {typeId}, kind, isLocked(uint16_t(p), typeId)});
+    TraceScope scope("EIGLockDialog::EIGLockDialog");
+    const struct {
+        const char* name;
+        int32_t id;
+    } symbols[] = {{"currentplayer", CurrentPlayerId}, {"lockedlist", LockedListId}, {"buildings", BuildingsId},
+                   {"units", UnitsId},                 {"inventions", InventionsId}, {"ok", OkId},
+                   {"cancel", CancelId},               {"resetall", ResetAllId}};
+    for (const auto& s : symbols)
+        registerDialogSymbol(s.name, s.id);
+    const Rect local{0, 0, rect.width, rect.height};
+    dialogRoot = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    if (IGListBox* locked = list(LockedListId)) {
+        skinListBox(locked, &lockItems);
+        locked->setShowFrame(true, FrameColour);
+        locked->setBrightHighlight(true);
+    }
+    if (IGListBox* players = list(CurrentPlayerId)) {
+        skinListBox(players, &playerItems);
+        players->setShowFrame(true, FrameColour);
+        players->setBrightHighlight(false);
+    }
+    showKind(BuildingsId, 2);
+    EditInGameState* state = editState();
+    const int32_t count = state ? std::clamp(state->playerCount, 0, EDITOR_PLAYER_RECORDS - 1) : 0;
+    // With no player chosen yet the dialog starts on the first.
+    currentPlayer = count > 0 ? std::clamp(state->actualPlayer - 1, 0, count - 1) : -1;
+    for (int32_t p = 1; p <= count; ++p) {
+        PlayerData& record = state->players[size_t(p)];
+        playerItems.addItem(record.getName(), -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+        std::vector<LockEntry> rows;
+        for (RecordHandle r : partyProperties(gameSession, record.playerHandle)) {
+            const void* data = gameSession->getRecordData(r);
+            const uint16_t typeId = readField(data, Fields::UnitProperties::TypeId);
+            const int32_t kind = readField(data, Fields::UnitProperties::UnitClass);
+            const std::string name = unitPropertiesName(*gameSession, r);
+            auto at = std::find_if(rows.begin(), rows.end(),
+                                   [&](const LockEntry& row) { return !nameBeforeBytes(row.name, name); });
+            auto same = at;
+            while (same != rows.end() && same->name == name && same->kind != kind)
+                ++same;
+            if (same != rows.end() && same->name == name) {
+                same->typeIds.insert(typeId);
+                continue;
             }
-            lockLists.push_back(std::move(rows));
+            rows.insert(at, LockEntry{name, {typeId}, kind, isLocked(uint16_t(p), typeId)});
         }
-        if (IGListBox* players = list(CurrentPlayerId))
-            players->setSelection(currentPlayer);
-        resetLists();
-    });
+        lockLists.push_back(std::move(rows));
+    }
+    if (IGListBox* players = list(CurrentPlayerId))
+        players->setSelection(currentPlayer);
+    resetLists();
 }
 
 EIGLockDialog::~EIGLockDialog()
@@ -131,70 +130,67 @@ void EIGLockDialog::showKind(int32_t buttonId, int32_t kind)
 
 void EIGLockDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EIGLockDialog::onNotify", [&] {
-        if (!sender)
-            return;
-        const int32_t id = sender->id;
-        if (id == CurrentPlayerId && code == 10) {
-            IGListBox* players = list(CurrentPlayerId);
-            const int32_t picked = players ? players->getSelection() : -1;
-            if (picked >= 0 && picked < int32_t(lockLists.size()))
-                currentPlayer = picked;
-            resetLists();
-        } else if (id == LockedListId && code == 10) {
-            clickedLockList();
-            resetLists();
-        } else if ((id == BuildingsId || id == UnitsId || id == InventionsId) && code == 2) {
-            showKind(id, id == BuildingsId ? 2 : id == UnitsId ? 1 : 4);
-            if (IGListBox* locked = list(LockedListId))
-                locked->scrollTo(0);
-            resetLists();
-        } else if (id == OkId && code == 2) {
-            saveChanges();
-            delete this;
-        } else if (id == CancelId && code == 2) {
-            delete this;
-        } else if (id == ResetAllId && code == 2) {
-            resetAll();
-        }
-    });
+    TraceScope scope("EIGLockDialog::onNotify");
+    if (!sender)
+        return;
+    const int32_t id = sender->id;
+    if (id == CurrentPlayerId && code == 10) {
+        IGListBox* players = list(CurrentPlayerId);
+        const int32_t picked = players ? players->getSelection() : -1;
+        if (picked >= 0 && picked < int32_t(lockLists.size()))
+            currentPlayer = picked;
+        resetLists();
+    } else if (id == LockedListId && code == 10) {
+        clickedLockList();
+        resetLists();
+    } else if ((id == BuildingsId || id == UnitsId || id == InventionsId) && code == 2) {
+        showKind(id, id == BuildingsId ? 2 : id == UnitsId ? 1 : 4);
+        if (IGListBox* locked = list(LockedListId))
+            locked->scrollTo(0);
+        resetLists();
+    } else if (id == OkId && code == 2) {
+        saveChanges();
+        delete this;
+    } else if (id == CancelId && code == 2) {
+        delete this;
+    } else if (id == ResetAllId && code == 2) {
+        resetAll();
+    }
 }
 
 void EIGLockDialog::resetLists()
 {
-    traced("EIGLockDialog::resetLists", [&] {
-        lockItems.clear();
-        std::vector<LockEntry>* rows = shownRows();
-        if (!rows)
-            return;
-        for (const LockEntry& row : *rows) {
-            if (row.kind != currentKind)
-                continue;
-            const int32_t item = lockItems.addItem(row.name, -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
-            lockItems.setItemColor(item, row.locked ? LockedColour : FreeColour);
-        }
-    });
+    TraceScope scope("EIGLockDialog::resetLists");
+    lockItems.clear();
+    std::vector<LockEntry>* rows = shownRows();
+    if (!rows)
+        return;
+    for (const LockEntry& row : *rows) {
+        if (row.kind != currentKind)
+            continue;
+        const int32_t item = lockItems.addItem(row.name, -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+        lockItems.setItemColor(item, row.locked ? LockedColour : FreeColour);
+    }
 }
 
 void EIGLockDialog::clickedLockList()
 {
-    traced("EIGLockDialog::clickedLockList", [&] {
-        IGListBox* locked = list(LockedListId);
-        const int32_t index = locked ? locked->getSelection() : -1;
-        std::vector<LockEntry>* rows = shownRows();
-        if (index < 0 || !rows)
-            return;
-        int32_t position = 0;
-        for (LockEntry& row : *rows) {
-            if (row.kind != currentKind)
-                continue;
-            if (position++ == index) {
-                row.locked = !row.locked;
-                break;
-            }
+    TraceScope scope("EIGLockDialog::clickedLockList");
+    IGListBox* locked = list(LockedListId);
+    const int32_t index = locked ? locked->getSelection() : -1;
+    std::vector<LockEntry>* rows = shownRows();
+    if (index < 0 || !rows)
+        return;
+    int32_t position = 0;
+    for (LockEntry& row : *rows) {
+        if (row.kind != currentKind)
+            continue;
+        if (position++ == index) {
+            row.locked = !row.locked;
+            break;
         }
-        locked->setSelection(-1);
-    });
+    }
+    locked->setSelection(-1);
 }
 
 void EIGLockDialog::resetAll()
@@ -207,35 +203,33 @@ void EIGLockDialog::resetAll()
 
 void EIGLockDialog::saveChanges()
 {
-    traced("EIGLockDialog::saveChanges", [&] {
-        EditInGameState* state = editState();
-        if (!state)
-            return;
-        for (size_t p = 1; p <= lockLists.size() && p < size_t(EDITOR_PLAYER_RECORDS); ++p) {
-            PlayerData& record = state->players[p];
-            record.lockedBuildings.clear();
-            record.lockedInventions.clear();
-            record.lockedUnits.clear();
-            for (const LockEntry& row : lockLists[p - 1])
-                if (std::vector<uint16_t>* target = row.locked ? listOfKind(record, row.kind) : nullptr)
-                    for (uint32_t typeId : row.typeIds)
-                        target->push_back(uint16_t(typeId));
-        }
-    });
+    TraceScope scope("EIGLockDialog::saveChanges");
+    EditInGameState* state = editState();
+    if (!state)
+        return;
+    for (size_t p = 1; p <= lockLists.size() && p < size_t(EDITOR_PLAYER_RECORDS); ++p) {
+        PlayerData& record = state->players[p];
+        record.lockedBuildings.clear();
+        record.lockedInventions.clear();
+        record.lockedUnits.clear();
+        for (const LockEntry& row : lockLists[p - 1])
+            if (std::vector<uint16_t>* target = row.locked ? listOfKind(record, row.kind) : nullptr)
+                for (uint32_t typeId : row.typeIds)
+                    target->push_back(uint16_t(typeId));
+    }
 }
 
 bool EIGLockDialog::isLocked(uint16_t playerIndex, uint16_t typeId)
 {
-    return traced("EIGLockDialog::isLocked", [&] {
-        EditInGameState* state = editState();
-        if (!state || playerIndex < 1 || playerIndex >= EDITOR_PLAYER_RECORDS)
-            return false;
-        PlayerData& record = state->players[playerIndex];
-        for (const std::vector<uint16_t>* ids : {&record.lockedBuildings, &record.lockedInventions, &record.lockedUnits})
-            if (std::find(ids->begin(), ids->end(), typeId) != ids->end())
-                return true;
+    TraceScope scope("EIGLockDialog::isLocked");
+    EditInGameState* state = editState();
+    if (!state || playerIndex < 1 || playerIndex >= EDITOR_PLAYER_RECORDS)
         return false;
-    });
+    PlayerData& record = state->players[playerIndex];
+    for (const std::vector<uint16_t>* ids : {&record.lockedBuildings, &record.lockedInventions, &record.lockedUnits})
+        if (std::find(ids->begin(), ids->end(), typeId) != ids->end())
+            return true;
+    return false;
 }
 
 void openLockDialog()

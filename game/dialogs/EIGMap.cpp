@@ -57,70 +57,69 @@ void setRange(IGSlider* slider, int32_t low, int32_t high, int32_t pageStep)
 EIGMap::EIGMap(int32_t id, IGViewBase* parent, Rect rect, std::string caption, bool modal, bool titleButtons)
     : EditorDialogBase(id, parent, rect, std::move(caption), modal, titleButtons)
 {
-    traced("EIGMap::EIGMap", [&] {
-        const struct {
-            const char* name;
-            int32_t id;
-        } symbols[] = {{"mapsize", MapSizeId},     {"landsea", LandSeaId},         {"landsea_out", LandSeaOutId},
-                       {"grass", GrassId},         {"grass_out", GrassOutId},      {"desert", DesertId},
-                       {"desert_out", DesertOutId}, {"swamp", SwampId},            {"swamp_out", SwampOutId},
-                       {"resources", ResourcesId}, {"resources_out", ResourcesOutId}, {"maxgrad", MaxGradId},
-                       {"maxgrad_out", MaxGradOutId}, {"random", RandomId},        {"generate", GenerateId},
-                       {"newres", NewResId},       {"close", CloseId}};
-        for (const auto& s : symbols)
-            registerDialogSymbol(s.name, s.id);
-        const Rect local{0, 0, this->rect.width, this->rect.height};
-        dialogRoot = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        mapSizes = {32, 64, 96, 128, 156, 192, 256};
-        sizeStore = new (TRACKED("EIGMap::EIGMap IGListItemStore")) IGListItemStore(13);
-        for (uint16_t s : mapSizes) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%d x %d", s, s);
-            const int32_t item = sizeStore->addItem(text, -1, 0, SizeItemColour, nullptr, -1, nullptr, nullptr);
-            sizeStore->setItemUserData(item, 0xFFFFFFFFu);
-        }
-        if (auto* list = dynamic_cast<IGListBox*>(dialogControl(dialogRoot, MapSizeId, DialogFile))) {
-            skinListBox(list, sizeStore);
-            if (list->slider)
-                skinScrollBar(list->slider, false);
-            const uint32_t width = gameSession ? gameSession->mapStore.getWidth() : 0;
-            for (size_t i = 0; i < mapSizes.size(); ++i)
-                if (mapSizes[i] == width) {
-                    list->setSelection(int32_t(i));
-                    break;
-                }
-        }
-        const MapGeneratorSettings& saved = mapGeneratorSettings;
-        const struct {
-            int32_t id, value;
-        } shares[] = {{LandSeaId, saved.landsea}, {GrassId, saved.grass}, {DesertId, saved.desert}, {SwampId, saved.swamp}};
-        for (const auto& s : shares)
-            if (IGSlider* slider = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, s.id, DialogFile))) {
-                setSlider(slider, s.value);
-                skinScrollBar(slider, false);
-            }
-        IGSlider* resources = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, ResourcesId, DialogFile));
-        setRange(resources, 0, 2000, 30);
-        setSlider(resources, saved.resources);
-        IGSlider* gradient = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, MaxGradId, DialogFile));
-        setRange(gradient, 0, 200, 20);
-        setSlider(gradient, altitudeToolSettings.maxDiff);
-        setTerrainPercent();
-        setPercent(LandSeaId, LandSeaOutId);
-        setPercent(ResourcesId, ResourcesOutId);
-        setPercent(MaxGradId, MaxGradOutId);
-        for (int n = 1; n <= MaxStamps; ++n) {
-            auto* preview = new (TRACKED("EIGMap::EIGMap")) BumpPreviewImage();
-            char name[32];
-            std::snprintf(name, sizeof name, "bump_%02d.tga.raw", n);
-            if (!preview->load(name)) {
-                delete preview;
+    TraceScope scope("EIGMap::EIGMap");
+    const struct {
+        const char* name;
+        int32_t id;
+    } symbols[] = {{"mapsize", MapSizeId},     {"landsea", LandSeaId},         {"landsea_out", LandSeaOutId},
+                   {"grass", GrassId},         {"grass_out", GrassOutId},      {"desert", DesertId},
+                   {"desert_out", DesertOutId}, {"swamp", SwampId},            {"swamp_out", SwampOutId},
+                   {"resources", ResourcesId}, {"resources_out", ResourcesOutId}, {"maxgrad", MaxGradId},
+                   {"maxgrad_out", MaxGradOutId}, {"random", RandomId},        {"generate", GenerateId},
+                   {"newres", NewResId},       {"close", CloseId}};
+    for (const auto& s : symbols)
+        registerDialogSymbol(s.name, s.id);
+    const Rect local{0, 0, this->rect.width, this->rect.height};
+    dialogRoot = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    mapSizes = {32, 64, 96, 128, 156, 192, 256};
+    sizeStore = new (TRACKED("EIGMap::EIGMap IGListItemStore")) IGListItemStore(13);
+    for (uint16_t s : mapSizes) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d x %d", s, s);
+        const int32_t item = sizeStore->addItem(text, -1, 0, SizeItemColour, nullptr, -1, nullptr, nullptr);
+        sizeStore->setItemUserData(item, 0xFFFFFFFFu);
+    }
+    if (auto* list = dynamic_cast<IGListBox*>(dialogControl(dialogRoot, MapSizeId, DialogFile))) {
+        skinListBox(list, sizeStore);
+        if (list->slider)
+            skinScrollBar(list->slider, false);
+        const uint32_t width = gameSession ? gameSession->mapStore.getWidth() : 0;
+        for (size_t i = 0; i < mapSizes.size(); ++i)
+            if (mapSizes[i] == width) {
+                list->setSelection(int32_t(i));
                 break;
             }
-            bumpPreviews.push_back(preview);
+    }
+    const MapGeneratorSettings& saved = mapGeneratorSettings;
+    const struct {
+        int32_t id, value;
+    } shares[] = {{LandSeaId, saved.landsea}, {GrassId, saved.grass}, {DesertId, saved.desert}, {SwampId, saved.swamp}};
+    for (const auto& s : shares)
+        if (IGSlider* slider = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, s.id, DialogFile))) {
+            setSlider(slider, s.value);
+            skinScrollBar(slider, false);
         }
-    });
+    IGSlider* resources = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, ResourcesId, DialogFile));
+    setRange(resources, 0, 2000, 30);
+    setSlider(resources, saved.resources);
+    IGSlider* gradient = dynamic_cast<IGSlider*>(dialogControl(dialogRoot, MaxGradId, DialogFile));
+    setRange(gradient, 0, 200, 20);
+    setSlider(gradient, altitudeToolSettings.maxDiff);
+    setTerrainPercent();
+    setPercent(LandSeaId, LandSeaOutId);
+    setPercent(ResourcesId, ResourcesOutId);
+    setPercent(MaxGradId, MaxGradOutId);
+    for (int n = 1; n <= MaxStamps; ++n) {
+        auto* preview = new (TRACKED("EIGMap::EIGMap")) BumpPreviewImage();
+        char name[32];
+        std::snprintf(name, sizeof name, "bump_%02d.tga.raw", n);
+        if (!preview->load(name)) {
+            delete preview;
+            break;
+        }
+        bumpPreviews.push_back(preview);
+    }
 }
 
 EIGMap::~EIGMap()
@@ -173,111 +172,106 @@ void EIGMap::setLabel(int32_t id, int32_t tenths)
 
 void EIGMap::setPercent(uint8_t sliderId, uint8_t labelId)
 {
-    traced("EIGMap::setPercent", [&] {
-        IGSlider* s = sliderIn(dialogRoot, sliderId);
-        if (!s || s->max == s->min)
-            return;
-        setLabel(labelId, int32_t(int64_t(s->value - s->min) * 1000 / (s->max - s->min)));
-    });
+    TraceScope scope("EIGMap::setPercent");
+    IGSlider* s = sliderIn(dialogRoot, sliderId);
+    if (!s || s->max == s->min)
+        return;
+    setLabel(labelId, int32_t(int64_t(s->value - s->min) * 1000 / (s->max - s->min)));
 }
 
 void EIGMap::setTerrainPercent()
 {
-    traced("EIGMap::setTerrainPercent", [&] {
-        mixedTerrain = sliderValue(LandSeaId) != 100;
-        int64_t values[3] = {sliderValue(GrassId), sliderValue(DesertId), sliderValue(SwampId)};
-        int64_t sum = values[0] + values[1] + values[2];
-        if (sum == 0) {
-            values[0] = values[1] = values[2] = 1;
-            sum = 3;
-        }
-        const int32_t labels[3] = {GrassOutId, DesertOutId, SwampOutId};
-        for (int i = 0; i < 3; ++i) {
-            const int32_t share = int32_t(values[i] * 1000 / sum);
-            if (share == 1000)
-                mixedTerrain = false;
-            setLabel(labels[i], share);
-        }
-    });
+    TraceScope scope("EIGMap::setTerrainPercent");
+    mixedTerrain = sliderValue(LandSeaId) != 100;
+    int64_t values[3] = {sliderValue(GrassId), sliderValue(DesertId), sliderValue(SwampId)};
+    int64_t sum = values[0] + values[1] + values[2];
+    if (sum == 0) {
+        values[0] = values[1] = values[2] = 1;
+        sum = 3;
+    }
+    const int32_t labels[3] = {GrassOutId, DesertOutId, SwampOutId};
+    for (int i = 0; i < 3; ++i) {
+        const int32_t share = int32_t(values[i] * 1000 / sum);
+        if (share == 1000)
+            mixedTerrain = false;
+        setLabel(labels[i], share);
+    }
 }
 
 void EIGMap::randomizePercent()
 {
-    traced("EIGMap::randomizePercent", [&] {
-        for (int32_t id : {LandSeaId, GrassId, DesertId, SwampId, ResourcesId, MaxGradId})
-            if (IGSlider* s = sliderIn(dialogRoot, id)) {
-                const int32_t span = s->max - s->min;
-                setSlider(s, span > 0 ? s->min + crtRand() % span : s->min);
-            }
-        setPercent(LandSeaId, LandSeaOutId);
-        setTerrainPercent();
-        setPercent(ResourcesId, ResourcesOutId);
-        setPercent(MaxGradId, MaxGradOutId);
-    });
+    TraceScope scope("EIGMap::randomizePercent");
+    for (int32_t id : {LandSeaId, GrassId, DesertId, SwampId, ResourcesId, MaxGradId})
+        if (IGSlider* s = sliderIn(dialogRoot, id)) {
+            const int32_t span = s->max - s->min;
+            setSlider(s, span > 0 ? s->min + crtRand() % span : s->min);
+        }
+    setPercent(LandSeaId, LandSeaOutId);
+    setTerrainPercent();
+    setPercent(ResourcesId, ResourcesOutId);
+    setPercent(MaxGradId, MaxGradOutId);
 }
 
 void EIGMap::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EIGMap::onNotify", [&] {
-        if (!sender)
-            return;
-        switch (sender->id) {
-        case LandSeaId:
-            setPercent(LandSeaId, LandSeaOutId);
-            setTerrainPercent();
-            break;
-        case GrassId:
-        case DesertId:
-        case SwampId:
-            setTerrainPercent();
-            break;
-        case ResourcesId:
-            setPercent(ResourcesId, ResourcesOutId);
-            break;
-        case MaxGradId:
-            setPercent(MaxGradId, MaxGradOutId);
-            break;
-        case RandomId:
-            if (code == 2)
-                randomizePercent();
-            break;
-        case GenerateId:
-            if (code == 2) {
-                auto* state = dynamic_cast<EditInGameState*>(gameState);
-                if (!state)
-                    break;
-                state->destroyCurrentMap(false);
-                generateMap();
-                if (gameSession)
-                    if (IGMapView* view = editorEnvironment ? editorEnvironment->mapView() : nullptr) {
-                        const int32_t cx = int32_t(gameSession->mapStore.getWidth()) / 2;
-                        const int32_t cy = int32_t(gameSession->mapStore.getHeight()) / 2;
-                        const float position[2] = {float(16384 + 64 * cy - 64 * cx), float(32 * cx + 32 * cy)};
-                        view->setScrollPosition(position);
-                    }
-            }
-            break;
-        case NewResId:
-            if (code == 2)
-                generateNewRes(unsigned(sliderValue(ResourcesId)), 0);
-            break;
-        case CloseId:
-            if (code == 2)
-                delete this;
-            break;
-        default:
-            break;
+    TraceScope scope("EIGMap::onNotify");
+    if (!sender)
+        return;
+    switch (sender->id) {
+    case LandSeaId:
+        setPercent(LandSeaId, LandSeaOutId);
+        setTerrainPercent();
+        break;
+    case GrassId:
+    case DesertId:
+    case SwampId:
+        setTerrainPercent();
+        break;
+    case ResourcesId:
+        setPercent(ResourcesId, ResourcesOutId);
+        break;
+    case MaxGradId:
+        setPercent(MaxGradId, MaxGradOutId);
+        break;
+    case RandomId:
+        if (code == 2)
+            randomizePercent();
+        break;
+    case GenerateId:
+        if (code == 2) {
+            auto* state = dynamic_cast<EditInGameState*>(gameState);
+            if (!state)
+                break;
+            state->destroyCurrentMap(false);
+            generateMap();
+            if (gameSession)
+                if (IGMapView* view = editorEnvironment ? editorEnvironment->mapView() : nullptr) {
+                    const int32_t cx = int32_t(gameSession->mapStore.getWidth()) / 2;
+                    const int32_t cy = int32_t(gameSession->mapStore.getHeight()) / 2;
+                    const float position[2] = {float(16384 + 64 * cy - 64 * cx), float(32 * cx + 32 * cy)};
+                    view->setScrollPosition(position);
+                }
         }
-    });
+        break;
+    case NewResId:
+        if (code == 2)
+            generateNewRes(unsigned(sliderValue(ResourcesId)), 0);
+        break;
+    case CloseId:
+        if (code == 2)
+            delete this;
+        break;
+    default:
+        break;
+    }
 }
 
 EIGMap* openMapGenerator()
 {
-    return traced("openMapGenerator", [&]() -> EIGMap* {
-        if (!editorEnvironment || !currentEditState())
-            return nullptr;
-        return new (TRACKED("EditorMenuBar::runCommand EIGMap"))
-            EIGMap(EIGMap::Id, editorEnvironment->rootView(), mapGeneratorRect, loadTableString(EIGMap::CaptionText),
-                   true, true);
-    });
+    TraceScope scope("openMapGenerator");
+    if (!editorEnvironment || !currentEditState())
+        return nullptr;
+    return new (TRACKED("EditorMenuBar::runCommand EIGMap"))
+        EIGMap(EIGMap::Id, editorEnvironment->rootView(), mapGeneratorRect, loadTableString(EIGMap::CaptionText),
+               true, true);
 }

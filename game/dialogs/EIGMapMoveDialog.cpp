@@ -53,20 +53,19 @@ EIGMapMoveDialog::EIGMapMoveDialog(int32_t id, IGViewBase* parent, Rect rect, st
                                    bool titleButtons)
     : EditorDialogBase(id, parent, rect, std::move(caption), modal, titleButtons)
 {
-    traced("EIGMapMoveDialog::EIGMapMoveDialog", [&] {
-        registerDialogSymbol("xoffset", XOffsetId);
-        registerDialogSymbol("yoffset", YOffsetId);
-        registerDialogSymbol("ok", OkId);
-        registerDialogSymbol("cancel", CancelId);
-        const Rect local{0, 0, this->rect.width, this->rect.height};
-        root = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        for (int32_t field : {XOffsetId, YOffsetId})
-            if (auto* edit = dynamic_cast<IGEdit*>(dialogControl(root, field, DialogFile))) {
-                edit->setMultiLine(false);
-                edit->setNumber(0, true);
-            }
-    });
+    TraceScope scope("EIGMapMoveDialog::EIGMapMoveDialog");
+    registerDialogSymbol("xoffset", XOffsetId);
+    registerDialogSymbol("yoffset", YOffsetId);
+    registerDialogSymbol("ok", OkId);
+    registerDialogSymbol("cancel", CancelId);
+    const Rect local{0, 0, this->rect.width, this->rect.height};
+    root = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    for (int32_t field : {XOffsetId, YOffsetId})
+        if (auto* edit = dynamic_cast<IGEdit*>(dialogControl(root, field, DialogFile))) {
+            edit->setMultiLine(false);
+            edit->setNumber(0, true);
+        }
 }
 
 EIGMapMoveDialog::~EIGMapMoveDialog()
@@ -80,98 +79,95 @@ EIGMapMoveDialog::~EIGMapMoveDialog()
 
 void EIGMapMoveDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EIGMapMoveDialog::onNotify", [&] {
-        if (!sender)
-            return;
-        if ((sender->id == XOffsetId || sender->id == YOffsetId) && code == 0x1000) {
-            intFromIGEdit(dynamic_cast<IGEdit*>(sender));
-        } else if (sender->id == OkId && code == 2) {
-            const int32_t x = intFromIGEdit(dynamic_cast<IGEdit*>(root ? root->childFromID(XOffsetId) : nullptr));
-            const int32_t y = intFromIGEdit(dynamic_cast<IGEdit*>(root ? root->childFromID(YOffsetId) : nullptr));
-            moveMap(x, y);
-        } else if (sender->id == CancelId && code == 2) {
-            delete this;
-        }
-    });
+    TraceScope scope("EIGMapMoveDialog::onNotify");
+    if (!sender)
+        return;
+    if ((sender->id == XOffsetId || sender->id == YOffsetId) && code == 0x1000) {
+        intFromIGEdit(dynamic_cast<IGEdit*>(sender));
+    } else if (sender->id == OkId && code == 2) {
+        const int32_t x = intFromIGEdit(dynamic_cast<IGEdit*>(root ? root->childFromID(XOffsetId) : nullptr));
+        const int32_t y = intFromIGEdit(dynamic_cast<IGEdit*>(root ? root->childFromID(YOffsetId) : nullptr));
+        moveMap(x, y);
+    } else if (sender->id == CancelId && code == 2) {
+        delete this;
+    }
 }
 
 int32_t EIGMapMoveDialog::intFromIGEdit(IGEdit* field)
 {
-    return traced("EIGMapMoveDialog::intFromIGEdit", [&]() -> int32_t {
-        if (!field)
-            return 0;
-        // The whole text, however long, with the saturation of a 32-bit number.
-        const std::string& text = field->getText();
-        size_t at = 0;
-        while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
-            ++at;
-        bool negative = false;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-            negative = text[at++] == '-';
-        int64_t value = 0;
-        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-            value = std::min<int64_t>(value * 10 + (text[at] - '0'), int64_t(INT32_MAX) + 1);
-        if (negative)
-            value = -value;
-        const int32_t number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-        char written[16];
-        std::snprintf(written, sizeof written, "%d", number);
-        field->setText(written, true);
-        return number;
-    });
+    TraceScope scope("EIGMapMoveDialog::intFromIGEdit");
+    if (!field)
+        return 0;
+    // The whole text, however long, with the saturation of a 32-bit number.
+    const std::string& text = field->getText();
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        value = std::min<int64_t>(value * 10 + (text[at] - '0'), int64_t(INT32_MAX) + 1);
+    if (negative)
+        value = -value;
+    const int32_t number = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    char written[16];
+    std::snprintf(written, sizeof written, "%d", number);
+    field->setText(written, true);
+    return number;
 }
 
 void EIGMapMoveDialog::moveMap(int32_t xoffset, int32_t yoffset)
 {
-    traced("EIGMapMoveDialog::moveMap", [&] {
-        GameSession* session = currentGameSession();
-        if (!session)
-            return;
-        MapStore& map = session->mapStore;
-        const int32_t W = int32_t(map.getWidth());
-        const int32_t H = int32_t(map.getHeight());
-        if ((xoffset == 0 && yoffset == 0) || xoffset <= -W || xoffset >= W || yoffset <= -H || yoffset >= H)
-            return;
-        std::vector<int32_t> columns, vacatedColumns, rows, vacatedRows;
-        scanOrder(xoffset, W, columns, vacatedColumns);
-        scanOrder(yoffset, H, rows, vacatedRows);
-        std::set<ObjectId> handled;
-        std::vector<ObjectId> doomed;
-        ObjectDragDropTool mover(false);
-        for (int32_t y : rows)
-            for (int32_t x : columns) {
-                const Point<int> d{x, y};
-                const Point<int> s{x + xoffset, y + yoffset};
-                const uint32_t source = map.getTerrainAt(s);
-                map.setTerrainAt(d, (map.getTerrainAt(d) & ~TerrainBits::TypeMask) | (source & TerrainBits::TypeMask));
-                map.setRoadAt(d, map.getRoadAt(s));
-                map.setTerrainAt(d, (map.getTerrainAt(d) & ~MovedBits) | (source & MovedBits));
-                map.updateCellFlags(d);
-                std::vector<ObjectId> here;
-                for (uint32_t link = map.getCellValue(s); link < MapStore::ListEnd; link = map.getLink(link).next)
-                    here.push_back(map.getLink(link).objectId);
-                for (ObjectId id : here) {
-                    if (!handled.insert(id).second || !map.getObject(id))
-                        continue;
-                    UndoAction record;
-                    record.x = d.x;
-                    record.y = d.y;
-                    record.objectId = id;
-                    if (!mover.apply(record))
-                        doomed.push_back(id);
-                }
+    TraceScope scope("EIGMapMoveDialog::moveMap");
+    GameSession* session = currentGameSession();
+    if (!session)
+        return;
+    MapStore& map = session->mapStore;
+    const int32_t W = int32_t(map.getWidth());
+    const int32_t H = int32_t(map.getHeight());
+    if ((xoffset == 0 && yoffset == 0) || xoffset <= -W || xoffset >= W || yoffset <= -H || yoffset >= H)
+        return;
+    std::vector<int32_t> columns, vacatedColumns, rows, vacatedRows;
+    scanOrder(xoffset, W, columns, vacatedColumns);
+    scanOrder(yoffset, H, rows, vacatedRows);
+    std::set<ObjectId> handled;
+    std::vector<ObjectId> doomed;
+    ObjectDragDropTool mover(false);
+    for (int32_t y : rows)
+        for (int32_t x : columns) {
+            const Point<int> d{x, y};
+            const Point<int> s{x + xoffset, y + yoffset};
+            const uint32_t source = map.getTerrainAt(s);
+            map.setTerrainAt(d, (map.getTerrainAt(d) & ~TerrainBits::TypeMask) | (source & TerrainBits::TypeMask));
+            map.setRoadAt(d, map.getRoadAt(s));
+            map.setTerrainAt(d, (map.getTerrainAt(d) & ~MovedBits) | (source & MovedBits));
+            map.updateCellFlags(d);
+            std::vector<ObjectId> here;
+            for (uint32_t link = map.getCellValue(s); link < MapStore::ListEnd; link = map.getLink(link).next)
+                here.push_back(map.getLink(link).objectId);
+            for (ObjectId id : here) {
+                if (!handled.insert(id).second || !map.getObject(id))
+                    continue;
+                UndoAction record;
+                record.x = d.x;
+                record.y = d.y;
+                record.objectId = id;
+                if (!mover.apply(record))
+                    doomed.push_back(id);
             }
-        for (int32_t r = 0; r < H; ++r)
-            for (int32_t x : vacatedColumns)
-                clearCell(map, {x, r});
-        for (int32_t y : vacatedRows)
-            for (int32_t x = 0; x < W; ++x)
-                clearCell(map, {x, y});
-        while (!doomed.empty()) {
-            session->destroyUnit(doomed.back(), 1);
-            doomed.pop_back();
         }
-        map.validateMap(map.getMapMgr());
-        map.incrementChangeCount();
-    });
+    for (int32_t r = 0; r < H; ++r)
+        for (int32_t x : vacatedColumns)
+            clearCell(map, {x, r});
+    for (int32_t y : vacatedRows)
+        for (int32_t x = 0; x < W; ++x)
+            clearCell(map, {x, y});
+    while (!doomed.empty()) {
+        session->destroyUnit(doomed.back(), 1);
+        doomed.pop_back();
+    }
+    map.validateMap(map.getMapMgr());
+    map.incrementChangeCount();
 }

@@ -82,16 +82,15 @@ EIGUnitDialog::EIGUnitDialog(int32_t id, IGViewBase* parent, const Rect& rect, c
                              ObjectId objectId)
     : EditorDialogBase(id, parent, rect, caption, true, true)
 {
-    traced("EIGUnitDialog::EIGUnitDialog", [&] {
-        if (!gameSession) {
-            gameSession = currentGameSession();
-            database = gameSession ? gameSession->database : nullptr;
-        }
-        dialogRoot = nullptr;
-        // A new dialog has no object yet: even id 0 loads.
-        this->objectId = ~objectId;
-        reset(objectId);
-    });
+    TraceScope scope("EIGUnitDialog::EIGUnitDialog");
+    if (!gameSession) {
+        gameSession = currentGameSession();
+        database = gameSession ? gameSession->database : nullptr;
+    }
+    dialogRoot = nullptr;
+    // A new dialog has no object yet: even id 0 loads.
+    this->objectId = ~objectId;
+    reset(objectId);
 }
 
 EIGUnitDialog::~EIGUnitDialog()
@@ -190,43 +189,42 @@ void EIGUnitDialog::takeDownMode()
 
 void EIGUnitDialog::reset(ObjectId id)
 {
-    traced("EIGUnitDialog::reset", [&] {
-        if (id == objectId)
-            return;
-        if (dialogRoot) {
-            takeDownMode();
-            startMouseAnimation(NormalCursor);
-            delete dialogRoot;
-        }
-        dialogRoot = nullptr;
-        pickMode = PickNone;
-        typeProps = nullptr;
-        objectId = id;
-        wishedChildren = 0;
-        wishedMarried = false;
-        objectEntry = gameSession ? gameSession->mapStore.getObject(id) : nullptr;
-        unitRecord = objectEntry ? objectEntry->recordHandle : 0;
-        if (unitRecord && database) {
-            const bool cavern = ((objectEntry->typeId >> 16) & 0xF) == Fields::UnitClasses::MineCavern;
-            const RecordHandle props =
-                cavern ? unitRecord : database->getParent(unitRecord, gameSession->relations.Property2Unit);
-            typeProps = props ? database->getRecordData(props) : nullptr;
-        }
-        for (const Symbol& s : symbols)
-            registerDialogSymbol(s.name, s.id);
-        const uint8_t cls = unitClass();
-        if (const char* file = typeProps ? descriptionOf(cls) : nullptr) {
-            const Rect area{0, 16, rect.width, rect.height};
-            dialogRoot = loadDialog(file, this, &area);
-            if (cls == 8 || cls == 9)
-                setCaption(TypeName, readText(typeProps, Fields::UnitProperties::Name));
-            else if (cls == Fields::UnitClasses::Person)
-                fillSettler();
-            else
-                fillBuilding(cls);
-        }
-        clearDialogSymbols();
-    });
+    TraceScope scope("EIGUnitDialog::reset");
+    if (id == objectId)
+        return;
+    if (dialogRoot) {
+        takeDownMode();
+        startMouseAnimation(NormalCursor);
+        delete dialogRoot;
+    }
+    dialogRoot = nullptr;
+    pickMode = PickNone;
+    typeProps = nullptr;
+    objectId = id;
+    wishedChildren = 0;
+    wishedMarried = false;
+    objectEntry = gameSession ? gameSession->mapStore.getObject(id) : nullptr;
+    unitRecord = objectEntry ? objectEntry->recordHandle : 0;
+    if (unitRecord && database) {
+        const bool cavern = ((objectEntry->typeId >> 16) & 0xF) == Fields::UnitClasses::MineCavern;
+        const RecordHandle props =
+            cavern ? unitRecord : database->getParent(unitRecord, gameSession->relations.Property2Unit);
+        typeProps = props ? database->getRecordData(props) : nullptr;
+    }
+    for (const Symbol& s : symbols)
+        registerDialogSymbol(s.name, s.id);
+    const uint8_t cls = unitClass();
+    if (const char* file = typeProps ? descriptionOf(cls) : nullptr) {
+        const Rect area{0, 16, rect.width, rect.height};
+        dialogRoot = loadDialog(file, this, &area);
+        if (cls == 8 || cls == 9)
+            setCaption(TypeName, readText(typeProps, Fields::UnitProperties::Name));
+        else if (cls == Fields::UnitClasses::Person)
+            fillSettler();
+        else
+            fillBuilding(cls);
+    }
+    clearDialogSymbols();
 }
 
 void EIGUnitDialog::fillSettler()
@@ -276,73 +274,72 @@ void EIGUnitDialog::setPickMode(int32_t mode)
 
 void EIGUnitDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EIGUnitDialog::onNotify", [&] {
-        if (!sender)
-            return;
-        const SessionRelations* rel = gameSession ? &gameSession->relations : nullptr;
-        switch (sender->id) {
-        case Single:
-            if (code == Clicked) {
-                setMarried(false);
-                saveChanges();
-            }
-            break;
-        case Married:
-            if (code == Clicked)
-                marriageClicked(dynamic_cast<IGButton*>(sender));
-            break;
-        case Children:
-            if (code == SelectionChanged) {
-                if (IGListBox* box = dynamic_cast<IGListBox*>(sender))
-                    wishedChildren = box->getSelection();
-                saveChanges();
-            }
-            break;
-        case Employer:
-            if (code == Clicked)
-                employerToggled(dynamic_cast<IGButton*>(sender));
-            break;
-        case Dwelling:
-            if (code == Clicked)
-                dwellingToggled(dynamic_cast<IGButton*>(sender));
-            break;
-        case EmployerPick:
-            if (code == Clicked)
-                setPickMode(pickMode == PickEmployer ? PickNone : PickEmployer);
-            break;
-        case DwellingPick:
-            if (code == Clicked)
-                setPickMode(pickMode == PickDwelling ? PickNone : PickDwelling);
-            break;
-        case EmployerGoto:
-            if (code == Clicked && rel && database)
-                gotoUnit(database->getParent(unitRecord, rel->Employer2Unit));
-            break;
-        case DwellingGoto:
-            if (code == Clicked && rel && database) {
-                const RecordHandle family = familyOf(unitRecord);
-                gotoUnit(family ? database->getParent(family, rel->dwelling2family) : 0);
-            }
-            break;
-        case Add10:
-        case Add1:
-            if (code == Pressed)
-                addRes(sender->id == Add10 ? 10 : 1);
-            break;
-        case Remove1:
-        case Remove10:
-            if (code == Pressed)
-                removeRes(sender->id == Remove10 ? 10 : 1);
-            break;
-        case TakeOut:
-        case PutIn:
-            if (code == Pressed)
-                setInBuilding(sender->id == PutIn);
-            break;
-        default:
-            break;
+    TraceScope scope("EIGUnitDialog::onNotify");
+    if (!sender)
+        return;
+    const SessionRelations* rel = gameSession ? &gameSession->relations : nullptr;
+    switch (sender->id) {
+    case Single:
+        if (code == Clicked) {
+            setMarried(false);
+            saveChanges();
         }
-    });
+        break;
+    case Married:
+        if (code == Clicked)
+            marriageClicked(dynamic_cast<IGButton*>(sender));
+        break;
+    case Children:
+        if (code == SelectionChanged) {
+            if (IGListBox* box = dynamic_cast<IGListBox*>(sender))
+                wishedChildren = box->getSelection();
+            saveChanges();
+        }
+        break;
+    case Employer:
+        if (code == Clicked)
+            employerToggled(dynamic_cast<IGButton*>(sender));
+        break;
+    case Dwelling:
+        if (code == Clicked)
+            dwellingToggled(dynamic_cast<IGButton*>(sender));
+        break;
+    case EmployerPick:
+        if (code == Clicked)
+            setPickMode(pickMode == PickEmployer ? PickNone : PickEmployer);
+        break;
+    case DwellingPick:
+        if (code == Clicked)
+            setPickMode(pickMode == PickDwelling ? PickNone : PickDwelling);
+        break;
+    case EmployerGoto:
+        if (code == Clicked && rel && database)
+            gotoUnit(database->getParent(unitRecord, rel->Employer2Unit));
+        break;
+    case DwellingGoto:
+        if (code == Clicked && rel && database) {
+            const RecordHandle family = familyOf(unitRecord);
+            gotoUnit(family ? database->getParent(family, rel->dwelling2family) : 0);
+        }
+        break;
+    case Add10:
+    case Add1:
+        if (code == Pressed)
+            addRes(sender->id == Add10 ? 10 : 1);
+        break;
+    case Remove1:
+    case Remove10:
+        if (code == Pressed)
+            removeRes(sender->id == Remove10 ? 10 : 1);
+        break;
+    case TakeOut:
+    case PutIn:
+        if (code == Pressed)
+            setInBuilding(sender->id == PutIn);
+        break;
+    default:
+        break;
+    }
 }
 
 void EIGUnitDialog::marriageClicked(IGButton* sender)
@@ -393,40 +390,38 @@ void EIGUnitDialog::dwellingToggled(IGButton* sender)
 
 void EIGUnitDialog::setInfoLabels()
 {
-    traced("EIGUnitDialog::setInfoLabels", [&] {
-        if (!typeProps || !gameSession)
-            return;
-        const SessionRelations& rel = gameSession->relations;
-        setCaption(NameLabel, loadTableString(readField(typeProps, Fields::UnitProperties::NameTextId)));
-        const RecordHandle owner = database->getParent(unitRecord, rel.Player2Unit);
-        const RecordHandle tribe = owner ? database->firstChild(owner, rel.player2tribe) : 0;
-        const std::string ownerName = owner ? readText(gameSession->getRecordData(owner), Fields::Players::Name) : "";
-        const std::string tribeName =
-            tribe ? loadTableString(readField(gameSession->getRecordData(tribe), Fields::Tribes::TextId)) : "";
-        setCaption(TribeLabel, ownerName + " (" + tribeName + ")");
-        setCaption(PlayerLabel, std::string(loadTableString(PlayerLabelText)) +
-                                    std::to_string(readField(typeProps, Fields::UnitProperties::InfoValue)));
-    });
+    TraceScope scope("EIGUnitDialog::setInfoLabels");
+    if (!typeProps || !gameSession)
+        return;
+    const SessionRelations& rel = gameSession->relations;
+    setCaption(NameLabel, loadTableString(readField(typeProps, Fields::UnitProperties::NameTextId)));
+    const RecordHandle owner = database->getParent(unitRecord, rel.Player2Unit);
+    const RecordHandle tribe = owner ? database->firstChild(owner, rel.player2tribe) : 0;
+    const std::string ownerName = owner ? readText(gameSession->getRecordData(owner), Fields::Players::Name) : "";
+    const std::string tribeName =
+        tribe ? loadTableString(readField(gameSession->getRecordData(tribe), Fields::Tribes::TextId)) : "";
+    setCaption(TribeLabel, ownerName + " (" + tribeName + ")");
+    setCaption(PlayerLabel, std::string(loadTableString(PlayerLabelText)) +
+                                std::to_string(readField(typeProps, Fields::UnitProperties::InfoValue)));
 }
 
 void EIGUnitDialog::gotoUnit(RecordHandle record)
 {
-    traced("EIGUnitDialog::gotoUnit", [&] {
-        // Without a target, or one the map does not know, the dialog stays on its object.
-        if (!gameSession || !database || !recordAlive(*database, record))
-            return;
-        const ObjectId target = gameSession->getUnitsObjectId(record);
-        if (!target || !gameSession->mapStore.getObject(target))
-            return;
-        Point<int> cell;
-        gameSession->getUnitsPosition(cell, record);
-        EditInGameState* state = currentEditState();
-        if (EIGMapView* view = state ? state->getMapView() : nullptr) {
-            const float position[2] = {float((cell.y - cell.x) * 64 + 16384), float((cell.x + cell.y) * 32)};
-            view->setScrollPosition(position);
-        }
-        gameSession->clearSelection();
-        gameSession->addSelection(target);
-        reset(target);
-    });
+    TraceScope scope("EIGUnitDialog::gotoUnit");
+    // Without a target, or one the map does not know, the dialog stays on its object.
+    if (!gameSession || !database || !recordAlive(*database, record))
+        return;
+    const ObjectId target = gameSession->getUnitsObjectId(record);
+    if (!target || !gameSession->mapStore.getObject(target))
+        return;
+    Point<int> cell;
+    gameSession->getUnitsPosition(cell, record);
+    EditInGameState* state = currentEditState();
+    if (EIGMapView* view = state ? state->getMapView() : nullptr) {
+        const float position[2] = {float((cell.y - cell.x) * 64 + 16384), float((cell.x + cell.y) * 32)};
+        view->setScrollPosition(position);
+    }
+    gameSession->clearSelection();
+    gameSession->addSelection(target);
+    reset(target);
 }

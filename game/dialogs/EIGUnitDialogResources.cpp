@@ -125,91 +125,88 @@ int32_t EIGUnitDialog::heldAmount(const ResourceRow& row)
 
 void EIGUnitDialog::resetResourceList(bool rebuild)
 {
-    traced("EIGUnitDialog::resetResourceList", [&] {
-        if (rebuild) {
-            if (!unitRecord || !typeProps || !gameSession || !database) {
-                logPrintf("unit invalid...\n");
-                return;
-            }
-            if (unitClass() == Fields::UnitClasses::Building)
-                buildBuildingRows();
-            else
-                buildCavernRows();
+    TraceScope scope("EIGUnitDialog::resetResourceList");
+    if (rebuild) {
+        if (!unitRecord || !typeProps || !gameSession || !database) {
+            logPrintf("unit invalid...\n");
+            return;
         }
-        if (storedResourcesStore)
-            storedResourcesStore->clear();
+        if (unitClass() == Fields::UnitClasses::Building)
+            buildBuildingRows();
+        else
+            buildCavernRows();
+    }
+    if (storedResourcesStore)
+        storedResourcesStore->clear();
+    if (allResourcesStore)
+        allResourcesStore->clear();
+    for (const ResourceRow& row : resourceRows) {
         if (allResourcesStore)
-            allResourcesStore->clear();
-        for (const ResourceRow& row : resourceRows) {
-            if (allResourcesStore)
-                allResourcesStore->addItem(row.name, -1, 0, ItemColor, nullptr, -1, nullptr, nullptr);
-            const uint16_t amount = uint16_t(heldAmount(row));
-            if (amount && storedResourcesStore) {
-                char number[8];
-                std::snprintf(number, sizeof number, "%3d", int(amount));
-                storedResourcesStore->addItem(std::string(number) + " " + row.name, -1, 0, ItemColor, nullptr, -1,
-                                              nullptr, nullptr);
-            }
+            allResourcesStore->addItem(row.name, -1, 0, ItemColor, nullptr, -1, nullptr, nullptr);
+        const uint16_t amount = uint16_t(heldAmount(row));
+        if (amount && storedResourcesStore) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%3d", int(amount));
+            storedResourcesStore->addItem(std::string(number) + " " + row.name, -1, 0, ItemColor, nullptr, -1,
+                                          nullptr, nullptr);
         }
-        const bool shown = !resourceRows.empty();
-        for (int32_t id = FirstGoodsControl; id <= LastGoodsControl; ++id)
-            if (IGViewBase* view = control(id)) {
-                view->setActive(shown);
-                view->setVisible(shown);
-            }
-    });
+    }
+    const bool shown = !resourceRows.empty();
+    for (int32_t id = FirstGoodsControl; id <= LastGoodsControl; ++id)
+        if (IGViewBase* view = control(id)) {
+            view->setActive(shown);
+            view->setVisible(shown);
+        }
 }
 
 void EIGUnitDialog::addRes(uint8_t amount)
 {
-    traced("EIGUnitDialog::addRes", [&] {
-        if (!gameSession || !unitRecord)
+    TraceScope scope("EIGUnitDialog::addRes");
+    if (!gameSession || !unitRecord)
+        return;
+    if (storesGoods()) {
+        IGListBox* all = list(All);
+        const int32_t i = all ? all->getSelection() : -1;
+        if (i < 0 || i >= int32_t(resourceRows.size()))
             return;
-        if (storesGoods()) {
-            IGListBox* all = list(All);
-            const int32_t i = all ? all->getSelection() : -1;
-            if (i < 0 || i >= int32_t(resourceRows.size()))
-                return;
-            const ResourceRow& row = *std::next(resourceRows.begin(), i);
-            const RecordHandle resource = gameSession->findUnitTypeRecord(uint16_t(row.typeId));
-            if (!resource)
-                return;
-            const int32_t held = gameSession->getResourceAmount(unitRecord, resource);
-            const int32_t room =
-                std::max(0, int32_t(readField(typeProps, Fields::UnitProperties::StoreCapacity)) - held);
-            gameSession->addResourceToUnit(unitRecord, resource, std::min<int32_t>(amount, room));
-        } else {
-            gameSession->setMineCavernResAmount(objectId, gameSession->getMineCavernResAmount(objectId) + amount);
-        }
-        resetResourceList(false);
-    });
+        const ResourceRow& row = *std::next(resourceRows.begin(), i);
+        const RecordHandle resource = gameSession->findUnitTypeRecord(uint16_t(row.typeId));
+        if (!resource)
+            return;
+        const int32_t held = gameSession->getResourceAmount(unitRecord, resource);
+        const int32_t room =
+            std::max(0, int32_t(readField(typeProps, Fields::UnitProperties::StoreCapacity)) - held);
+        gameSession->addResourceToUnit(unitRecord, resource, std::min<int32_t>(amount, room));
+    } else {
+        gameSession->setMineCavernResAmount(objectId, gameSession->getMineCavernResAmount(objectId) + amount);
+    }
+    resetResourceList(false);
 }
 
 void EIGUnitDialog::removeRes(uint8_t amount)
 {
-    traced("EIGUnitDialog::removeRes", [&] {
-        if (!gameSession || !unitRecord)
+    TraceScope scope("EIGUnitDialog::removeRes");
+    if (!gameSession || !unitRecord)
+        return;
+    if (storesGoods()) {
+        IGListBox* stored = list(Stored);
+        const int32_t i = stored ? stored->getSelection() : -1;
+        if (i < 0)
             return;
-        if (storesGoods()) {
-            IGListBox* stored = list(Stored);
-            const int32_t i = stored ? stored->getSelection() : -1;
-            if (i < 0)
-                return;
-            int32_t counted = 0;
-            for (const ResourceRow& row : resourceRows) {
-                const RecordHandle resource = gameSession->findUnitTypeRecord(uint16_t(row.typeId));
-                if (!resource || gameSession->getResourceAmount(unitRecord, resource) == 0)
-                    continue;
-                if (++counted == i + 1) {
-                    const int32_t held = gameSession->getResourceAmount(unitRecord, resource);
-                    gameSession->removeResourceFromUnit(unitRecord, resource, std::min<int32_t>(held, amount));
-                    break;
-                }
+        int32_t counted = 0;
+        for (const ResourceRow& row : resourceRows) {
+            const RecordHandle resource = gameSession->findUnitTypeRecord(uint16_t(row.typeId));
+            if (!resource || gameSession->getResourceAmount(unitRecord, resource) == 0)
+                continue;
+            if (++counted == i + 1) {
+                const int32_t held = gameSession->getResourceAmount(unitRecord, resource);
+                gameSession->removeResourceFromUnit(unitRecord, resource, std::min<int32_t>(held, amount));
+                break;
             }
-        } else {
-            gameSession->setMineCavernResAmount(objectId,
-                                                std::max(0, gameSession->getMineCavernResAmount(objectId) - amount));
         }
-        resetResourceList(false);
-    });
+    } else {
+        gameSession->setMineCavernResAmount(objectId,
+                                            std::max(0, gameSession->getMineCavernResAmount(objectId) - amount));
+    }
+    resetResourceList(false);
 }

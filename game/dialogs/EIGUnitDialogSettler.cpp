@@ -98,147 +98,141 @@ bool EIGUnitDialog::settlerMayMarry(RecordHandle unit)
 
 bool EIGUnitDialog::getFreePosNearUnit(RecordHandle unit, Point<int>& cell)
 {
-    return traced("EIGUnitDialog::getFreePosNearUnit", [&] {
-        Point<int> start;
-        gameSession->getUnitsPosition(start, unit);
-        return gameSession->getFreePosition(cell, start, Point<int>{1, 1}, BlockingMask, SearchLimit);
-    });
+    TraceScope scope("EIGUnitDialog::getFreePosNearUnit");
+    Point<int> start;
+    gameSession->getUnitsPosition(start, unit);
+    return gameSession->getFreePosition(cell, start, Point<int>{1, 1}, BlockingMask, SearchLimit);
 }
 
 void EIGUnitDialog::setMarried(bool married)
 {
-    traced("EIGUnitDialog::setMarried", [&] {
-        wishedMarried = married;
-        setChecked(Single, !married);
-        setChecked(Married, married);
-        IGListBox* children = list(Children);
-        if (married) {
-            if (children)
-                children->setActive(true);
-        } else {
-            showChildren(0);
-            if (children)
-                children->setActive(false);
-        }
-    });
+    TraceScope scope("EIGUnitDialog::setMarried");
+    wishedMarried = married;
+    setChecked(Single, !married);
+    setChecked(Married, married);
+    IGListBox* children = list(Children);
+    if (married) {
+        if (children)
+            children->setActive(true);
+    } else {
+        showChildren(0);
+        if (children)
+            children->setActive(false);
+    }
 }
 
 void EIGUnitDialog::setDwelling(RecordHandle building)
 {
-    traced("EIGUnitDialog::setDwelling", [&] {
-        if (!gameSession || !unitRecord)
-            return;
-        const SessionRelations& rel = gameSession->relations;
-        if (!familyOf(unitRecord)) {
-            const RecordHandle family = database->newRecord(gameSession->tables.Families);
-            gameSession->setUnitsFamily(family, unitRecord);
-        }
-        const bool suitable = building && database->getRecordTable(building) == gameSession->tables.Units &&
-                              classOf(building) == Fields::UnitClasses::Building &&
-                              (isOfType(building, DwellingType) || isOfType(building, PalaceType));
-        if (!suitable)
-            showMessage(UnsuitableText);
-        else if (gameSession->getFreeFlats(building) != 0)
-            gameSession->setUnitsDwelling(unitRecord, building, true);
-        else
-            showMessage(NoFreeFlatText);
-        const RecordHandle family = familyOf(unitRecord);
-        setChecked(Dwelling, family && database->getParent(family, rel.dwelling2family));
-        startMouseAnimation(0);
-    });
+    TraceScope scope("EIGUnitDialog::setDwelling");
+    if (!gameSession || !unitRecord)
+        return;
+    const SessionRelations& rel = gameSession->relations;
+    if (!familyOf(unitRecord)) {
+        const RecordHandle family = database->newRecord(gameSession->tables.Families);
+        gameSession->setUnitsFamily(family, unitRecord);
+    }
+    const bool suitable = building && database->getRecordTable(building) == gameSession->tables.Units &&
+                          classOf(building) == Fields::UnitClasses::Building &&
+                          (isOfType(building, DwellingType) || isOfType(building, PalaceType));
+    if (!suitable)
+        showMessage(UnsuitableText);
+    else if (gameSession->getFreeFlats(building) != 0)
+        gameSession->setUnitsDwelling(unitRecord, building, true);
+    else
+        showMessage(NoFreeFlatText);
+    const RecordHandle family = familyOf(unitRecord);
+    setChecked(Dwelling, family && database->getParent(family, rel.dwelling2family));
+    startMouseAnimation(0);
 }
 
 void EIGUnitDialog::setEmployer(RecordHandle building)
 {
-    traced("EIGUnitDialog::setEmployer", [&] {
-        if (!gameSession || !unitRecord)
-            return;
-        const SessionRelations& rel = gameSession->relations;
-        if (!building || database->getRecordTable(building) != gameSession->tables.Units ||
-            classOf(building) != Fields::UnitClasses::Building) {
-            startMouseAnimation(0);
-            return;
-        }
-        const RecordHandle current = database->getParent(unitRecord, rel.Employer2Unit);
-        if (current != building) {
-            const RecordHandle settlerType = unitTypeRecord(unitRecord);
-            const RecordHandle employerType = settlerType ? database->getParent(settlerType, rel._employer2employee) : 0;
-            if (!employerType || employerType != unitTypeRecord(building)) {
-                showMessage(UnsuitableText);
-            } else {
-                if (current) {
-                    database->unlink(rel.Employer2Unit, unitRecord, true);
-                    gameSession->setUnitsEmployer(unitRecord, 0, true);
-                }
-                gameSession->setUnitsEmployer(unitRecord, building, true);
-            }
-        }
-        setChecked(Employer, database->getParent(unitRecord, rel.Employer2Unit) != 0);
+    TraceScope scope("EIGUnitDialog::setEmployer");
+    if (!gameSession || !unitRecord)
+        return;
+    const SessionRelations& rel = gameSession->relations;
+    if (!building || database->getRecordTable(building) != gameSession->tables.Units ||
+        classOf(building) != Fields::UnitClasses::Building) {
         startMouseAnimation(0);
-    });
+        return;
+    }
+    const RecordHandle current = database->getParent(unitRecord, rel.Employer2Unit);
+    if (current != building) {
+        const RecordHandle settlerType = unitTypeRecord(unitRecord);
+        const RecordHandle employerType = settlerType ? database->getParent(settlerType, rel._employer2employee) : 0;
+        if (!employerType || employerType != unitTypeRecord(building)) {
+            showMessage(UnsuitableText);
+        } else {
+            if (current) {
+                database->unlink(rel.Employer2Unit, unitRecord, true);
+                gameSession->setUnitsEmployer(unitRecord, 0, true);
+            }
+            gameSession->setUnitsEmployer(unitRecord, building, true);
+        }
+    }
+    setChecked(Employer, database->getParent(unitRecord, rel.Employer2Unit) != 0);
+    startMouseAnimation(0);
 }
 
 void EIGUnitDialog::setInBuilding(bool in)
 {
-    traced("EIGUnitDialog::setInBuilding", [&] {
-        // A mine cavern's record is its properties: it holds nobody.
-        if (!gameSession || !unitRecord || database->getRecordTable(unitRecord) != gameSession->tables.Units)
-            return;
-        const SessionRelations& rel = gameSession->relations;
-        MapStore& map = gameSession->mapStore;
-        const RecordHandle building = unitRecord;
-        if (in) {
-            Point<int> cell;
-            gameSession->getUnitsPosition(cell, building);
-            for (RecordHandle family : childrenOf(*database, building, rel.dwelling2family))
-                for (RecordHandle member : childrenOf(*database, family, rel.family2unit)) {
-                    if (database->getParent(member, rel.Master2Unit))
-                        continue;
-                    const ObjectId id = gameSession->getUnitsObjectId(member);
-                    map.resetObject(id);
-                    database->link(rel.Master2Unit, building, member);
-                    if (ObjectEntry* object = map.getObject(id)) {
-                        object->x = uint16_t(cell.x);
-                        object->y = uint16_t(cell.y);
-                    }
-                }
-        } else {
-            const std::vector<RecordHandle> inside = childrenOf(*database, building, rel.Master2Unit);
-            for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
-                Point<int> cell;
-                if (!getFreePosNearUnit(building, cell)) {
-                    logPrintf("EIGUnitDialog::setInBuilding: no free cell near the building, the unit stays inside\n");
+    TraceScope scope("EIGUnitDialog::setInBuilding");
+    // A mine cavern's record is its properties: it holds nobody.
+    if (!gameSession || !unitRecord || database->getRecordTable(unitRecord) != gameSession->tables.Units)
+        return;
+    const SessionRelations& rel = gameSession->relations;
+    MapStore& map = gameSession->mapStore;
+    const RecordHandle building = unitRecord;
+    if (in) {
+        Point<int> cell;
+        gameSession->getUnitsPosition(cell, building);
+        for (RecordHandle family : childrenOf(*database, building, rel.dwelling2family))
+            for (RecordHandle member : childrenOf(*database, family, rel.family2unit)) {
+                if (database->getParent(member, rel.Master2Unit))
                     continue;
-                }
-                const ObjectId id = gameSession->getUnitsObjectId(*it);
+                const ObjectId id = gameSession->getUnitsObjectId(member);
+                map.resetObject(id);
+                database->link(rel.Master2Unit, building, member);
                 if (ObjectEntry* object = map.getObject(id)) {
                     object->x = uint16_t(cell.x);
                     object->y = uint16_t(cell.y);
-                    object->setPixels(uint16_t((cell.y - cell.x) * 64 + 16384), uint16_t((cell.x + cell.y) * 32 + 32));
                 }
-                map.setObject(id);
-                database->unlink(rel.Master2Unit, *it, true);
             }
+    } else {
+        const std::vector<RecordHandle> inside = childrenOf(*database, building, rel.Master2Unit);
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+            Point<int> cell;
+            if (!getFreePosNearUnit(building, cell)) {
+                logPrintf("EIGUnitDialog::setInBuilding: no free cell near the building, the unit stays inside\n");
+                continue;
+            }
+            const ObjectId id = gameSession->getUnitsObjectId(*it);
+            if (ObjectEntry* object = map.getObject(id)) {
+                object->x = uint16_t(cell.x);
+                object->y = uint16_t(cell.y);
+                object->setPixels(uint16_t((cell.y - cell.x) * 64 + 16384), uint16_t((cell.x + cell.y) * 32 + 32));
+            }
+            map.setObject(id);
+            database->unlink(rel.Master2Unit, *it, true);
         }
-        setCheckBoxes();
-    });
+    }
+    setCheckBoxes();
 }
 
 void EIGUnitDialog::setCheckBoxes()
 {
-    traced("EIGUnitDialog::setCheckBoxes", [&] {
-        if (!gameSession || !database || (unitRecord && database->getRecordTable(unitRecord) != gameSession->tables.Units))
-            return;
-        const SessionRelations& rel = gameSession->relations;
-        std::string operatorText;
-        if (unitRecord && database->firstChild(unitRecord, rel.Employer2Unit))
-            operatorText = loadTableString(HasWorkerText);
-        else if (unitRecord && gameSession->needsUnitAWorker(unitRecord))
-            operatorText = loadTableString(NeedsWorkerText);
-        setCaption(Operator, operatorText);
-        setCaption(Inside, std::to_string(database->getChildCount(unitRecord, rel.Master2Unit)));
-        setCaption(Families, std::to_string(database->getChildCount(unitRecord, rel.dwelling2family)));
-    });
+    TraceScope scope("EIGUnitDialog::setCheckBoxes");
+    if (!gameSession || !database || (unitRecord && database->getRecordTable(unitRecord) != gameSession->tables.Units))
+        return;
+    const SessionRelations& rel = gameSession->relations;
+    std::string operatorText;
+    if (unitRecord && database->firstChild(unitRecord, rel.Employer2Unit))
+        operatorText = loadTableString(HasWorkerText);
+    else if (unitRecord && gameSession->needsUnitAWorker(unitRecord))
+        operatorText = loadTableString(NeedsWorkerText);
+    setCaption(Operator, operatorText);
+    setCaption(Inside, std::to_string(database->getChildCount(unitRecord, rel.Master2Unit)));
+    setCaption(Families, std::to_string(database->getChildCount(unitRecord, rel.dwelling2family)));
 }
 
 RecordHandle EIGUnitDialog::createSpouse(RecordHandle settler, RecordHandle player)
@@ -254,80 +248,79 @@ RecordHandle EIGUnitDialog::createSpouse(RecordHandle settler, RecordHandle play
 
 void EIGUnitDialog::saveChanges()
 {
-    traced("EIGUnitDialog::saveChanges", [&] {
-        if (GameSession* current = currentGameSession()) {
-            gameSession = current;
-            database = current->database;
+    TraceScope scope("EIGUnitDialog::saveChanges");
+    if (GameSession* current = currentGameSession()) {
+        gameSession = current;
+        database = current->database;
+    }
+    if (!gameSession || !database || !recordAlive(*database, unitRecord) ||
+        gameSession->getUnitsObjectId(unitRecord) != objectId) {
+        logPrintf("EIGUnitDialog::saveChanges aborted. Unit was already deleted,\n");
+        return;
+    }
+    const SessionRelations& rel = gameSession->relations;
+    const RecordHandle settler = unitRecord;
+    const RecordHandle player = database->getParent(settler, rel.Player2Unit);
+    const bool married = wishedMarried;
+    const uint8_t wished = married && wishedChildren > 0 ? uint8_t(wishedChildren) : 0;
+    RecordHandle family = familyOf(settler);
+    uint8_t existing = 0;
+    if (!family) {
+        if (married) {
+            // A family of its own first, so that the next save finds the spouse.
+            family = database->newRecord(gameSession->tables.Families);
+            gameSession->setUnitsFamily(family, settler);
+            if (const RecordHandle spouse = createSpouse(settler, player))
+                gameSession->marry(settler, spouse);
         }
-        if (!gameSession || !database || !recordAlive(*database, unitRecord) ||
-            gameSession->getUnitsObjectId(unitRecord) != objectId) {
-            logPrintf("EIGUnitDialog::saveChanges aborted. Unit was already deleted,\n");
-            return;
+    } else {
+        const uint8_t members = uint8_t(database->getChildCount(family, rel.family2unit));
+        const bool hasSpouse = members >= 2;
+        existing = hasSpouse ? uint8_t(members - 2) : 0;
+        if (hasSpouse && !married) {
+            std::vector<ObjectId> others;
+            for (RecordHandle member : childrenOf(*database, family, rel.family2unit))
+                if (member != settler)
+                    others.push_back(gameSession->getUnitsObjectId(member));
+            for (auto it = others.rbegin(); it != others.rend(); ++it)
+                editorRemoveUnit(*it);
+            setChecked(Dwelling, false);
+        } else if (!hasSpouse && married) {
+            if (const RecordHandle spouse = createSpouse(settler, player))
+                gameSession->setUnitsFamily(family, spouse);
         }
-        const SessionRelations& rel = gameSession->relations;
-        const RecordHandle settler = unitRecord;
-        const RecordHandle player = database->getParent(settler, rel.Player2Unit);
-        const bool married = wishedMarried;
-        const uint8_t wished = married && wishedChildren > 0 ? uint8_t(wishedChildren) : 0;
-        RecordHandle family = familyOf(settler);
-        uint8_t existing = 0;
-        if (!family) {
-            if (married) {
-                // A family of its own first, so that the next save finds the spouse.
-                family = database->newRecord(gameSession->tables.Families);
-                gameSession->setUnitsFamily(family, settler);
-                if (const RecordHandle spouse = createSpouse(settler, player))
-                    gameSession->marry(settler, spouse);
+    }
+    // Removing a member may have taken the settler along.
+    if (!recordAlive(*database, settler) || familyOf(settler) != family)
+        family = 0;
+    if (family && wished < existing) {
+        uint8_t diff = uint8_t(existing - wished);
+        RecordHandle member = database->firstChild(family, rel.family2unit);
+        while (member && diff > 0) {
+            const RecordHandle next = database->nextChild(member, rel.family2unit);
+            if (isOfType(member, ChildType)) {
+                --diff;
+                editorRemoveUnit(gameSession->getUnitsObjectId(member));
             }
-        } else {
-            const uint8_t members = uint8_t(database->getChildCount(family, rel.family2unit));
-            const bool hasSpouse = members >= 2;
-            existing = hasSpouse ? uint8_t(members - 2) : 0;
-            if (hasSpouse && !married) {
-                std::vector<ObjectId> others;
-                for (RecordHandle member : childrenOf(*database, family, rel.family2unit))
-                    if (member != settler)
-                        others.push_back(gameSession->getUnitsObjectId(member));
-                for (auto it = others.rbegin(); it != others.rend(); ++it)
-                    editorRemoveUnit(*it);
-                setChecked(Dwelling, false);
-            } else if (!hasSpouse && married) {
-                if (const RecordHandle spouse = createSpouse(settler, player))
-                    gameSession->setUnitsFamily(family, spouse);
-            }
+            member = next;
         }
-        // Removing a member may have taken the settler along.
-        if (!recordAlive(*database, settler) || familyOf(settler) != family)
-            family = 0;
-        if (family && wished < existing) {
-            uint8_t diff = uint8_t(existing - wished);
-            RecordHandle member = database->firstChild(family, rel.family2unit);
-            while (member && diff > 0) {
-                const RecordHandle next = database->nextChild(member, rel.family2unit);
-                if (isOfType(member, ChildType)) {
-                    --diff;
-                    editorRemoveUnit(gameSession->getUnitsObjectId(member));
-                }
-                member = next;
+    } else if (family && wished > existing) {
+        const RecordHandle party = gameSession->getPlayersParty(player);
+        const uint32_t partyType = party ? readField(gameSession->getRecordData(party), Fields::Parties::PartyType) : 0;
+        const RecordHandle son = gameSession->getPropsIDFromType(SonType, partyType, 0);
+        const RecordHandle daughter = gameSession->getPropsIDFromType(DaughterType, partyType, 0);
+        for (uint32_t i = 0; i < uint32_t(wished - existing); ++i) {
+            Point<int> cell;
+            if (!getFreePosNearUnit(settler, cell)) {
+                logPrintf("EIGUnitDialog::saveChanges: no free cell for a child\n");
+                break;
             }
-        } else if (family && wished > existing) {
-            const RecordHandle party = gameSession->getPlayersParty(player);
-            const uint32_t partyType = party ? readField(gameSession->getRecordData(party), Fields::Parties::PartyType) : 0;
-            const RecordHandle son = gameSession->getPropsIDFromType(SonType, partyType, 0);
-            const RecordHandle daughter = gameSession->getPropsIDFromType(DaughterType, partyType, 0);
-            for (uint32_t i = 0; i < uint32_t(wished - existing); ++i) {
-                Point<int> cell;
-                if (!getFreePosNearUnit(settler, cell)) {
-                    logPrintf("EIGUnitDialog::saveChanges: no free cell for a child\n");
-                    break;
-                }
-                const RecordHandle child =
-                    gameSession->newUnit(gameSession->getPlayerId(player), i % 2 ? son : daughter, cell, 0, 0);
-                if (child)
-                    gameSession->setUnitsFamily(family, child);
-            }
+            const RecordHandle child =
+                gameSession->newUnit(gameSession->getPlayerId(player), i % 2 ? son : daughter, cell, 0, 0);
+            if (child)
+                gameSession->setUnitsFamily(family, child);
         }
-        const RecordHandle now = recordAlive(*database, settler) ? familyOf(settler) : 0;
-        setChecked(Dwelling, now && database->getParent(now, rel.dwelling2family));
-    });
+    }
+    const RecordHandle now = recordAlive(*database, settler) ? familyOf(settler) : 0;
+    setChecked(Dwelling, now && database->getParent(now, rel.dwelling2family));
 }

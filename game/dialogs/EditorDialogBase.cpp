@@ -20,30 +20,29 @@ EditorDialogBase::EditorDialogBase(int32_t id, IGViewBase* parent, Rect rect, st
                                    bool hasTitleButtons)
     : IGCaptionView(id, parent, rect, caption)
 {
-    traced("EditorDialogBase::EditorDialogBase", [&] {
-        moveBounds = editorScreenRect;
-        setModal(modal);
-        gameState = theGame ? theGame->getCurrentState() : nullptr;
-        gameSession = editorEnvironment ? editorEnvironment->gameSession : nullptr;
-        database = gameSession ? gameSession->database : nullptr;
-        restoreRect = rect;
-        font = barFont;
-        this->hasTitleButtons = hasTitleButtons;
-        if (hasTitleButtons)
-            placeTitleButtons();
-        titleImage = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage"))
-            IGImage(610, this, Rect{2, 2, 0, 0}, "");
-        minimizeButton = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage")) IGImage(4, this, minimizeRect, "");
-        minimizeButton->setImage(loadImage("buttmini_norm.tga"));
-        closeButton = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage")) IGImage(5, this, closeRect, "");
-        closeButton->setImage(loadImage("buttexit_norm.tga"));
-        if (!hasTitleButtons) {
-            for (IGImage* button : {closeButton, minimizeButton}) {
-                button->setActive(false);
-                button->setVisible(false);
-            }
+    TraceScope scope("EditorDialogBase::EditorDialogBase");
+    moveBounds = editorScreenRect;
+    setModal(modal);
+    gameState = theGame ? theGame->getCurrentState() : nullptr;
+    gameSession = editorEnvironment ? editorEnvironment->gameSession : nullptr;
+    database = gameSession ? gameSession->database : nullptr;
+    restoreRect = rect;
+    font = barFont;
+    this->hasTitleButtons = hasTitleButtons;
+    if (hasTitleButtons)
+        placeTitleButtons();
+    titleImage = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage"))
+        IGImage(610, this, Rect{2, 2, 0, 0}, "");
+    minimizeButton = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage")) IGImage(4, this, minimizeRect, "");
+    minimizeButton->setImage(loadImage("buttmini_norm.tga"));
+    closeButton = new (TRACKED("EditorDialogBase::EditorDialogBase IGImage")) IGImage(5, this, closeRect, "");
+    closeButton->setImage(loadImage("buttexit_norm.tga"));
+    if (!hasTitleButtons) {
+        for (IGImage* button : {closeButton, minimizeButton}) {
+            button->setActive(false);
+            button->setVisible(false);
         }
-    });
+    }
 }
 
 EditorDialogBase::~EditorDialogBase()
@@ -72,18 +71,17 @@ void EditorDialogBase::onAnimate(int32_t, int32_t) {}
 
 void EditorDialogBase::onPaint()
 {
-    traced("EditorDialogBase::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        const int32_t w = rect.width;
-        const int32_t h = rect.height;
-        fillRect(pc, Rect{0, 0, w, h}, 0xF222);
-        fillRect(pc, Rect{0, 0, w, titleHeight}, 0xF555);
-        drawRect(pc, Rect{0, 0, w, h}, 0xF000);
-        drawRect(pc, Rect{1, 1, w - 2, h - 2}, 0xF444);
-        const int32_t x = (titleImage ? titleImage->rect.width : 0) + 2;
-        textout(pc, Point<int>{x, 8}, caption.c_str(), int32_t(caption.size()), font, 0xFFFF);
-    });
+    TraceScope scope("EditorDialogBase::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    const int32_t w = rect.width;
+    const int32_t h = rect.height;
+    fillRect(pc, Rect{0, 0, w, h}, 0xF222);
+    fillRect(pc, Rect{0, 0, w, titleHeight}, 0xF555);
+    drawRect(pc, Rect{0, 0, w, h}, 0xF000);
+    drawRect(pc, Rect{1, 1, w - 2, h - 2}, 0xF444);
+    const int32_t x = (titleImage ? titleImage->rect.width : 0) + 2;
+    textout(pc, Point<int>{x, 8}, caption.c_str(), int32_t(caption.size()), font, 0xFFFF);
 }
 
 void EditorDialogBase::toggleMinimized()
@@ -105,89 +103,86 @@ void EditorDialogBase::toggleMinimized()
 
 bool EditorDialogBase::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("EditorDialogBase::onPress", [&] {
-        environment->setFocus(this);
-        moveTop();
-        bool handled = true;
-        if (key == leftButton) {
-            if (hasTitleButtons && rectContains(minimizeRect, p)) {
-                toggleMinimized();
-            } else {
-                dragStart = p;
-                beginMouse();
-            }
+    TraceScope scope("EditorDialogBase::onPress");
+    environment->setFocus(this);
+    moveTop();
+    bool handled = true;
+    if (key == leftButton) {
+        if (hasTitleButtons && rectContains(minimizeRect, p)) {
+            toggleMinimized();
         } else {
-            handled = IGCaptionView::onPress(p, key);
+            dragStart = p;
+            beginMouse();
         }
-        if (editorEnvironment && editorEnvironment->menuBar)
-            editorEnvironment->menuBar->onPress(p, key);
-        return handled;
-    });
+    } else {
+        handled = IGCaptionView::onPress(p, key);
+    }
+    if (editorEnvironment && editorEnvironment->menuBar)
+        editorEnvironment->menuBar->onPress(p, key);
+    return handled;
 }
 
 bool EditorDialogBase::onDrag(const Point<int>& p)
 {
-    return traced("EditorDialogBase::onDrag", [&] {
-        if (getMouseOwner() == this)
-            setNewPosition(p);
-        return true;
-    });
+    TraceScope scope("EditorDialogBase::onDrag");
+    if (getMouseOwner() == this)
+        setNewPosition(p);
+    return true;
 }
 
 bool EditorDialogBase::onRelease(const Point<int>& p, int32_t key)
 {
-    if (key != leftButton)
-        return traced("EditorDialogBase::onRelease", [&] { return IGCaptionView::onRelease(p, key); });
+    if (key != leftButton) {
+        TraceScope scope("EditorDialogBase::onRelease");
+        return IGCaptionView::onRelease(p, key);
+    }
     if (getMouseOwner() != this)
         return true;
     if (hasTitleButtons && rectContains(closeRect, p)) {
         delete this;
         return true;
     }
-    traced("EditorDialogBase::onRelease", [&] {
-        setNewPosition(p);
-        endMouse();
-    });
+    TraceScope scope("EditorDialogBase::onRelease");
+    setNewPosition(p);
+    endMouse();
     return true;
 }
 
 void EditorDialogBase::setNewPosition(const Point<int>& point)
 {
-    traced("EditorDialogBase::setNewPosition", [&] {
-        if (fixedPosition)
-            return;
-        Rect r;
-        getAbsolutePosition(r);
-        r.x += point.x - dragStart.x;
-        r.y += point.y - dragStart.y;
-        if (r.x < moveBounds.x)
-            r.x = moveBounds.x;
-        if (r.y < moveBounds.y)
-            r.y = moveBounds.y;
-        if (r.x + r.width > moveBounds.width)
-            r.x = moveBounds.width - r.width;
-        if (r.y + r.height > moveBounds.height)
-            r.y = moveBounds.height - r.height;
-        rect = r;
-        onPosition();
-        if (hasTitleButtons)
-            placeTitleButtons();
-    });
+    TraceScope scope("EditorDialogBase::setNewPosition");
+    if (fixedPosition)
+        return;
+    Rect r;
+    getAbsolutePosition(r);
+    r.x += point.x - dragStart.x;
+    r.y += point.y - dragStart.y;
+    if (r.x < moveBounds.x)
+        r.x = moveBounds.x;
+    if (r.y < moveBounds.y)
+        r.y = moveBounds.y;
+    if (r.x + r.width > moveBounds.width)
+        r.x = moveBounds.width - r.width;
+    if (r.y + r.height > moveBounds.height)
+        r.y = moveBounds.height - r.height;
+    rect = r;
+    onPosition();
+    if (hasTitleButtons)
+        placeTitleButtons();
 }
 
 void EditorDialogBase::setToolInfo(std::string iconFileName, std::string statusText)
 {
-    traced("EditorDialogBase::setToolInfo", [&] {
-        IGImageResource* picture = loadImage(iconFileName);
-        if (!picture)
-            return;
-        titleImage->setImage(picture);
-        SurfaceDesc desc;
-        picture->getInfo(desc);
-        titleImage->rect = Rect{titleImage->rect.x, titleImage->rect.y, int32_t(desc.width), titleHeight};
-        titleImage->onPosition();
-        titleImage->setVisible(true);
-        resetEditorStatusbarTool(iconFileName);
-        setEditorStatusbarText(statusText);
-    });
+    TraceScope scope("EditorDialogBase::setToolInfo");
+    IGImageResource* picture = loadImage(iconFileName);
+    if (!picture)
+        return;
+    titleImage->setImage(picture);
+    SurfaceDesc desc;
+    picture->getInfo(desc);
+    titleImage->rect = Rect{titleImage->rect.x, titleImage->rect.y, int32_t(desc.width), titleHeight};
+    titleImage->onPosition();
+    titleImage->setVisible(true);
+    resetEditorStatusbarTool(iconFileName);
+    setEditorStatusbarText(statusText);
 }

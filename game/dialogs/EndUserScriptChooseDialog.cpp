@@ -62,31 +62,30 @@ EndUserScriptChooseDialog::EndUserScriptChooseDialog(int32_t id, IGViewBase* par
                                                      bool modal, bool titleButtons)
     : EditorDialogBase(id, parent, rect, std::move(caption), modal, titleButtons)
 {
-    traced("EndUserScriptChooseDialog::EndUserScriptChooseDialog", [&] {
-        fixedPosition = true;
-        player = actualPlayerRecord(gameState);
-        std::string title = loadTableString(41520);
-        setTextVariable("%PLAYER%", player ? player->getName() : std::string());
-        expandTextVariables(title);
-        this->caption = title;
-        const int32_t width = this->rect.width;
-        BitMapFont* font = loadFont("arn_w");
-        auto* list = new (TRACKED("EndUserScriptChooseDialog::EndUserScriptChooseDialog IGListBox"))
-            IGListBox(SCRIPT_LIST_ID, this, Rect{width - 100, 50, 90, 125}, 0, true);
-        skinListBox(list, &scriptStore);
-        list->font = font;
-        descriptionEdit = new (TRACKED("EndUserScriptChooseDialog::EndUserScriptChooseDialog IGEdit"))
-            IGEdit(SCRIPT_DESCRIPTION_ID, this, Rect{10, 50, 200, 125}, "");
-        descriptionEdit->setMultiLine(true);
-        descriptionEdit->setWrapMode(3);
-        descriptionEdit->setActAsTextBox(true, true);
-        descriptionEdit->setFont(font, true);
-        setModal(true);
-        if (player) {
-            loadScriptSettings();
-            refresh();
-        }
-    });
+    TraceScope scope("EndUserScriptChooseDialog::EndUserScriptChooseDialog");
+    fixedPosition = true;
+    player = actualPlayerRecord(gameState);
+    std::string title = loadTableString(41520);
+    setTextVariable("%PLAYER%", player ? player->getName() : std::string());
+    expandTextVariables(title);
+    this->caption = title;
+    const int32_t width = this->rect.width;
+    BitMapFont* font = loadFont("arn_w");
+    auto* list = new (TRACKED("EndUserScriptChooseDialog::EndUserScriptChooseDialog IGListBox"))
+        IGListBox(SCRIPT_LIST_ID, this, Rect{width - 100, 50, 90, 125}, 0, true);
+    skinListBox(list, &scriptStore);
+    list->font = font;
+    descriptionEdit = new (TRACKED("EndUserScriptChooseDialog::EndUserScriptChooseDialog IGEdit"))
+        IGEdit(SCRIPT_DESCRIPTION_ID, this, Rect{10, 50, 200, 125}, "");
+    descriptionEdit->setMultiLine(true);
+    descriptionEdit->setWrapMode(3);
+    descriptionEdit->setActAsTextBox(true, true);
+    descriptionEdit->setFont(font, true);
+    setModal(true);
+    if (player) {
+        loadScriptSettings();
+        refresh();
+    }
 }
 
 EndUserScriptChooseDialog::~EndUserScriptChooseDialog()
@@ -102,82 +101,79 @@ EndUserScriptChooseDialog::~EndUserScriptChooseDialog()
 
 void EndUserScriptChooseDialog::loadScriptSettings()
 {
-    traced("EndUserScriptChooseDialog::loadScriptSettings", [&] {
-        const bool ai = player->isAI != 0;
-        scriptStore.clear();
-        addItem(scriptStore, loadTableString(41516));
-        for (int32_t n = 1; n <= MaxScripts; ++n) {
-            const std::string name = scriptName(ai, n);
-            if (!exists(name))
-                break;
-            addItem(scriptStore, name);
+    TraceScope scope("EndUserScriptChooseDialog::loadScriptSettings");
+    const bool ai = player->isAI != 0;
+    scriptStore.clear();
+    addItem(scriptStore, loadTableString(41516));
+    for (int32_t n = 1; n <= MaxScripts; ++n) {
+        const std::string name = scriptName(ai, n);
+        if (!exists(name))
+            break;
+        addItem(scriptStore, name);
+    }
+    if (scriptStore.getItemCount() == 1)
+        return;
+    descriptions.clear();
+    MyStreamSource source(ai ? "text:scrdesc.txt" : "text:scrdesc2.txt");
+    if (!source.hasFile()) {
+        logPrintf("couldnt open script description file\n");
+        return;
+    }
+    KeyValueRecordReader reader;
+    int32_t expected = 1;
+    while (reader.readRecord(source)) {
+        const std::string name =
+            expected < scriptStore.getItemCount() ? std::string(scriptStore.getItemText(expected)) : std::string();
+        const auto found = name.empty() ? reader.record.end() : reader.record.find(name);
+        if (found == reader.record.end()) {
+            logPrintf("invalid\n");
+            continue;
         }
-        if (scriptStore.getItemCount() == 1)
-            return;
-        descriptions.clear();
-        MyStreamSource source(ai ? "text:scrdesc.txt" : "text:scrdesc2.txt");
-        if (!source.hasFile()) {
-            logPrintf("couldnt open script description file\n");
-            return;
-        }
-        KeyValueRecordReader reader;
-        int32_t expected = 1;
-        while (reader.readRecord(source)) {
-            const std::string name =
-                expected < scriptStore.getItemCount() ? std::string(scriptStore.getItemText(expected)) : std::string();
-            const auto found = name.empty() ? reader.record.end() : reader.record.find(name);
-            if (found == reader.record.end()) {
-                logPrintf("invalid\n");
-                continue;
-            }
-            assignTrimmed(descriptions[name], found->second);
-            ++expected;
-        }
-    });
+        assignTrimmed(descriptions[name], found->second);
+        ++expected;
+    }
 }
 
 void EndUserScriptChooseDialog::refresh()
 {
-    traced("EndUserScriptChooseDialog::refresh", [&] {
-        descriptionEdit = dynamic_cast<IGEdit*>(childFromID(SCRIPT_DESCRIPTION_ID));
-        auto* list = dynamic_cast<IGListBox*>(childFromID(SCRIPT_LIST_ID));
-        if (!player || !descriptionEdit || !list)
-            return;
-        const std::string chosen = player->getScriptFileName();
-        if (chosen.empty()) {
-            descriptionEdit->setText(loadTableString(41557), true);
-            list->setSelection(0);
-            return;
-        }
-        for (int32_t i = 1; i < scriptStore.getItemCount(); ++i) {
-            if (scriptStore.getItemText(i) != chosen)
-                continue;
-            const auto found = descriptions.find(chosen);
-            descriptionEdit->setTextString(found == descriptions.end() ? std::string() : found->second, true);
-            list->setSelection(i);
-            return;
-        }
-    });
+    TraceScope scope("EndUserScriptChooseDialog::refresh");
+    descriptionEdit = dynamic_cast<IGEdit*>(childFromID(SCRIPT_DESCRIPTION_ID));
+    auto* list = dynamic_cast<IGListBox*>(childFromID(SCRIPT_LIST_ID));
+    if (!player || !descriptionEdit || !list)
+        return;
+    const std::string chosen = player->getScriptFileName();
+    if (chosen.empty()) {
+        descriptionEdit->setText(loadTableString(41557), true);
+        list->setSelection(0);
+        return;
+    }
+    for (int32_t i = 1; i < scriptStore.getItemCount(); ++i) {
+        if (scriptStore.getItemText(i) != chosen)
+            continue;
+        const auto found = descriptions.find(chosen);
+        descriptionEdit->setTextString(found == descriptions.end() ? std::string() : found->second, true);
+        list->setSelection(i);
+        return;
+    }
 }
 
 void EndUserScriptChooseDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EndUserScriptChooseDialog::onNotify", [&] {
-        if (!sender || sender->id != SCRIPT_LIST_ID || code != 10 || !player)
-            return;
-        auto* list = dynamic_cast<IGListBox*>(childFromID(SCRIPT_LIST_ID));
-        const int32_t index = list ? list->getSelection() : -1;
-        if (index == 0) {
-            player->scriptSize = 0;
-            player->scriptData.reset();
-            player->scriptChosen = 0;
-            player->setScriptFileName("");
-        } else if (index > 0 && index < scriptStore.getItemCount()) {
-            player->setScriptFileName(scriptStore.getItemText(index));
-            player->scriptChosen = 1;
-        }
-        refresh();
-    });
+    TraceScope scope("EndUserScriptChooseDialog::onNotify");
+    if (!sender || sender->id != SCRIPT_LIST_ID || code != 10 || !player)
+        return;
+    auto* list = dynamic_cast<IGListBox*>(childFromID(SCRIPT_LIST_ID));
+    const int32_t index = list ? list->getSelection() : -1;
+    if (index == 0) {
+        player->scriptSize = 0;
+        player->scriptData.reset();
+        player->scriptChosen = 0;
+        player->setScriptFileName("");
+    } else if (index > 0 && index < scriptStore.getItemCount()) {
+        player->setScriptFileName(scriptStore.getItemText(index));
+        player->scriptChosen = 1;
+    }
+    refresh();
 }
 
 void chooseEndUserScript()

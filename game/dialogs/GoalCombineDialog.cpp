@@ -172,35 +172,34 @@ void GoalCombineDialog::rebuildGoalChecklist()
 
 void GoalCombineDialog::updateInterface()
 {
-    traced("GoalCombineDialog::updateInterface", [&] {
-        MissionCondition* condition = currentCondition();
-        if (!condition)
-            return;
-        const bool first = condition->singleGoalMode != 0;
-        listSwitchButton->caption = loadTableString(first ? FirstListText : SecondListText);
-        firstRowView->setVisible(first);
-        secondRowView->setVisible(!first);
-        currentRowView = first ? firstRowView : secondRowView;
-        rebuildGoalChecklist();
-        currentRowView->clearRows();
-        GoalList& list = first ? condition->singleGoals : condition->combinedGoals;
-        auto* state = dynamic_cast<EditInGameState*>(gameState);
-        for (size_t i = 0; i < goalCheckButtons.size(); ++i) {
-            IGCoolButton* button = goalCheckButtons[i];
-            const std::string& caption = choiceList->valueStore.getItemText(int32_t(i));
-            std::vector<std::list<GoalCaption>> stored;
-            if (state)
-                state->goalParser.extractGoalsNice(list.text, stored, false, state->getSession());
-            logPrintf("glistsize: %d\n", int(stored.size()));
-            for (const auto& line : stored)
-                for (const GoalCaption& part : line)
-                    if (part.text == caption)
-                        button->checked = button->toggle;
-            if (button->checked && i < list.atoms.size())
-                currentRowView->addRow(caption, list.atoms[i].toExpression());
-        }
-        goalText->caption = list.text;
-    });
+    TraceScope scope("GoalCombineDialog::updateInterface");
+    MissionCondition* condition = currentCondition();
+    if (!condition)
+        return;
+    const bool first = condition->singleGoalMode != 0;
+    listSwitchButton->caption = loadTableString(first ? FirstListText : SecondListText);
+    firstRowView->setVisible(first);
+    secondRowView->setVisible(!first);
+    currentRowView = first ? firstRowView : secondRowView;
+    rebuildGoalChecklist();
+    currentRowView->clearRows();
+    GoalList& list = first ? condition->singleGoals : condition->combinedGoals;
+    auto* state = dynamic_cast<EditInGameState*>(gameState);
+    for (size_t i = 0; i < goalCheckButtons.size(); ++i) {
+        IGCoolButton* button = goalCheckButtons[i];
+        const std::string& caption = choiceList->valueStore.getItemText(int32_t(i));
+        std::vector<std::list<GoalCaption>> stored;
+        if (state)
+            state->goalParser.extractGoalsNice(list.text, stored, false, state->getSession());
+        logPrintf("glistsize: %d\n", int(stored.size()));
+        for (const auto& line : stored)
+            for (const GoalCaption& part : line)
+                if (part.text == caption)
+                    button->checked = button->toggle;
+        if (button->checked && i < list.atoms.size())
+            currentRowView->addRow(caption, list.atoms[i].toExpression());
+    }
+    goalText->caption = list.text;
 }
 
 void GoalCombineDialog::onNotify(IGViewBase* sender, int32_t code)

@@ -32,22 +32,21 @@ GoalViewDialog::GoalViewDialog()
     : EditorDialogBase(GOAL_VIEW_DIALOG_ID, editorRoot(), centredRect(), std::string(loadTableString(47026)), true,
                        true)
 {
-    traced("GoalViewDialog::GoalViewDialog", [&] {
-        fixedPosition = true;
-        goalList = new (TRACKED("GoalViewDialog::GoalViewDialog IGListBox"))
-            IGListBox(id + 1, this, Rect{20, 40, 260, 150}, 0, true);
-        skinListBox(goalList, &goalItems);
-        goalList->font = loadFont("arn_w");
-        singleGoalsButton = new (TRACKED("GoalViewDialog::GoalViewDialog IGCoolButton"))
-            IGCoolButton(100, this, Rect{325, 150, 25, 25}, true, "");
-        combinedGoalsButton = new (TRACKED("GoalViewDialog::GoalViewDialog IGCoolButton"))
-            IGCoolButton(101, this, Rect{325, 175, 25, 25}, true, "");
-        fillGoalList();
-        for (IGCoolButton* button : {singleGoalsButton, combinedGoalsButton}) {
-            button->setActive(false);
-            button->setVisible(false);
-        }
-    });
+    TraceScope scope("GoalViewDialog::GoalViewDialog");
+    fixedPosition = true;
+    goalList = new (TRACKED("GoalViewDialog::GoalViewDialog IGListBox"))
+        IGListBox(id + 1, this, Rect{20, 40, 260, 150}, 0, true);
+    skinListBox(goalList, &goalItems);
+    goalList->font = loadFont("arn_w");
+    singleGoalsButton = new (TRACKED("GoalViewDialog::GoalViewDialog IGCoolButton"))
+        IGCoolButton(100, this, Rect{325, 150, 25, 25}, true, "");
+    combinedGoalsButton = new (TRACKED("GoalViewDialog::GoalViewDialog IGCoolButton"))
+        IGCoolButton(101, this, Rect{325, 175, 25, 25}, true, "");
+    fillGoalList();
+    for (IGCoolButton* button : {singleGoalsButton, combinedGoalsButton}) {
+        button->setActive(false);
+        button->setVisible(false);
+    }
 }
 
 GoalViewDialog::~GoalViewDialog()

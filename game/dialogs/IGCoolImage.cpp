@@ -10,15 +10,14 @@ IGCoolImage::~IGCoolImage() = default;
 
 void IGCoolImage::onPaint()
 {
-    traced("IGCoolImage::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        for (IGImageResourceBase* picture : {standardPicture, overlayPicture}) {
-            if (!picture)
-                continue;
-            SurfaceDesc desc;
-            picture->getInfo(desc);
-            drawImage(pc, Point<int>{0, 0}, picture, Rect{0, 0, desc.width, desc.height});
-        }
-    });
+    TraceScope scope("IGCoolImage::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    for (IGImageResourceBase* picture : {standardPicture, overlayPicture}) {
+        if (!picture)
+            continue;
+        SurfaceDesc desc;
+        picture->getInfo(desc);
+        drawImage(pc, Point<int>{0, 0}, picture, Rect{0, 0, desc.width, desc.height});
+    }
 }

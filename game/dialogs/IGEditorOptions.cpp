@@ -95,97 +95,96 @@ uint32_t archiveKilobytes(const std::string& path)
 IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rect, std::string path, int32_t openMode)
     : EditorDialogBase(id, parent, rect ? *rect : Rect{}, "", true, false)
 {
-    traced("IGEditorOptions::IGEditorOptions", [&] {
-        centre();
-        closeEditorDialogs();
-        destroyCurrentBuildingPlacer();
-        const struct {
-            const char* name;
-            int32_t id;
-        } symbols[] = {{"exit", ExitId}, {"closesave", CloseSaveId}, {"Ssave", SaveId},       {"SfreeDiskSpace", FreeSpaceId},
-                       {"SSavegameSize", SizeId},  {"SSaveEdit", NameId},   {"acceptResoulion", AcceptId},
-                       {"ttstring", HintsTextId},  {"ttbutton", HintsId}};
-        for (const auto& s : symbols)
-            registerDialogSymbol(s.name, s.id);
-        const Rect local{0, 0, this->rect.width, this->rect.height};
-        root = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        setVisible(false);
-        BitMapFont* listFont = loadFont("arn_w");
-        IGImageResource* thumb = loadImage("opt_radio_norm.tga");
-        font = loadFont("albertus_M_10");
-        if (IGEdit* name = control<IGEdit>(root, NameId)) {
-            name->setTextColor(0xFFFF);
-            name->setFont(font, false);
-            // The header keeps 63 characters of the map name.
-            name->maxLength = int32_t(MapHeader::MapNameSize - 1);
+    TraceScope scope("IGEditorOptions::IGEditorOptions");
+    centre();
+    closeEditorDialogs();
+    destroyCurrentBuildingPlacer();
+    const struct {
+        const char* name;
+        int32_t id;
+    } symbols[] = {{"exit", ExitId}, {"closesave", CloseSaveId}, {"Ssave", SaveId},       {"SfreeDiskSpace", FreeSpaceId},
+                   {"SSavegameSize", SizeId},  {"SSaveEdit", NameId},   {"acceptResoulion", AcceptId},
+                   {"ttstring", HintsTextId},  {"ttbutton", HintsId}};
+    for (const auto& s : symbols)
+        registerDialogSymbol(s.name, s.id);
+    const Rect local{0, 0, this->rect.width, this->rect.height};
+    root = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    setVisible(false);
+    BitMapFont* listFont = loadFont("arn_w");
+    IGImageResource* thumb = loadImage("opt_radio_norm.tga");
+    font = loadFont("albertus_M_10");
+    if (IGEdit* name = control<IGEdit>(root, NameId)) {
+        name->setTextColor(0xFFFF);
+        name->setFont(font, false);
+        // The header keeps 63 characters of the map name.
+        name->maxLength = int32_t(MapHeader::MapNameSize - 1);
+    }
+    new (TRACKED("IGEditorOptions::IGEditorOptions IGThumbnailView"))
+        IGThumbnailView(ThumbnailId, root, Rect{270, 75, thumbnailWidth, thumbnailHeight});
+    auto* devices = new (TRACKED("IGEditorOptions::IGEditorOptions IGComboBox"))
+        IGComboBox(DeviceId, root, Rect{80, 100, 225, 50}, 16, 0);
+    devices->setEditable(false);
+    devices->font = listFont;
+    if (IGEdit* edit = devices->getEdit()) {
+        edit->setShowFrame(true, FrameColour);
+        edit->setActAsTextBox(true, false);
+        edit->setFont(listFont, true);
+        edit->setTextColor(0xFFFF);
+    }
+    if (IGListBox* list = devices->getListBox()) {
+        list->setTextMargins(5, 5, 0, 0);
+        list->setShowFrame(true, FrameColour);
+        list->font = listFont;
+    }
+    devices->setItemStore(&deviceStore, true);
+    const VideoDeviceTable& table = theConfiguration.devices;
+    int32_t chosenDevice = -1;
+    for (int32_t i = 0; i < std::min(table.directDrawCount, VideoDeviceTable::maxDevices); ++i) {
+        const int32_t nameAt = table.directDrawNames[i];
+        const std::string name = nameAt >= 0 && nameAt < VideoDeviceTable::namePoolSize
+            ? std::string(table.namePool + nameAt, strnlen(table.namePool + nameAt, size_t(VideoDeviceTable::namePoolSize - nameAt)))
+            : std::string();
+        const int32_t row = deviceStore.addItem(name, isDirect3DDevice(table, table.directDrawGuids[i]) ? 0 : -1, 0,
+                                                DeviceRowColour, nullptr, -1, nullptr, nullptr);
+        deviceStore.setItemUserData(row, uint32_t(i));
+        if (std::memcmp(table.directDrawGuids[i], theConfiguration.device, 16) == 0) {
+            chosenDevice = i;
+            devices->setSelection(i, true);
         }
-        new (TRACKED("IGEditorOptions::IGEditorOptions IGThumbnailView"))
-            IGThumbnailView(ThumbnailId, root, Rect{270, 75, thumbnailWidth, thumbnailHeight});
-        auto* devices = new (TRACKED("IGEditorOptions::IGEditorOptions IGComboBox"))
-            IGComboBox(DeviceId, root, Rect{80, 100, 225, 50}, 16, 0);
-        devices->setEditable(false);
-        devices->font = listFont;
-        if (IGEdit* edit = devices->getEdit()) {
-            edit->setShowFrame(true, FrameColour);
-            edit->setActAsTextBox(true, false);
-            edit->setFont(listFont, true);
-            edit->setTextColor(0xFFFF);
-        }
-        if (IGListBox* list = devices->getListBox()) {
-            list->setTextMargins(5, 5, 0, 0);
-            list->setShowFrame(true, FrameColour);
-            list->font = listFont;
-        }
-        devices->setItemStore(&deviceStore, true);
-        const VideoDeviceTable& table = theConfiguration.devices;
-        int32_t chosenDevice = -1;
-        for (int32_t i = 0; i < std::min(table.directDrawCount, VideoDeviceTable::maxDevices); ++i) {
-            const int32_t nameAt = table.directDrawNames[i];
-            const std::string name = nameAt >= 0 && nameAt < VideoDeviceTable::namePoolSize
-                ? std::string(table.namePool + nameAt, strnlen(table.namePool + nameAt, size_t(VideoDeviceTable::namePoolSize - nameAt)))
-                : std::string();
-            const int32_t row = deviceStore.addItem(name, isDirect3DDevice(table, table.directDrawGuids[i]) ? 0 : -1, 0,
-                                                    DeviceRowColour, nullptr, -1, nullptr, nullptr);
-            deviceStore.setItemUserData(row, uint32_t(i));
-            if (std::memcmp(table.directDrawGuids[i], theConfiguration.device, 16) == 0) {
-                chosenDevice = i;
-                devices->setSelection(i, true);
-            }
-        }
-        auto* modes = new (TRACKED("IGEditorOptions::IGEditorOptions IGListBox"))
-            IGListBox(ModeListId, root, Rect{80, 150, 200, 122}, 0, true);
-        modes->setItemStore(&videoModeStore);
-        if (modes->slider)
-            modes->slider->setThumbImage(thumb);
-        modes->font = listFont;
-        modes->setShowFrame(true, FrameColour);
-        modes->setNotifyHover(false);
-        modes->setBrightHighlight(false);
-        modes->setHoverColor(0xFEEE);
-        modes->setSelectionColor(0xFFFF);
-        modes->setTextMargins(5, 5, 0, 0);
-        loadVideoModes(chosenDevice, true);
-        auto* saves = new (TRACKED("IGEditorOptions::IGEditorOptions IGListBox"))
-            IGListBox(SaveListId, root, Rect{25, 125, 225, 225}, 0, true);
-        skinListBox(saves, &saveListStore);
-        saves->font = listFont;
-        if (environment)
-            environment->setFocus(this);
-        setVisible(true);
-        archivePath = std::move(path);
-        if (openMode == 1) {
-            mode = 1;
-            page = SavePage;
-        } else if (openMode == 2) {
-            prepareSavePage();
-        } else {
-            page = SettingsPage;
-        }
-        fixedPosition = true;
-        refreshPage();
-        setModal(true);
-    });
+    }
+    auto* modes = new (TRACKED("IGEditorOptions::IGEditorOptions IGListBox"))
+        IGListBox(ModeListId, root, Rect{80, 150, 200, 122}, 0, true);
+    modes->setItemStore(&videoModeStore);
+    if (modes->slider)
+        modes->slider->setThumbImage(thumb);
+    modes->font = listFont;
+    modes->setShowFrame(true, FrameColour);
+    modes->setNotifyHover(false);
+    modes->setBrightHighlight(false);
+    modes->setHoverColor(0xFEEE);
+    modes->setSelectionColor(0xFFFF);
+    modes->setTextMargins(5, 5, 0, 0);
+    loadVideoModes(chosenDevice, true);
+    auto* saves = new (TRACKED("IGEditorOptions::IGEditorOptions IGListBox"))
+        IGListBox(SaveListId, root, Rect{25, 125, 225, 225}, 0, true);
+    skinListBox(saves, &saveListStore);
+    saves->font = listFont;
+    if (environment)
+        environment->setFocus(this);
+    setVisible(true);
+    archivePath = std::move(path);
+    if (openMode == 1) {
+        mode = 1;
+        page = SavePage;
+    } else if (openMode == 2) {
+        prepareSavePage();
+    } else {
+        page = SettingsPage;
+    }
+    fixedPosition = true;
+    refreshPage();
+    setModal(true);
 }
 
 IGEditorOptions::~IGEditorOptions()
@@ -212,10 +211,9 @@ void IGEditorOptions::centre()
 
 void IGEditorOptions::onBroadcast(int32_t code, int32_t)
 {
-    traced("IGEditorOptions::onBroadcast", [&] {
-        if (code == 1)
-            centre();
-    });
+    TraceScope scope("IGEditorOptions::onBroadcast");
+    if (code == 1)
+        centre();
 }
 
 void IGEditorOptions::onNotify(IGViewBase* sender, int32_t code)

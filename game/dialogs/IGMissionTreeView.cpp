@@ -47,36 +47,33 @@ IGMissionTreeView::IGMissionTreeView(int32_t id, IGViewBase* parent, const Rect&
 
 IGMissionTreeView::~IGMissionTreeView()
 {
-    traced("IGMissionTreeView::~IGMissionTreeView", [&] {
-        clearAll();
-        delete scrollBar;
-        scrollBar = nullptr;
-    });
+    TraceScope scope("IGMissionTreeView::~IGMissionTreeView");
+    clearAll();
+    delete scrollBar;
+    scrollBar = nullptr;
 }
 
 void IGMissionTreeView::onNotify(IGViewBase*, int32_t) {}
 
 void IGMissionTreeView::onPaint()
 {
-    traced("IGMissionTreeView::onPaint", [&] {
-        PaintContext pc;
-        if (!environment || !environment->getPaint(this, pc, viewportClip))
-            return;
-        fillRect(pc, Rect{0, 0, rect.width, rect.height}, 0xF444);
-    });
+    TraceScope scope("IGMissionTreeView::onPaint");
+    PaintContext pc;
+    if (!environment || !environment->getPaint(this, pc, viewportClip))
+        return;
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, 0xF444);
 }
 
 void IGMissionTreeView::setSelectedItem(int32_t id)
 {
-    traced("IGMissionTreeView::setSelectedItem", [&] {
-        for (IGCoolButton* row : rows) {
-            row->checked = false;
-            if (row->id == id) {
-                row->checked = row->toggle;
-                selectedID = id;
-            }
+    TraceScope scope("IGMissionTreeView::setSelectedItem");
+    for (IGCoolButton* row : rows) {
+        row->checked = false;
+        if (row->id == id) {
+            row->checked = row->toggle;
+            selectedID = id;
         }
-    });
+    }
 }
 
 IGCoolButton* IGMissionTreeView::getButton(int32_t id) const
@@ -214,113 +211,106 @@ int32_t IGMissionTreeView::makeRow(const Rect& rect, const std::string& caption,
 
 int32_t IGMissionTreeView::addItemBack(std::string caption)
 {
-    return traced("IGMissionTreeView::addItemBack", [&] {
-        logPrintf("IDcount: %d\n", IDcount);
-        uncheckAll();
-        const int32_t lines = countLines();
-        const IGCoolButton* first = getButton(getFirstItem());
-        const int32_t top = first ? first->rect.y : 0;
-        return makeRow(Rect{singleColumnX, top + lines * rowPitch, rowWidth, rowHeight}, caption,
-                       "IGMissionTreeView::addItemBack IGCoolButton");
-    });
+    TraceScope scope("IGMissionTreeView::addItemBack");
+    logPrintf("IDcount: %d\n", IDcount);
+    uncheckAll();
+    const int32_t lines = countLines();
+    const IGCoolButton* first = getButton(getFirstItem());
+    const int32_t top = first ? first->rect.y : 0;
+    return makeRow(Rect{singleColumnX, top + lines * rowPitch, rowWidth, rowHeight}, caption,
+                   "IGMissionTreeView::addItemBack IGCoolButton");
 }
 
 int32_t IGMissionTreeView::addItemAsChildOf(int32_t parentId)
 {
-    return traced("IGMissionTreeView::addItemAsChildOf", [&] {
-        IGCoolButton* parent = getButton(parentId);
-        if (!parent)
-            return -1;
-        logPrintf("IDcount: %d\n", IDcount);
-        uncheckAll();
-        const Rect p = parent->rect;
-        const std::string caption = parent->caption + ".1";
-        moveRow(parent, Rect{parentColumnX, p.y, p.width, p.height});
-        return makeRow(Rect{childColumnX, p.y, p.width, p.height}, caption,
-                       "IGMissionTreeView::addItemAsChildOf IGCoolButton");
-    });
+    TraceScope scope("IGMissionTreeView::addItemAsChildOf");
+    IGCoolButton* parent = getButton(parentId);
+    if (!parent)
+        return -1;
+    logPrintf("IDcount: %d\n", IDcount);
+    uncheckAll();
+    const Rect p = parent->rect;
+    const std::string caption = parent->caption + ".1";
+    moveRow(parent, Rect{parentColumnX, p.y, p.width, p.height});
+    return makeRow(Rect{childColumnX, p.y, p.width, p.height}, caption,
+                   "IGMissionTreeView::addItemAsChildOf IGCoolButton");
 }
 
 void IGMissionTreeView::setItemsCaption(int32_t id, std::string caption)
 {
-    traced("IGMissionTreeView::setItemsCaption", [&] {
-        if (IGCoolButton* row = getButton(id))
-            row->caption = std::move(caption);
-    });
+    TraceScope scope("IGMissionTreeView::setItemsCaption");
+    if (IGCoolButton* row = getButton(id))
+        row->caption = std::move(caption);
 }
 
 void IGMissionTreeView::setItemsTTT(int32_t id, std::string text)
 {
-    traced("IGMissionTreeView::setItemsTTT", [&] {
-        if (IGCoolButton* row = getButton(id))
-            row->setHint(text);
-    });
+    TraceScope scope("IGMissionTreeView::setItemsTTT");
+    if (IGCoolButton* row = getButton(id))
+        row->setHint(text);
 }
 
 void IGMissionTreeView::resort()
 {
-    traced("IGMissionTreeView::resort", [&] {
-        const int32_t lines = countLines();
-        int32_t y = 0;
-        int32_t current = getFirstItem();
-        for (int32_t line = 0; line < lines; ++line) {
-            IGCoolButton* row = getButton(current);
-            if (row && !isItemChild(current)) {
-                bool hasChild = false;
-                for (IGCoolButton* r : rows)
-                    if (isItemChildOf(r->id, row->id)) {
-                        hasChild = true;
-                        moveRow(row, Rect{parentColumnX, y, rowWidth, rowHeight});
-                        moveRow(r, Rect{childColumnX, y, rowWidth, rowHeight});
-                    }
-                if (!hasChild)
-                    moveRow(row, Rect{singleColumnX, y, rowWidth, rowHeight});
-            } else if (row) {
-                moveRow(row, Rect{childColumnX, y, rowWidth, rowHeight});
-            }
-            y += rowPitch;
-            current = getNextRowItem(current);
+    TraceScope scope("IGMissionTreeView::resort");
+    const int32_t lines = countLines();
+    int32_t y = 0;
+    int32_t current = getFirstItem();
+    for (int32_t line = 0; line < lines; ++line) {
+        IGCoolButton* row = getButton(current);
+        if (row && !isItemChild(current)) {
+            bool hasChild = false;
+            for (IGCoolButton* r : rows)
+                if (isItemChildOf(r->id, row->id)) {
+                    hasChild = true;
+                    moveRow(row, Rect{parentColumnX, y, rowWidth, rowHeight});
+                    moveRow(r, Rect{childColumnX, y, rowWidth, rowHeight});
+                }
+            if (!hasChild)
+                moveRow(row, Rect{singleColumnX, y, rowWidth, rowHeight});
+        } else if (row) {
+            moveRow(row, Rect{childColumnX, y, rowWidth, rowHeight});
         }
-    });
+        y += rowPitch;
+        current = getNextRowItem(current);
+    }
 }
 
 void IGMissionTreeView::removeItem(int32_t id)
 {
-    traced("IGMissionTreeView::removeItem", [&] {
-        IGCoolButton* row = getButton(id);
-        if (!row)
-            return;
-        const bool child = isItemChild(id);
-        if (!child) {
-            for (IGCoolButton* r : rows)
-                if (isItemChildOf(r->id, id))
-                    moveRow(r, Rect{singleColumnX, r->rect.y, r->rect.width, r->rect.height});
-        } else {
-            // Its own parent: the row in the left column of its line.
-            for (IGCoolButton* r : rows)
-                if (isItemChildOf(id, r->id)) {
-                    moveRow(r, Rect{singleColumnX, r->rect.y, r->rect.width, r->rect.height});
-                    break;
-                }
-        }
-        rows.erase(std::find(rows.begin(), rows.end(), row));
-        delete row;
-        --itemCount;
-        if (!child) {
-            resort();
-            selectedID = -1;
-        }
-        updateScrollBar();
-    });
+    TraceScope scope("IGMissionTreeView::removeItem");
+    IGCoolButton* row = getButton(id);
+    if (!row)
+        return;
+    const bool child = isItemChild(id);
+    if (!child) {
+        for (IGCoolButton* r : rows)
+            if (isItemChildOf(r->id, id))
+                moveRow(r, Rect{singleColumnX, r->rect.y, r->rect.width, r->rect.height});
+    } else {
+        // Its own parent: the row in the left column of its line.
+        for (IGCoolButton* r : rows)
+            if (isItemChildOf(id, r->id)) {
+                moveRow(r, Rect{singleColumnX, r->rect.y, r->rect.width, r->rect.height});
+                break;
+            }
+    }
+    rows.erase(std::find(rows.begin(), rows.end(), row));
+    delete row;
+    --itemCount;
+    if (!child) {
+        resort();
+        selectedID = -1;
+    }
+    updateScrollBar();
 }
 
 void IGMissionTreeView::clearAll()
 {
-    traced("IGMissionTreeView::clearAll", [&] {
-        for (IGCoolButton* row : rows)
-            delete row;
-        rows.clear();
-        itemCount = 0;
-        updateScrollBar();
-    });
+    TraceScope scope("IGMissionTreeView::clearAll");
+    for (IGCoolButton* row : rows)
+        delete row;
+    rows.clear();
+    itemCount = 0;
+    updateScrollBar();
 }

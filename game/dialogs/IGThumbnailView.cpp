@@ -10,10 +10,9 @@
 IGThumbnailView::IGThumbnailView(int32_t id, IGViewBase* parent, const Rect& rect)
     : IGCaptionView(id, parent, rect, "")
 {
-    traced("IGThumbnailView::IGThumbnailView", [&] {
-        image = new (TRACKED("IGThumbnailView::IGThumbnailView IGOwnerImageResource")) IGOwnerImageResource();
-        image->open(thumbnailWidth, thumbnailHeight);
-    });
+    TraceScope scope("IGThumbnailView::IGThumbnailView");
+    image = new (TRACKED("IGThumbnailView::IGThumbnailView IGOwnerImageResource")) IGOwnerImageResource();
+    image->open(thumbnailWidth, thumbnailHeight);
 }
 
 IGThumbnailView::~IGThumbnailView()

@@ -49,43 +49,42 @@ MapInfoViewDialog::MapInfoViewDialog()
     : EditorDialogBase(MAP_INFO_DIALOG_ID, editorRoot(), Rect{0, 0, Width, Height},
                        std::string(loadTableString(41671)), true, false)
 {
-    traced("MapInfoViewDialog::MapInfoViewDialog", [&] {
-        fixedPosition = true;
-        rect = Rect{int32_t((theConfiguration.width - Width) >> 1), int32_t((theConfiguration.height - Height) >> 1),
-                    Width, Height};
-        onPosition();
-        registerDialogSymbol("mapsize", MapSize);
-        registerDialogSymbol("numplayers", NumPlayers);
-        registerDialogSymbol("quit", Quit);
-        registerDialogSymbol("totalu", TotalUnits);
-        registerDialogSymbol("totalb", TotalBuildings);
-        registerDialogSymbol("maptype", MapType);
-        const Rect local{0, 0, Width, Height};
-        dialogRoot = loadDialog(DescriptionFile, this, &local);
-        clearDialogSymbols();
-        usable = dialogRoot->childFromID(Quit) != nullptr;
+    TraceScope scope("MapInfoViewDialog::MapInfoViewDialog");
+    fixedPosition = true;
+    rect = Rect{int32_t((theConfiguration.width - Width) >> 1), int32_t((theConfiguration.height - Height) >> 1),
+                Width, Height};
+    onPosition();
+    registerDialogSymbol("mapsize", MapSize);
+    registerDialogSymbol("numplayers", NumPlayers);
+    registerDialogSymbol("quit", Quit);
+    registerDialogSymbol("totalu", TotalUnits);
+    registerDialogSymbol("totalb", TotalBuildings);
+    registerDialogSymbol("maptype", MapType);
+    const Rect local{0, 0, Width, Height};
+    dialogRoot = loadDialog(DescriptionFile, this, &local);
+    clearDialogSymbols();
+    usable = dialogRoot->childFromID(Quit) != nullptr;
 
-        int32_t characters = 0;
-        int32_t buildings = 0;
-        countUnits(gameSession, characters, buildings);
-        BitMapFont* albertus = loadFont("albertus_M_10");
-        font = albertus;
-        for (int32_t id : {MapSize, NumPlayers, TotalUnits, TotalBuildings, Quit, MapType})
-            if (IGViewBase* control = dialogRoot->childFromID(id))
-                control->font = albertus;
-        setCaption(dialogRoot, TotalUnits, std::string(loadTableString(41102)) + " " + intToString(characters, 10));
-        setCaption(dialogRoot, TotalBuildings, std::string(loadTableString(41117)) + " " + intToString(buildings, 10));
-        std::string kind = loadTableString(11209);
-        auto* editor = dynamic_cast<EditInGameState*>(gameState);
-        const int32_t documentKind = editor ? editor->documentKind : 0;
-        if (documentKind == DOCUMENT_MISSION)
-            kind += loadTableString(40011);
-        else if (documentKind == DOCUMENT_INFINITE_MAP)
-            kind += loadTableString(41552);
-        setCaption(dialogRoot, MapType, kind);
-        mapImageView = nullptr;
-        refresh();
-    });
+    int32_t characters = 0;
+    int32_t buildings = 0;
+    countUnits(gameSession, characters, buildings);
+    BitMapFont* albertus = loadFont("albertus_M_10");
+    font = albertus;
+    for (int32_t id : {MapSize, NumPlayers, TotalUnits, TotalBuildings, Quit, MapType})
+        if (IGViewBase* control = dialogRoot->childFromID(id))
+            control->font = albertus;
+    setCaption(dialogRoot, TotalUnits, std::string(loadTableString(41102)) + " " + intToString(characters, 10));
+    setCaption(dialogRoot, TotalBuildings, std::string(loadTableString(41117)) + " " + intToString(buildings, 10));
+    std::string kind = loadTableString(11209);
+    auto* editor = dynamic_cast<EditInGameState*>(gameState);
+    const int32_t documentKind = editor ? editor->documentKind : 0;
+    if (documentKind == DOCUMENT_MISSION)
+        kind += loadTableString(40011);
+    else if (documentKind == DOCUMENT_INFINITE_MAP)
+        kind += loadTableString(41552);
+    setCaption(dialogRoot, MapType, kind);
+    mapImageView = nullptr;
+    refresh();
 }
 
 MapInfoViewDialog::~MapInfoViewDialog()
@@ -122,29 +121,27 @@ void MapInfoViewDialog::countUnits(const GameSession* session, int32_t& characte
 
 void MapInfoViewDialog::refresh()
 {
-    traced("MapInfoViewDialog::refresh", [&] {
-        auto* editor = dynamic_cast<EditInGameState*>(gameState);
-        const MapStore* map = gameSession ? &gameSession->mapStore : nullptr;
-        const std::string width = intToString(map ? int32_t(map->getWidth()) : 0, 10);
-        const std::string height = intToString(map ? int32_t(map->getHeight()) : 0, 10);
-        setCaption(dialogRoot, MapSize, std::string(loadTableString(41112)) + ": " + width + "x" + height);
-        setCaption(dialogRoot, NumPlayers,
-                   std::string(loadTableString(41103)) + ": " + intToString(editor ? editor->playerCount : 0, 10));
-        delete mapImageView;
-        mapImageView = new (TRACKED("MapInfoViewDialog::refresh MapImageView"))
-            MapImageView(id + 1, this, PreviewRect);
-        mapImageView->refresh(map);
-    });
+    TraceScope scope("MapInfoViewDialog::refresh");
+    auto* editor = dynamic_cast<EditInGameState*>(gameState);
+    const MapStore* map = gameSession ? &gameSession->mapStore : nullptr;
+    const std::string width = intToString(map ? int32_t(map->getWidth()) : 0, 10);
+    const std::string height = intToString(map ? int32_t(map->getHeight()) : 0, 10);
+    setCaption(dialogRoot, MapSize, std::string(loadTableString(41112)) + ": " + width + "x" + height);
+    setCaption(dialogRoot, NumPlayers,
+               std::string(loadTableString(41103)) + ": " + intToString(editor ? editor->playerCount : 0, 10));
+    delete mapImageView;
+    mapImageView = new (TRACKED("MapInfoViewDialog::refresh MapImageView"))
+        MapImageView(id + 1, this, PreviewRect);
+    mapImageView->refresh(map);
 }
 
 void MapInfoViewDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("MapInfoViewDialog::onNotify", [&] {
-        if (!sender || code != 2 || sender->id != Quit)
-            return;
-        instance = nullptr;
-        delete this;
-    });
+    TraceScope scope("MapInfoViewDialog::onNotify");
+    if (!sender || code != 2 || sender->id != Quit)
+        return;
+    instance = nullptr;
+    delete this;
 }
 
 void openMapInfoViewDialog()

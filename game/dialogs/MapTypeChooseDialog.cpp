@@ -40,30 +40,29 @@ MapTypeChooseDialog::MapTypeChooseDialog(Rect rect)
     : EditorDialogBase(MAP_TYPE_DIALOG_ID, editorEnvironment ? editorEnvironment->rootView() : nullptr, rect,
                        std::string(loadTableString(41636)), true, false)
 {
-    traced("MapTypeChooseDialog::MapTypeChooseDialog", [&] {
-        this->rect.x = int32_t((theConfiguration.width - uint32_t(this->rect.width)) >> 1);
-        this->rect.y = int32_t((theConfiguration.height - uint32_t(this->rect.height)) >> 1);
-        onPosition();
-        fixedPosition = true;
-        registerDialogSymbol("mission", MissionButton);
-        registerDialogSymbol("infinite", InfiniteButton);
-        registerDialogSymbol("cancel", CancelButton);
-        const Rect local{0, 0, Width, Height};
-        dialogRoot = loadDialog(DescriptionFile, this, &local);
-        clearDialogSymbols();
-        BitMapFont* font = loadFont("albertus_M_10");
-        usable = true;
-        for (int32_t id : {MissionButton, InfiniteButton, CancelButton}) {
-            IGViewBase* button = dialogRoot->childFromID(id);
-            if (!button) {
-                usable = false;
-                continue;
-            }
-            button->font = font;
+    TraceScope scope("MapTypeChooseDialog::MapTypeChooseDialog");
+    this->rect.x = int32_t((theConfiguration.width - uint32_t(this->rect.width)) >> 1);
+    this->rect.y = int32_t((theConfiguration.height - uint32_t(this->rect.height)) >> 1);
+    onPosition();
+    fixedPosition = true;
+    registerDialogSymbol("mission", MissionButton);
+    registerDialogSymbol("infinite", InfiniteButton);
+    registerDialogSymbol("cancel", CancelButton);
+    const Rect local{0, 0, Width, Height};
+    dialogRoot = loadDialog(DescriptionFile, this, &local);
+    clearDialogSymbols();
+    BitMapFont* font = loadFont("albertus_M_10");
+    usable = true;
+    for (int32_t id : {MissionButton, InfiniteButton, CancelButton}) {
+        IGViewBase* button = dialogRoot->childFromID(id);
+        if (!button) {
+            usable = false;
+            continue;
         }
-        addExplanation(this, 9879123, Rect{35, 75, 175, 175}, 41632, font);
-        addExplanation(this, 9879124, Rect{275, 75, 200, 175}, 41631, font);
-    });
+        button->font = font;
+    }
+    addExplanation(this, 9879123, Rect{35, 75, 175, 175}, 41632, font);
+    addExplanation(this, 9879124, Rect{275, 75, 200, 175}, 41631, font);
 }
 
 MapTypeChooseDialog::~MapTypeChooseDialog()
@@ -77,23 +76,22 @@ MapTypeChooseDialog::~MapTypeChooseDialog()
 
 void MapTypeChooseDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("MapTypeChooseDialog::onNotify", [&] {
-        if (!sender || code != 2)
-            return;
-        switch (sender->id) {
-        case MissionButton:
-            switchEditorMode(MissionDocument);
-            break;
-        case InfiniteButton:
-            switchEditorMode(MapDocument);
-            break;
-        case CancelButton:
-            break;
-        default:
-            return;
-        }
-        delete this;
-    });
+    TraceScope scope("MapTypeChooseDialog::onNotify");
+    if (!sender || code != 2)
+        return;
+    switch (sender->id) {
+    case MissionButton:
+        switchEditorMode(MissionDocument);
+        break;
+    case InfiniteButton:
+        switchEditorMode(MapDocument);
+        break;
+    case CancelButton:
+        break;
+    default:
+        return;
+    }
+    delete this;
 }
 
 void openMapTypeChooseDialog()

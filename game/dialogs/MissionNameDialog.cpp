@@ -45,21 +45,20 @@ public:
 MissionNameDialog::MissionNameDialog(int32_t id, IGViewBase* parent, const Rect& rect, std::string path)
     : EditorDialogBase(id, parent, rect, "", true, false)
 {
-    traced("MissionNameDialog::MissionNameDialog", [&] {
-        dialogView = loadChooserDescription(this, Rect{0, 0, 340, 224}, finished);
-        missionBox = new (TRACKED("MissionNameDialog::MissionNameDialog IGComboBox"))
-            MissionComboBox(CmpFileDialog::LIST_ID, this, Rect{40, 60, 180, 90}, 16, 0);
-        missionBox->setItemStore(&itemStore, true);
-        logPrintf("searching for files in directory: %s\n", path.c_str());
-        listMissions(path);
-        const Point<int> noOffset{0, 0};
-        for (const MissionListEntry& mission : missions)
-            itemStore.addItem(mission.header.mapName, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
-        if (!missions.empty())
-            missionBox->setSelection(0, true);
-        if (auto* folderName = dynamic_cast<IGCaptionView*>(dialogView->childFromID(CmpFileDialog::FOLDER_NAME_ID)))
-            folderName->caption = path;
-    });
+    TraceScope scope("MissionNameDialog::MissionNameDialog");
+    dialogView = loadChooserDescription(this, Rect{0, 0, 340, 224}, finished);
+    missionBox = new (TRACKED("MissionNameDialog::MissionNameDialog IGComboBox"))
+        MissionComboBox(CmpFileDialog::LIST_ID, this, Rect{40, 60, 180, 90}, 16, 0);
+    missionBox->setItemStore(&itemStore, true);
+    logPrintf("searching for files in directory: %s\n", path.c_str());
+    listMissions(path);
+    const Point<int> noOffset{0, 0};
+    for (const MissionListEntry& mission : missions)
+        itemStore.addItem(mission.header.mapName, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
+    if (!missions.empty())
+        missionBox->setSelection(0, true);
+    if (auto* folderName = dynamic_cast<IGCaptionView*>(dialogView->childFromID(CmpFileDialog::FOLDER_NAME_ID)))
+        folderName->caption = path;
 }
 
 MissionNameDialog::~MissionNameDialog()
@@ -70,52 +69,50 @@ MissionNameDialog::~MissionNameDialog()
 
 void MissionNameDialog::listMissions(std::string path)
 {
-    traced("MissionNameDialog::listMissions", [&] {
-        logPrintf("savegamefile: %s\n", path.c_str());
-        ArchiveWalk open;
-        if (!open.open(path))
-            return;
-        for (bool more = !open.iterator->atEnd(); more; more = open.iterator->next() && !open.iterator->atEnd()) {
-            uint32_t tag = 0;
-            if (!open.iterator->getTag(&tag) || tag != HEAD_TAG)
-                continue;
-            char name[32] = {};
-            open.iterator->getName(name);
-            name[31] = '\0';
-            ArchiveEntry* entry = nullptr;
-            if (!open.archive->openEntry(HEAD_TAG, name, &entry) || !entry)
-                continue;
-            MissionListEntry mission;
-            bool whole = false;
-            {
-                EntryReader in(entry);
-                whole = readMapHeader(in, mission.header);
-            }
-            entry->release();
-            if (!whole) {
-                logPrintf("savegame %s: its header is short, skipped\n", name);
-                continue;
-            }
-            mission.entryName = name;
-            missions.push_back(std::move(mission));
+    TraceScope scope("MissionNameDialog::listMissions");
+    logPrintf("savegamefile: %s\n", path.c_str());
+    ArchiveWalk open;
+    if (!open.open(path))
+        return;
+    for (bool more = !open.iterator->atEnd(); more; more = open.iterator->next() && !open.iterator->atEnd()) {
+        uint32_t tag = 0;
+        if (!open.iterator->getTag(&tag) || tag != HEAD_TAG)
+            continue;
+        char name[32] = {};
+        open.iterator->getName(name);
+        name[31] = '\0';
+        ArchiveEntry* entry = nullptr;
+        if (!open.archive->openEntry(HEAD_TAG, name, &entry) || !entry)
+            continue;
+        MissionListEntry mission;
+        bool whole = false;
+        {
+            EntryReader in(entry);
+            whole = readMapHeader(in, mission.header);
         }
-    });
+        entry->release();
+        if (!whole) {
+            logPrintf("savegame %s: its header is short, skipped\n", name);
+            continue;
+        }
+        mission.entryName = name;
+        missions.push_back(std::move(mission));
+    }
 }
 
 void MissionNameDialog::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("MissionNameDialog::onNotify", [&] {
-        if (!sender || code != 2)
-            return;
-        if (sender->id == CmpFileDialog::OK_ID) {
-            const int32_t row = missionBox->getListBox()->getSelection();
-            chosenName = row >= 0 && size_t(row) < missions.size() ? missions[size_t(row)].entryName : std::string();
-            finished = true;
-        } else if (sender->id == CmpFileDialog::CANCEL_ID) {
-            chosenName.clear();
-            finished = true;
-        }
-    });
+    TraceScope scope("MissionNameDialog::onNotify");
+    if (!sender || code != 2)
+        return;
+    if (sender->id == CmpFileDialog::OK_ID) {
+        const int32_t row = missionBox->getListBox()->getSelection();
+        chosenName = row >= 0 && size_t(row) < missions.size() ? missions[size_t(row)].entryName : std::string();
+        finished = true;
+    } else if (sender->id == CmpFileDialog::CANCEL_ID) {
+        chosenName.clear();
+        finished = true;
+    }
 }
 
 std::string displayMissionListDialog(std::string path)

@@ -44,44 +44,43 @@ NewMapDialog::NewMapDialog()
     : EditorDialogBase(NEW_MAP_DIALOG_ID, currentEnvironment, Rect{0, 0, Size, Size},
                        std::string(loadTableString(47014)), true, false)
 {
-    traced("NewMapDialog::NewMapDialog", [&] {
-        generateStartVillages = false;
-        fixedPosition = true;
-        rect = Rect{int32_t((theConfiguration.width - Size) >> 1), int32_t((theConfiguration.height - Size) >> 1),
-                    Size, Size};
-        onPosition();
-        makeButton(this, CloseButton, Rect{265, 0, 31, 32}, "buttexit_norm.tga", "buttexit_down.tga");
+    TraceScope scope("NewMapDialog::NewMapDialog");
+    generateStartVillages = false;
+    fixedPosition = true;
+    rect = Rect{int32_t((theConfiguration.width - Size) >> 1), int32_t((theConfiguration.height - Size) >> 1),
+                Size, Size};
+    onPosition();
+    makeButton(this, CloseButton, Rect{265, 0, 31, 32}, "buttexit_norm.tga", "buttexit_down.tga");
 
-        // Built like the other controls but never offered: no start-village step.
-        auto* box = new (TRACKED("NewMapDialog::NewMapDialog IGCoolButton"))
-            IGCoolButton(StartVillageBox, this, Rect{0, 60, 31, 32}, false, "");
-        box->standardPicture = loadImage("icncheckgreen1.tga");
-        box->onOverlayPicture = loadImage("icncheckgreen.tga");
-        auto* label = new (TRACKED("NewMapDialog::NewMapDialog IGStaticText"))
-            IGStaticText(StartVillageLabel, this, Rect{75, 60, 300, 20}, "gen. startvillage for existing players");
-        box->setActive(false);
-        label->setActive(false);
-        box->setVisible(false);
-        label->setVisible(false);
+    // Built like the other controls but never offered: no start-village step.
+    auto* box = new (TRACKED("NewMapDialog::NewMapDialog IGCoolButton"))
+        IGCoolButton(StartVillageBox, this, Rect{0, 60, 31, 32}, false, "");
+    box->standardPicture = loadImage("icncheckgreen1.tga");
+    box->onOverlayPicture = loadImage("icncheckgreen.tga");
+    auto* label = new (TRACKED("NewMapDialog::NewMapDialog IGStaticText"))
+        IGStaticText(StartVillageLabel, this, Rect{75, 60, 300, 20}, "gen. startvillage for existing players");
+    box->setActive(false);
+    label->setActive(false);
+    box->setVisible(false);
+    label->setVisible(false);
 
-        BitMapFont* albertus = loadFont("albertus_M_10");
-        // The pictures are swapped on purpose: the button looks pressed until it is pressed.
-        IGCoolButton* create =
-            makeButton(this, CreateButton, Rect{190, 260, 100, 30}, "editbutton_down.tga", "editbutton_norm.tga");
-        create->caption = loadTableString(11219);
-        create->font = albertus;
-        auto* terrainLabel = new (TRACKED("NewMapDialog::NewMapDialog IGStaticText"))
-            IGStaticText(TerrainLabel, this, Rect{50, 100, 200, 20}, std::string(loadTableString(11209)));
-        terrainLabel->font = albertus;
+    BitMapFont* albertus = loadFont("albertus_M_10");
+    // The pictures are swapped on purpose: the button looks pressed until it is pressed.
+    IGCoolButton* create =
+        makeButton(this, CreateButton, Rect{190, 260, 100, 30}, "editbutton_down.tga", "editbutton_norm.tga");
+    create->caption = loadTableString(11219);
+    create->font = albertus;
+    auto* terrainLabel = new (TRACKED("NewMapDialog::NewMapDialog IGStaticText"))
+        IGStaticText(TerrainLabel, this, Rect{50, 100, 200, 20}, std::string(loadTableString(11209)));
+    terrainLabel->font = albertus;
 
-        terrainChoices = std::make_unique<ChoiceList>();
-        terrainChoices->control = new (TRACKED("NewMapDialog::NewMapDialog IGComboBox"))
-            IGComboBox(TerrainCombo, this, Rect{50, 120, 200, 75}, 16, 0);
-        terrainChoices->fillControl();
-        for (unsigned text : TerrainTexts)
-            terrainChoices->add(loadTableString(text), "");
-        terrainChoices->control->setSelection(0, false);
-    });
+    terrainChoices = std::make_unique<ChoiceList>();
+    terrainChoices->control = new (TRACKED("NewMapDialog::NewMapDialog IGComboBox"))
+        IGComboBox(TerrainCombo, this, Rect{50, 120, 200, 75}, 16, 0);
+    terrainChoices->fillControl();
+    for (unsigned text : TerrainTexts)
+        terrainChoices->add(loadTableString(text), "");
+    terrainChoices->control->setSelection(0, false);
 }
 
 NewMapDialog::~NewMapDialog() = default;

@@ -100,82 +100,80 @@ const ResourceGroup resourceGroups[RESOURCE_GROUP_COUNT] = {
 
 void removeAllRes()
 {
-    traced("removeAllRes", [&] {
-        EditInGameState* state = currentEditState();
-        GameSession* session = state ? state->getSession() : nullptr;
-        if (!session)
-            return;
-        const MapStore& map = session->mapStore;
-        std::vector<ObjectId> ids;
-        for (uint32_t x = 0; x < map.getWidth(); ++x)
-            for (uint32_t y = 0; y < map.getHeight(); ++y)
-                for (uint32_t link = map.getCellValue({int(x), int(y)}); link < MapStore::ListEnd;
-                     link = map.getLink(link).next) {
-                    const ObjectId id = map.getLink(link).objectId;
-                    if (id >> 28 == ResourcePlayer || id >> 28 == AnimalPlayer)
-                        ids.push_back(id);
-                }
-        for (ObjectId id : ids)
-            state->removeUnit(id);
-    });
+    TraceScope scope("removeAllRes");
+    EditInGameState* state = currentEditState();
+    GameSession* session = state ? state->getSession() : nullptr;
+    if (!session)
+        return;
+    const MapStore& map = session->mapStore;
+    std::vector<ObjectId> ids;
+    for (uint32_t x = 0; x < map.getWidth(); ++x)
+        for (uint32_t y = 0; y < map.getHeight(); ++y)
+            for (uint32_t link = map.getCellValue({int(x), int(y)}); link < MapStore::ListEnd;
+                 link = map.getLink(link).next) {
+                const ObjectId id = map.getLink(link).objectId;
+                if (id >> 28 == ResourcePlayer || id >> 28 == AnimalPlayer)
+                    ids.push_back(id);
+            }
+    for (ObjectId id : ids)
+        state->removeUnit(id);
 }
 
 void EIGMap::generateNewRes(unsigned density, unsigned progressStart)
 {
-    traced("EIGMap::generateNewRes", [&] {
-        GameSession* session = currentGameSession();
-        if (!session || !session->database)
-            return;
-        session->destroyPlayer(ResourcePlayer);
-        session->destroyPlayer(AnimalPlayer);
-        session->newResourcePlayer(ResourcePlayer, loadTableString(ResourcePlayerText));
-        session->newResourcePlayer(AnimalPlayer, "Animal Player");
-        uint32_t placed = 0;
-        setEditorProgressVisible(true);
-        removeAllRes();
-        MapStore& map = session->mapStore;
-        const MapMgr* mgr = session->mapMgr;
-        const uint32_t W = map.getWidth();
-        const uint32_t H = map.getHeight();
-        const uint32_t attempts = (uint32_t(density) * W * W) >> 16;
-        double progress = double(progressStart);
-        const double step = attempts ? (20.0 - double(progressStart)) / double(attempts) : 0.0;
-        for (uint32_t a = 0; a < attempts && placed < PlacementLimit; ++a) {
-            progress += step;
-            if (int32_t(progress) != int32_t(progress - step)) {
-                setEditorProgress(int32_t(progress));
-                presentFrameNow();
-            }
-            const uint32_t cx = uint32_t(crtRand()) % W;
-            const uint32_t cy = uint32_t(crtRand()) % H;
-            const int r = crtRand() % 5 + 7;
-            const int32_t c = cellClass(map, mgr, cx, cy);
-            const ResourceGroup* matching[RESOURCE_GROUP_COUNT];
-            int n = 0;
-            for (const ResourceGroup& g : resourceGroups)
-                if (g.minClass <= c && c <= g.maxClass)
-                    matching[n++] = &g;
-            if (n == 0)
-                continue;
-            const ResourceGroup& g = *matching[crtRand() % n];
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -r; dx <= r; ++dx) {
-                    const int px = int(cx) + dx;
-                    const int py = int(cy) + dy;
-                    if (uint32_t(px) >= W || uint32_t(py) >= H)
-                        continue;
-                    const int32_t cls = cellClass(map, mgr, uint32_t(px), uint32_t(py));
-                    if (cls < g.minClass || cls > g.maxClass)
-                        continue;
-                    const int32_t u = crtRand() % (g.count + g.spread * dy * dy + g.spread * dx * dx);
-                    if (u >= g.count)
-                        continue;
-                    if (placeAt(*session, g.names[u], px, py))
-                        ++placed;
-                }
+    TraceScope scope("EIGMap::generateNewRes");
+    GameSession* session = currentGameSession();
+    if (!session || !session->database)
+        return;
+    session->destroyPlayer(ResourcePlayer);
+    session->destroyPlayer(AnimalPlayer);
+    session->newResourcePlayer(ResourcePlayer, loadTableString(ResourcePlayerText));
+    session->newResourcePlayer(AnimalPlayer, "Animal Player");
+    uint32_t placed = 0;
+    setEditorProgressVisible(true);
+    removeAllRes();
+    MapStore& map = session->mapStore;
+    const MapMgr* mgr = session->mapMgr;
+    const uint32_t W = map.getWidth();
+    const uint32_t H = map.getHeight();
+    const uint32_t attempts = (uint32_t(density) * W * W) >> 16;
+    double progress = double(progressStart);
+    const double step = attempts ? (20.0 - double(progressStart)) / double(attempts) : 0.0;
+    for (uint32_t a = 0; a < attempts && placed < PlacementLimit; ++a) {
+        progress += step;
+        if (int32_t(progress) != int32_t(progress - step)) {
+            setEditorProgress(int32_t(progress));
+            presentFrameNow();
         }
-        executeCommand("check-map()");
-        logPrintf("Gesetzte Resourcen: %d\n", int(placed));
-        setEditorProgressVisible(false);
-    });
+        const uint32_t cx = uint32_t(crtRand()) % W;
+        const uint32_t cy = uint32_t(crtRand()) % H;
+        const int r = crtRand() % 5 + 7;
+        const int32_t c = cellClass(map, mgr, cx, cy);
+        const ResourceGroup* matching[RESOURCE_GROUP_COUNT];
+        int n = 0;
+        for (const ResourceGroup& g : resourceGroups)
+            if (g.minClass <= c && c <= g.maxClass)
+                matching[n++] = &g;
+        if (n == 0)
+            continue;
+        const ResourceGroup& g = *matching[crtRand() % n];
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+                const int px = int(cx) + dx;
+                const int py = int(cy) + dy;
+                if (uint32_t(px) >= W || uint32_t(py) >= H)
+                    continue;
+                const int32_t cls = cellClass(map, mgr, uint32_t(px), uint32_t(py));
+                if (cls < g.minClass || cls > g.maxClass)
+                    continue;
+                const int32_t u = crtRand() % (g.count + g.spread * dy * dy + g.spread * dx * dx);
+                if (u >= g.count)
+                    continue;
+                if (placeAt(*session, g.names[u], px, py))
+                    ++placed;
+            }
+    }
+    executeCommand("check-map()");
+    logPrintf("Gesetzte Resourcen: %d\n", int(placed));
+    setEditorProgressVisible(false);
 }

@@ -42,63 +42,62 @@ EIGStatistics::EIGStatistics(int32_t id, Rect r, EditorEnvironment* environment,
     : EditorDialogBase(id, environment ? environment->rootView() : nullptr, r, loadTableString(60133), true, true),
       player(playerRecord), panel_(panel)
 {
-    traced("EIGStatistics::EIGStatistics", [&] {
-        if (panel_)
-            panel_->setActive(false);
-        fixedPosition = true;
-        registerDialogSymbol("unitlist", UnitListId);
-        registerDialogSymbol("buildinglist", BuildingListId);
-        registerDialogSymbol("counter1", CharactersId);
-        registerDialogSymbol("counter2", BuildingsId);
-        const Rect local{0, 0, r.width, r.height};
-        root = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        unitList = dynamic_cast<IGListBox*>(dialogControl(root, UnitListId, DialogFile));
-        buildingList = dynamic_cast<IGListBox*>(dialogControl(root, BuildingListId, DialogFile));
-        characters = dynamic_cast<IGCounter*>(dialogControl(root, CharactersId, DialogFile));
-        buildings = dynamic_cast<IGCounter*>(dialogControl(root, BuildingsId, DialogFile));
-        bind(unitList, unitItems);
-        bind(buildingList, buildingItems);
-        GameSession* session = environment ? environment->gameSession : nullptr;
-        const std::string skipA = loadTableString(41172), skipB = loadTableString(41174);
-        for (const std::string& key : typeKeys) {
-            if (!session || !session->database || key == skipA || key == skipB)
-                continue;
-            const RecordHandle properties = session->findByNameIndex(key.c_str());
-            const RecordHandle unitType =
-                properties ? session->database->getParent(properties, session->relations.unitType2property) : 0;
-            if (!unitType)
-                continue;
-            const uint16_t type = readField(session->getRecordData(unitType), Fields::UnitTypes::Type);
-            std::list<uint32_t> units;
-            session->getUnitsOfPlayerAndUnitType(units, player, type);
-            if (units.empty())
-                continue;
-            const void* data = session->getRecordData(properties);
-            const std::string text = std::string(loadTableString(readField(data, Fields::UnitProperties::NameTextId))) +
-                                     " (" + intToString(int32_t(units.size()), 10) + ")";
-            const uint8_t kind = readField(data, Fields::UnitProperties::UnitClass);
-            IGListBox* list = kind == 1 ? unitList : kind == 2 ? buildingList : nullptr;
-            IGListItemStore* store = kind == 1 ? &unitItems : kind == 2 ? &buildingItems : nullptr;
-            if (!store) {
-                logPrintf("wrong type\n");
-                continue;
-            }
-            store->addItem(text, -1, 0, 0xFDDD, list ? list->font : nullptr, 0, nullptr, nullptr);
+    TraceScope scope("EIGStatistics::EIGStatistics");
+    if (panel_)
+        panel_->setActive(false);
+    fixedPosition = true;
+    registerDialogSymbol("unitlist", UnitListId);
+    registerDialogSymbol("buildinglist", BuildingListId);
+    registerDialogSymbol("counter1", CharactersId);
+    registerDialogSymbol("counter2", BuildingsId);
+    const Rect local{0, 0, r.width, r.height};
+    root = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    unitList = dynamic_cast<IGListBox*>(dialogControl(root, UnitListId, DialogFile));
+    buildingList = dynamic_cast<IGListBox*>(dialogControl(root, BuildingListId, DialogFile));
+    characters = dynamic_cast<IGCounter*>(dialogControl(root, CharactersId, DialogFile));
+    buildings = dynamic_cast<IGCounter*>(dialogControl(root, BuildingsId, DialogFile));
+    bind(unitList, unitItems);
+    bind(buildingList, buildingItems);
+    GameSession* session = environment ? environment->gameSession : nullptr;
+    const std::string skipA = loadTableString(41172), skipB = loadTableString(41174);
+    for (const std::string& key : typeKeys) {
+        if (!session || !session->database || key == skipA || key == skipB)
+            continue;
+        const RecordHandle properties = session->findByNameIndex(key.c_str());
+        const RecordHandle unitType =
+            properties ? session->database->getParent(properties, session->relations.unitType2property) : 0;
+        if (!unitType)
+            continue;
+        const uint16_t type = readField(session->getRecordData(unitType), Fields::UnitTypes::Type);
+        std::list<uint32_t> units;
+        session->getUnitsOfPlayerAndUnitType(units, player, type);
+        if (units.empty())
+            continue;
+        const void* data = session->getRecordData(properties);
+        const std::string text = std::string(loadTableString(readField(data, Fields::UnitProperties::NameTextId))) +
+                                 " (" + intToString(int32_t(units.size()), 10) + ")";
+        const uint8_t kind = readField(data, Fields::UnitProperties::UnitClass);
+        IGListBox* list = kind == 1 ? unitList : kind == 2 ? buildingList : nullptr;
+        IGListItemStore* store = kind == 1 ? &unitItems : kind == 2 ? &buildingItems : nullptr;
+        if (!store) {
+            logPrintf("wrong type\n");
+            continue;
         }
-        if (session && player) {
-            const void* data = session->getRecordData(player);
-            if (characters)
-                characters->setValue(readField(data, Fields::Players::CharacterCount), false);
-            if (buildings)
-                buildings->setValue(readField(data, Fields::Players::BuildingCount), false);
-        }
-        for (IGListBox* list : {unitList, buildingList})
-            if (list)
-                list->setSelection(0);
-        hideWhenEmpty(unitList, unitItems);
-        hideWhenEmpty(buildingList, buildingItems);
-    });
+        store->addItem(text, -1, 0, 0xFDDD, list ? list->font : nullptr, 0, nullptr, nullptr);
+    }
+    if (session && player) {
+        const void* data = session->getRecordData(player);
+        if (characters)
+            characters->setValue(readField(data, Fields::Players::CharacterCount), false);
+        if (buildings)
+            buildings->setValue(readField(data, Fields::Players::BuildingCount), false);
+    }
+    for (IGListBox* list : {unitList, buildingList})
+        if (list)
+            list->setSelection(0);
+    hideWhenEmpty(unitList, unitItems);
+    hideWhenEmpty(buildingList, buildingItems);
 }
 
 EIGStatistics::~EIGStatistics()
@@ -120,5 +119,5 @@ EIGStatistics::~EIGStatistics()
 
 void EIGStatistics::onNotify(IGViewBase*, int32_t)
 {
-    traced("EIGStatistics::onNotify", [] {});
+    TraceScope scope("EIGStatistics::onNotify");
 }

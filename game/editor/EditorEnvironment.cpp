@@ -66,18 +66,17 @@ const char* editorToolIcon(EditorToolId tool)
 
 EditorEnvironment::EditorEnvironment(EditInGameState* editorState)
 {
-    traced("EditorEnvironment::EditorEnvironment", [&] {
-        state = editorState;
-        gameSession = editorState ? editorState->getSession() : nullptr;
-        const int32_t w = editorScreenRect.width;
-        const int32_t h = editorScreenRect.height;
-        menuBar = new EditorMenuBar(Rect{0, 0, w, MenuBarHeight}, this);
-        toolBar = new EditorToolBar(Rect{0, MenuBarHeight, w, ToolBarHeight}, this);
-        statusBar = new EditorStatusBar(Rect{0, h - StatusBarHeight, w, StatusBarHeight}, this);
-        for (IGViewBase* bar : bars())
-            if (bar)
-                bar->font = barFont;
-    });
+    TraceScope scope("EditorEnvironment::EditorEnvironment");
+    state = editorState;
+    gameSession = editorState ? editorState->getSession() : nullptr;
+    const int32_t w = editorScreenRect.width;
+    const int32_t h = editorScreenRect.height;
+    menuBar = new EditorMenuBar(Rect{0, 0, w, MenuBarHeight}, this);
+    toolBar = new EditorToolBar(Rect{0, MenuBarHeight, w, ToolBarHeight}, this);
+    statusBar = new EditorStatusBar(Rect{0, h - StatusBarHeight, w, StatusBarHeight}, this);
+    for (IGViewBase* bar : bars())
+        if (bar)
+            bar->font = barFont;
 }
 
 EditorEnvironment::~EditorEnvironment()
@@ -119,23 +118,21 @@ IGMapView* EditorEnvironment::mapView() const
 
 void EditorEnvironment::allowUserInput(bool allow)
 {
-    traced("EditorEnvironment::allowUserInput", [&] {
-        for (IGViewBase* bar : bars())
-            if (bar)
-                bar->setActive(allow);
-    });
+    TraceScope scope("EditorEnvironment::allowUserInput");
+    for (IGViewBase* bar : bars())
+        if (bar)
+            bar->setActive(allow);
 }
 
 void EditorEnvironment::updateGUI()
 {
-    traced("EditorEnvironment::updateGUI", [&] {
-        if (menuBar)
-            menuBar->refreshMe();
-        if (toolBar)
-            toolBar->refreshMe();
-        if (statusBar)
-            statusBar->refreshMe();
-    });
+    TraceScope scope("EditorEnvironment::updateGUI");
+    if (menuBar)
+        menuBar->refreshMe();
+    if (toolBar)
+        toolBar->refreshMe();
+    if (statusBar)
+        statusBar->refreshMe();
 }
 
 void EditorEnvironment::closeEditorDialogs()
@@ -154,17 +151,16 @@ void EditorEnvironment::closeEditorDialogs()
 
 void EditorEnvironment::refreshActiveTools()
 {
-    traced("EditorEnvironment::refreshActiveTools", [&] {
-        // A unit or building panel may close itself here; its destructor empties its slot.
-        if (unitPanel)
-            unitPanel->doRefresh();
-        if (buildingPanel)
-            buildingPanel->doRefresh();
-        if (resourcePanel)
-            resourcePanel->doRefresh();
-        if (robberPanel)
-            robberPanel->doRefresh();
-    });
+    TraceScope scope("EditorEnvironment::refreshActiveTools");
+    // A unit or building panel may close itself here; its destructor empties its slot.
+    if (unitPanel)
+        unitPanel->doRefresh();
+    if (buildingPanel)
+        buildingPanel->doRefresh();
+    if (resourcePanel)
+        resourcePanel->doRefresh();
+    if (robberPanel)
+        robberPanel->doRefresh();
 }
 
 void EditorEnvironment::selectTool(EditorToolId tool)
@@ -217,12 +213,11 @@ void EditorEnvironment::selectTool(EditorToolId tool)
 
 void EditorEnvironment::notifyObjectSelected()
 {
-    traced("EditorEnvironment::notifyObjectSelected", [&] {
-        if (!gameSession || !state)
-            return;
-        if (auto* view = dynamic_cast<EIGMapView*>(mapView()); view && !objectDragActive)
-            view->createUnitDialog(false);
-    });
+    TraceScope scope("EditorEnvironment::notifyObjectSelected");
+    if (!gameSession || !state)
+        return;
+    if (auto* view = dynamic_cast<EIGMapView*>(mapView()); view && !objectDragActive)
+        view->createUnitDialog(false);
 }
 
 void loadBarFont()
@@ -232,62 +227,57 @@ void loadBarFont()
 
 bool createEditorEnvironment()
 {
-    return traced("createEditorEnvironment", [] {
-        // A second start replaces the frame: the old one and its bars go first.
-        if (editorEnvironment)
-            shutdownEditorEnvironment();
-        loadBarFont();
-        installEditorCalls();
-        logPrintf("creating editor environment ...\n");
-        editorEnvironment = new EditorEnvironment(currentEditorState());
-        refreshEditorEnvironment(true);
-        return true;
-    });
+    TraceScope scope("createEditorEnvironment");
+    // A second start replaces the frame: the old one and its bars go first.
+    if (editorEnvironment)
+        shutdownEditorEnvironment();
+    loadBarFont();
+    installEditorCalls();
+    logPrintf("creating editor environment ...\n");
+    editorEnvironment = new EditorEnvironment(currentEditorState());
+    refreshEditorEnvironment(true);
+    return true;
 }
 
 bool shutdownEditorEnvironment()
 {
-    return traced("shutdownEditorEnvironment", [] {
-        logPrintf("shutdown editor environment...\n");
-        if (EditInGameState* state = currentEditorState())
-            state->closeUnitDialog();
-        if (editorEnvironment) {
-            editorEnvironment->closeEditorDialogs();
-            EditorEnvironment* frame = editorEnvironment;
-            editorEnvironment = nullptr;
-            delete frame;
-        }
-        return true;
-    });
+    TraceScope scope("shutdownEditorEnvironment");
+    logPrintf("shutdown editor environment...\n");
+    if (EditInGameState* state = currentEditorState())
+        state->closeUnitDialog();
+    if (editorEnvironment) {
+        editorEnvironment->closeEditorDialogs();
+        EditorEnvironment* frame = editorEnvironment;
+        editorEnvironment = nullptr;
+        delete frame;
+    }
+    return true;
 }
 
 void refreshEditorEnvironment(bool refreshTools)
 {
-    traced("refreshEditorEnvironment", [&] {
-        if (thePainterEnvironment)
-            editorScreenRect = Rect{0, 0, thePainterEnvironment->displayWidth, thePainterEnvironment->displayHeight};
-        if (!editorEnvironment)
-            return;
-        editorEnvironment->updateGUI();
-        if (refreshTools)
-            editorEnvironment->refreshActiveTools();
-    });
+    TraceScope scope("refreshEditorEnvironment");
+    if (thePainterEnvironment)
+        editorScreenRect = Rect{0, 0, thePainterEnvironment->displayWidth, thePainterEnvironment->displayHeight};
+    if (!editorEnvironment)
+        return;
+    editorEnvironment->updateGUI();
+    if (refreshTools)
+        editorEnvironment->refreshActiveTools();
 }
 
 void closeEditorDialogs()
 {
-    traced("closeEditorDialogs", [] {
-        if (editorEnvironment)
-            editorEnvironment->closeEditorDialogs();
-    });
+    TraceScope scope("closeEditorDialogs");
+    if (editorEnvironment)
+        editorEnvironment->closeEditorDialogs();
 }
 
 void setEditorStatusbarText(std::string text)
 {
-    traced("setEditorStatusbarText", [&] {
-        if (editorEnvironment && editorEnvironment->statusBar)
-            editorEnvironment->statusBar->caption = text;
-    });
+    TraceScope scope("setEditorStatusbarText");
+    if (editorEnvironment && editorEnvironment->statusBar)
+        editorEnvironment->statusBar->caption = text;
 }
 
 void resetEditorStatusbarTool(const std::string& iconFileName)
@@ -310,33 +300,30 @@ void setEditorProgress(int count)
 
 void setEditorFullscreen(bool on)
 {
-    traced("setEditorFullscreen", [&] {
-        if (EditInGameState* state = currentEditorState()) {
-            if (on)
-                state->closeUnitDialog();
-            state->editorFullscreen = on;
-        }
-    });
+    TraceScope scope("setEditorFullscreen");
+    if (EditInGameState* state = currentEditorState()) {
+        if (on)
+            state->closeUnitDialog();
+        state->editorFullscreen = on;
+    }
 }
 
 void setStartPos()
 {
-    traced("setStartPos", [] {
-        EditInGameState* state = currentEditorState();
-        const int32_t actual = editorActualPlayer(state);
-        IGMapView* view = state ? state->getMapView() : nullptr;
-        if (!state || actual <= 0 || actual >= int32_t(state->players.size()) || !view)
-            return;
-        state->players[size_t(actual)].startPos = StartPosition{view->scrollPosition[0], view->scrollPosition[1]};
-    });
+    TraceScope scope("setStartPos");
+    EditInGameState* state = currentEditorState();
+    const int32_t actual = editorActualPlayer(state);
+    IGMapView* view = state ? state->getMapView() : nullptr;
+    if (!state || actual <= 0 || actual >= int32_t(state->players.size()) || !view)
+        return;
+    state->players[size_t(actual)].startPos = StartPosition{view->scrollPosition[0], view->scrollPosition[1]};
 }
 
 void notifyObjectSelected()
 {
-    traced("notifyObjectSelected", [] {
-        if (editorEnvironment)
-            editorEnvironment->notifyObjectSelected();
-    });
+    TraceScope scope("notifyObjectSelected");
+    if (editorEnvironment)
+        editorEnvironment->notifyObjectSelected();
 }
 
 void selectEditorTool(EditorToolId tool)
@@ -347,5 +334,5 @@ void selectEditorTool(EditorToolId tool)
 
 void handleEditorContextMenu(uint32_t)
 {
-    traced("handleEditorContextMenu", [] {});
+    TraceScope scope("handleEditorContextMenu");
 }

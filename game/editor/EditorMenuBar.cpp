@@ -84,41 +84,40 @@ EditorMenuBar::EditorMenuBar(int32_t id, IGViewBase* parent, const Rect& rect)
 EditorMenuBar::EditorMenuBar(const Rect& r, EditorEnvironment* environment)
     : IGCaptionView(Id, environment ? environment->rootView() : nullptr, r, ""), normalRect(r)
 {
-    traced("EditorMenuBar::EditorMenuBar", [&] {
-        frame = environment;
-        state = currentEditorState();
-        session = state ? state->getSession() : nullptr;
-        database = session ? session->database : nullptr;
-        static const char* const symbols[TitleCount] = {"slot1", "slot2", "slot3", "slot4", "slot5", "slot6", "slot7"};
-        for (uint32_t i = 0; i < TitleCount; ++i)
-            registerDialogSymbol(symbols[i], int32_t(i));
-        slotCount = TitleCount;
-        dialog = loadDialog(DialogFile, this, &normalRect);
-        clearDialogSymbols();
-        closeButton = new IGCoolButton(CloseButtonId, this, Rect{normalRect.width - 30, 7, 31, 32}, "");
-        closeButton->setHint(loadTableString(41109));
-        closeButton->standardPicture = loadImage("buttexit_norm.tga");
-        closeButton->pressedPicture = loadImage("buttexit_down.tga");
-        closeButton->overlayPicture = loadImage("glowverysmall.tga");
-        for (uint32_t i = 0; i < TitleCount; ++i)
-            if (auto* control = dynamic_cast<IGCaptionView*>(title(int32_t(i))))
-                control->caption = loadTableString(TitleTexts[i]);
-        for (uint32_t i = 0; i < TitleCount; ++i) {
-            const int32_t listId = int32_t(i + 1) * 100 + 1;
-            auto* list = new MenuItemList(listId, this);
-            menus.push_back(list);
-            for (const Entry& e : Entries)
-                if (e.list == listId)
-                    list->addMenuItem(e.id, loadTableString(e.text), Point<int>{0, 0}, nullptr);
-            if (listId == 501) {
-                list->setItemIconState(504, true);
-                list->setItemIconState(505, true);
-            }
-            list->rect = Rect{10 + 110 * int32_t(i), 25, list->rect.width, list->rect.height};
-            list->onPosition();
+    TraceScope scope("EditorMenuBar::EditorMenuBar");
+    frame = environment;
+    state = currentEditorState();
+    session = state ? state->getSession() : nullptr;
+    database = session ? session->database : nullptr;
+    static const char* const symbols[TitleCount] = {"slot1", "slot2", "slot3", "slot4", "slot5", "slot6", "slot7"};
+    for (uint32_t i = 0; i < TitleCount; ++i)
+        registerDialogSymbol(symbols[i], int32_t(i));
+    slotCount = TitleCount;
+    dialog = loadDialog(DialogFile, this, &normalRect);
+    clearDialogSymbols();
+    closeButton = new IGCoolButton(CloseButtonId, this, Rect{normalRect.width - 30, 7, 31, 32}, "");
+    closeButton->setHint(loadTableString(41109));
+    closeButton->standardPicture = loadImage("buttexit_norm.tga");
+    closeButton->pressedPicture = loadImage("buttexit_down.tga");
+    closeButton->overlayPicture = loadImage("glowverysmall.tga");
+    for (uint32_t i = 0; i < TitleCount; ++i)
+        if (auto* control = dynamic_cast<IGCaptionView*>(title(int32_t(i))))
+            control->caption = loadTableString(TitleTexts[i]);
+    for (uint32_t i = 0; i < TitleCount; ++i) {
+        const int32_t listId = int32_t(i + 1) * 100 + 1;
+        auto* list = new MenuItemList(listId, this);
+        menus.push_back(list);
+        for (const Entry& e : Entries)
+            if (e.list == listId)
+                list->addMenuItem(e.id, loadTableString(e.text), Point<int>{0, 0}, nullptr);
+        if (listId == 501) {
+            list->setItemIconState(504, true);
+            list->setItemIconState(505, true);
         }
-        refreshMe();
-    });
+        list->rect = Rect{10 + 110 * int32_t(i), 25, list->rect.width, list->rect.height};
+        list->onPosition();
+    }
+    refreshMe();
 }
 
 EditorMenuBar::~EditorMenuBar()
@@ -163,35 +162,34 @@ void EditorMenuBar::closeToolBarList()
 
 void EditorMenuBar::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EditorMenuBar::onNotify", [&] {
-        if (!sender || (code != 2 && code != 4))
+    TraceScope scope("EditorMenuBar::onNotify");
+    if (!sender || (code != 2 && code != 4))
+        return;
+    const bool isTitle = uint32_t(sender->id) < menus.size();
+    MenuItemList* own = isTitle ? menus[size_t(sender->id)] : nullptr;
+    if (code == 4) {
+        if (!isTitle)
             return;
-        const bool isTitle = uint32_t(sender->id) < menus.size();
-        MenuItemList* own = isTitle ? menus[size_t(sender->id)] : nullptr;
-        if (code == 4) {
-            if (!isTitle)
-                return;
-            bool anyOpen = false;
-            for (MenuItemList* list : menus)
-                if (list->open) {
-                    anyOpen = true;
-                    list->setOpen(false);
-                }
-            if (anyOpen) {
-                own->setOpen(true);
-                closeToolBarList();
-            }
-            return;
-        }
-        closeToolBarList();
-        const bool wasOpen = own && own->open;
+        bool anyOpen = false;
         for (MenuItemList* list : menus)
-            if (list->open)
+            if (list->open) {
+                anyOpen = true;
                 list->setOpen(false);
-        if (own && !wasOpen)
+            }
+        if (anyOpen) {
             own->setOpen(true);
-        runCommand(sender->id);
-    });
+            closeToolBarList();
+        }
+        return;
+    }
+    closeToolBarList();
+    const bool wasOpen = own && own->open;
+    for (MenuItemList* list : menus)
+        if (list->open)
+            list->setOpen(false);
+    if (own && !wasOpen)
+        own->setOpen(true);
+    runCommand(sender->id);
 }
 
 void EditorMenuBar::toggleBar(IGViewBase* bar, int32_t entryId)
@@ -287,82 +285,78 @@ void EditorMenuBar::runCommand(int32_t id)
 
 void EditorMenuBar::onPaint()
 {
-    traced("EditorMenuBar::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        fillRect(pc, normalRect, Background);
-        for (uint32_t i = 0; i < slotCount; ++i)
-            if (IGViewBase* control = title(int32_t(i))) {
-                Rect r;
-                control->getAbsolutePosition(r);
-                fillRect(pc, r, TitleBackground);
-            }
-    });
+    TraceScope scope("EditorMenuBar::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    fillRect(pc, normalRect, Background);
+    for (uint32_t i = 0; i < slotCount; ++i)
+        if (IGViewBase* control = title(int32_t(i))) {
+            Rect r;
+            control->getAbsolutePosition(r);
+            fillRect(pc, r, TitleBackground);
+        }
 }
 
 bool EditorMenuBar::onPress(const Point<int>& p, int32_t)
 {
-    return traced("EditorMenuBar::onPress", [&] {
-        closeToolBarList();
-        if (MenuItemList* list = openMenu(); list && !rectContains(list->rect, p))
-            list->setOpen(false);
-        return true;
-    });
+    TraceScope scope("EditorMenuBar::onPress");
+    closeToolBarList();
+    if (MenuItemList* list = openMenu(); list && !rectContains(list->rect, p))
+        list->setOpen(false);
+    return true;
 }
 
 bool EditorMenuBar::onMove(const Point<int>& p)
 {
-    return traced("EditorMenuBar::onMove", [&] {
-        IGMapView* view = frame ? frame->mapView() : nullptr;
-        if (!view)
-            return true;
-        if (p.y < 4) {
-            Rect absolute;
-            getAbsolutePosition(absolute);
-            view->onMove({p.x + absolute.x, p.y + absolute.y});
-        } else {
-            const int32_t still[2] = {0, 0};
-            view->setScrollVelocity(still);
-        }
+    TraceScope scope("EditorMenuBar::onMove");
+    IGMapView* view = frame ? frame->mapView() : nullptr;
+    if (!view)
         return true;
-    });
+    if (p.y < 4) {
+        Rect absolute;
+        getAbsolutePosition(absolute);
+        view->onMove({p.x + absolute.x, p.y + absolute.y});
+    } else {
+        const int32_t still[2] = {0, 0};
+        view->setScrollVelocity(still);
+    }
+    return true;
 }
 
 void EditorMenuBar::refreshMe()
 {
-    traced("EditorMenuBar::refreshMe", [&] {
-        const bool hasPlayers = editorPlayerCount(state) > 0;
-        MenuItemList* players = menu(201);
-        MenuItemList* mission = menu(401);
+    TraceScope scope("EditorMenuBar::refreshMe");
+    const bool hasPlayers = editorPlayerCount(state) > 0;
+    MenuItemList* players = menu(201);
+    MenuItemList* mission = menu(401);
+    if (mission)
+        mission->setItemState(402, hasPlayers);
+    const int32_t kind = editorDocumentKind(state);
+    if (kind == MapDocument) {
+        if (IGViewBase* t = title(3))
+            t->setActive(false);
+        if (players)
+            for (int32_t entry : {203, 204, 205})
+                players->setItemState(entry, false);
         if (mission)
-            mission->setItemState(402, hasPlayers);
-        const int32_t kind = editorDocumentKind(state);
-        if (kind == MapDocument) {
-            if (IGViewBase* t = title(3))
-                t->setActive(false);
-            if (players)
-                for (int32_t entry : {203, 204, 205})
-                    players->setItemState(entry, false);
-            if (mission)
-                mission->setItemState(409, false);
-        } else if (kind == MissionDocument) {
-            if (IGViewBase* t = title(3))
-                t->setActive(true);
-            if (players)
-                for (int32_t entry : {203, 204, 205})
-                    players->setItemState(entry, hasPlayers);
-            if (mission) {
-                mission->setItemState(408, editorConditionHasGoals(state));
-                mission->setItemState(409, hasPlayers);
-            }
+            mission->setItemState(409, false);
+    } else if (kind == MissionDocument) {
+        if (IGViewBase* t = title(3))
+            t->setActive(true);
+        if (players)
+            for (int32_t entry : {203, 204, 205})
+                players->setItemState(entry, hasPlayers);
+        if (mission) {
+            mission->setItemState(408, editorConditionHasGoals(state));
+            mission->setItemState(409, hasPlayers);
         }
-        const int32_t w = editorScreenRect.width;
-        rect = Rect{0, 0, w, 40};
-        onPosition();
-        normalRect.width = w;
-        if (closeButton) {
-            closeButton->rect = Rect{w - 30, 7, 31, 32};
-            closeButton->onPosition();
-        }
-    });
+    }
+    const int32_t w = editorScreenRect.width;
+    rect = Rect{0, 0, w, 40};
+    onPosition();
+    normalRect.width = w;
+    if (closeButton) {
+        closeButton->rect = Rect{w - 30, 7, 31, 32};
+        closeButton->onPosition();
+    }
 }

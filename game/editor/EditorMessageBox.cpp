@@ -39,10 +39,9 @@ int modalBox(const std::string& message, const std::string& title, int kind)
 
 void showEditorMessageBox()
 {
-    traced("showEditorMessageBox", [] {
-        BoxLook look(325, false);
-        modalBox(loadTableString(47046), loadTableString(37500), 0);
-    });
+    TraceScope scope("showEditorMessageBox");
+    BoxLook look(325, false);
+    modalBox(loadTableString(47046), loadTableString(37500), 0);
 }
 
 int askEditorQuit()

@@ -32,21 +32,20 @@ constexpr unsigned NoticeTextId = 41551;
 EditorStatusBar::EditorStatusBar(const Rect& rect, EditorEnvironment* environment)
     : IGCaptionView(Id, environment ? environment->rootView() : nullptr, rect, "")
 {
-    traced("EditorStatusBar::EditorStatusBar", [&] {
-        frame = environment;
-        font = loadFont("albertus_M_10");
-        toolIcon = new IGImage(ToolIconId, this, Rect{2, 2, 0, 0}, "");
-        progressBar = new IGNodeProgressBar(ProgressBarId, this, Rect{10, 10, 220, 20});
-        progressBar->setImage("nodeprogress.tga");
-        progressBar->setNodeCount(20);
-        progressBar->setVisible(false);
-        noticeText = new IGStaticText(NoticeId, this, Rect{}, loadTableString(NoticeTextId));
-        noticeText->textColor = 0xFFFF;
-        noticeText->horizontalAlignment = 0;
-        noticeText->verticalAlignment = 1;
-        noticeText->font = font;
-        noticeText->setVisible(false);
-    });
+    TraceScope scope("EditorStatusBar::EditorStatusBar");
+    frame = environment;
+    font = loadFont("albertus_M_10");
+    toolIcon = new IGImage(ToolIconId, this, Rect{2, 2, 0, 0}, "");
+    progressBar = new IGNodeProgressBar(ProgressBarId, this, Rect{10, 10, 220, 20});
+    progressBar->setImage("nodeprogress.tga");
+    progressBar->setNodeCount(20);
+    progressBar->setVisible(false);
+    noticeText = new IGStaticText(NoticeId, this, Rect{}, loadTableString(NoticeTextId));
+    noticeText->textColor = 0xFFFF;
+    noticeText->horizontalAlignment = 0;
+    noticeText->verticalAlignment = 1;
+    noticeText->font = font;
+    noticeText->setVisible(false);
 }
 
 EditorStatusBar::~EditorStatusBar()
@@ -79,24 +78,22 @@ void EditorStatusBar::onAnimate(int32_t, int32_t)
 
 void EditorStatusBar::onPaint()
 {
-    traced("EditorStatusBar::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
-        const Point<int> at = toolIcon && toolIcon->visible ? Point<int>{toolIcon->rect.width + 13, 5} : Point<int>{5, 5};
-        textout(pc, at, caption.c_str(), int32_t(caption.size()), font, TextColor);
-    });
+    TraceScope scope("EditorStatusBar::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
+    const Point<int> at = toolIcon && toolIcon->visible ? Point<int>{toolIcon->rect.width + 13, 5} : Point<int>{5, 5};
+    textout(pc, at, caption.c_str(), int32_t(caption.size()), font, TextColor);
 }
 
 bool EditorStatusBar::onMove(const Point<int>& p)
 {
-    return traced("EditorStatusBar::onMove", [&] {
-        Rect absolute;
-        getAbsolutePosition(absolute);
-        if (IGMapView* view = frame ? frame->mapView() : nullptr)
-            view->onMove({p.x + absolute.x, p.y + absolute.y});
-        return true;
-    });
+    TraceScope scope("EditorStatusBar::onMove");
+    Rect absolute;
+    getAbsolutePosition(absolute);
+    if (IGMapView* view = frame ? frame->mapView() : nullptr)
+        view->onMove({p.x + absolute.x, p.y + absolute.y});
+    return true;
 }
 
 void EditorStatusBar::refreshMe()

@@ -88,57 +88,56 @@ void setViewActive(IGViewBase* view, bool on)
 EditorToolBar::EditorToolBar(Rect r, EditorEnvironment* environment)
     : IGCaptionView(Id, environment ? environment->rootView() : nullptr, r, "")
 {
-    traced("EditorToolBar::EditorToolBar", [&] {
-        frame = environment;
-        state = currentEditorState();
-        gameSession = state ? state->getSession() : nullptr;
-        for (const Symbol& s : Symbols)
-            registerDialogSymbol(s.name, s.id);
-        const Rect local{0, 0, r.width, r.height};
-        dialog = loadDialog(DialogFile, this, &local);
-        clearDialogSymbols();
-        playerItems = new IGListItemStore(13);
-        playerCombo = new IGComboBox(PlayerListId, this, Rect{60, 1, 155, 125}, 16, 0);
-        playerCombo->setItemStore(playerItems, false);
-        playerCombo->setEditable(false);
-        playerCombo->setHint(loadTableString(41124));
-        const struct {
-            int32_t id;
-            unsigned hint;
-        } hints[] = {{FogId, 47015}, {StartPosId, 41513}, {ScrollStartId, 41515}, {UndoAllId, 41154}, {EditTypeId, 41636}};
-        for (const auto& h : hints)
-            if (IGViewBase* view = control(h.id))
-                view->setHint(loadTableString(h.hint));
-        if (auto* undo = dynamic_cast<IGCaptionView*>(control(UndoId)))
-            undo->caption = loadTableString(41153);
-        if (auto* editType = dynamic_cast<IGCoolButton*>(control(EditTypeId))) {
-            editType->standardPicture = loadImage("buttunskill_down.tga");
-            editType->standardPictureOffset = {0, 0};
-            editType->pressedPicture = loadImage("buttunskill_norm.tga");
-            editType->pressedPictureOffset = {0, 0};
-        }
-        BitMapFont* barsFont = loadFont("albertus_M_10");
-        for (EditorToolId tool = EditorTool::First; tool <= EditorTool::Last; ++tool) {
-            auto* button = new IGCoolButton(tool, this, Rect{tool * 35 + 30, 30, 35, 35}, false, "");
-            button->font = barsFont;
-            toolButtons.push_back(button);
-        }
-        for (size_t i = 0; i < toolButtons.size(); ++i) {
-            IGCoolButton* button = toolButtons[i];
-            const ToolButtonLook& look = ToolLooks[i];
-            button->setHint(loadTableString(look.hint));
-            button->standardPicture = loadImage(look.standard);
-            button->onOverlayPicture = loadImage(look.checked);
-            if (look.disabled)
-                button->disabledPicture = loadImage(look.disabled);
-        }
-        playerFlag = new IGImage(FlagId, this, Rect{5, 2, 38, 38}, "");
-        if (BitMapFont* small = loadFont("small"))
-            for (int32_t id : {UndoId, StartPosId, ScrollStartId, EditTypeId})
-                if (IGViewBase* view = control(id))
-                    view->font = small;
-        refreshMe();
-    });
+    TraceScope scope("EditorToolBar::EditorToolBar");
+    frame = environment;
+    state = currentEditorState();
+    gameSession = state ? state->getSession() : nullptr;
+    for (const Symbol& s : Symbols)
+        registerDialogSymbol(s.name, s.id);
+    const Rect local{0, 0, r.width, r.height};
+    dialog = loadDialog(DialogFile, this, &local);
+    clearDialogSymbols();
+    playerItems = new IGListItemStore(13);
+    playerCombo = new IGComboBox(PlayerListId, this, Rect{60, 1, 155, 125}, 16, 0);
+    playerCombo->setItemStore(playerItems, false);
+    playerCombo->setEditable(false);
+    playerCombo->setHint(loadTableString(41124));
+    const struct {
+        int32_t id;
+        unsigned hint;
+    } hints[] = {{FogId, 47015}, {StartPosId, 41513}, {ScrollStartId, 41515}, {UndoAllId, 41154}, {EditTypeId, 41636}};
+    for (const auto& h : hints)
+        if (IGViewBase* view = control(h.id))
+            view->setHint(loadTableString(h.hint));
+    if (auto* undo = dynamic_cast<IGCaptionView*>(control(UndoId)))
+        undo->caption = loadTableString(41153);
+    if (auto* editType = dynamic_cast<IGCoolButton*>(control(EditTypeId))) {
+        editType->standardPicture = loadImage("buttunskill_down.tga");
+        editType->standardPictureOffset = {0, 0};
+        editType->pressedPicture = loadImage("buttunskill_norm.tga");
+        editType->pressedPictureOffset = {0, 0};
+    }
+    BitMapFont* barsFont = loadFont("albertus_M_10");
+    for (EditorToolId tool = EditorTool::First; tool <= EditorTool::Last; ++tool) {
+        auto* button = new IGCoolButton(tool, this, Rect{tool * 35 + 30, 30, 35, 35}, false, "");
+        button->font = barsFont;
+        toolButtons.push_back(button);
+    }
+    for (size_t i = 0; i < toolButtons.size(); ++i) {
+        IGCoolButton* button = toolButtons[i];
+        const ToolButtonLook& look = ToolLooks[i];
+        button->setHint(loadTableString(look.hint));
+        button->standardPicture = loadImage(look.standard);
+        button->onOverlayPicture = loadImage(look.checked);
+        if (look.disabled)
+            button->disabledPicture = loadImage(look.disabled);
+    }
+    playerFlag = new IGImage(FlagId, this, Rect{5, 2, 38, 38}, "");
+    if (BitMapFont* small = loadFont("small"))
+        for (int32_t id : {UndoId, StartPosId, ScrollStartId, EditTypeId})
+            if (IGViewBase* view = control(id))
+                view->font = small;
+    refreshMe();
 }
 
 EditorToolBar::~EditorToolBar()
@@ -159,92 +158,91 @@ IGViewBase* EditorToolBar::control(int32_t id) const
 
 void EditorToolBar::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EditorToolBar::onNotify", [&] {
-        if (code == IGComboBox::OPENED) {
-            rect = openRect;
-            onPosition();
-        } else if (code == IGComboBox::CLOSED) {
-            rect = closedRect;
-            onPosition();
-        }
-        if (!sender)
+    TraceScope scope("EditorToolBar::onNotify");
+    if (code == IGComboBox::OPENED) {
+        rect = openRect;
+        onPosition();
+    } else if (code == IGComboBox::CLOSED) {
+        rect = closedRect;
+        onPosition();
+    }
+    if (!sender)
+        return;
+    const int32_t id = sender->id;
+    if (id >= EditorTool::First && id <= EditorTool::Last && code == 2) {
+        ViewLifeGuard alive(this);
+        if (frame)
+            frame->selectTool(id);
+        if (!alive.alive())
             return;
-        const int32_t id = sender->id;
-        if (id >= EditorTool::First && id <= EditorTool::Last && code == 2) {
-            ViewLifeGuard alive(this);
-            if (frame)
-                frame->selectTool(id);
-            if (!alive.alive())
-                return;
-            for (IGCoolButton* button : toolButtons)
-                button->checked = false;
-            IGCoolButton* chosen = toolButtons[size_t(id - EditorTool::First)];
-            if (chosen->toggle)
-                chosen->checked = true;
-            return;
+        for (IGCoolButton* button : toolButtons)
+            button->checked = false;
+        IGCoolButton* chosen = toolButtons[size_t(id - EditorTool::First)];
+        if (chosen->toggle)
+            chosen->checked = true;
+        return;
+    }
+    const int32_t players = editorPlayerCount(state);
+    const int32_t current = editorActualPlayer(state);
+    switch (id) {
+    case FogId:
+        if (code == 2) {
+            closeDropDown();
+            auto* fog = dynamic_cast<IGButton*>(sender);
+            setFogOfWarPlayer(fog && fog->checked ? uint8_t(current + 3) : 0);
         }
-        const int32_t players = editorPlayerCount(state);
-        const int32_t current = editorActualPlayer(state);
-        switch (id) {
-        case FogId:
-            if (code == 2) {
-                closeDropDown();
-                auto* fog = dynamic_cast<IGButton*>(sender);
-                setFogOfWarPlayer(fog && fog->checked ? uint8_t(current + 3) : 0);
-            }
-            break;
-        case PlayerListId:
-            if (code == 10) {
-                editorSetActualPlayer(state, playerCombo->getSelection() + 1);
+        break;
+    case PlayerListId:
+        if (code == 10) {
+            editorSetActualPlayer(state, playerCombo->getSelection() + 1);
+            refreshEditorEnvironment(true);
+        }
+        break;
+    case ZoomInId:
+        if (code == 2)
+            zoomKey(0xA9);
+        break;
+    case ZoomNormalId:
+        if (code == 2)
+            zoomKey(0x8D);
+        break;
+    case ZoomOutId:
+        if (code == 2)
+            zoomKey(0xA5);
+        break;
+    case UndoId:
+        if (code == 2) {
+            closeDropDown();
+            undoLastAction();
+        }
+        break;
+    case UndoAllId:
+        if (code == 2) {
+            closeDropDown();
+            undoAll();
+        }
+        break;
+    case StartPosId:
+        if (code == 2 && players > 0) {
+            closeDropDown();
+            setStartPos();
+        }
+        break;
+    case ScrollStartId:
+        if (code == 2)
+            editorScrollToStartPos(state, current);
+        break;
+    case EditTypeId:
+        if (code == 2) {
+            const int32_t kind = editorDocumentKind(state);
+            if ((kind == MissionDocument || kind == MapDocument) &&
+                switchEditorMode(kind == MissionDocument ? MapDocument : MissionDocument))
                 refreshEditorEnvironment(true);
-            }
-            break;
-        case ZoomInId:
-            if (code == 2)
-                zoomKey(0xA9);
-            break;
-        case ZoomNormalId:
-            if (code == 2)
-                zoomKey(0x8D);
-            break;
-        case ZoomOutId:
-            if (code == 2)
-                zoomKey(0xA5);
-            break;
-        case UndoId:
-            if (code == 2) {
-                closeDropDown();
-                undoLastAction();
-            }
-            break;
-        case UndoAllId:
-            if (code == 2) {
-                closeDropDown();
-                undoAll();
-            }
-            break;
-        case StartPosId:
-            if (code == 2 && players > 0) {
-                closeDropDown();
-                setStartPos();
-            }
-            break;
-        case ScrollStartId:
-            if (code == 2)
-                editorScrollToStartPos(state, current);
-            break;
-        case EditTypeId:
-            if (code == 2) {
-                const int32_t kind = editorDocumentKind(state);
-                if ((kind == MissionDocument || kind == MapDocument) &&
-                    switchEditorMode(kind == MissionDocument ? MapDocument : MissionDocument))
-                    refreshEditorEnvironment(true);
-            }
-            break;
-        default:
-            break;
         }
-    });
+        break;
+    default:
+        break;
+    }
 }
 
 void EditorToolBar::zoomKey(int32_t key)
@@ -257,35 +255,32 @@ void EditorToolBar::zoomKey(int32_t key)
 
 void EditorToolBar::onPaint()
 {
-    traced("EditorToolBar::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
-    });
+    TraceScope scope("EditorToolBar::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
 }
 
 void EditorToolBar::onLeave()
 {
-    traced("EditorToolBar::onLeave", [] {});
+    TraceScope scope("EditorToolBar::onLeave");
 }
 
 bool EditorToolBar::onMove(const Point<int>& p)
 {
-    return traced("EditorToolBar::onMove", [&] {
-        Rect absolute;
-        getAbsolutePosition(absolute);
-        if (IGMapView* view = frame ? frame->mapView() : nullptr)
-            view->onMove({p.x + absolute.x, p.y + absolute.y});
-        return true;
-    });
+    TraceScope scope("EditorToolBar::onMove");
+    Rect absolute;
+    getAbsolutePosition(absolute);
+    if (IGMapView* view = frame ? frame->mapView() : nullptr)
+        view->onMove({p.x + absolute.x, p.y + absolute.y});
+    return true;
 }
 
 bool EditorToolBar::onPress(const Point<int>&, int32_t)
 {
-    return traced("EditorToolBar::onPress", [&] {
-        closeDropDown();
-        return true;
-    });
+    TraceScope scope("EditorToolBar::onPress");
+    closeDropDown();
+    return true;
 }
 
 void EditorToolBar::closeDropDown()
@@ -296,70 +291,69 @@ void EditorToolBar::closeDropDown()
 
 void EditorToolBar::refreshMe()
 {
-    traced("EditorToolBar::refreshMe", [&] {
-        playerItems->clear();
-        const int32_t players = editorPlayerCount(state);
-        const bool hasPlayers = players > 0;
-        IGCoolButton* buildings = toolButtons[BuildingsEntry];
-        IGCoolButton* units = toolButtons[UnitsEntry];
-        if (hasPlayers) {
-            setViewActive(control(FogId), true);
-            setViewActive(playerCombo, true);
-            for (int32_t number = 1; number <= players; ++number)
-                playerItems->addItem(editorPlayerName(state, number), 0, 0, PlayerColor, nullptr, 0, nullptr, nullptr);
-            const int32_t current = editorActualPlayer(state);
-            playerCombo->setSelection(current < 1 ? 0 : current - 1, false);
-            setViewActive(control(StartPosId), true);
-            setViewActive(control(ScrollStartId), true);
-            setViewActive(buildings, true);
-            setViewActive(units, true);
-            std::string flag;
-            if (gameSession && gameSession->database) {
-                const RecordHandle record = editorPlayerRecord(state, current);
-                const RecordHandle tribe =
-                    record ? gameSession->database->getParent(record, gameSession->relations.player2tribe) : 0;
-                const auto* data = static_cast<const uint8_t*>(gameSession->getRecordData(tribe));
-                const unsigned people = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
-                if (people >= 1 && people <= 3)
-                    flag = FlagPictures[people - 1];
-            }
-            setViewActive(playerFlag, true);
-            playerFlag->setVisible(true);
-            playerFlag->setImage(loadImage(flag));
-        } else {
-            for (int32_t id : {FogId, StartPosId, ScrollStartId})
-                setViewActive(control(id), false);
-            setViewActive(playerCombo, false);
-            if (IGEdit* edit = playerCombo->getEdit())
-                edit->setText("", true);
-            setViewActive(buildings, false);
-            setViewActive(units, false);
-            setViewActive(playerFlag, false);
-            playerFlag->setVisible(false);
+    TraceScope scope("EditorToolBar::refreshMe");
+    playerItems->clear();
+    const int32_t players = editorPlayerCount(state);
+    const bool hasPlayers = players > 0;
+    IGCoolButton* buildings = toolButtons[BuildingsEntry];
+    IGCoolButton* units = toolButtons[UnitsEntry];
+    if (hasPlayers) {
+        setViewActive(control(FogId), true);
+        setViewActive(playerCombo, true);
+        for (int32_t number = 1; number <= players; ++number)
+            playerItems->addItem(editorPlayerName(state, number), 0, 0, PlayerColor, nullptr, 0, nullptr, nullptr);
+        const int32_t current = editorActualPlayer(state);
+        playerCombo->setSelection(current < 1 ? 0 : current - 1, false);
+        setViewActive(control(StartPosId), true);
+        setViewActive(control(ScrollStartId), true);
+        setViewActive(buildings, true);
+        setViewActive(units, true);
+        std::string flag;
+        if (gameSession && gameSession->database) {
+            const RecordHandle record = editorPlayerRecord(state, current);
+            const RecordHandle tribe =
+                record ? gameSession->database->getParent(record, gameSession->relations.player2tribe) : 0;
+            const auto* data = static_cast<const uint8_t*>(gameSession->getRecordData(tribe));
+            const unsigned people = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
+            if (people >= 1 && people <= 3)
+                flag = FlagPictures[people - 1];
         }
-        auto* undo = control(UndoId);
-        auto* undoAllButton = dynamic_cast<IGCaptionView*>(control(UndoAllId));
-        const int size = getUndoStackSize();
-        setViewActive(undo, size != 0);
-        setViewActive(undoAllButton, size != 0);
-        if (undoAllButton)
-            undoAllButton->caption = size == 0 ? std::string() : intToString(size, 10);
-        if (undo) {
-            const unsigned text = size == 0 ? 0 : undoDescription(undoStack().top().kind);
-            undo->setHint(text ? loadTableString(text) : "");
-        }
-        const int32_t w = editorScreenRect.width;
-        rect = Rect{0, 35, w, 70};
-        onPosition();
-        openRect = Rect{0, 35, w, 195};
-        closedRect = Rect{0, 35, w, 70};
-        const int32_t kind = editorDocumentKind(state);
-        if (kind == MapDocument) {
-            setViewActive(buildings, false);
-            setViewActive(units, false);
-        } else if (kind == MissionDocument) {
-            setViewActive(buildings, hasPlayers);
-            setViewActive(units, hasPlayers);
-        }
-    });
+        setViewActive(playerFlag, true);
+        playerFlag->setVisible(true);
+        playerFlag->setImage(loadImage(flag));
+    } else {
+        for (int32_t id : {FogId, StartPosId, ScrollStartId})
+            setViewActive(control(id), false);
+        setViewActive(playerCombo, false);
+        if (IGEdit* edit = playerCombo->getEdit())
+            edit->setText("", true);
+        setViewActive(buildings, false);
+        setViewActive(units, false);
+        setViewActive(playerFlag, false);
+        playerFlag->setVisible(false);
+    }
+    auto* undo = control(UndoId);
+    auto* undoAllButton = dynamic_cast<IGCaptionView*>(control(UndoAllId));
+    const int size = getUndoStackSize();
+    setViewActive(undo, size != 0);
+    setViewActive(undoAllButton, size != 0);
+    if (undoAllButton)
+        undoAllButton->caption = size == 0 ? std::string() : intToString(size, 10);
+    if (undo) {
+        const unsigned text = size == 0 ? 0 : undoDescription(undoStack().top().kind);
+        undo->setHint(text ? loadTableString(text) : "");
+    }
+    const int32_t w = editorScreenRect.width;
+    rect = Rect{0, 35, w, 70};
+    onPosition();
+    openRect = Rect{0, 35, w, 195};
+    closedRect = Rect{0, 35, w, 70};
+    const int32_t kind = editorDocumentKind(state);
+    if (kind == MapDocument) {
+        setViewActive(buildings, false);
+        setViewActive(units, false);
+    } else if (kind == MissionDocument) {
+        setViewActive(buildings, hasPlayers);
+        setViewActive(units, hasPlayers);
+    }
 }

@@ -31,23 +31,22 @@ EraserSettings::EraserSettings(EditorEnvironment* environment)
                        loadTableString(41512), false, true),
       frame_(environment)
 {
-    traced("EraserSettings::EraserSettings", [&] {
-        startEditorEraser(frame_ ? frame_->mapView() : nullptr);
-        setToolInfo("ei_eraser.tga", loadTableString(47039));
-        eraseModeItems = fillStore({loadTableString(41140), loadTableString(9115), loadTableString(41102),
-                                    loadTableString(41117), loadTableString(41108)});
-        eraseModeList = new IGListBox(ModeListId, this, Rect{15, 40, 100, 80}, 0, false);
-        eraseModeList->setItemStore(eraseModeItems);
-        eraseModeList->font = barFont;
-        eraseModeList->setShowFrame(true, FrameColor);
-        eraserSizeItems = fillStore({"1x1", "2x2", "3x3", "4x4", "5x5", "6x6"});
-        eraserSizeList = new IGListBox(SizeListId, this, Rect{120, 40, 75, 80}, 0, false);
-        eraserSizeList->setItemStore(eraserSizeItems);
-        eraserSizeList->font = barFont;
-        eraserSizeList->setShowFrame(true, FrameColor);
-        eraseModeList->setSelection(eraserMode);
-        eraserSizeList->setSelection(eraserSize.x - 1);
-    });
+    TraceScope scope("EraserSettings::EraserSettings");
+    startEditorEraser(frame_ ? frame_->mapView() : nullptr);
+    setToolInfo("ei_eraser.tga", loadTableString(47039));
+    eraseModeItems = fillStore({loadTableString(41140), loadTableString(9115), loadTableString(41102),
+                                loadTableString(41117), loadTableString(41108)});
+    eraseModeList = new IGListBox(ModeListId, this, Rect{15, 40, 100, 80}, 0, false);
+    eraseModeList->setItemStore(eraseModeItems);
+    eraseModeList->font = barFont;
+    eraseModeList->setShowFrame(true, FrameColor);
+    eraserSizeItems = fillStore({"1x1", "2x2", "3x3", "4x4", "5x5", "6x6"});
+    eraserSizeList = new IGListBox(SizeListId, this, Rect{120, 40, 75, 80}, 0, false);
+    eraserSizeList->setItemStore(eraserSizeItems);
+    eraserSizeList->font = barFont;
+    eraserSizeList->setShowFrame(true, FrameColor);
+    eraseModeList->setSelection(eraserMode);
+    eraserSizeList->setSelection(eraserSize.x - 1);
 }
 
 EraserSettings::~EraserSettings()
@@ -74,20 +73,19 @@ EraserSettings::~EraserSettings()
 
 void EraserSettings::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("EraserSettings::onNotify", [&] {
-        if (!sender || code != 10)
-            return;
-        if (sender->id == ModeListId) {
-            eraserMode = eraseModeList->getSelection();
-        } else if (sender->id == SizeListId) {
-            const int32_t n = eraserSizeList->getSelection() + 1;
-            eraserSize = Point<int>{n, n};
-        } else {
-            return;
-        }
-        IGMapView* view = frame_ ? frame_->mapView() : nullptr;
-        if (view)
-            view->popMapViewState();
-        startEditorEraser(view);
-    });
+    TraceScope scope("EraserSettings::onNotify");
+    if (!sender || code != 10)
+        return;
+    if (sender->id == ModeListId) {
+        eraserMode = eraseModeList->getSelection();
+    } else if (sender->id == SizeListId) {
+        const int32_t n = eraserSizeList->getSelection() + 1;
+        eraserSize = Point<int>{n, n};
+    } else {
+        return;
+    }
+    IGMapView* view = frame_ ? frame_->mapView() : nullptr;
+    if (view)
+        view->popMapViewState();
+    startEditorEraser(view);
 }

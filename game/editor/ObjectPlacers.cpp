@@ -91,16 +91,15 @@ void PlayerPlacerBase::showToolInfo(const char* icon, unsigned textId)
 
 UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBase(r, environment, false)
 {
-    traced("UnitPlacer::UnitPlacer", [&] {
-        caption = loadTableString(41102);
-        optionValue = 0;
-        placingPlayer = actualPlayerId();
-        fillList();
-        updateIcon();
-        setToggle(optionToggle0, Toggle::Shown, 41180, unitOption);
-        setToggle(optionToggle1, Toggle::Off, 0, false);
-        showToolInfo("ei_units.tga", 47042);
-    });
+    TraceScope scope("UnitPlacer::UnitPlacer");
+    caption = loadTableString(41102);
+    optionValue = 0;
+    placingPlayer = actualPlayerId();
+    fillList();
+    updateIcon();
+    setToggle(optionToggle0, Toggle::Shown, 41180, unitOption);
+    setToggle(optionToggle1, Toggle::Off, 0, false);
+    showToolInfo("ei_units.tga", 47042);
 }
 
 UnitPlacer::~UnitPlacer()
@@ -110,11 +109,10 @@ UnitPlacer::~UnitPlacer()
 
 void UnitPlacer::onOptional(int32_t which)
 {
-    traced("UnitPlacer::onOptional", [&] {
-        if (which == 0)
-            unitOption = !unitOption;
-        restart();
-    });
+    TraceScope scope("UnitPlacer::onOptional");
+    if (which == 0)
+        unitOption = !unitOption;
+    restart();
 }
 
 bool UnitPlacer::isTypePlaceable(uint32_t typeId, RecordHandle properties) const
@@ -139,45 +137,43 @@ bool UnitPlacer::isTypePlaceable(uint32_t typeId, RecordHandle properties) const
 
 void UnitPlacer::fillList()
 {
-    traced("UnitPlacer::fillList", [&] {
-        clearEntries();
-        GameSession* s = session();
-        if (!s || !s->database)
-            return;
-        const RecordHandle player = s->getPlayer(placingPlayer);
-        const RecordHandle party = player ? s->getPlayersParty(player) : 0;
-        if (!party)
-            return;
-        DataBase& db = *s->database;
-        for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
-             p = db.nextChild(p, s->relations.Party2Property)) {
-            if (objectClass(p) != 1 || !s->checkTechlevelLimits(player, p) ||
-                !s->mayPlayerBuild(player, uint16_t(typeIdOf(p)), true))
-                continue;
-            const uint16_t id = readField(s->getRecordData(p), Fields::UnitProperties::TypeId);
-            const RecordHandle byId = s->findUnitTypeRecord(id);
-            const RecordHandle owner = byId ? db.getParent(byId, s->relations.unitType2property) : 0;
-            const uint32_t t = owner ? readField(s->getRecordData(owner), Fields::UnitTypes::Type) : 0;
-            const bool person = isOfType(p, 1027) || isOfType(p, 1009) || t == 72 || t == 78 || t == 76 || t == 44 ||
-                                isOfType(p, 231);
-            if (person && isTypePlaceable(t, p))
-                addEntry(typeName(p), captionOf(p));
-        }
-    });
+    TraceScope scope("UnitPlacer::fillList");
+    clearEntries();
+    GameSession* s = session();
+    if (!s || !s->database)
+        return;
+    const RecordHandle player = s->getPlayer(placingPlayer);
+    const RecordHandle party = player ? s->getPlayersParty(player) : 0;
+    if (!party)
+        return;
+    DataBase& db = *s->database;
+    for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
+         p = db.nextChild(p, s->relations.Party2Property)) {
+        if (objectClass(p) != 1 || !s->checkTechlevelLimits(player, p) ||
+            !s->mayPlayerBuild(player, uint16_t(typeIdOf(p)), true))
+            continue;
+        const uint16_t id = readField(s->getRecordData(p), Fields::UnitProperties::TypeId);
+        const RecordHandle byId = s->findUnitTypeRecord(id);
+        const RecordHandle owner = byId ? db.getParent(byId, s->relations.unitType2property) : 0;
+        const uint32_t t = owner ? readField(s->getRecordData(owner), Fields::UnitTypes::Type) : 0;
+        const bool person = isOfType(p, 1027) || isOfType(p, 1009) || t == 72 || t == 78 || t == 76 || t == 44 ||
+                            isOfType(p, 231);
+        if (person && isTypePlaceable(t, p))
+            addEntry(typeName(p), captionOf(p));
+    }
 }
 
 CBuildingPlacer::CBuildingPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBase(r, environment, false)
 {
-    traced("CBuildingPlacer::CBuildingPlacer", [&] {
-        caption = loadTableString(41117);
-        optionValue = 0;
-        placingPlayer = actualPlayerId();
-        fillList();
-        updateIcon();
-        setToggle(optionToggle0, Toggle::Shown, 41175, buildingOptionB);
-        setToggle(optionToggle1, Toggle::Hidden, 0, false);
-        showToolInfo("ei_buildings.tga", 47041);
-    });
+    TraceScope scope("CBuildingPlacer::CBuildingPlacer");
+    caption = loadTableString(41117);
+    optionValue = 0;
+    placingPlayer = actualPlayerId();
+    fillList();
+    updateIcon();
+    setToggle(optionToggle0, Toggle::Shown, 41175, buildingOptionB);
+    setToggle(optionToggle1, Toggle::Hidden, 0, false);
+    showToolInfo("ei_buildings.tga", 47041);
 }
 
 CBuildingPlacer::~CBuildingPlacer()
@@ -187,89 +183,85 @@ CBuildingPlacer::~CBuildingPlacer()
 
 void CBuildingPlacer::onOptional(int32_t which)
 {
-    traced("CBuildingPlacer::onOptional", [&] {
-        if (which == 0)
-            buildingOptionB = !buildingOptionB;
-        else if (which == 1)
-            buildingOptionA = !buildingOptionA;
-        restart();
-    });
+    TraceScope scope("CBuildingPlacer::onOptional");
+    if (which == 0)
+        buildingOptionB = !buildingOptionB;
+    else if (which == 1)
+        buildingOptionA = !buildingOptionA;
+    restart();
 }
 
 bool CBuildingPlacer::checkPalace(uint32_t typeId, RecordHandle) const
 {
-    return traced("CBuildingPlacer::checkPalace", [&] {
-        GameSession* s = session();
-        if (!s || !s->database)
+    TraceScope scope("CBuildingPlacer::checkPalace");
+    GameSession* s = session();
+    if (!s || !s->database)
+        return false;
+    const RecordHandle player = s->getPlayer(placingPlayer);
+    const RecordHandle tribe = player ? s->database->firstChild(player, s->relations.player2tribe) : 0;
+    const auto* data = static_cast<const uint8_t*>(s->getRecordData(tribe));
+    const unsigned race = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
+    const int tech = s->getTechlevel(player);
+    for (uint32_t never : {83u, 84u, 114u, 115u, 238u, 236u, 237u})
+        if (typeId == never)
             return false;
-        const RecordHandle player = s->getPlayer(placingPlayer);
-        const RecordHandle tribe = player ? s->database->firstChild(player, s->relations.player2tribe) : 0;
-        const auto* data = static_cast<const uint8_t*>(s->getRecordData(tribe));
-        const unsigned race = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
-        const int tech = s->getTechlevel(player);
-        for (uint32_t never : {83u, 84u, 114u, 115u, 238u, 236u, 237u})
-            if (typeId == never)
-                return false;
-        if (typeId == 82 && s->getPlayersPalace(player))
-            return false;
-        if (race == 3 && typeId == 241 && tech != 3)
-            return false;
-        return true;
-    });
+    if (typeId == 82 && s->getPlayersPalace(player))
+        return false;
+    if (race == 3 && typeId == 241 && tech != 3)
+        return false;
+    return true;
 }
 
 void CBuildingPlacer::fillList()
 {
-    traced("CBuildingPlacer::fillList", [&] {
-        clearEntries();
-        GameSession* s = session();
-        if (!s || !s->database)
-            return;
-        const RecordHandle player = s->getPlayer(placingPlayer);
-        const auto* name = static_cast<const char*>(s->getRecordData(player));
-        logPrintf("filling building list for player %s\n", name ? name : "");
-        if (!player || player == s->getPlayer(ResourceOwner) || player == s->getPlayer(AnimalOwner))
-            return;
-        const RecordHandle party = s->getPlayersParty(player);
-        if (!party)
-            return;
-        DataBase& db = *s->database;
-        RecordHandle wallA = 0, wallB = 0;
-        for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
-             p = db.nextChild(p, s->relations.Party2Property)) {
-            const uint32_t t = typeIdOf(p);
-            if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, 6))
-                continue;
-            if (isOfType(p, 1006)) {
-                wallA = p;
-                continue;
-            }
-            if (isOfType(p, 1007)) {
-                wallB = p;
-                continue;
-            }
-            if (objectClass(p) == 2 && checkPalace(t, p))
-                addEntry(typeName(p), captionOf(p));
+    TraceScope scope("CBuildingPlacer::fillList");
+    clearEntries();
+    GameSession* s = session();
+    if (!s || !s->database)
+        return;
+    const RecordHandle player = s->getPlayer(placingPlayer);
+    const auto* name = static_cast<const char*>(s->getRecordData(player));
+    logPrintf("filling building list for player %s\n", name ? name : "");
+    if (!player || player == s->getPlayer(ResourceOwner) || player == s->getPlayer(AnimalOwner))
+        return;
+    const RecordHandle party = s->getPlayersParty(player);
+    if (!party)
+        return;
+    DataBase& db = *s->database;
+    RecordHandle wallA = 0, wallB = 0;
+    for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
+         p = db.nextChild(p, s->relations.Party2Property)) {
+        const uint32_t t = typeIdOf(p);
+        if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, 6))
+            continue;
+        if (isOfType(p, 1006)) {
+            wallA = p;
+            continue;
         }
-        for (RecordHandle wall : {wallA, wallB})
-            if (wall)
-                addEntry(typeName(wall), captionOf(wall));
-    });
+        if (isOfType(p, 1007)) {
+            wallB = p;
+            continue;
+        }
+        if (objectClass(p) == 2 && checkPalace(t, p))
+            addEntry(typeName(p), captionOf(p));
+    }
+    for (RecordHandle wall : {wallA, wallB})
+        if (wall)
+            addEntry(typeName(wall), captionOf(wall));
 }
 
 ResourcePlacer::ResourcePlacer(Rect r, EditorEnvironment* environment) : PlacerBase(r, environment, true)
 {
-    traced("ResourcePlacer::ResourcePlacer", [&] {
-        caption = loadTableString(41108);
-        optionValue = placerOptionSelection;
-        statisticsButton->setVisible(false);
-        placingPlayer = ResourceOwner;
-        fillList();
-        updateIcon();
-        setToggle(optionToggle0, Toggle::Shown, 11214, resourceTerrainOption);
-        setToggle(optionToggle1, Toggle::Off, 0, false);
-        setToolInfo("ei_resources.tga", loadTableString(47040));
-    });
+    TraceScope scope("ResourcePlacer::ResourcePlacer");
+    caption = loadTableString(41108);
+    optionValue = placerOptionSelection;
+    statisticsButton->setVisible(false);
+    placingPlayer = ResourceOwner;
+    fillList();
+    updateIcon();
+    setToggle(optionToggle0, Toggle::Shown, 11214, resourceTerrainOption);
+    setToggle(optionToggle1, Toggle::Off, 0, false);
+    setToolInfo("ei_resources.tga", loadTableString(47040));
 }
 
 ResourcePlacer::~ResourcePlacer()
@@ -283,67 +275,63 @@ ResourcePlacer::~ResourcePlacer()
 
 void ResourcePlacer::onOptional(int32_t which)
 {
-    traced("ResourcePlacer::onOptional", [&] {
-        if (which == 0)
-            resourceTerrainOption = !resourceTerrainOption;
-        restart();
-    });
+    TraceScope scope("ResourcePlacer::onOptional");
+    if (which == 0)
+        resourceTerrainOption = !resourceTerrainOption;
+    restart();
 }
 
 void ResourcePlacer::doRefresh()
 {
-    traced("ResourcePlacer::doRefresh", [&] {
-        refill(ResourceOwner);
-    });
+    TraceScope scope("ResourcePlacer::doRefresh");
+    refill(ResourceOwner);
 }
 
 void ResourcePlacer::fillList()
 {
-    traced("ResourcePlacer::fillList", [&] {
-        clearEntries();
-        GameSession* s = session();
-        if (!s || !s->database)
-            return;
-        DataBase& db = *s->database;
-        if (optionValue == 0) {
-            const uint32_t table = s->tables.UnitProperties;
-            for (RecordHandle p = db.firstRecord(table); p; p = db.nextRecord(table, p)) {
-                const uint8_t cls = objectClass(p);
-                if (cls < 5 || cls > 9 || isOfType(p, 234) || isOfType(p, 235))
-                    continue;
-                const uint16_t id = readField(s->getRecordData(p), Fields::UnitProperties::TypeId);
-                if (!s->gfxMgr || !s->gfxMgr->getGroup(uint32_t(id & 0x3FF) << 22))
-                    continue;
-                const std::string text = captionOf(p);
-                addEntry(typeName(p), text.empty() ? typeName(p) : text);
-                typeItems.setItemColor(typeItems.getItemCount() - 1, 0xFFFF);
-            }
-            return;
-        }
-        std::list<uint32_t> types;
-        s->getTypesFromSupertype(types, 1053, false, true);
-        for (uint32_t v : types) {
-            const RecordHandle unitType = s->findUnitType(v);
-            if (!unitType)
+    TraceScope scope("ResourcePlacer::fillList");
+    clearEntries();
+    GameSession* s = session();
+    if (!s || !s->database)
+        return;
+    DataBase& db = *s->database;
+    if (optionValue == 0) {
+        const uint32_t table = s->tables.UnitProperties;
+        for (RecordHandle p = db.firstRecord(table); p; p = db.nextRecord(table, p)) {
+            const uint8_t cls = objectClass(p);
+            if (cls < 5 || cls > 9 || isOfType(p, 234) || isOfType(p, 235))
                 continue;
-            const void* data = s->getRecordData(unitType);
-            addEntry(readText(data, Fields::UnitTypes::Name), loadTableString(readField(data, Fields::UnitTypes::TextId)));
+            const uint16_t id = readField(s->getRecordData(p), Fields::UnitProperties::TypeId);
+            if (!s->gfxMgr || !s->gfxMgr->getGroup(uint32_t(id & 0x3FF) << 22))
+                continue;
+            const std::string text = captionOf(p);
+            addEntry(typeName(p), text.empty() ? typeName(p) : text);
+            typeItems.setItemColor(typeItems.getItemCount() - 1, 0xFFFF);
         }
-    });
+        return;
+    }
+    std::list<uint32_t> types;
+    s->getTypesFromSupertype(types, 1053, false, true);
+    for (uint32_t v : types) {
+        const RecordHandle unitType = s->findUnitType(v);
+        if (!unitType)
+            continue;
+        const void* data = s->getRecordData(unitType);
+        addEntry(readText(data, Fields::UnitTypes::Name), loadTableString(readField(data, Fields::UnitTypes::TextId)));
+    }
 }
 
 RobberPlacer::RobberPlacer(Rect r, EditorEnvironment* environment) : PlacerBase(r, environment, false)
 {
-    traced("RobberPlacer::RobberPlacer", [&] {
-        caption = loadTableString(41111);
-        optionValue = 0;
-        placingPlayer = RobberOwner;
-        fillList();
-        updateIcon();
-        setToggle(optionToggle0, Toggle::Off, 0, false);
-        setToggle(optionToggle1, Toggle::Off, 0, false);
-        setToolInfo("ei_robbers.tga", loadTableString(47043));
-    });
+    TraceScope scope("RobberPlacer::RobberPlacer");
+    caption = loadTableString(41111);
+    optionValue = 0;
+    placingPlayer = RobberOwner;
+    fillList();
+    updateIcon();
+    setToggle(optionToggle0, Toggle::Off, 0, false);
+    setToggle(optionToggle1, Toggle::Off, 0, false);
+    setToolInfo("ei_robbers.tga", loadTableString(47043));
 }
 
 RobberPlacer::~RobberPlacer()
@@ -353,7 +341,8 @@ RobberPlacer::~RobberPlacer()
 
 void RobberPlacer::onOptional(int32_t)
 {
-    traced("RobberPlacer::onOptional", [&] { restart(); });
+    TraceScope scope("RobberPlacer::onOptional");
+    restart();
 }
 
 void RobberPlacer::doRefresh()
@@ -363,30 +352,29 @@ void RobberPlacer::doRefresh()
 
 void RobberPlacer::fillList()
 {
-    traced("RobberPlacer::fillList", [&] {
-        clearEntries();
-        GameSession* s = session();
-        if (!s || !s->database)
-            return;
-        DataBase& db = *s->database;
-        const RecordHandle player = s->getPlayer(placingPlayer);
-        const RecordHandle party = player ? s->getPlayersParty(player) : 0;
-        bool hasA = false, hasB = false;
-        for (RecordHandle u = player ? db.firstChild(player, s->relations.Player2Unit) : 0; u;
-             u = db.nextChild(u, s->relations.Player2Unit)) {
-            const RecordHandle p = db.getParent(u, s->relations.Property2Unit);
-            if (objectClass(p) != 2)
-                continue;
-            if (isOfType(p, 194))
-                hasA = true;
-            else if (isOfType(p, 237))
-                hasB = true;
-        }
-        for (RecordHandle p = party ? db.firstChild(party, s->relations.Party2Property) : 0; p;
-             p = db.nextChild(p, s->relations.Party2Property)) {
-            if ((hasA && isOfType(p, 194)) || (hasB && isOfType(p, 237)))
-                continue;
-            addEntry(typeName(p), captionOf(p));
-        }
-    });
+    TraceScope scope("RobberPlacer::fillList");
+    clearEntries();
+    GameSession* s = session();
+    if (!s || !s->database)
+        return;
+    DataBase& db = *s->database;
+    const RecordHandle player = s->getPlayer(placingPlayer);
+    const RecordHandle party = player ? s->getPlayersParty(player) : 0;
+    bool hasA = false, hasB = false;
+    for (RecordHandle u = player ? db.firstChild(player, s->relations.Player2Unit) : 0; u;
+         u = db.nextChild(u, s->relations.Player2Unit)) {
+        const RecordHandle p = db.getParent(u, s->relations.Property2Unit);
+        if (objectClass(p) != 2)
+            continue;
+        if (isOfType(p, 194))
+            hasA = true;
+        else if (isOfType(p, 237))
+            hasB = true;
+    }
+    for (RecordHandle p = party ? db.firstChild(party, s->relations.Party2Property) : 0; p;
+         p = db.nextChild(p, s->relations.Party2Property)) {
+        if ((hasA && isOfType(p, 194)) || (hasB && isOfType(p, 237)))
+            continue;
+        addEntry(typeName(p), captionOf(p));
+    }
 }

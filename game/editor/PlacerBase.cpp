@@ -38,42 +38,41 @@ constexpr uint16_t ItemColor = 0xFDDD;
 PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionList)
     : EditorDialogBase(Id, environment ? environment->rootView() : nullptr, r, "", false, true), frame(environment)
 {
-    traced("PlacerBase::PlacerBase", [&] {
-        const int32_t w = r.width, h = r.height;
-        typeList = new IGListBox(TypeListId, this, Rect{15, 38, 145, 340}, 0, true);
-        typeList->setItemStore(&typeItems);
-        typeList->setShowFrame(true, 0xE000);
-        typeList->setSelection(0);
-        typeList->font = barFont;
-        iconView = new IGImage(IconId, this, Rect{165, 150, 70, 90}, "");
-        for (IGCoolButton** toggle : {&optionToggle0, &optionToggle1}) {
-            const int32_t y = toggle == &optionToggle0 ? 42 : 85;
-            *toggle = new IGCoolButton(toggle == &optionToggle0 ? Toggle0Id : Toggle1Id, this,
-                                       Rect{w - 45, y, 38, 38}, true, "");
-            (*toggle)->standardPicture = loadImage("button-accept-nrm.tga");
-            (*toggle)->onOverlayPicture = loadImage("button-accept-hov.tga");
+    TraceScope scope("PlacerBase::PlacerBase");
+    const int32_t w = r.width, h = r.height;
+    typeList = new IGListBox(TypeListId, this, Rect{15, 38, 145, 340}, 0, true);
+    typeList->setItemStore(&typeItems);
+    typeList->setShowFrame(true, 0xE000);
+    typeList->setSelection(0);
+    typeList->font = barFont;
+    iconView = new IGImage(IconId, this, Rect{165, 150, 70, 90}, "");
+    for (IGCoolButton** toggle : {&optionToggle0, &optionToggle1}) {
+        const int32_t y = toggle == &optionToggle0 ? 42 : 85;
+        *toggle = new IGCoolButton(toggle == &optionToggle0 ? Toggle0Id : Toggle1Id, this,
+                                   Rect{w - 45, y, 38, 38}, true, "");
+        (*toggle)->standardPicture = loadImage("button-accept-nrm.tga");
+        (*toggle)->onOverlayPicture = loadImage("button-accept-hov.tga");
+    }
+    statisticsButton = new IGCoolButton(StatisticsId, this, Rect{w - 52, h - 65, 47, 40}, "");
+    statisticsButton->setHint(loadTableString(60133));
+    statisticsButton->standardPicture = loadImage("buttaudshow_norm.tga");
+    statisticsButton->pressedPicture = loadImage("buttaudshow_norm.tga");
+    optionList = new IGListBox(OptionListId, this, Rect{170, 90, 45, 58}, 0, true);
+    optionList->setShowFrame(true, 0x2000);
+    optionList->font = loadFont("arn_w");
+    optionCaption = new IGStaticText(OptionCaptionId, this, Rect{w - 80, 75, 95, 15}, loadTableString(41116));
+    optionCaption->textColor = 0xFFFF;
+    optionCaption->font = barFont;
+    optionList->setItemStore(&optionItems);
+    for (unsigned text = 41143; text <= 41146; ++text)
+        optionItems.addItem(loadTableString(text), -1, 0, ItemColor, nullptr, 0, nullptr, nullptr);
+    optionList->setSelection(placerOptionSelection);
+    if (!showOptionList) {
+        for (IGViewBase* view : {static_cast<IGViewBase*>(optionList), static_cast<IGViewBase*>(optionCaption)}) {
+            view->setActive(false);
+            view->setVisible(false);
         }
-        statisticsButton = new IGCoolButton(StatisticsId, this, Rect{w - 52, h - 65, 47, 40}, "");
-        statisticsButton->setHint(loadTableString(60133));
-        statisticsButton->standardPicture = loadImage("buttaudshow_norm.tga");
-        statisticsButton->pressedPicture = loadImage("buttaudshow_norm.tga");
-        optionList = new IGListBox(OptionListId, this, Rect{170, 90, 45, 58}, 0, true);
-        optionList->setShowFrame(true, 0x2000);
-        optionList->font = loadFont("arn_w");
-        optionCaption = new IGStaticText(OptionCaptionId, this, Rect{w - 80, 75, 95, 15}, loadTableString(41116));
-        optionCaption->textColor = 0xFFFF;
-        optionCaption->font = barFont;
-        optionList->setItemStore(&optionItems);
-        for (unsigned text = 41143; text <= 41146; ++text)
-            optionItems.addItem(loadTableString(text), -1, 0, ItemColor, nullptr, 0, nullptr, nullptr);
-        optionList->setSelection(placerOptionSelection);
-        if (!showOptionList) {
-            for (IGViewBase* view : {static_cast<IGViewBase*>(optionList), static_cast<IGViewBase*>(optionCaption)}) {
-                view->setActive(false);
-                view->setVisible(false);
-            }
-        }
-    });
+    }
 }
 
 PlacerBase::~PlacerBase()
@@ -183,28 +182,27 @@ uint32_t PlacerBase::typeIdOf(RecordHandle properties) const
 
 uint16_t PlacerBase::getListSelection()
 {
-    return traced("PlacerBase::getListSelection", [&]() -> uint16_t {
-        const int32_t index = typeList->getSelection();
-        if (typeItems.getItemCount() == 0 || !typeList->active || index < 0 || size_t(index) >= typeEntries.size())
-            return 0;
-        GameSession* s = session();
-        if (!s || !s->database)
-            return 0;
-        const std::string& name = typeEntries[size_t(index)].first;
-        RecordHandle properties = 0;
-        if (optionValue != 0) {
-            const RecordHandle unitType = s->database->findByString(s->indexes.Types_Name, name.c_str());
-            properties = unitType ? s->database->firstChild(unitType, s->relations.unitType2property) : 0;
-        } else {
-            properties = s->findByNameIndex(name.c_str());
-        }
-        if (!properties) {
-            logPrintf("Warning: couldnt find props when should have been found\n");
-            return 0;
-        }
-        wallMode = isOfType(properties, 1005);
-        return readField(s->getRecordData(properties), Fields::UnitProperties::TypeId);
-    });
+    TraceScope scope("PlacerBase::getListSelection");
+    const int32_t index = typeList->getSelection();
+    if (typeItems.getItemCount() == 0 || !typeList->active || index < 0 || size_t(index) >= typeEntries.size())
+        return 0;
+    GameSession* s = session();
+    if (!s || !s->database)
+        return 0;
+    const std::string& name = typeEntries[size_t(index)].first;
+    RecordHandle properties = 0;
+    if (optionValue != 0) {
+        const RecordHandle unitType = s->database->findByString(s->indexes.Types_Name, name.c_str());
+        properties = unitType ? s->database->firstChild(unitType, s->relations.unitType2property) : 0;
+    } else {
+        properties = s->findByNameIndex(name.c_str());
+    }
+    if (!properties) {
+        logPrintf("Warning: couldnt find props when should have been found\n");
+        return 0;
+    }
+    wallMode = isOfType(properties, 1005);
+    return readField(s->getRecordData(properties), Fields::UnitProperties::TypeId);
 }
 
 uint32_t PlacerBase::placingOptions(RecordHandle properties) const
@@ -227,42 +225,40 @@ uint32_t PlacerBase::placingOptions(RecordHandle properties) const
 
 void PlacerBase::restart()
 {
-    traced("PlacerBase::restart", [&] {
-        removePlacingState();
-        if (typeItems.getItemCount() == 0 || typeList->getSelection() < 0)
-            return;
-        const uint16_t id = getListSelection();
-        GameSession* s = session();
-        if (id == 0 || !s)
-            return;
-        const RecordHandle properties = s->findUnitTypeRecord(id);
-        if (!properties)
-            return;
-        updateIcon();
-        if (wallMode) {
-            const uint8_t wallType = isOfType(properties, 1006) ? 0 : isOfType(properties, 1007) ? 2 : 255;
-            startWallPlacer(mapView(), wallType, s->getPlayer(placingPlayer));
-            return;
-        }
-        const uint8_t owner = objectClass(properties) == 5 ? 2 : placingPlayer;
-        startBuildingPlacer(editorScreenRect, id, frame ? frame->state : nullptr, owner, optionValue,
-                            placingOptions(properties));
-    });
+    TraceScope scope("PlacerBase::restart");
+    removePlacingState();
+    if (typeItems.getItemCount() == 0 || typeList->getSelection() < 0)
+        return;
+    const uint16_t id = getListSelection();
+    GameSession* s = session();
+    if (id == 0 || !s)
+        return;
+    const RecordHandle properties = s->findUnitTypeRecord(id);
+    if (!properties)
+        return;
+    updateIcon();
+    if (wallMode) {
+        const uint8_t wallType = isOfType(properties, 1006) ? 0 : isOfType(properties, 1007) ? 2 : 255;
+        startWallPlacer(mapView(), wallType, s->getPlayer(placingPlayer));
+        return;
+    }
+    const uint8_t owner = objectClass(properties) == 5 ? 2 : placingPlayer;
+    startBuildingPlacer(editorScreenRect, id, frame ? frame->state : nullptr, owner, optionValue,
+                        placingOptions(properties));
 }
 
 void PlacerBase::setListSelection(const std::string& name)
 {
-    traced("PlacerBase::setListSelection", [&] {
-        int32_t y = 0;
-        for (size_t i = 0; i < typeEntries.size(); ++i) {
-            if (typeEntries[i].second == name || typeEntries[i].first == name) {
-                typeList->setSelection(int32_t(i));
-                typeList->scrollTo(y);
-                return;
-            }
-            y += typeItems.getItemHeight(0);
+    TraceScope scope("PlacerBase::setListSelection");
+    int32_t y = 0;
+    for (size_t i = 0; i < typeEntries.size(); ++i) {
+        if (typeEntries[i].second == name || typeEntries[i].first == name) {
+            typeList->setSelection(int32_t(i));
+            typeList->scrollTo(y);
+            return;
         }
-    });
+        y += typeItems.getItemHeight(0);
+    }
 }
 
 std::string PlacerBase::iconName(RecordHandle properties) const
@@ -308,7 +304,8 @@ std::string PlacerBase::iconName(RecordHandle properties) const
 
 IGImageResource* PlacerBase::getIcon(RecordHandle properties)
 {
-    return traced("PlacerBase::getIcon", [&] { return loadImage(iconName(properties)); });
+    TraceScope scope("PlacerBase::getIcon");
+    return loadImage(iconName(properties));
 }
 
 void PlacerBase::updateIcon()
@@ -324,37 +321,36 @@ void PlacerBase::updateIcon()
 
 void PlacerBase::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("PlacerBase::onNotify", [&] {
-        if (!sender)
-            return;
-        switch (sender->id) {
-        case TypeListId:
-            if (code == 10)
-                restart();
-            break;
-        case Toggle0Id:
-            if (code == 2)
-                onOptional(0);
-            break;
-        case Toggle1Id:
-            if (code == 2)
-                onOptional(1);
-            break;
-        case OptionListId:
-            if (code == 10) {
-                optionValue = optionList->getSelection();
-                placerOptionSelection = optionValue;
-                doRefresh();
-            }
-            break;
-        case StatisticsId:
-            if (code == 2)
-                openStatistics();
-            break;
-        default:
-            break;
+    TraceScope scope("PlacerBase::onNotify");
+    if (!sender)
+        return;
+    switch (sender->id) {
+    case TypeListId:
+        if (code == 10)
+            restart();
+        break;
+    case Toggle0Id:
+        if (code == 2)
+            onOptional(0);
+        break;
+    case Toggle1Id:
+        if (code == 2)
+            onOptional(1);
+        break;
+    case OptionListId:
+        if (code == 10) {
+            optionValue = optionList->getSelection();
+            placerOptionSelection = optionValue;
+            doRefresh();
         }
-    });
+        break;
+    case StatisticsId:
+        if (code == 2)
+            openStatistics();
+        break;
+    default:
+        break;
+    }
 }
 
 void PlacerBase::openStatistics()

@@ -14,17 +14,16 @@ RoadPlaceSettings::RoadPlaceSettings(Rect r, EditorEnvironment* environment)
     : EditorDialogBase(Id, environment ? environment->rootView() : nullptr, r, loadTableString(41186), false, true),
       frame_(environment)
 {
-    traced("RoadPlaceSettings::RoadPlaceSettings", [&] {
-        mapView = frame_ ? frame_->mapView() : nullptr;
-        startRoadPlacer(mapView);
-        registerDialogSymbol("set", SetId);
-        registerDialogSymbol("remove", RemoveId);
-        const Rect local{0, 0, r.width, r.height};
-        root = loadDialog("roadplacer.dlg", this, &local);
-        setToolInfo("ei_roads.tga", loadTableString(47038));
-        clearDialogSymbols();
-        showMode(false);
-    });
+    TraceScope scope("RoadPlaceSettings::RoadPlaceSettings");
+    mapView = frame_ ? frame_->mapView() : nullptr;
+    startRoadPlacer(mapView);
+    registerDialogSymbol("set", SetId);
+    registerDialogSymbol("remove", RemoveId);
+    const Rect local{0, 0, r.width, r.height};
+    root = loadDialog("roadplacer.dlg", this, &local);
+    setToolInfo("ei_roads.tga", loadTableString(47038));
+    clearDialogSymbols();
+    showMode(false);
 }
 
 RoadPlaceSettings::~RoadPlaceSettings()
@@ -52,11 +51,10 @@ void RoadPlaceSettings::showMode(bool remove)
 
 void RoadPlaceSettings::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("RoadPlaceSettings::onNotify", [&] {
-        if (!sender || code != 2 || (sender->id != SetId && sender->id != RemoveId))
-            return;
-        const bool remove = sender->id == RemoveId;
-        showMode(remove);
-        setRoadRemoving(mapView, remove);
-    });
+    TraceScope scope("RoadPlaceSettings::onNotify");
+    if (!sender || code != 2 || (sender->id != SetId && sender->id != RemoveId))
+        return;
+    const bool remove = sender->id == RemoveId;
+    showMode(remove);
+    setRoadRemoving(mapView, remove);
 }

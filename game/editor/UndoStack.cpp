@@ -50,52 +50,49 @@ bool recreate(const UndoAction& action)
 
 UndoStack::UndoStack()
 {
-    traced("UndoStack::UndoStack", [this] { clear(); });
+    TraceScope scope("UndoStack::UndoStack");
+    clear();
 }
 
 void UndoStack::clear()
 {
-    traced("UndoStack::clear", [this] {
-        for (UndoAction& slot : slots_)
-            slot.kind = 0;
-        count_ = 0;
-    });
+    TraceScope scope("UndoStack::clear");
+    for (UndoAction& slot : slots_)
+        slot.kind = 0;
+    count_ = 0;
 }
 
 void UndoStack::push(const UndoAction& action)
 {
-    traced("UndoStack::push", [&] {
-        if (count_ < Capacity)
-            slots_[++count_] = action;
-    });
+    TraceScope scope("UndoStack::push");
+    if (count_ < Capacity)
+        slots_[++count_] = action;
 }
 
 void UndoStack::trash()
 {
-    traced("UndoStack::trash", [this] {
-        if (count_ <= 0) {
-            count_ = 0;
-            return;
-        }
-        slots_[count_--].kind = 0;
-    });
+    TraceScope scope("UndoStack::trash");
+    if (count_ <= 0) {
+        count_ = 0;
+        return;
+    }
+    slots_[count_--].kind = 0;
 }
 
 void UndoStack::pop()
 {
-    traced("UndoStack::pop", [this] {
-        if (count_ <= 0) {
-            count_ = 0;
-            return;
-        }
-        const UndoAction action = slots_[count_];
-        slots_[count_--].kind = 0;
-        if (undo(action))
-            return;
-        logPrintf("\nCOULDNT UNDO THE ACTION\n");
-        if (editorEnvironment && editorEnvironment->statusBar)
-            editorEnvironment->statusBar->showNotice();
-    });
+    TraceScope scope("UndoStack::pop");
+    if (count_ <= 0) {
+        count_ = 0;
+        return;
+    }
+    const UndoAction action = slots_[count_];
+    slots_[count_--].kind = 0;
+    if (undo(action))
+        return;
+    logPrintf("\nCOULDNT UNDO THE ACTION\n");
+    if (editorEnvironment && editorEnvironment->statusBar)
+        editorEnvironment->statusBar->showNotice();
 }
 
 bool UndoStack::undo(UndoAction action)
@@ -121,47 +118,43 @@ UndoStack& undoStack()
 
 void newUndoAction(UndoAction action)
 {
-    traced("newUndoAction", [&] {
-        undoStack().push(action);
-        refreshEditorEnvironment(false);
-    });
+    TraceScope scope("newUndoAction");
+    undoStack().push(action);
+    refreshEditorEnvironment(false);
 }
 
 void undoLastAction()
 {
-    traced("undoLastAction", [] {
-        undoStack().pop();
-        refreshEditorEnvironment(true);
-        logPrintf("undo size: %d\n", getUndoStackSize());
-    });
+    TraceScope scope("undoLastAction");
+    undoStack().pop();
+    refreshEditorEnvironment(true);
+    logPrintf("undo size: %d\n", getUndoStackSize());
 }
 
 void undoAll()
 {
-    traced("undoAll", [] {
-        while (undoStack().count() != 0)
-            undoStack().pop();
-        refreshEditorEnvironment(true);
-    });
+    TraceScope scope("undoAll");
+    while (undoStack().count() != 0)
+        undoStack().pop();
+    refreshEditorEnvironment(true);
 }
 
 void trashLastUndoAction()
 {
-    traced("trashLastUndoAction", [] {
-        undoStack().trash();
-        refreshEditorEnvironment(true);
-    });
+    TraceScope scope("trashLastUndoAction");
+    undoStack().trash();
+    refreshEditorEnvironment(true);
 }
 
 void trashAllUndoActions()
 {
-    traced("trashAllUndoActions", [] {
-        while (undoStack().count() != 0)
-            undoStack().trash();
-    });
+    TraceScope scope("trashAllUndoActions");
+    while (undoStack().count() != 0)
+        undoStack().trash();
 }
 
 int getUndoStackSize()
 {
-    return traced("getUndoStackSize", [] { return undoStack().count(); });
+    TraceScope scope("getUndoStackSize");
+    return undoStack().count();
 }

@@ -346,21 +346,20 @@ void GfxMgr::GfxGroup::findDefaultFrame()
 
 pathStruct* GfxMgr::GfxGroup::getPath(int32_t index)
 {
-    return traced("GfxMgr::GfxGroup::getPath", [&]() -> pathStruct* {
-        if (index < 0 || uint32_t(index) >= GFX_PATH_SLOTS)
-            return nullptr;
-        pathStruct& path = paths[index];
-        if (index >= 16 && index < 32 && path.count == 0 && !path.points) {
-            const pathStruct& forward = paths[index - 16];
-            if (forward.count > 0) {
-                path.points = static_cast<Point<int>*>(trackedAllocateArray(forward.count, sizeof(Point<int>), "GfxMgr::GfxGroup::getPath Point<int>[x]", __FILE__, __LINE__));
-                std::reverse_copy(forward.points, forward.points + forward.count, path.points);
-                path.count = forward.count;
-                path.id = index;
-            }
+    TraceScope scope("GfxMgr::GfxGroup::getPath");
+    if (index < 0 || uint32_t(index) >= GFX_PATH_SLOTS)
+        return nullptr;
+    pathStruct& path = paths[index];
+    if (index >= 16 && index < 32 && path.count == 0 && !path.points) {
+        const pathStruct& forward = paths[index - 16];
+        if (forward.count > 0) {
+            path.points = static_cast<Point<int>*>(trackedAllocateArray(forward.count, sizeof(Point<int>), "GfxMgr::GfxGroup::getPath Point<int>[x]", __FILE__, __LINE__));
+            std::reverse_copy(forward.points, forward.points + forward.count, path.points);
+            path.count = forward.count;
+            path.id = index;
         }
-        return &path;
-    });
+    }
+    return &path;
 }
 
 void GfxMgr::GfxGroup::frameImageName(uint32_t frame, char out[32]) const
@@ -370,76 +369,75 @@ void GfxMgr::GfxGroup::frameImageName(uint32_t frame, char out[32]) const
 
 GfxMgr::Gfx* GfxMgr::GfxGroup::loadGfx(uint32_t id)
 {
-    return traced("GfxMgr::GfxGroup::loadGfx", [&]() -> Gfx* {
-        const uint32_t a = id & 0x7FF;
-        const uint32_t b = (id >> 11) & 0x7FF;
-        char imageName[32];
-        frameImageName(a, imageName);
-        ImageDataCacheNode* imageA = owner->dataCache ? owner->dataCache->loadImage(imageName) : nullptr;
-        if (!imageA) {
-            logPrintf("3000 .gfxmgr: Frame not found (%s).\n", imageName);
-            lastFrameWidth = lastFrameHeight = 0;
-            return nullptr;
-        }
-        pixelFormat = GFX_COMPOSED_PIXEL_FORMAT;
-        stampDataCacheNode(imageA);
-        const SurfaceDesc& surfaceA = imageA->surface;
-        if (b == 0) {
-            Gfx* frame = new (TRACKED("GfxMgr::Gfx")) Gfx;
-            frame->pixels = static_cast<uint16_t*>(surfaceA.pixels);
-            frame->id = id;
-            frame->manager = owner;
-            frame->group = this;
-            frame->image = imageA;
-            imageA->addRef();
-            frame->width = surfaceA.width;
-            frame->height = surfaceA.height;
-            frame->offsetX = imageA->offsetX;
-            frame->offsetY = imageA->offsetY;
-            lastFrameWidth = frame->width;
-            lastFrameHeight = frame->height;
-            frames[id] = frame;
-            return frame;
-        }
-
-        frameImageName(b, imageName);
-        ImageDataCacheNode* imageB = owner->dataCache->loadImage(imageName);
-        stampDataCacheNode(imageB);
-        int64_t w = int64_t(imageA->offsetX) + surfaceA.width;
-        int64_t h = int64_t(imageA->offsetY) + surfaceA.height;
-        if (imageB) {
-            w = std::max<int64_t>(w, int64_t(imageB->offsetX) + imageB->surface.width);
-            h = std::max<int64_t>(h, int64_t(imageB->offsetY) + imageB->surface.height);
-        }
-        if (w <= 0 || h <= 0 || w * h > MAX_CANVAS_PIXELS) {
-            logPrintf("3000 .gfxmgr: Frame %08x of group %s has no room on a canvas of %lld x %lld pixels.\n", id, name, (long long)w, (long long)h);
-            lastFrameWidth = lastFrameHeight = 0;
-            return nullptr;
-        }
-        auto* canvas = static_cast<uint16_t*>(trackedAllocateArray(size_t(w * h), 2, "GfxMgr::GfxGroup::loadGfx", __FILE__, __LINE__));
-        std::memset(canvas, 0, size_t(w * h) * 2);
-        mergeGfx(canvas, int32_t(w), int32_t(h), static_cast<const uint16_t*>(surfaceA.pixels), surfaceA.width, surfaceA.height, imageA->offsetX, imageA->offsetY);
-        if (imageB)
-            mergeGfx(canvas, int32_t(w), int32_t(h), static_cast<const uint16_t*>(imageB->surface.pixels), imageB->surface.width, imageB->surface.height, imageB->offsetX, imageB->offsetY);
-        lastFrameWidth = int32_t(w);
-        lastFrameHeight = int32_t(h);
-        Gfx* frame = nullptr;
-        try {
-            frame = new (TRACKED("GfxMgr::Gfx")) Gfx;
-        } catch (...) {
-            _deallocate(canvas);
-            throw;
-        }
-        frame->pixels = canvas;
+    TraceScope scope("GfxMgr::GfxGroup::loadGfx");
+    const uint32_t a = id & 0x7FF;
+    const uint32_t b = (id >> 11) & 0x7FF;
+    char imageName[32];
+    frameImageName(a, imageName);
+    ImageDataCacheNode* imageA = owner->dataCache ? owner->dataCache->loadImage(imageName) : nullptr;
+    if (!imageA) {
+        logPrintf("3000 .gfxmgr: Frame not found (%s).\n", imageName);
+        lastFrameWidth = lastFrameHeight = 0;
+        return nullptr;
+    }
+    pixelFormat = GFX_COMPOSED_PIXEL_FORMAT;
+    stampDataCacheNode(imageA);
+    const SurfaceDesc& surfaceA = imageA->surface;
+    if (b == 0) {
+        Gfx* frame = new (TRACKED("GfxMgr::Gfx")) Gfx;
+        frame->pixels = static_cast<uint16_t*>(surfaceA.pixels);
         frame->id = id;
         frame->manager = owner;
         frame->group = this;
-        frame->width = int32_t(w);
-        frame->height = int32_t(h);
-        frame->pixelFormat = GFX_COMPOSED_PIXEL_FORMAT;
+        frame->image = imageA;
+        imageA->addRef();
+        frame->width = surfaceA.width;
+        frame->height = surfaceA.height;
+        frame->offsetX = imageA->offsetX;
+        frame->offsetY = imageA->offsetY;
+        lastFrameWidth = frame->width;
+        lastFrameHeight = frame->height;
         frames[id] = frame;
         return frame;
-    });
+    }
+
+    frameImageName(b, imageName);
+    ImageDataCacheNode* imageB = owner->dataCache->loadImage(imageName);
+    stampDataCacheNode(imageB);
+    int64_t w = int64_t(imageA->offsetX) + surfaceA.width;
+    int64_t h = int64_t(imageA->offsetY) + surfaceA.height;
+    if (imageB) {
+        w = std::max<int64_t>(w, int64_t(imageB->offsetX) + imageB->surface.width);
+        h = std::max<int64_t>(h, int64_t(imageB->offsetY) + imageB->surface.height);
+    }
+    if (w <= 0 || h <= 0 || w * h > MAX_CANVAS_PIXELS) {
+        logPrintf("3000 .gfxmgr: Frame %08x of group %s has no room on a canvas of %lld x %lld pixels.\n", id, name, (long long)w, (long long)h);
+        lastFrameWidth = lastFrameHeight = 0;
+        return nullptr;
+    }
+    auto* canvas = static_cast<uint16_t*>(trackedAllocateArray(size_t(w * h), 2, "GfxMgr::GfxGroup::loadGfx", __FILE__, __LINE__));
+    std::memset(canvas, 0, size_t(w * h) * 2);
+    mergeGfx(canvas, int32_t(w), int32_t(h), static_cast<const uint16_t*>(surfaceA.pixels), surfaceA.width, surfaceA.height, imageA->offsetX, imageA->offsetY);
+    if (imageB)
+        mergeGfx(canvas, int32_t(w), int32_t(h), static_cast<const uint16_t*>(imageB->surface.pixels), imageB->surface.width, imageB->surface.height, imageB->offsetX, imageB->offsetY);
+    lastFrameWidth = int32_t(w);
+    lastFrameHeight = int32_t(h);
+    Gfx* frame = nullptr;
+    try {
+        frame = new (TRACKED("GfxMgr::Gfx")) Gfx;
+    } catch (...) {
+        _deallocate(canvas);
+        throw;
+    }
+    frame->pixels = canvas;
+    frame->id = id;
+    frame->manager = owner;
+    frame->group = this;
+    frame->width = int32_t(w);
+    frame->height = int32_t(h);
+    frame->pixelFormat = GFX_COMPOSED_PIXEL_FORMAT;
+    frames[id] = frame;
+    return frame;
 }
 
 void GfxMgr::GfxGroup::mergeGfx(uint16_t* canvas, int32_t canvasWidth, int32_t canvasHeight, const uint16_t* source,
@@ -461,18 +459,17 @@ void GfxMgr::GfxGroup::mergeGfx(uint16_t* canvas, int32_t canvasWidth, int32_t c
 
 GfxMgr::Gfx* GfxMgr::GfxGroup::getGfx(uint32_t id)
 {
-    return traced("GfxMgr::GfxGroup::getGfx", [&]() -> Gfx* {
-        Gfx* frame = nullptr;
-        auto found = frames.find(id);
-        if (found != frames.end()) {
-            frame = found->second;
-            owner->takeOutOfReleased(frame);
-        } else {
-            frame = loadGfx(id);
-        }
-        owner->sweepReleased();
-        return frame;
-    });
+    TraceScope scope("GfxMgr::GfxGroup::getGfx");
+    Gfx* frame = nullptr;
+    auto found = frames.find(id);
+    if (found != frames.end()) {
+        frame = found->second;
+        owner->takeOutOfReleased(frame);
+    } else {
+        frame = loadGfx(id);
+    }
+    owner->sweepReleased();
+    return frame;
 }
 
 GfxMgr::GfxMgr(DataCache* cache) : tickSource(platform::tickCount), dataCache(cache) {}
@@ -481,36 +478,35 @@ GfxMgr::~GfxMgr() { clear(); }
 
 uint32_t GfxMgr::addGroupFromCache(const char* name, uint32_t index)
 {
-    return traced("GfxMgr::addGroupFromCache", [&]() -> uint32_t {
-        const uint32_t slot = index & (GFX_GROUP_SLOTS - 1);
-        GfxGroup* group = new (TRACKED("GfxMgr::addGroupFromCache GfxGroup")) GfxGroup(this, name);
-        try {
-            if (ArchiveEntry* entry = openGroupEntry(dataCache, BMAP_TAG, group->name)) {
-                EntryCloser closer{entry};
-                group->readBitmap(entry);
-            } else {
-                group->installDefaultFrame();
-            }
-            if (ArchiveEntry* entry = openGroupEntry(dataCache, PATH_TAG, group->name)) {
-                EntryCloser closer{entry};
-                group->readPaths(entry);
-            }
-            if (ArchiveEntry* entry = openGroupEntry(dataCache, ANIM_TAG, group->name)) {
-                EntryCloser closer{entry};
-                group->readAnimations(entry);
-                group->validateAnimations();
-                group->findDefaultFrame();
-            }
-        } catch (...) {
-            delete group;
-            throw;
+    TraceScope scope("GfxMgr::addGroupFromCache");
+    const uint32_t slot = index & (GFX_GROUP_SLOTS - 1);
+    GfxGroup* group = new (TRACKED("GfxMgr::addGroupFromCache GfxGroup")) GfxGroup(this, name);
+    try {
+        if (ArchiveEntry* entry = openGroupEntry(dataCache, BMAP_TAG, group->name)) {
+            EntryCloser closer{entry};
+            group->readBitmap(entry);
+        } else {
+            group->installDefaultFrame();
         }
-        if (groups.size() <= slot)
-            groups.resize(slot + 1, nullptr);
-        delete groups[slot];
-        groups[slot] = group;
-        return slot;
-    });
+        if (ArchiveEntry* entry = openGroupEntry(dataCache, PATH_TAG, group->name)) {
+            EntryCloser closer{entry};
+            group->readPaths(entry);
+        }
+        if (ArchiveEntry* entry = openGroupEntry(dataCache, ANIM_TAG, group->name)) {
+            EntryCloser closer{entry};
+            group->readAnimations(entry);
+            group->validateAnimations();
+            group->findDefaultFrame();
+        }
+    } catch (...) {
+        delete group;
+        throw;
+    }
+    if (groups.size() <= slot)
+        groups.resize(slot + 1, nullptr);
+    delete groups[slot];
+    groups[slot] = group;
+    return slot;
 }
 
 GfxMgr::GfxGroup* GfxMgr::getGroup(uint32_t graphicsId) const
@@ -562,12 +558,11 @@ void GfxMgr::sweepReleased()
 
 void GfxMgr::clear()
 {
-    traced("GfxMgr::clear", [&] {
-        releaseReadOnlyArena();
-        while (!groups.empty()) {
-            delete groups.back();
-            groups.pop_back();
-        }
-        groups.shrink_to_fit();
-    });
+    TraceScope scope("GfxMgr::clear");
+    releaseReadOnlyArena();
+    while (!groups.empty()) {
+        delete groups.back();
+        groups.pop_back();
+    }
+    groups.shrink_to_fit();
 }

@@ -50,101 +50,99 @@ unsigned captionFor(unsigned captionId, const std::string& firstArgument, const 
 
 void MissiongoalParser::convertParam(std::string& argument, std::string kind, const GameSession* session)
 {
-    traced("MissiongoalParser::convertParam", [&] {
-        if (!session || !session->database)
-            return;
-        std::string text = argument;
-        if (kind == "playerID") {
-            if (argument == "current-player") {
-                std::vector<std::string> none;
-                text = cmdCurrentPlayer(none);
-            }
-            RecordHandle player = session->getPlayer(playerNumber(text));
-            if (!player) {
-                logPrintf("**Couldnt find param**\n");
-            } else {
-                const char* name = static_cast<const char*>(session->getRecordData(player)) + PLAYER_NAME_OFFSET;
-                text.assign(name, strnlen(name, Fields::Players::Name.info.width));
-                RecordHandle tribe = session->database->firstChild(player, session->relations.player2tribe);
-                if (tribe)
-                    text += std::string("(") +
-                            loadTableString(u16At(session->getRecordData(tribe), TRIBE_NAME_ID_OFFSET)) + ")";
-            }
-        } else if (kind == "unitType" || kind == "unitTypeRes" || kind == "unitTypeHum" || kind == "unitTypeInv") {
-            if (text.empty())
-                return;
-            RecordHandle type = session->findByNameIndex(text.c_str());
-            if (!type) {
-                logPrintf("**Couldnt find param**\n");
-                return;
-            }
-            text = loadTableString(u16At(session->getRecordData(type), TYPE_NAME_ID_OFFSET));
+    TraceScope scope("MissiongoalParser::convertParam");
+    if (!session || !session->database)
+        return;
+    std::string text = argument;
+    if (kind == "playerID") {
+        if (argument == "current-player") {
+            std::vector<std::string> none;
+            text = cmdCurrentPlayer(none);
         }
-        argument = text;
-    });
+        RecordHandle player = session->getPlayer(playerNumber(text));
+        if (!player) {
+            logPrintf("**Couldnt find param**\n");
+        } else {
+            const char* name = static_cast<const char*>(session->getRecordData(player)) + PLAYER_NAME_OFFSET;
+            text.assign(name, strnlen(name, Fields::Players::Name.info.width));
+            RecordHandle tribe = session->database->firstChild(player, session->relations.player2tribe);
+            if (tribe)
+                text += std::string("(") +
+                        loadTableString(u16At(session->getRecordData(tribe), TRIBE_NAME_ID_OFFSET)) + ")";
+        }
+    } else if (kind == "unitType" || kind == "unitTypeRes" || kind == "unitTypeHum" || kind == "unitTypeInv") {
+        if (text.empty())
+            return;
+        RecordHandle type = session->findByNameIndex(text.c_str());
+        if (!type) {
+            logPrintf("**Couldnt find param**\n");
+            return;
+        }
+        text = loadTableString(u16At(session->getRecordData(type), TYPE_NAME_ID_OFFSET));
+    }
+    argument = text;
 }
 
 bool MissiongoalParser::extractGoalsNice(std::string expression, std::vector<std::list<GoalCaption>>& captions,
                                          bool evaluate, const GameSession* session)
 {
-    return traced("MissiongoalParser::extractGoalsNice", [&] {
-        if ((!loaded || definitions.empty()) && !loadGoals()) {
-            logPrintf("warning: missiongoals could not be loaded\n");
-            return false;
-        }
-        if (session)
-            consoleCurrentPlayer = session->menuPlayerId;
-        GoalList list;
-        parse_fill(expression, &list);
-        for (size_t i = 0; i < list.atoms.size(); ++i) {
-            const GoalAtom& atom = list.atoms[i];
-            GoalCaption caption;
-            bool known = false;
-            for (const MissiongoalDefinition& definition : definitions) {
-                if (definition.function != atom.function)
-                    continue;
-                known = true;
-                std::string text = loadTableString(captionFor(definition.captionId, atom.param1, session));
-                if (text.find("%VALUE%") != std::string::npos) {
-                    std::string value = atom.value;
-                    if (value == DIPLOMACY_PEACE)
-                        value = loadTableString(DIPLOMACY_PEACE_TEXT);
-                    else if (value == DIPLOMACY_WAR)
-                        value = loadTableString(DIPLOMACY_WAR_TEXT);
-                    setTextVariable("%VALUE%", value);
-                    expandTextVariables(text);
-                }
-                if (text.find("%PARAM1%") != std::string::npos) {
-                    std::string argument = atom.param1;
-                    convertParam(argument, definition.param1, session);
-                    setTextVariable("%PARAM1%", argument);
-                    expandTextVariables(text);
-                }
-                if (text.find("%PARAM2%") != std::string::npos) {
-                    std::string argument = atom.param2;
-                    convertParam(argument, definition.param2, session);
-                    setTextVariable("%PARAM2%", argument);
-                    expandTextVariables(text);
-                }
-                caption.text = text;
-            }
-            // A value holding a call would run it: such a goal is never fulfilled.
-            bool runnable = atom.value.find_first_of("()") == std::string::npos;
-            if (known && evaluate && session && runnable)
-                caption.fulfilled = executeCommand(atom.toExpression()) == GOAL_TRUE;
-            if (caption.text.empty())
+    TraceScope scope("MissiongoalParser::extractGoalsNice");
+    if ((!loaded || definitions.empty()) && !loadGoals()) {
+        logPrintf("warning: missiongoals could not be loaded\n");
+        return false;
+    }
+    if (session)
+        consoleCurrentPlayer = session->menuPlayerId;
+    GoalList list;
+    parse_fill(expression, &list);
+    for (size_t i = 0; i < list.atoms.size(); ++i) {
+        const GoalAtom& atom = list.atoms[i];
+        GoalCaption caption;
+        bool known = false;
+        for (const MissiongoalDefinition& definition : definitions) {
+            if (definition.function != atom.function)
                 continue;
-            if (i + 1 < list.atoms.size()) {
-                if (list.andFlag) {
-                    caption.orFlag = false;
-                    caption.andFlag = true;
-                } else if (list.orFlag) {
-                    caption.orFlag = true;
-                    caption.andFlag = false;
-                }
+            known = true;
+            std::string text = loadTableString(captionFor(definition.captionId, atom.param1, session));
+            if (text.find("%VALUE%") != std::string::npos) {
+                std::string value = atom.value;
+                if (value == DIPLOMACY_PEACE)
+                    value = loadTableString(DIPLOMACY_PEACE_TEXT);
+                else if (value == DIPLOMACY_WAR)
+                    value = loadTableString(DIPLOMACY_WAR_TEXT);
+                setTextVariable("%VALUE%", value);
+                expandTextVariables(text);
             }
-            captions.push_back({caption});
+            if (text.find("%PARAM1%") != std::string::npos) {
+                std::string argument = atom.param1;
+                convertParam(argument, definition.param1, session);
+                setTextVariable("%PARAM1%", argument);
+                expandTextVariables(text);
+            }
+            if (text.find("%PARAM2%") != std::string::npos) {
+                std::string argument = atom.param2;
+                convertParam(argument, definition.param2, session);
+                setTextVariable("%PARAM2%", argument);
+                expandTextVariables(text);
+            }
+            caption.text = text;
         }
-        return true;
-    });
+        // A value holding a call would run it: such a goal is never fulfilled.
+        bool runnable = atom.value.find_first_of("()") == std::string::npos;
+        if (known && evaluate && session && runnable)
+            caption.fulfilled = executeCommand(atom.toExpression()) == GOAL_TRUE;
+        if (caption.text.empty())
+            continue;
+        if (i + 1 < list.atoms.size()) {
+            if (list.andFlag) {
+                caption.orFlag = false;
+                caption.andFlag = true;
+            } else if (list.orFlag) {
+                caption.orFlag = true;
+                caption.andFlag = false;
+            }
+        }
+        captions.push_back({caption});
+    }
+    return true;
 }

@@ -39,37 +39,35 @@ void IsleGraph::releaseNode(Isle* isle)
 
 void IsleGraph::clear()
 {
-    traced("IsleGraph::clear", [&] {
-        for (Isle* isle : nodes) {
-            if (!isle)
-                continue;
-            while (!isle->neighbours.empty()) {
-                Isle* neighbour = isle->neighbours.front().isle;
-                isle->neighbours.pop_front();
-                releaseNode(neighbour);
-            }
+    TraceScope scope("IsleGraph::clear");
+    for (Isle* isle : nodes) {
+        if (!isle)
+            continue;
+        while (!isle->neighbours.empty()) {
+            Isle* neighbour = isle->neighbours.front().isle;
+            isle->neighbours.pop_front();
+            releaseNode(neighbour);
         }
-        for (Isle* isle : nodes)
-            releaseNode(isle);
-        nodes.clear();
-        pairTables.reset();
-    });
+    }
+    for (Isle* isle : nodes)
+        releaseNode(isle);
+    nodes.clear();
+    pairTables.reset();
 }
 
 Isle* IsleGraph::addIsle(uint32_t id, int32_t x, int32_t y)
 {
-    return traced("IsleGraph::addIsle", [&] {
-        if (id >= nodes.size())
-            nodes.resize(size_t(id) + 1, nullptr);
-        auto* isle = new (TRACKED("IsleGraph::addIsle Isle")) Isle;
-        isle->id = id;
-        isle->x = x;
-        isle->y = y;
-        isle->graph = this;
-        releaseNode(nodes[id]);
-        nodes[id] = isle;
-        return isle;
-    });
+    TraceScope scope("IsleGraph::addIsle");
+    if (id >= nodes.size())
+        nodes.resize(size_t(id) + 1, nullptr);
+    auto* isle = new (TRACKED("IsleGraph::addIsle Isle")) Isle;
+    isle->id = id;
+    isle->x = x;
+    isle->y = y;
+    isle->graph = this;
+    releaseNode(nodes[id]);
+    nodes[id] = isle;
+    return isle;
 }
 
 void IsleGraph::linkIsles(Isle* a, Isle* b)
@@ -101,15 +99,14 @@ int IsleGraph::getRegionRank(const Isle* isle)
 
 void IsleGraph::makePairTables()
 {
-    traced("IsleGraph::makePairTables", [&] {
-        auto tables = std::make_unique<PairTable[]>(PairTableCount);
-        const size_t count = nodes.size();
-        for (size_t i = 0; i < PairTableCount; ++i) {
-            tables[i].count = int32_t(count);
-            tables[i].bytes.assign(count * (count + 1) / 2, 0);
-        }
-        pairTables = std::move(tables);
-    });
+    TraceScope scope("IsleGraph::makePairTables");
+    auto tables = std::make_unique<PairTable[]>(PairTableCount);
+    const size_t count = nodes.size();
+    for (size_t i = 0; i < PairTableCount; ++i) {
+        tables[i].count = int32_t(count);
+        tables[i].bytes.assign(count * (count + 1) / 2, 0);
+    }
+    pairTables = std::move(tables);
 }
 
 void IsleGraph::clearPairTable(int index)

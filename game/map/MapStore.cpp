@@ -100,16 +100,15 @@ void MapStore::releaseLink(uint32_t index)
 
 void MapStore::clearAll()
 {
-    traced("MapStore::clearAll", [&] {
-        explored.fill(0);
-        for (auto& counts : exploredCount)
-            counts.fill(0);
-        emptyCells();
-        ++changeCount;
-        clearResourceMap();
-        destroyedIds.clear();
-        regionCount = 0;
-    });
+    TraceScope scope("MapStore::clearAll");
+    explored.fill(0);
+    for (auto& counts : exploredCount)
+        counts.fill(0);
+    emptyCells();
+    ++changeCount;
+    clearResourceMap();
+    destroyedIds.clear();
+    regionCount = 0;
 }
 
 void MapStore::validateMap(const MapMgr* types)
@@ -126,18 +125,17 @@ void MapStore::validateMap(const MapMgr* types)
 
 void MapStore::initPlayer(uint8_t player, uint8_t nonOwned)
 {
-    traced("MapStore::initPlayer", [&] {
-        if (!validPlayer(player, "initPlayer"))
-            return;
-        if (managers[player]) {
-            logPrintf("4000 .mapstore: Error: initPlayer called for player %d that already existed.\n", player);
-            return;
-        }
-        if (nonOwned == 0)
-            managers[player] = createOwnedObjectManager(player);
-        else
-            managers[player] = createNonOwnedObjectManager(player);
-    });
+    TraceScope scope("MapStore::initPlayer");
+    if (!validPlayer(player, "initPlayer"))
+        return;
+    if (managers[player]) {
+        logPrintf("4000 .mapstore: Error: initPlayer called for player %d that already existed.\n", player);
+        return;
+    }
+    if (nonOwned == 0)
+        managers[player] = createOwnedObjectManager(player);
+    else
+        managers[player] = createNonOwnedObjectManager(player);
 }
 
 void MapStore::killPlayer(uint8_t player)
@@ -185,31 +183,28 @@ ObjectEntry* MapStore::getObject(ObjectId id) const
 
 void MapStore::defineObject(ObjectId id, const ObjectEntry& entry)
 {
-    traced("MapStore::defineObject", [&] {
-        if (ObjectManager* manager = managers[objectOwner(id)])
-            manager->defineObject(id, entry);
-    });
+    TraceScope scope("MapStore::defineObject");
+    if (ObjectManager* manager = managers[objectOwner(id)])
+        manager->defineObject(id, entry);
 }
 
 void MapStore::deleteObject(ObjectId id)
 {
-    traced("MapStore::deleteObject", [&] {
-        if (ObjectManager* manager = managers[objectOwner(id)])
-            manager->deleteObject(id);
-    });
+    TraceScope scope("MapStore::deleteObject");
+    if (ObjectManager* manager = managers[objectOwner(id)])
+        manager->deleteObject(id);
 }
 
 ObjectId MapStore::newObject(uint8_t player, const ObjectEntry& entry)
 {
-    return traced("MapStore::newObject", [&]() -> ObjectId {
-        if (!validPlayer(player, "newObject"))
-            return 0;
-        ObjectManager* manager = managers[player];
-        if (manager && (manager->getInfo().flags & 1))
-            return static_cast<OwnedObjectManager*>(manager)->newObject(entry);
-        logPrintf("4000 .mapstore: Error: Trying to create owned object for non-owned player %d.\n", player);
+    TraceScope scope("MapStore::newObject");
+    if (!validPlayer(player, "newObject"))
         return 0;
-    });
+    ObjectManager* manager = managers[player];
+    if (manager && (manager->getInfo().flags & 1))
+        return static_cast<OwnedObjectManager*>(manager)->newObject(entry);
+    logPrintf("4000 .mapstore: Error: Trying to create owned object for non-owned player %d.\n", player);
+    return 0;
 }
 
 void MapStore::footprintOf(const ObjectEntry& entry, uint32_t& w, uint32_t& h) const
@@ -224,135 +219,129 @@ void MapStore::footprintOf(const ObjectEntry& entry, uint32_t& w, uint32_t& h) c
 
 void MapStore::setObject(ObjectId id)
 {
-    traced("MapStore::setObject", [&] {
-        ObjectEntry* entry = getObject(id);
-        if (!entry || (entry->flags & ObjectFlags::OnMap))
-            return;
-        uint32_t w, h;
-        footprintOf(*entry, w, h);
-        const int homeX = entry->x;
-        const int homeY = entry->y;
-        uint32_t needed = 0;
-        for (uint32_t j = 0; j < h; ++j)
-            for (uint32_t i = 0; i < w; ++i)
-                needed += isInside({ homeX - int(i), homeY - int(j) }) ? 1 : 0;
-        // Checked up front so that a refused object leaves no half-linked footprint.
-        if (needed > freeLinkCount) {
-            logPrintf("4000 .mapstore: Error: Out of cell links, object %u not placed.\n", id);
-            return;
+    TraceScope scope("MapStore::setObject");
+    ObjectEntry* entry = getObject(id);
+    if (!entry || (entry->flags & ObjectFlags::OnMap))
+        return;
+    uint32_t w, h;
+    footprintOf(*entry, w, h);
+    const int homeX = entry->x;
+    const int homeY = entry->y;
+    uint32_t needed = 0;
+    for (uint32_t j = 0; j < h; ++j)
+        for (uint32_t i = 0; i < w; ++i)
+            needed += isInside({ homeX - int(i), homeY - int(j) }) ? 1 : 0;
+    // Checked up front so that a refused object leaves no half-linked footprint.
+    if (needed > freeLinkCount) {
+        logPrintf("4000 .mapstore: Error: Out of cell links, object %u not placed.\n", id);
+        return;
+    }
+    entry->flags |= ObjectFlags::OnMap;
+    for (uint32_t j = 0; j < h; ++j) {
+        for (uint32_t i = 0; i < w; ++i) {
+            const Point<int> cell { homeX - int(i), homeY - int(j) };
+            if (!isInside(cell))
+                continue;
+            const uint32_t index = cellIndex(cell);
+            const uint32_t link = takeLink();
+            links[link] = { cellHead[index], id };
+            cellHead[index] = link;
+            updateCellFlags(cell);
+            if (entry->cellFlagBits & CellFlagOwned)
+                cellOwners.try_emplace(uint16_t(index), uint8_t(objectOwner(id)));
         }
-        entry->flags |= ObjectFlags::OnMap;
-        for (uint32_t j = 0; j < h; ++j) {
-            for (uint32_t i = 0; i < w; ++i) {
-                const Point<int> cell { homeX - int(i), homeY - int(j) };
-                if (!isInside(cell))
-                    continue;
-                const uint32_t index = cellIndex(cell);
-                const uint32_t link = takeLink();
-                links[link] = { cellHead[index], id };
-                cellHead[index] = link;
-                updateCellFlags(cell);
-                if (entry->cellFlagBits & CellFlagOwned)
-                    cellOwners.try_emplace(uint16_t(index), uint8_t(objectOwner(id)));
-            }
-        }
-    });
+    }
 }
 
 void MapStore::insertObject(ObjectId id)
 {
-    traced("MapStore::insertObject", [&] {
-        ObjectEntry* entry = getObject(id);
-        if (!entry || (entry->flags & ObjectFlags::OnMap))
-            return;
-        const Point<int> home { entry->x, entry->y };
-        if (isInside(home) && freeLinkCount == 0) {
-            logPrintf("4000 .mapstore: Error: Out of cell links, object %u not placed.\n", id);
-            return;
-        }
-        entry->flags |= ObjectFlags::OnMap;
-        if (!isInside(home))
-            return;
-        uint32_t* slot = &cellHead[cellIndex(home)];
-        while (*slot < ListEnd)
-            slot = &links[*slot].next;
-        const uint32_t end = *slot;
-        const uint32_t link = takeLink();
-        links[link] = { end, id };
-        *slot = link;
-    });
+    TraceScope scope("MapStore::insertObject");
+    ObjectEntry* entry = getObject(id);
+    if (!entry || (entry->flags & ObjectFlags::OnMap))
+        return;
+    const Point<int> home { entry->x, entry->y };
+    if (isInside(home) && freeLinkCount == 0) {
+        logPrintf("4000 .mapstore: Error: Out of cell links, object %u not placed.\n", id);
+        return;
+    }
+    entry->flags |= ObjectFlags::OnMap;
+    if (!isInside(home))
+        return;
+    uint32_t* slot = &cellHead[cellIndex(home)];
+    while (*slot < ListEnd)
+        slot = &links[*slot].next;
+    const uint32_t end = *slot;
+    const uint32_t link = takeLink();
+    links[link] = { end, id };
+    *slot = link;
 }
 
 void MapStore::resetObject(ObjectId id)
 {
-    traced("MapStore::resetObject", [&] {
-        ObjectEntry* entry = getObject(id);
-        if (!entry) {
-            logPrintf("MapStore::resetObject - invalid entry from id...\n");
-            return;
-        }
-        if (!(entry->flags & ObjectFlags::OnMap))
-            return;
-        entry->flags &= ~ObjectFlags::OnMap;
-        uint32_t w, h;
-        footprintOf(*entry, w, h);
-        for (uint32_t j = 0; j < h; ++j) {
-            for (uint32_t i = 0; i < w; ++i) {
-                const Point<int> cell { int(entry->x) - int(i), int(entry->y) - int(j) };
-                if (!isInside(cell))
-                    continue;
-                const uint32_t index = cellIndex(cell);
-                if (entry->cellFlagBits & CellFlagOwned)
-                    cellOwners.erase(uint16_t(index));
-                for (uint32_t* slot = &cellHead[index]; *slot < ListEnd; slot = &links[*slot].next) {
-                    if (links[*slot].objectId == id) {
-                        const uint32_t link = *slot;
-                        *slot = links[link].next;
-                        releaseLink(link);
-                        break;
-                    }
+    TraceScope scope("MapStore::resetObject");
+    ObjectEntry* entry = getObject(id);
+    if (!entry) {
+        logPrintf("MapStore::resetObject - invalid entry from id...\n");
+        return;
+    }
+    if (!(entry->flags & ObjectFlags::OnMap))
+        return;
+    entry->flags &= ~ObjectFlags::OnMap;
+    uint32_t w, h;
+    footprintOf(*entry, w, h);
+    for (uint32_t j = 0; j < h; ++j) {
+        for (uint32_t i = 0; i < w; ++i) {
+            const Point<int> cell { int(entry->x) - int(i), int(entry->y) - int(j) };
+            if (!isInside(cell))
+                continue;
+            const uint32_t index = cellIndex(cell);
+            if (entry->cellFlagBits & CellFlagOwned)
+                cellOwners.erase(uint16_t(index));
+            for (uint32_t* slot = &cellHead[index]; *slot < ListEnd; slot = &links[*slot].next) {
+                if (links[*slot].objectId == id) {
+                    const uint32_t link = *slot;
+                    *slot = links[link].next;
+                    releaseLink(link);
+                    break;
                 }
-                updateCellFlags(cell);
             }
+            updateCellFlags(cell);
         }
-    });
+    }
 }
 
 void MapStore::destroyObject(ObjectId id)
 {
-    traced("MapStore::destroyObject", [&] {
-        if (!getObject(id))
-            return;
-        resetObject(id);
-        ObjectEntry* entry = getObject(id);
-        entry->flags = (entry->flags & ~ObjectFlags::Alive) | ObjectFlags::Destroyed;
-        destroyedIds.insert(id);
-    });
+    TraceScope scope("MapStore::destroyObject");
+    if (!getObject(id))
+        return;
+    resetObject(id);
+    ObjectEntry* entry = getObject(id);
+    entry->flags = (entry->flags & ~ObjectFlags::Alive) | ObjectFlags::Destroyed;
+    destroyedIds.insert(id);
 }
 
 void MapStore::deleteDestroyedObjects()
 {
-    traced("MapStore::deleteDestroyedObjects", [&] {
-        while (!destroyedIds.empty()) {
-            const ObjectId id = *destroyedIds.begin();
-            deleteObject(id);
-            destroyedIds.erase(destroyedIds.begin());
-        }
-    });
+    TraceScope scope("MapStore::deleteDestroyedObjects");
+    while (!destroyedIds.empty()) {
+        const ObjectId id = *destroyedIds.begin();
+        deleteObject(id);
+        destroyedIds.erase(destroyedIds.begin());
+    }
 }
 
 void MapStore::destroyObjectsOfPlayer(uint8_t player)
 {
-    traced("MapStore::destroyObjectsOfPlayer", [&] {
-        std::vector<ObjectId> found;
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-                for (uint32_t link = cellHead[y * MapSize + x]; link < ListEnd; link = links[link].next)
-                    if (objectOwner(links[link].objectId) == player)
-                        found.push_back(links[link].objectId);
-        for (auto it = found.rbegin(); it != found.rend(); ++it)
-            destroyObject(*it);
-    });
+    TraceScope scope("MapStore::destroyObjectsOfPlayer");
+    std::vector<ObjectId> found;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (uint32_t link = cellHead[y * MapSize + x]; link < ListEnd; link = links[link].next)
+                if (objectOwner(links[link].objectId) == player)
+                    found.push_back(links[link].objectId);
+    for (auto it = found.rbegin(); it != found.rend(); ++it)
+        destroyObject(*it);
 }
 
 uint32_t MapStore::updateCellFlags(Point<int> cell)
@@ -372,18 +361,17 @@ uint32_t MapStore::updateCellFlags(Point<int> cell)
 
 bool MapStore::isPositionFree(Point<int> cell, ObjectId ignoreId) const
 {
-    return traced("isPositionFree", [&] {
-        for (uint32_t link = cellHead[cellIndex(cell)]; link < ListEnd; link = links[link].next) {
-            const ObjectId id = links[link].objectId;
-            const uint32_t owner = objectOwner(id);
-            if (id == ignoreId || ((owner < 4 || owner > 11) && owner != 12))
-                continue;
-            const ObjectEntry* entry = getObject(id);
-            if (entry && !(entry->flags & ObjectFlags::Destroyed))
-                return false;
-        }
-        return true;
-    });
+    TraceScope scope("isPositionFree");
+    for (uint32_t link = cellHead[cellIndex(cell)]; link < ListEnd; link = links[link].next) {
+        const ObjectId id = links[link].objectId;
+        const uint32_t owner = objectOwner(id);
+        if (id == ignoreId || ((owner < 4 || owner > 11) && owner != 12))
+            continue;
+        const ObjectEntry* entry = getObject(id);
+        if (entry && !(entry->flags & ObjectFlags::Destroyed))
+            return false;
+    }
+    return true;
 }
 
 bool MapStore::cellListHolds(Point<int> cell, ObjectId id) const
@@ -413,14 +401,13 @@ bool MapStore::isNextToObject(Point<int> cell, ObjectId id) const
 
 uint32_t MapStore::getWallOri(GameSession* session, uint32_t listHead) const
 {
-    return traced("getWallOri", [&]() -> uint32_t {
-        for (uint32_t link = listHead; link < ListEnd && link < LinkCount; link = links[link].next) {
-            const ObjectEntry* entry = getObject(links[link].objectId);
-            if (entry && (entry->flags & ObjectFlags::WallPiece) && !(entry->flags & ObjectFlags::Destroyed))
-                return session ? session->getWallOri(entry->recordHandle) : 0;
-        }
-        return 0;
-    });
+    TraceScope scope("getWallOri");
+    for (uint32_t link = listHead; link < ListEnd && link < LinkCount; link = links[link].next) {
+        const ObjectEntry* entry = getObject(links[link].objectId);
+        if (entry && (entry->flags & ObjectFlags::WallPiece) && !(entry->flags & ObjectFlags::Destroyed))
+            return session ? session->getWallOri(entry->recordHandle) : 0;
+    }
+    return 0;
 }
 
 namespace {
@@ -456,18 +443,17 @@ bool MapStore::getWallNeighbor(GameSession* session, Point<int>& out, const Poin
 
 bool MapStore::getNextWall(GameSession* session, Point<int>& out, Point<int> cell, Point<int> prev) const
 {
-    return traced("getNextWall", [&] {
-        Point<int> first {}, second {};
-        if (!getWallNeighbor(session, first, &cell) || !getWallNeighbor(session, second, nullptr))
-            return false;
-        if (prev == first)
-            out = second;
-        else if (prev == second)
-            out = first;
-        else
-            return false;
-        return true;
-    });
+    TraceScope scope("getNextWall");
+    Point<int> first {}, second {};
+    if (!getWallNeighbor(session, first, &cell) || !getWallNeighbor(session, second, nullptr))
+        return false;
+    if (prev == first)
+        out = second;
+    else if (prev == second)
+        out = first;
+    else
+        return false;
+    return true;
 }
 
 void ObjectEntry::getCenter(float out[2], const GfxMgr* gfxMgr) const

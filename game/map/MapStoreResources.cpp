@@ -24,46 +24,44 @@ bool explores(uint8_t player)
 
 void MapStore::changeResourceAmount(Point<int> cell, int32_t kind, int32_t amount)
 {
-    traced("MapStore::changeResourceAmount", [&] {
-        const uint32_t area = ((uint32_t(cell.y) & 0xF0) | ((uint32_t(cell.x) >> 4) & 0x0F)) & 0xFF;
-        auto [it, added] = resourceMap.try_emplace(kind);
-        if (added)
-            it->second.fill(0);
-        it->second[area] = uint8_t(it->second[area] + uint32_t(amount));
-    });
+    TraceScope scope("MapStore::changeResourceAmount");
+    const uint32_t area = ((uint32_t(cell.y) & 0xF0) | ((uint32_t(cell.x) >> 4) & 0x0F)) & 0xFF;
+    auto [it, added] = resourceMap.try_emplace(kind);
+    if (added)
+        it->second.fill(0);
+    it->second[area] = uint8_t(it->second[area] + uint32_t(amount));
 }
 
 int32_t MapStore::findResources(Point<int> from, int32_t kind, Point<int>& out)
 {
-    return traced("MapStore::findResources", [&]() -> int32_t {
-        auto it = resourceMap.find(kind);
-        if (it == resourceMap.end())
-            return 0;
-        out = from;
-        if (uint32_t(from.x) >= 16 || uint32_t(from.y) >= 16)
-            return 0;
-        const auto& amounts = it->second;
-        if (const uint8_t here = amounts[uint32_t(from.y) * 16 + uint32_t(from.x)])
-            return here;
-        int32_t best = 0x7FFFFFFF;
-        int32_t result = 0;
-        for (int ay = 0; ay < 16; ++ay)
-            for (int ax = 0; ax < 16; ++ax) {
-                const uint8_t a = amounts[ay * 16 + ax];
-                if (a == 0)
-                    continue;
-                const int dx = from.x - ax, dy = from.y - ay;
-                const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
-                if (d < best) {
-                    best = d;
-                    out = { ax, ay };
-                    result = a;
-                }
+    TraceScope scope("MapStore::findResources");
+    auto it = resourceMap.find(kind);
+    if (it == resourceMap.end())
+        return 0;
+    out = from;
+    if (uint32_t(from.x) >= 16 || uint32_t(from.y) >= 16)
+        return 0;
+    const auto& amounts = it->second;
+    if (const uint8_t here = amounts[uint32_t(from.y) * 16 + uint32_t(from.x)])
+        return here;
+    int32_t best = 0x7FFFFFFF;
+    int32_t result = 0;
+    for (int ay = 0; ay < 16; ++ay)
+        for (int ax = 0; ax < 16; ++ax) {
+            const uint8_t a = amounts[ay * 16 + ax];
+            if (a == 0)
+                continue;
+            const int dx = from.x - ax, dy = from.y - ay;
+            const int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+            if (d < best) {
+                best = d;
+                out = { ax, ay };
+                result = a;
             }
-        if (result == 0)
-            resourceMap.erase(it);
-        return result;
-    });
+        }
+    if (result == 0)
+        resourceMap.erase(it);
+    return result;
 }
 
 void MapStore::clearResourceMap()
@@ -73,23 +71,22 @@ void MapStore::clearResourceMap()
 
 void MapStore::explore(uint8_t player, Point<int> centre, int32_t radius)
 {
-    traced("MapStore::explore", [&] {
-        if (!explores(player) || radius < 0)
-            return;
-        const uint8_t bit = uint8_t(1u << (player - FirstExplorer));
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx) {
-                if (int64_t(dx) * dx + int64_t(dy) * dy > int64_t(radius) * radius)
-                    continue;
-                const Point<int> c { centre.x + dx, centre.y + dy };
-                if (!isInside(c) || (explored[cellIndex(c)] & bit))
-                    continue;
-                uint8_t& count = exploredCount[areaIndex(c)][player - FirstExplorer];
-                if (count < 255)
-                    ++count;
-                explored[cellIndex(c)] |= bit;
-            }
-    });
+    TraceScope scope("MapStore::explore");
+    if (!explores(player) || radius < 0)
+        return;
+    const uint8_t bit = uint8_t(1u << (player - FirstExplorer));
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            if (int64_t(dx) * dx + int64_t(dy) * dy > int64_t(radius) * radius)
+                continue;
+            const Point<int> c { centre.x + dx, centre.y + dy };
+            if (!isInside(c) || (explored[cellIndex(c)] & bit))
+                continue;
+            uint8_t& count = exploredCount[areaIndex(c)][player - FirstExplorer];
+            if (count < 255)
+                ++count;
+            explored[cellIndex(c)] |= bit;
+        }
 }
 
 bool MapStore::getCED(uint8_t player, Point<int> area) const
@@ -107,41 +104,38 @@ uint8_t MapStore::getExploredCount(uint32_t area, uint8_t player) const
 
 void MapStore::addPlayerEffect(uint8_t player, const PlayerEffect& effect)
 {
-    traced("MapStore::addPlayerEffect", [&] {
-        if (!validPlayer(player, "addPlayerEffect"))
-            return;
-        auto& list = playerEffects[player];
-        auto it = list.begin();
-        while (it != list.end() && !(it->startTime > effect.startTime))
-            ++it;
-        list.insert(it, effect);
-    });
+    TraceScope scope("MapStore::addPlayerEffect");
+    if (!validPlayer(player, "addPlayerEffect"))
+        return;
+    auto& list = playerEffects[player];
+    auto it = list.begin();
+    while (it != list.end() && !(it->startTime > effect.startTime))
+        ++it;
+    list.insert(it, effect);
 }
 
 void MapStore::getPlayerEffects(uint8_t player, std::list<PlayerEffect>& out) const
 {
-    traced("MapStore::getPlayerEffects", [&] {
-        if (validPlayer(player, "getPlayerEffects"))
-            out = playerEffects[player];
-    });
+    TraceScope scope("MapStore::getPlayerEffects");
+    if (validPlayer(player, "getPlayerEffects"))
+        out = playerEffects[player];
 }
 
 void MapStore::getCurrentPlayerEffects(uint8_t player, double now, std::list<PlayerEffect>& out)
 {
-    traced("MapStore::getCurrentPlayerEffects", [&] {
-        if (!validPlayer(player, "getCurrentPlayerEffects"))
-            return;
-        auto& list = playerEffects[player];
-        for (auto it = list.begin(); it != list.end();) {
-            if (!(it->endTime > now)) {
-                it = list.erase(it);
-                continue;
-            }
-            if (!(it->startTime > now))
-                out.push_back(*it);
-            ++it;
+    TraceScope scope("MapStore::getCurrentPlayerEffects");
+    if (!validPlayer(player, "getCurrentPlayerEffects"))
+        return;
+    auto& list = playerEffects[player];
+    for (auto it = list.begin(); it != list.end();) {
+        if (!(it->endTime > now)) {
+            it = list.erase(it);
+            continue;
         }
-    });
+        if (!(it->startTime > now))
+            out.push_back(*it);
+        ++it;
+    }
 }
 
 void MapStore::siftUpProjectile(size_t position)
@@ -157,10 +151,9 @@ void MapStore::siftUpProjectile(size_t position)
 
 void MapStore::addProjectile(ObjectId id, double time, uint32_t flags)
 {
-    traced("MapStore::addProjectile", [&] {
-        projectiles.push_back({ id, time, flags });
-        siftUpProjectile(projectiles.size() - 1);
-    });
+    TraceScope scope("MapStore::addProjectile");
+    projectiles.push_back({ id, time, flags });
+    siftUpProjectile(projectiles.size() - 1);
 }
 
 void MapStore::popProjectile()
@@ -187,52 +180,48 @@ void MapStore::popProjectile()
 
 void MapStore::checkProjTimeouts(GameSession* session)
 {
-    traced("MapStore::checkProjTimeouts", [&] {
-        const double now = session->gameClock->getTime();
-        while (!projectiles.empty() && projectiles.front().time < now) {
-            const ProjectileEntry due = projectiles.front();
-            popProjectile();
-            if (!managers[objectOwner(due.objectId)] || !getObject(due.objectId))
-                continue;
-            if (due.flags & 1)
-                session->makeDamage(due.objectId);
-            destroyObject(due.objectId);
-        }
-    });
+    TraceScope scope("MapStore::checkProjTimeouts");
+    const double now = session->gameClock->getTime();
+    while (!projectiles.empty() && projectiles.front().time < now) {
+        const ProjectileEntry due = projectiles.front();
+        popProjectile();
+        if (!managers[objectOwner(due.objectId)] || !getObject(due.objectId))
+            continue;
+        if (due.flags & 1)
+            session->makeDamage(due.objectId);
+        destroyObject(due.objectId);
+    }
 }
 
 void MapStore::activateAnimation(ObjectEntry* entry, int slot, int32_t animation, double startTime)
 {
-    traced("MapStore::activateAnimation", [&] {
-        if (!entry || slot < 0 || slot > 2)
-            return;
-        entry->anim[slot] = ((entry->anim[slot] & 0x80000000u) + uint32_t(animation)) ^ 0x80000000u;
-        entry->animStart[slot] = startTime;
-    });
+    TraceScope scope("MapStore::activateAnimation");
+    if (!entry || slot < 0 || slot > 2)
+        return;
+    entry->anim[slot] = ((entry->anim[slot] & 0x80000000u) + uint32_t(animation)) ^ 0x80000000u;
+    entry->animStart[slot] = startTime;
 }
 
 bool MapStore::isAnimValid(const ObjectEntry* entry, int32_t animation) const
 {
-    return traced("MapStore::isAnimValid", [&] {
-        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
-        const std::span<const int32_t> anims = group ? group->getAnimations(getLevelOfDetail()) : std::span<const int32_t>();
-        return animation >= 0 && size_t(animation) < anims.size() && anims[size_t(animation)] != -1;
-    });
+    TraceScope scope("MapStore::isAnimValid");
+    const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
+    const std::span<const int32_t> anims = group ? group->getAnimations(getLevelOfDetail()) : std::span<const int32_t>();
+    return animation >= 0 && size_t(animation) < anims.size() && anims[size_t(animation)] != -1;
 }
 
 int32_t MapStore::countAnims(ObjectId id, int32_t first, int32_t limit) const
 {
-    return traced("MapStore::countAnims", [&]() -> int32_t {
-        const ObjectEntry* entry = getObject(id);
-        const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
-        if (!group)
-            return 0;
-        const std::span<const int32_t> anims = group->getAnimations(getLevelOfDetail());
-        const int64_t n = int64_t(anims.size());
-        const int64_t end = std::min<int64_t>(int64_t(limit) - 1, n);
-        int32_t counted = 0;
-        for (int64_t i = std::max<int64_t>(first, 0); i < end && anims[size_t(i)] != -1; ++i)
-            ++counted;
-        return counted;
-    });
+    TraceScope scope("MapStore::countAnims");
+    const ObjectEntry* entry = getObject(id);
+    const GfxMgr::GfxGroup* group = gfxMgr && entry ? gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
+    if (!group)
+        return 0;
+    const std::span<const int32_t> anims = group->getAnimations(getLevelOfDetail());
+    const int64_t n = int64_t(anims.size());
+    const int64_t end = std::min<int64_t>(int64_t(limit) - 1, n);
+    int32_t counted = 0;
+    for (int64_t i = std::max<int64_t>(first, 0); i < end && anims[size_t(i)] != -1; ++i)
+        ++counted;
+    return counted;
 }

@@ -217,103 +217,100 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
 
 bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
 {
-    return traced("MapStore::saveTerrain", [&] {
-        if (!writer)
-            return false;
-        EntryWriter out(writer);
-        out.u32(SectionCellsV4);
-        out.u32(width);
-        out.u32(height);
-        uint32_t lastType = 0;
-        uint32_t lastIsle = 0;
-        uint32_t clamped = 0;
-        for (uint32_t y = 0; y < height; ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                const uint32_t word = terrain[y * MapSize + x];
-                const uint32_t type = terrainType(word);
-                const uint32_t isle = terrainIsle(word);
-                if (type != lastType || isle != lastIsle) {
-                    out.u8(AttributeMarker);
-                    out.u8(uint8_t(isle));
-                    out.u8(uint8_t(type));
-                    out.u8(0);
-                    lastType = type;
-                    lastIsle = isle;
-                }
-                uint8_t variant = uint8_t(terrainVariant(word));
-                // A leading 0xFF would read back as an attribute record.
-                if (variant == AttributeMarker) {
-                    variant = AttributeMarker - 1;
-                    ++clamped;
-                }
-                out.u8(variant);
-                out.u8(uint8_t(terrainHeight(word)));
+    TraceScope scope("MapStore::saveTerrain");
+    if (!writer)
+        return false;
+    EntryWriter out(writer);
+    out.u32(SectionCellsV4);
+    out.u32(width);
+    out.u32(height);
+    uint32_t lastType = 0;
+    uint32_t lastIsle = 0;
+    uint32_t clamped = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t word = terrain[y * MapSize + x];
+            const uint32_t type = terrainType(word);
+            const uint32_t isle = terrainIsle(word);
+            if (type != lastType || isle != lastIsle) {
+                out.u8(AttributeMarker);
+                out.u8(uint8_t(isle));
+                out.u8(uint8_t(type));
+                out.u8(0);
+                lastType = type;
+                lastIsle = isle;
             }
-        }
-        if (clamped > 0)
-            logPrintf("4000 .mapstore: Warning: %u cells with variant 255 saved with variant 254.\n", clamped);
-        out.u32(SectionFeatures);
-        for (uint32_t area = 0; area < AreaCount; ++area) {
-            const uint8_t* block = featureBlocks[area];
-            if (!block) {
-                out.u32(0);
-                continue;
+            uint8_t variant = uint8_t(terrainVariant(word));
+            // A leading 0xFF would read back as an attribute record.
+            if (variant == AttributeMarker) {
+                variant = AttributeMarker - 1;
+                ++clamped;
             }
-            uint32_t length = 0;
-            while (block[length] != OpEnd)
-                length += 2;
-            out.u32(length);
-            out.bytes(block, length);
+            out.u8(variant);
+            out.u8(uint8_t(terrainHeight(word)));
         }
-        out.u32(SectionEnd);
-        return out.flush();
-    });
+    }
+    if (clamped > 0)
+        logPrintf("4000 .mapstore: Warning: %u cells with variant 255 saved with variant 254.\n", clamped);
+    out.u32(SectionFeatures);
+    for (uint32_t area = 0; area < AreaCount; ++area) {
+        const uint8_t* block = featureBlocks[area];
+        if (!block) {
+            out.u32(0);
+            continue;
+        }
+        uint32_t length = 0;
+        while (block[length] != OpEnd)
+            length += 2;
+        out.u32(length);
+        out.bytes(block, length);
+    }
+    out.u32(SectionEnd);
+    return out.flush();
 }
 
 bool MapStore::checkTerrain(ArchiveEntry* entry)
 {
-    return traced("MapStore::checkTerrain", [&] {
-        if (!entry)
-            return false;
-        uint32_t w = MapSize, h = MapSize;
-        std::vector<uint32_t> words(CellCount, 0);
-        PendingBlocks pending;
-        return readTerrainEntry(entry, w, h, words, pending);
-    });
+    TraceScope scope("MapStore::checkTerrain");
+    if (!entry)
+        return false;
+    uint32_t w = MapSize, h = MapSize;
+    std::vector<uint32_t> words(CellCount, 0);
+    PendingBlocks pending;
+    return readTerrainEntry(entry, w, h, words, pending);
 }
 
 bool MapStore::loadTerrain(ArchiveEntry* entry, int /*unused*/)
 {
-    return traced("MapStore::loadTerrain", [&] {
-        if (!entry)
-            return false;
-        std::vector<uint32_t> words(CellCount, 0);
-        PendingBlocks pending;
-        uint32_t newWidth = width;
-        uint32_t newHeight = height;
-        if (!readTerrainEntry(entry, newWidth, newHeight, words, pending))
-            return false;
+    TraceScope scope("MapStore::loadTerrain");
+    if (!entry)
+        return false;
+    std::vector<uint32_t> words(CellCount, 0);
+    PendingBlocks pending;
+    uint32_t newWidth = width;
+    uint32_t newHeight = height;
+    if (!readTerrainEntry(entry, newWidth, newHeight, words, pending))
+        return false;
 
-        emptyCells();
-        width = newWidth;
-        height = newHeight;
-        std::copy(words.begin(), words.end(), terrain.begin());
-        featureBlocks = pending.blocks;
-        pending.blocks.fill(nullptr);
+    emptyCells();
+    width = newWidth;
+    height = newHeight;
+    std::copy(words.begin(), words.end(), terrain.begin());
+    featureBlocks = pending.blocks;
+    pending.blocks.fill(nullptr);
 
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
-                if (!(terrainTypeConditions[terrainType(terrain[y * MapSize + x])] & TerrainCondition::Water))
-                    continue;
-                for (uint32_t dy = 0; dy < 2; ++dy)
-                    for (uint32_t dx = 0; dx < 2; ++dx)
-                        if (x + dx < width && y + dy < height)
-                            terrain[(y + dy) * MapSize + x + dx] &= ~TerrainBits::HeightMask;
-            }
-        fixCoastline();
-        ++changeCount;
-        return true;
-    });
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            if (!(terrainTypeConditions[terrainType(terrain[y * MapSize + x])] & TerrainCondition::Water))
+                continue;
+            for (uint32_t dy = 0; dy < 2; ++dy)
+                for (uint32_t dx = 0; dx < 2; ++dx)
+                    if (x + dx < width && y + dy < height)
+                        terrain[(y + dy) * MapSize + x + dx] &= ~TerrainBits::HeightMask;
+        }
+    fixCoastline();
+    ++changeCount;
+    return true;
 }
 
 bool MapStore::isLandAt(Point<int> cell) const
@@ -355,29 +352,27 @@ void MapStore::markShoreCell(Point<int> c)
 
 void MapStore::decompressFeatureInfo(uint32_t area, uint32_t out[256]) const
 {
-    traced("MapStore::decompressFeatureInfo", [&] {
-        if (area >= AreaCount || !featureBlocks[area]) {
-            std::memset(out, 0, 256 * sizeof(uint32_t));
-            return;
-        }
-        // Blocks in memory are always our own packing, ended within 513 bytes.
-        unpackFeatureBlock(featureBlocks[area], MaxFeatureBlockSize, out);
-    });
+    TraceScope scope("MapStore::decompressFeatureInfo");
+    if (area >= AreaCount || !featureBlocks[area]) {
+        std::memset(out, 0, 256 * sizeof(uint32_t));
+        return;
+    }
+    // Blocks in memory are always our own packing, ended within 513 bytes.
+    unpackFeatureBlock(featureBlocks[area], MaxFeatureBlockSize, out);
 }
 
 void MapStore::compressFeatureInfo(uint32_t area, const uint32_t words[256])
 {
-    traced("MapStore::compressFeatureInfo", [&] {
-        if (area >= AreaCount)
-            return;
-        uint8_t packed[MaxFeatureBlockSize];
-        const uint32_t length = packFeatureBlock(words, packed);
-        uint8_t* block = length > 1 ? copyToTrackedHeap(packed, length) : nullptr;
-        if (featureBlocks[area])
-            _deallocate(featureBlocks[area]);
-        featureBlocks[area] = block;
-        ++changeCount;
-    });
+    TraceScope scope("MapStore::compressFeatureInfo");
+    if (area >= AreaCount)
+        return;
+    uint8_t packed[MaxFeatureBlockSize];
+    const uint32_t length = packFeatureBlock(words, packed);
+    uint8_t* block = length > 1 ? copyToTrackedHeap(packed, length) : nullptr;
+    if (featureBlocks[area])
+        _deallocate(featureBlocks[area]);
+    featureBlocks[area] = block;
+    ++changeCount;
 }
 
 void MapStore::setRoadAt(Point<int> cell, int32_t mask)
@@ -416,102 +411,100 @@ Point<int> MapStore::blockCellToMapCell(uint32_t area, Point<int> p)
 
 bool MapStore::save(Archive* archive, const char* name)
 {
-    return traced("MapStore::save", [&] {
-        ArchiveEntryWriter* writer = nullptr;
-        if (!archive || !archive->createEntry(MapsTag, name, &writer) || !writer)
-            return false;
-        EntryWriter maps(writer);
-        maps.u32(uint32_t(resourceMap.size()));
-        for (const auto& [kind, amounts] : resourceMap) {
-            maps.u32(uint32_t(kind));
-            maps.bytes(amounts.data(), AreaAmountsSize);
-        }
-        for (ObjectManager* manager : managers) {
-            const bool owned = manager && (manager->getInfo().flags & 1);
-            maps.u32(owned ? static_cast<OwnedObjectManager*>(manager)->getNextId() : 0);
-        }
-        maps.flush();
-        writer->release();
+    TraceScope scope("MapStore::save");
+    ArchiveEntryWriter* writer = nullptr;
+    if (!archive || !archive->createEntry(MapsTag, name, &writer) || !writer)
+        return false;
+    EntryWriter maps(writer);
+    maps.u32(uint32_t(resourceMap.size()));
+    for (const auto& [kind, amounts] : resourceMap) {
+        maps.u32(uint32_t(kind));
+        maps.bytes(amounts.data(), AreaAmountsSize);
+    }
+    for (ObjectManager* manager : managers) {
+        const bool owned = manager && (manager->getInfo().flags & 1);
+        maps.u32(owned ? static_cast<OwnedObjectManager*>(manager)->getNextId() : 0);
+    }
+    maps.flush();
+    writer->release();
 
-        writer = nullptr;
-        if (archive->createEntry(FowTag, name, &writer) && writer) {
-            EntryWriter fow(writer);
-            fow.bytes(explored.data(), ExploredSize);
-            fow.flush();
-            writer->release();
-        }
-        return true;
-    });
+    writer = nullptr;
+    if (archive->createEntry(FowTag, name, &writer) && writer) {
+        EntryWriter fow(writer);
+        fow.bytes(explored.data(), ExploredSize);
+        fow.flush();
+        writer->release();
+    }
+    return true;
 }
 
 bool MapStore::load(Archive* archive, const char* name, int /*unused*/, const uint32_t* version)
 {
-    return traced("MapStore::load", [&] {
-        ArchiveEntry* entry = nullptr;
-        if (!archive || !archive->openEntry(MapsTag, name, &entry) || !entry)
-            return false;
-        const uint32_t fileVersion = version ? *version : 0xFFFFFFFF;
-        std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> mapsEntry(entry, [](ArchiveEntry* e) { e->release(); });
-        EntryReader in(entry);
-        std::map<int32_t, std::array<uint8_t, 256>> resources;
-        uint32_t count = 0;
-        if (!in.u32(count)) {
+    TraceScope scope("MapStore::load");
+    ArchiveEntry* entry = nullptr;
+    if (!archive || !archive->openEntry(MapsTag, name, &entry) || !entry)
+        return false;
+    const uint32_t fileVersion = version ? *version : 0xFFFFFFFF;
+    std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> mapsEntry(entry, [](ArchiveEntry* e) { e->release(); });
+    EntryReader in(entry);
+    std::map<int32_t, std::array<uint8_t, 256>> resources;
+    uint32_t count = 0;
+    if (!in.u32(count)) {
+        logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
+        return false;
+    }
+    const bool twoByteAmounts = fileVersion < VersionTwoByteAmounts;
+    // Each kind is read before it is kept, so a count beyond the data stops at the end.
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t kind = 0;
+        uint8_t amounts[OldAreaAmountsSize];
+        const uint32_t size = twoByteAmounts ? OldAreaAmountsSize : AreaAmountsSize;
+        if (!in.u32(kind) || !in.bytes(amounts, size)) {
             logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
             return false;
         }
-        const bool twoByteAmounts = fileVersion < VersionTwoByteAmounts;
-        // Each kind is read before it is kept, so a count beyond the data stops at the end.
-        for (uint32_t k = 0; k < count; ++k) {
-            uint32_t kind = 0;
-            uint8_t amounts[OldAreaAmountsSize];
-            const uint32_t size = twoByteAmounts ? OldAreaAmountsSize : AreaAmountsSize;
-            if (!in.u32(kind) || !in.bytes(amounts, size)) {
-                logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
-                return false;
-            }
-            std::array<uint8_t, 256>& target = resources[int32_t(kind)];
-            for (uint32_t a = 0; a < AreaCount; ++a)
-                target[a] = twoByteAmounts ? amounts[2 * a] : amounts[a];
+        std::array<uint8_t, 256>& target = resources[int32_t(kind)];
+        for (uint32_t a = 0; a < AreaCount; ++a)
+            target[a] = twoByteAmounts ? amounts[2 * a] : amounts[a];
+    }
+    std::array<uint32_t, PlayerCount> nextIds {};
+    const bool hasNextIds = fileVersion >= VersionNextIds;
+    for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p) {
+        if (!in.u32(nextIds[p])) {
+            logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
+            return false;
         }
-        std::array<uint32_t, PlayerCount> nextIds {};
-        const bool hasNextIds = fileVersion >= VersionNextIds;
-        for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p) {
-            if (!in.u32(nextIds[p])) {
-                logPrintf("4000 .mapstore: Error: Damaged resource entry; nothing loaded.\n");
-                return false;
-            }
-        }
-        mapsEntry.reset();
+    }
+    mapsEntry.reset();
 
-        // The exploration is read and checked too before anything changes.
-        std::vector<uint8_t> bytes;
-        entry = nullptr;
-        if (archive->openEntry(FowTag, name, &entry) && entry) {
-            std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
-            EntryReader fow(entry);
-            bytes.resize(ExploredSize);
-            if (!fow.bytes(bytes.data(), ExploredSize)) {
-                logPrintf("4000 .mapstore: Error: Damaged exploration entry; nothing loaded.\n");
-                return false;
-            }
+    // The exploration is read and checked too before anything changes.
+    std::vector<uint8_t> bytes;
+    entry = nullptr;
+    if (archive->openEntry(FowTag, name, &entry) && entry) {
+        std::unique_ptr<ArchiveEntry, void (*)(ArchiveEntry*)> fowEntry(entry, [](ArchiveEntry* e) { e->release(); });
+        EntryReader fow(entry);
+        bytes.resize(ExploredSize);
+        if (!fow.bytes(bytes.data(), ExploredSize)) {
+            logPrintf("4000 .mapstore: Error: Damaged exploration entry; nothing loaded.\n");
+            return false;
         }
+    }
 
-        resourceMap = std::move(resources);
-        cellOwners.clear();
-        for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p)
-            if (managers[p] && (managers[p]->getInfo().flags & 1))
-                static_cast<OwnedObjectManager*>(managers[p])->setNextId(nextIds[p]);
-        if (bytes.empty())
-            return true;
-        std::copy(bytes.begin(), bytes.end(), explored.begin());
-        for (auto& counts : exploredCount)
-            counts.fill(0);
-        for (uint32_t i = 0; i < CellCount; ++i) {
-            const uint32_t area = ((i >> 8) & 0xF0) | ((i & 0xFF) >> 4);
-            for (uint32_t bit = 0; bit < 8; ++bit)
-                if ((explored[i] >> bit & 1) && exploredCount[area][bit] < 255)
-                    ++exploredCount[area][bit];
-        }
+    resourceMap = std::move(resources);
+    cellOwners.clear();
+    for (uint32_t p = 0; hasNextIds && p < PlayerCount; ++p)
+        if (managers[p] && (managers[p]->getInfo().flags & 1))
+            static_cast<OwnedObjectManager*>(managers[p])->setNextId(nextIds[p]);
+    if (bytes.empty())
         return true;
-    });
+    std::copy(bytes.begin(), bytes.end(), explored.begin());
+    for (auto& counts : exploredCount)
+        counts.fill(0);
+    for (uint32_t i = 0; i < CellCount; ++i) {
+        const uint32_t area = ((i >> 8) & 0xF0) | ((i & 0xFF) >> 4);
+        for (uint32_t bit = 0; bit < 8; ++bit)
+            if ((explored[i] >> bit & 1) && exploredCount[area][bit] < 255)
+                ++exploredCount[area][bit];
+    }
+    return true;
 }

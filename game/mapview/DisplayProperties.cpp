@@ -121,70 +121,66 @@ int32_t objectAltitude(const MapStore& map, ObjectId objectId, const ObjectEntry
 DisplayProperties& getProperties(ObjectId objectId, GfxMgr::GfxGroup* group, ObjectEntry* object, double time,
                                  GameSession* session)
 {
-    return *traced("getProperties", [&]() -> DisplayProperties* {
-        const int32_t altitude = session ? objectAltitude(session->mapStore, objectId, *object) : 0;
-        auto found = propertyCache.find(objectId);
-        if (found != propertyCache.end()) {
-            DisplayProperties& p = found->second;
-            p.altitude = altitude;
-            if (p.frameStamp == currentFrame)
-                return &p;
-            advanceObjectAnimations(p, objectId, time, 10, session);
-            const uint32_t oldBody = p.bodyGfxId;
-            const uint32_t oldOverlay = p.overlayGfxId;
-            composeGraphicsIds(p);
-            if (p.bodyGfxId != oldBody)
-                take(p.bodyImage, getObjectMainGfx(p.group, p.object, p));
-            if (p.overlayGfxId != oldOverlay)
-                take(p.overlayImage, getObjectOverlayGfx(p.group, p.object, p));
-            p.frameStamp = currentFrame;
-            return &p;
-        }
-        DisplayProperties& p = propertyCache[objectId];
-        createRecord(p, objectId, group, object, time, session);
+    TraceScope scope("getProperties");
+    const int32_t altitude = session ? objectAltitude(session->mapStore, objectId, *object) : 0;
+    auto found = propertyCache.find(objectId);
+    if (found != propertyCache.end()) {
+        DisplayProperties& p = found->second;
         p.altitude = altitude;
+        if (p.frameStamp == currentFrame)
+            return p;
         advanceObjectAnimations(p, objectId, time, 10, session);
+        const uint32_t oldBody = p.bodyGfxId;
+        const uint32_t oldOverlay = p.overlayGfxId;
         composeGraphicsIds(p);
-        take(p.bodyImage, getObjectMainGfx(p.group, p.object, p));
-        take(p.overlayImage, getObjectOverlayGfx(p.group, p.object, p));
-        return &p;
-    });
+        if (p.bodyGfxId != oldBody)
+            take(p.bodyImage, getObjectMainGfx(p.group, p.object, p));
+        if (p.overlayGfxId != oldOverlay)
+            take(p.overlayImage, getObjectOverlayGfx(p.group, p.object, p));
+        p.frameStamp = currentFrame;
+        return p;
+    }
+    DisplayProperties& p = propertyCache[objectId];
+    createRecord(p, objectId, group, object, time, session);
+    p.altitude = altitude;
+    advanceObjectAnimations(p, objectId, time, 10, session);
+    composeGraphicsIds(p);
+    take(p.bodyImage, getObjectMainGfx(p.group, p.object, p));
+    take(p.overlayImage, getObjectOverlayGfx(p.group, p.object, p));
+    return p;
 }
 
 void advanceCurrentFrame()
 {
-    traced("advanceCurrentFrame", [&] {
-        for (auto it = propertyCache.begin(); it != propertyCache.end();) {
-            if (it->second.frameStamp != currentFrame) {
-                releaseRecord(it->second);
-                it = propertyCache.erase(it);
-            } else {
-                ++it;
-            }
+    TraceScope scope("advanceCurrentFrame");
+    for (auto it = propertyCache.begin(); it != propertyCache.end();) {
+        if (it->second.frameStamp != currentFrame) {
+            releaseRecord(it->second);
+            it = propertyCache.erase(it);
+        } else {
+            ++it;
         }
-        ++currentFrame;
-    });
+    }
+    ++currentFrame;
 }
 
 void erasePropertyCacheItem(ObjectId objectId)
 {
-    traced("erasePropertyCacheItem", [&] {
-        auto found = propertyCache.find(objectId);
-        if (found == propertyCache.end())
-            return;
-        releaseRecord(found->second);
-        propertyCache.erase(found);
-    });
+    TraceScope scope("erasePropertyCacheItem");
+    auto found = propertyCache.find(objectId);
+    if (found == propertyCache.end())
+        return;
+    releaseRecord(found->second);
+    propertyCache.erase(found);
 }
 
 void erasePropertyCache()
 {
-    traced("erasePropertyCache", [&] {
-        for (auto& [id, p] : propertyCache)
-            releaseRecord(p);
-        propertyCache.clear();
-        featureBlock = FeatureBlock{};
-    });
+    TraceScope scope("erasePropertyCache");
+    for (auto& [id, p] : propertyCache)
+        releaseRecord(p);
+    propertyCache.clear();
+    featureBlock = FeatureBlock{};
 }
 
 bool getImagePlacement(ImagePlacement& out, const DisplayProperties& props, int32_t pass)
@@ -204,19 +200,18 @@ bool getImagePlacement(ImagePlacement& out, const DisplayProperties& props, int3
 
 const FeatureBlock& loadSegment(const MapStore& mapStore, int32_t x, int32_t y)
 {
-    return *traced("loadSegment", [&]() -> const FeatureBlock* {
-        const int32_t index = (x >> 4) + (y & ~15);
-        if (featureBlock.index == index && featureBlock.store == &mapStore &&
-            featureBlock.changeCount == mapStore.getChangeCount())
-            return &featureBlock;
-        if (index < 0 || uint32_t(index) >= MapStore::AreaCount) {
-            std::memset(featureBlock.words, 0, sizeof(featureBlock.words));
-        } else {
-            mapStore.decompressFeatureInfo(uint32_t(index), featureBlock.words);
-        }
-        featureBlock.index = index;
-        featureBlock.store = &mapStore;
-        featureBlock.changeCount = mapStore.getChangeCount();
-        return &featureBlock;
-    });
+    TraceScope scope("loadSegment");
+    const int32_t index = (x >> 4) + (y & ~15);
+    if (featureBlock.index == index && featureBlock.store == &mapStore &&
+        featureBlock.changeCount == mapStore.getChangeCount())
+        return featureBlock;
+    if (index < 0 || uint32_t(index) >= MapStore::AreaCount) {
+        std::memset(featureBlock.words, 0, sizeof(featureBlock.words));
+    } else {
+        mapStore.decompressFeatureInfo(uint32_t(index), featureBlock.words);
+    }
+    featureBlock.index = index;
+    featureBlock.store = &mapStore;
+    featureBlock.changeCount = mapStore.getChangeCount();
+    return featureBlock;
 }

@@ -89,80 +89,79 @@ void stepSweep(Point<int>& point, int32_t step)
 
 void getOrderedDrawList(std::vector<DrawListEntry>& out, const MapStore& map, const Rect& area)
 {
-    traced("getOrderedDrawList", [&] {
-        Point<int> origin{0, 0};
-        int32_t columns = 0;
-        int32_t steps = 0;
-        computeSweepArea(area, origin, columns, steps);
-        std::map<uint32_t, PrecedenceNode> graph;
-        TopmostHeap topmost;
-        for (int32_t column = 0; column < columns; ++column) {
-            for (int32_t pass = 0; pass < 2; ++pass) {
-                Point<int> at = origin;
-                uint32_t previous = 0;
-                for (int32_t s = 0; s < steps; ++s) {
-                    const uint32_t id = getCellDrawObject(map, at, topmost);
-                    if (id != 0 && id != previous) {
-                        auto [node, added] = graph.try_emplace(id);
-                        if (added)
-                            node->second.successors.reserve(8);
-                        if (previous != 0) {
-                            graph[previous].successors.push_back(id);
-                            ++node->second.pending;
-                        }
-                        previous = id;
+    TraceScope scope("getOrderedDrawList");
+    Point<int> origin{0, 0};
+    int32_t columns = 0;
+    int32_t steps = 0;
+    computeSweepArea(area, origin, columns, steps);
+    std::map<uint32_t, PrecedenceNode> graph;
+    TopmostHeap topmost;
+    for (int32_t column = 0; column < columns; ++column) {
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            Point<int> at = origin;
+            uint32_t previous = 0;
+            for (int32_t s = 0; s < steps; ++s) {
+                const uint32_t id = getCellDrawObject(map, at, topmost);
+                if (id != 0 && id != previous) {
+                    auto [node, added] = graph.try_emplace(id);
+                    if (added)
+                        node->second.successors.reserve(8);
+                    if (previous != 0) {
+                        graph[previous].successors.push_back(id);
+                        ++node->second.pending;
                     }
-                    stepSweep(at, pass == 0 ? s : s + 1);
+                    previous = id;
                 }
+                stepSweep(at, pass == 0 ? s : s + 1);
             }
-            origin = Point<int>{origin.x - 1, origin.y + 1};
         }
+        origin = Point<int>{origin.x - 1, origin.y + 1};
+    }
 
-        std::deque<uint32_t> ready;
-        for (const auto& [id, node] : graph)
-            if (node.pending == 0)
-                ready.push_back(id);
-        out.reserve(out.size() + graph.size() + topmost.size());
-        size_t remaining = graph.size();
-        while (remaining > 0) {
-            while (!ready.empty()) {
-                const uint32_t id = ready.front();
-                --remaining;
-                const ObjectEntry* object = map.getObject(id);
-                if (object && classOf(id, *object) == DrawClass::Ordinary)
-                    appendCellGroup(out, map, *object);
-                else
-                    out.push_back({id, 0});
-                for (uint32_t next : graph[id].successors)
-                    if (--graph[next].pending == 0)
-                        ready.push_back(next);
-                ready.pop_front();
-            }
-            if (remaining == 0)
-                break;
-            // A cycle: release every node with the least pending count at once.
-            int32_t least = 0;
-            for (const auto& [id, node] : graph)
-                if (node.pending > 0 && (least == 0 || node.pending < least))
-                    least = node.pending;
-            if (least == 0)
-                break;
-            for (auto& [id, node] : graph)
-                if (node.pending == least) {
-                    node.pending = 0;
-                    ready.push_back(id);
-                }
-        }
-        uint32_t last = 0;
-        bool any = false;
-        for (; !topmost.empty(); topmost.pop()) {
-            const uint32_t id = topmost.top().second;
-            if (!any || id != last)
+    std::deque<uint32_t> ready;
+    for (const auto& [id, node] : graph)
+        if (node.pending == 0)
+            ready.push_back(id);
+    out.reserve(out.size() + graph.size() + topmost.size());
+    size_t remaining = graph.size();
+    while (remaining > 0) {
+        while (!ready.empty()) {
+            const uint32_t id = ready.front();
+            --remaining;
+            const ObjectEntry* object = map.getObject(id);
+            if (object && classOf(id, *object) == DrawClass::Ordinary)
+                appendCellGroup(out, map, *object);
+            else
                 out.push_back({id, 0});
-            last = id;
-            any = true;
+            for (uint32_t next : graph[id].successors)
+                if (--graph[next].pending == 0)
+                    ready.push_back(next);
+            ready.pop_front();
         }
-    });
+        if (remaining == 0)
+            break;
+        // A cycle: release every node with the least pending count at once.
+        int32_t least = 0;
+        for (const auto& [id, node] : graph)
+            if (node.pending > 0 && (least == 0 || node.pending < least))
+                least = node.pending;
+        if (least == 0)
+            break;
+        for (auto& [id, node] : graph)
+            if (node.pending == least) {
+                node.pending = 0;
+                ready.push_back(id);
+            }
+    }
+    uint32_t last = 0;
+    bool any = false;
+    for (; !topmost.empty(); topmost.pop()) {
+        const uint32_t id = topmost.top().second;
+        if (!any || id != last)
+            out.push_back({id, 0});
+        last = id;
+        any = true;
+    }
 }
 
 void checkDrawOrder(const MapStore& mapStore)

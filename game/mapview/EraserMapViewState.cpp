@@ -41,39 +41,37 @@ Point<int> cellUnderMouse(IGMapView* view)
 
 EraserMapViewState::EraserMapViewState(IGMapView* view) : IGMapViewState(view)
 {
-    traced("EraserMapViewState::EraserMapViewState", [&] {
-        startMouseAnimation(8);
-        markFootprint(view->getPainter(), editorEraserSize());
-    });
+    TraceScope scope("EraserMapViewState::EraserMapViewState");
+    startMouseAnimation(8);
+    markFootprint(view->getPainter(), editorEraserSize());
 }
 
 EraserMapViewState::~EraserMapViewState()
 {
     try {
-        traced("EraserMapViewState::~EraserMapViewState", [&] {
-            startMouseAnimation(0);
-            // The view deletes its painter before its states.
-            if (InGamePainter* painter = getMapView()->getPainter()) {
-                painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-                painter->setPlacingMode(1, 1);
-            }
-        });
+        TraceScope scope("EraserMapViewState::~EraserMapViewState");
+        startMouseAnimation(0);
+        // The view deletes its painter before its states.
+        if (InGamePainter* painter = getMapView()->getPainter()) {
+            painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+            painter->setPlacingMode(1, 1);
+        }
     } catch (...) {
     }
 }
 
 bool EraserMapViewState::onPress(const Point<int>&, int32_t key)
 {
-    return traced("EraserMapViewState::onPress", [&] {
-        if (key == KEY_LEFT_BUTTON)
-            eraseUnderMouse();
-        return true;
-    });
+    TraceScope scope("EraserMapViewState::onPress");
+    if (key == KEY_LEFT_BUTTON)
+        eraseUnderMouse();
+    return true;
 }
 
 void EraserMapViewState::onDrag(const Point<int>&)
 {
-    traced("EraserMapViewState::onDrag", [&] { eraseUnderMouse(); });
+    TraceScope scope("EraserMapViewState::onDrag");
+    eraseUnderMouse();
 }
 
 void EraserMapViewState::eraseUnderMouse()
@@ -91,16 +89,15 @@ void EraserMapViewState::eraseUnderMouse()
 
 void startMapViewTool(IGMapViewState* (*make)(IGMapView* view))
 {
-    traced("IGMapView::pushMapViewState", [&] {
-        IGMapView* view = editorMapView();
-        if (!view)
-            return;
-        view->popMapViewState();
-        IGMapViewState* state = make(view);
-        if (!state)
-            throw NoMoreMemoryException{};
-        view->replaceMapViewState(state);
-    });
+    TraceScope scope("IGMapView::pushMapViewState");
+    IGMapView* view = editorMapView();
+    if (!view)
+        return;
+    view->popMapViewState();
+    IGMapViewState* state = make(view);
+    if (!state)
+        throw NoMoreMemoryException{};
+    view->replaceMapViewState(state);
 }
 
 void startObjectEraser()

@@ -25,52 +25,50 @@ float clampZoom(float v)
 IGMapView::IGMapView(int32_t id, IGViewBase* parent, const Rect& rect, IGMapViewState* initialState)
     : IGCaptionView(id, parent, rect, "")
 {
-    traced("IGMapView::IGMapView", [&] {
-        painter = new (std::nothrow) InGamePainter();
-        if (!painter)
+    TraceScope scope("IGMapView::IGMapView");
+    painter = new (std::nothrow) InGamePainter();
+    if (!painter)
+        throw NoMoreMemoryException{};
+    painter->setPaintDevice(environment ? environment->getPaintDevice() : nullptr);
+    scrollTarget[0] = 16384.0f;
+    scrollTarget[1] = 8192.0f;
+    scrollFrom[0] = scrollTarget[0];
+    scrollFrom[1] = scrollTarget[1];
+    scrollPosition[0] = scrollTarget[0];
+    scrollPosition[1] = scrollTarget[1];
+    painter->camera[0] = scrollFrom[0];
+    painter->camera[1] = scrollFrom[1];
+    Rect absolute{};
+    getAbsolutePosition(absolute);
+    painter->setViewport(absolute);
+    const Rect root = environment ? environment->rect : rect;
+    painter->setScale(root.width ? float(rect.width) / float(root.width) : 1.0f,
+                      root.height ? float(rect.height) / float(root.height) : 1.0f);
+    scrollDuration = 250;
+    scrollEndTime = mapViewTicks();
+    beginAnimate(300, 0);
+    mapViewState = initialState;
+    if (!mapViewState) {
+        mapViewState = new (std::nothrow) IGMapViewState(this);
+        if (!mapViewState)
             throw NoMoreMemoryException{};
-        painter->setPaintDevice(environment ? environment->getPaintDevice() : nullptr);
-        scrollTarget[0] = 16384.0f;
-        scrollTarget[1] = 8192.0f;
-        scrollFrom[0] = scrollTarget[0];
-        scrollFrom[1] = scrollTarget[1];
-        scrollPosition[0] = scrollTarget[0];
-        scrollPosition[1] = scrollTarget[1];
-        painter->camera[0] = scrollFrom[0];
-        painter->camera[1] = scrollFrom[1];
-        Rect absolute{};
-        getAbsolutePosition(absolute);
-        painter->setViewport(absolute);
-        const Rect root = environment ? environment->rect : rect;
-        painter->setScale(root.width ? float(rect.width) / float(root.width) : 1.0f,
-                          root.height ? float(rect.height) / float(root.height) : 1.0f);
-        scrollDuration = 250;
-        scrollEndTime = mapViewTicks();
-        beginAnimate(300, 0);
-        mapViewState = initialState;
-        if (!mapViewState) {
-            mapViewState = new (std::nothrow) IGMapViewState(this);
-            if (!mapViewState)
-                throw NoMoreMemoryException{};
-        }
-    });
+    }
 }
 
 IGMapView::~IGMapView()
 {
     try {
-        traced("IGMapView::~IGMapView", [&] {
-            // States first: a placer takes its preview off through the painter as it ends.
-            flushMapViewStateStack();
-            traced("~IGMapView - mapViewState", [&] {
-                delete mapViewState;
-                mapViewState = nullptr;
-            });
-            traced("~IGMapView - painter", [&] {
-                delete painter;
-                painter = nullptr;
-            });
-        });
+        TraceScope scope("IGMapView::~IGMapView");
+        // States first: a placer takes its preview off through the painter as it ends.
+        flushMapViewStateStack();
+        {
+            TraceScope step("~IGMapView - mapViewState");
+            delete mapViewState;
+            mapViewState = nullptr;
+        }
+        TraceScope step("~IGMapView - painter");
+        delete painter;
+        painter = nullptr;
     } catch (...) {
         logPrintf("5000 .mapview: a map view state failed while the view was destroyed.\n");
     }
@@ -78,62 +76,57 @@ IGMapView::~IGMapView()
 
 void IGMapView::pushMapViewState(IGMapViewState* state)
 {
-    traced("IGMapView::pushMapViewState", [&] {
-        popMapViewState();
-        stateStack.push_back(mapViewState);
-        mapViewState = state;
-    });
+    TraceScope scope("IGMapView::pushMapViewState");
+    popMapViewState();
+    stateStack.push_back(mapViewState);
+    mapViewState = state;
 }
 
 void IGMapView::popMapViewState()
 {
-    traced("IGMapView::popMapViewState", [&] {
-        if (stateStack.empty())
-            return;
-        IGMapViewState* old = mapViewState;
-        mapViewState = stateStack.back();
-        stateStack.pop_back();
-        delete old;
-    });
+    TraceScope scope("IGMapView::popMapViewState");
+    if (stateStack.empty())
+        return;
+    IGMapViewState* old = mapViewState;
+    mapViewState = stateStack.back();
+    stateStack.pop_back();
+    delete old;
 }
 
 void IGMapView::flushMapViewStateStack()
 {
-    traced("IGMapView::flushMapViewStateStack", [&] {
-        logPrintf("flushing all map view states...\n");
-        while (!stateStack.empty())
-            popMapViewState();
-    });
+    TraceScope scope("IGMapView::flushMapViewStateStack");
+    logPrintf("flushing all map view states...\n");
+    while (!stateStack.empty())
+        popMapViewState();
 }
 
 void IGMapView::setScrollPosition(const float point[2])
 {
-    traced("IGMapView::setScrollPosition", [&] {
-        for (int i = 0; i < 2; ++i) {
-            painter->camera[i] = point[i];
-            scrollPosition[i] = point[i];
-            scrollFrom[i] = point[i];
-            scrollTarget[i] = point[i];
-            scrollSpeed[i] = 0;
-            scrollVelocity[i] = 0;
-        }
-        painter->updateTransform();
-    });
+    TraceScope scope("IGMapView::setScrollPosition");
+    for (int i = 0; i < 2; ++i) {
+        painter->camera[i] = point[i];
+        scrollPosition[i] = point[i];
+        scrollFrom[i] = point[i];
+        scrollTarget[i] = point[i];
+        scrollSpeed[i] = 0;
+        scrollVelocity[i] = 0;
+    }
+    painter->updateTransform();
 }
 
 void IGMapView::scrollTo(const float point[2], int32_t durationMs)
 {
-    traced("IGMapView::scrollTo", [&] {
-        for (int i = 0; i < 2; ++i) {
-            scrollVelocity[i] = 0;
-            scrollSpeed[i] = 0;
-            scrollFrom[i] = painter->camera[i];
-            scrollPosition[i] = scrollFrom[i];
-            scrollTarget[i] = point[i];
-        }
-        scrollEndTime = mapViewTicks() + uint32_t(durationMs);
-        scrollDuration = uint32_t(durationMs);
-    });
+    TraceScope scope("IGMapView::scrollTo");
+    for (int i = 0; i < 2; ++i) {
+        scrollVelocity[i] = 0;
+        scrollSpeed[i] = 0;
+        scrollFrom[i] = painter->camera[i];
+        scrollPosition[i] = scrollFrom[i];
+        scrollTarget[i] = point[i];
+    }
+    scrollEndTime = mapViewTicks() + uint32_t(durationMs);
+    scrollDuration = uint32_t(durationMs);
 }
 
 void IGMapView::setScrollVelocity(const int32_t velocity[2])
@@ -144,24 +137,23 @@ void IGMapView::setScrollVelocity(const int32_t velocity[2])
 
 void IGMapView::updateScrollAccel(const int32_t p[2])
 {
-    traced("IGMapView::updateScrollAccel", [&] {
-        if (!edgeScrolling)
-            return;
-        const int32_t w = rect.width;
-        const int32_t h = rect.height;
-        if (p[0] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_LEFT))
-            scrollVelocity[0] = -MAP_VIEW_SCROLL_UNIT;
-        else if (p[0] >= w - MAP_VIEW_EDGE || mapViewKeyDown(KEY_RIGHT))
-            scrollVelocity[0] = MAP_VIEW_SCROLL_UNIT;
-        else
-            scrollVelocity[0] = 0;
-        if (p[1] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_UP))
-            scrollVelocity[1] = -MAP_VIEW_SCROLL_UNIT;
-        else if (p[1] >= h - MAP_VIEW_EDGE || mapViewKeyDown(KEY_DOWN))
-            scrollVelocity[1] = MAP_VIEW_SCROLL_UNIT;
-        else
-            scrollVelocity[1] = 0;
-    });
+    TraceScope scope("IGMapView::updateScrollAccel");
+    if (!edgeScrolling)
+        return;
+    const int32_t w = rect.width;
+    const int32_t h = rect.height;
+    if (p[0] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_LEFT))
+        scrollVelocity[0] = -MAP_VIEW_SCROLL_UNIT;
+    else if (p[0] >= w - MAP_VIEW_EDGE || mapViewKeyDown(KEY_RIGHT))
+        scrollVelocity[0] = MAP_VIEW_SCROLL_UNIT;
+    else
+        scrollVelocity[0] = 0;
+    if (p[1] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_UP))
+        scrollVelocity[1] = -MAP_VIEW_SCROLL_UNIT;
+    else if (p[1] >= h - MAP_VIEW_EDGE || mapViewKeyDown(KEY_DOWN))
+        scrollVelocity[1] = MAP_VIEW_SCROLL_UNIT;
+    else
+        scrollVelocity[1] = 0;
 }
 
 void IGMapView::interpolateScroll(uint32_t now)
@@ -178,46 +170,44 @@ void IGMapView::interpolateScroll(uint32_t now)
 
 void IGMapView::onAnimate(int32_t steps, int32_t)
 {
-    traced("IGMapView::onAnimate", [&] {
-        if (steps == 0)
-            return;
-        float position[2];
-        if (!scrollVelocity[0] && !scrollVelocity[1] && !scrollSpeed[0] && !scrollSpeed[1]) {
-            interpolateScroll(mapViewTicks());
-            position[0] = scrollPosition[0];
-            position[1] = scrollPosition[1];
-        } else {
-            for (int i = 0; i < 2; ++i) {
-                if (scrollVelocity[i] == 0)
-                    scrollSpeed[i] /= 2;
-                else
-                    scrollSpeed[i] += scrollVelocity[i] * steps / 10;
-                scrollSpeed[i] = std::clamp(scrollSpeed[i], -MAP_VIEW_MAX_SPEED, MAP_VIEW_MAX_SPEED);
-                position[i] = float(scrollSpeed[i]) / (painter->viewScale[i] * painter->zoom) + painter->camera[i];
-                scrollTarget[i] = position[i];
-                scrollFrom[i] = position[i];
-            }
+    TraceScope scope("IGMapView::onAnimate");
+    if (steps == 0)
+        return;
+    float position[2];
+    if (!scrollVelocity[0] && !scrollVelocity[1] && !scrollSpeed[0] && !scrollSpeed[1]) {
+        interpolateScroll(mapViewTicks());
+        position[0] = scrollPosition[0];
+        position[1] = scrollPosition[1];
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            if (scrollVelocity[i] == 0)
+                scrollSpeed[i] /= 2;
+            else
+                scrollSpeed[i] += scrollVelocity[i] * steps / 10;
+            scrollSpeed[i] = std::clamp(scrollSpeed[i], -MAP_VIEW_MAX_SPEED, MAP_VIEW_MAX_SPEED);
+            position[i] = float(scrollSpeed[i]) / (painter->viewScale[i] * painter->zoom) + painter->camera[i];
+            scrollTarget[i] = position[i];
+            scrollFrom[i] = position[i];
         }
-        if (painter->gameSession) {
-            const MapStore& map = painter->gameSession->mapStore;
-            float cell[2];
-            worldToMap(cell, position);
-            cellToMapPixel(position, std::clamp(cell[0], 0.0f, float(map.getWidth())),
-                           std::clamp(cell[1], 0.0f, float(map.getHeight())));
-        }
-        painter->camera[0] = position[0];
-        painter->camera[1] = position[1];
-        painter->updateTransform();
-    });
+    }
+    if (painter->gameSession) {
+        const MapStore& map = painter->gameSession->mapStore;
+        float cell[2];
+        worldToMap(cell, position);
+        cellToMapPixel(position, std::clamp(cell[0], 0.0f, float(map.getWidth())),
+                       std::clamp(cell[1], 0.0f, float(map.getHeight())));
+    }
+    painter->camera[0] = position[0];
+    painter->camera[1] = position[1];
+    painter->updateTransform();
 }
 
 void IGMapView::setZoom(float level)
 {
-    traced("IGMapView::setZoom", [&] {
-        const float v = clampZoom(level);
-        zoomFrom = zoomTo = zoomLevel = v;
-        zoomEndTime = 0;
-    });
+    TraceScope scope("IGMapView::setZoom");
+    const float v = clampZoom(level);
+    zoomFrom = zoomTo = zoomLevel = v;
+    zoomEndTime = 0;
 }
 
 void IGMapView::stepZoomTarget(float amount)
@@ -248,14 +238,13 @@ void IGMapView::zoomStep()
 
 void IGMapView::hilite(const int32_t p[2])
 {
-    traced("IGMapView::hilite", [&] {
-        float screen[2] = {float(p[0]), float(p[1])};
-        float pixel[2];
-        painter->toMap(screen[0], screen[1], pixel[0], pixel[1]);
-        float cell[2];
-        worldToMap(cell, pixel);
-        painter->hilite(int32_t(cell[0]), int32_t(cell[1]));
-    });
+    TraceScope scope("IGMapView::hilite");
+    float screen[2] = {float(p[0]), float(p[1])};
+    float pixel[2];
+    painter->toMap(screen[0], screen[1], pixel[0], pixel[1]);
+    float cell[2];
+    worldToMap(cell, pixel);
+    painter->hilite(int32_t(cell[0]), int32_t(cell[1]));
 }
 
 void IGMapView::onPaint()
@@ -270,60 +259,54 @@ void IGMapView::onLeave()
 
 bool IGMapView::onMove(const Point<int>& p)
 {
-    return traced("IGMapView::onMove", [&] {
-        const int32_t point[2] = {p.x, p.y};
-        hilite(point);
-        mapViewState->onMove(p);
-        return true;
-    });
+    TraceScope scope("IGMapView::onMove");
+    const int32_t point[2] = {p.x, p.y};
+    hilite(point);
+    mapViewState->onMove(p);
+    return true;
 }
 
 bool IGMapView::onDrag(const Point<int>& p)
 {
-    return traced("IGMapView::onDrag", [&] {
-        const int32_t point[2] = {p.x, p.y};
-        hilite(point);
-        mapViewState->onDrag(p);
-        return true;
-    });
+    TraceScope scope("IGMapView::onDrag");
+    const int32_t point[2] = {p.x, p.y};
+    hilite(point);
+    mapViewState->onDrag(p);
+    return true;
 }
 
 bool IGMapView::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGMapView::onPress", [&] {
-        if (mapViewState->onPress(p, key))
-            return true;
-        return IGViewBase::onPress(p, key);
-    });
+    TraceScope scope("IGMapView::onPress");
+    if (mapViewState->onPress(p, key))
+        return true;
+    return IGViewBase::onPress(p, key);
 }
 
 bool IGMapView::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGMapView::onRelease", [&] {
-        if (mapViewState->onRelease(p, key))
-            return true;
-        return IGViewBase::onRelease(p, key);
-    });
+    TraceScope scope("IGMapView::onRelease");
+    if (mapViewState->onRelease(p, key))
+        return true;
+    return IGViewBase::onRelease(p, key);
 }
 
 bool IGMapView::onWheel(const Point<int>&, int32_t delta)
 {
-    return traced("IGMapView::onWheel", [&] {
-        stepZoomTarget(float(delta) * MAP_VIEW_ZOOM_STEP / 1920.0f);
-        return true;
-    });
+    TraceScope scope("IGMapView::onWheel");
+    stepZoomTarget(float(delta) * MAP_VIEW_ZOOM_STEP / 1920.0f);
+    return true;
 }
 
 void IGMapView::onPosition()
 {
-    traced("IGMapView::onPosition", [&] {
-        Rect absolute{};
-        getAbsolutePosition(absolute);
-        Rect shown{};
-        if (environment)
-            shown = intersectRects(absolute, environment->rect);
-        else
-            shown = absolute;
-        painter->setViewport(shown);
-    });
+    TraceScope scope("IGMapView::onPosition");
+    Rect absolute{};
+    getAbsolutePosition(absolute);
+    Rect shown{};
+    if (environment)
+        shown = intersectRects(absolute, environment->rect);
+    else
+        shown = absolute;
+    painter->setViewport(shown);
 }

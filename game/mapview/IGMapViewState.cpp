@@ -27,176 +27,168 @@ Point<int> IGMapViewState::cellAt(const Point<int>& p)
 
 bool IGMapViewState::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGMapView::onPress", [&] {
-        IGMapView* view = getMapView();
-        const int32_t* velocity = view->scrollVelocity;
-        switch (key) {
-        case KEY_LEFT_BUTTON:
-            beginSelect(p);
-            return true;
-        case KEY_PAD_PLUS:
-            view->stepZoomTarget(MAP_VIEW_ZOOM_STEP * 0.0625f);
-            return true;
-        case KEY_PAD_MINUS:
-            view->stepZoomTarget(-MAP_VIEW_ZOOM_STEP * 0.0625f);
-            return true;
-        case KEY_PAD_STAR:
-            view->startZoomTo(0);
-            return true;
-        case KEY_END:
-            view->startZoomTo(-4);
-            return true;
-        case KEY_HOME:
-            view->startZoomTo(4);
-            return true;
-        case KEY_ENTER:
-            view->notify(NOTIFY_MAP_VIEW_ENTER);
-            return true;
-        case KEY_LEFT:
-        case KEY_RIGHT: {
-            const int32_t v[2] = {key == KEY_LEFT ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT, velocity[1]};
-            view->setScrollVelocity(v);
-            return view->edgeScrolling;
-        }
-        case KEY_UP:
-        case KEY_DOWN: {
-            const int32_t v[2] = {velocity[0], key == KEY_UP ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT};
-            view->setScrollVelocity(v);
-            return view->edgeScrolling;
-        }
-        default:
-            return false;
-        }
-    });
+    TraceScope scope("IGMapView::onPress");
+    IGMapView* view = getMapView();
+    const int32_t* velocity = view->scrollVelocity;
+    switch (key) {
+    case KEY_LEFT_BUTTON:
+        beginSelect(p);
+        return true;
+    case KEY_PAD_PLUS:
+        view->stepZoomTarget(MAP_VIEW_ZOOM_STEP * 0.0625f);
+        return true;
+    case KEY_PAD_MINUS:
+        view->stepZoomTarget(-MAP_VIEW_ZOOM_STEP * 0.0625f);
+        return true;
+    case KEY_PAD_STAR:
+        view->startZoomTo(0);
+        return true;
+    case KEY_END:
+        view->startZoomTo(-4);
+        return true;
+    case KEY_HOME:
+        view->startZoomTo(4);
+        return true;
+    case KEY_ENTER:
+        view->notify(NOTIFY_MAP_VIEW_ENTER);
+        return true;
+    case KEY_LEFT:
+    case KEY_RIGHT: {
+        const int32_t v[2] = {key == KEY_LEFT ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT, velocity[1]};
+        view->setScrollVelocity(v);
+        return view->edgeScrolling;
+    }
+    case KEY_UP:
+    case KEY_DOWN: {
+        const int32_t v[2] = {velocity[0], key == KEY_UP ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT};
+        view->setScrollVelocity(v);
+        return view->edgeScrolling;
+    }
+    default:
+        return false;
+    }
 }
 
 bool IGMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGMapView::onRelease", [&] {
-        IGMapView* view = getMapView();
-        const int32_t* velocity = view->scrollVelocity;
-        switch (key) {
-        case KEY_LEFT_BUTTON:
-            endSelect(p);
-            return true;
-        case KEY_RIGHT_BUTTON:
-            interactAt(p);
-            return true;
-        case KEY_LEFT:
-        case KEY_RIGHT: {
-            const int32_t v[2] = {0, velocity[1]};
-            view->setScrollVelocity(v);
-            return view->edgeScrolling;
-        }
-        case KEY_UP:
-        case KEY_DOWN: {
-            const int32_t v[2] = {velocity[0], 0};
-            view->setScrollVelocity(v);
-            return view->edgeScrolling;
-        }
-        default:
-            return false;
-        }
-    });
+    TraceScope scope("IGMapView::onRelease");
+    IGMapView* view = getMapView();
+    const int32_t* velocity = view->scrollVelocity;
+    switch (key) {
+    case KEY_LEFT_BUTTON:
+        endSelect(p);
+        return true;
+    case KEY_RIGHT_BUTTON:
+        interactAt(p);
+        return true;
+    case KEY_LEFT:
+    case KEY_RIGHT: {
+        const int32_t v[2] = {0, velocity[1]};
+        view->setScrollVelocity(v);
+        return view->edgeScrolling;
+    }
+    case KEY_UP:
+    case KEY_DOWN: {
+        const int32_t v[2] = {velocity[0], 0};
+        view->setScrollVelocity(v);
+        return view->edgeScrolling;
+    }
+    default:
+        return false;
+    }
 }
 
 void IGMapViewState::onDrag(const Point<int>& p)
 {
-    traced("IGMapView::onDrag", [&] {
-        IGMapView* view = getMapView();
-        if (view->getMouseOwner() == view) {
-            const Point<int> pixel = mapPixelAt(p);
-            const int32_t* anchor = view->selectAnchor;
-            int32_t* r = view->getPainter()->selectionRect;
-            r[0] = std::min(pixel.x, anchor[0]);
-            r[1] = std::min(pixel.y, anchor[1]);
-            r[2] = std::abs(pixel.x - anchor[0]);
-            r[3] = std::abs(pixel.y - anchor[1]);
-        }
-        const int32_t point[2] = {p.x, p.y};
-        view->updateScrollAccel(point);
-    });
+    TraceScope scope("IGMapView::onDrag");
+    IGMapView* view = getMapView();
+    if (view->getMouseOwner() == view) {
+        const Point<int> pixel = mapPixelAt(p);
+        const int32_t* anchor = view->selectAnchor;
+        int32_t* r = view->getPainter()->selectionRect;
+        r[0] = std::min(pixel.x, anchor[0]);
+        r[1] = std::min(pixel.y, anchor[1]);
+        r[2] = std::abs(pixel.x - anchor[0]);
+        r[3] = std::abs(pixel.y - anchor[1]);
+    }
+    const int32_t point[2] = {p.x, p.y};
+    view->updateScrollAccel(point);
 }
 
 void IGMapViewState::onMove(const Point<int>& p)
 {
-    traced("IGMapView::onMove", [&] {
-        const int32_t point[2] = {p.x, p.y};
-        getMapView()->updateScrollAccel(point);
-        if (getMouseAnimation() == 2)
-            startMouseAnimation(0);
-    });
+    TraceScope scope("IGMapView::onMove");
+    const int32_t point[2] = {p.x, p.y};
+    getMapView()->updateScrollAccel(point);
+    if (getMouseAnimation() == 2)
+        startMouseAnimation(0);
 }
 
 void IGMapViewState::onPaint()
 {
-    traced("IGMapViewState::onPaint", [&] {
-        IGMapView* view = getMapView();
-        view->zoomStep();
-        InGamePainter* painter = view->getPainter();
-        if (view->getMouseOwner() == view)
-            painter->paintFlags |= PAINT_SELECTING;
-        else
-            painter->paintFlags &= ~PAINT_SELECTING;
-        painter->paint();
-    });
+    TraceScope scope("IGMapViewState::onPaint");
+    IGMapView* view = getMapView();
+    view->zoomStep();
+    InGamePainter* painter = view->getPainter();
+    if (view->getMouseOwner() == view)
+        painter->paintFlags |= PAINT_SELECTING;
+    else
+        painter->paintFlags &= ~PAINT_SELECTING;
+    painter->paint();
 }
 
 void IGMapViewState::onLeave()
 {
-    traced("IGMapViewState::onLeave", [&] {
-        IGMapView* view = getMapView();
-        if (view->edgeScrolling) {
-            const int32_t stop[2] = {0, 0};
-            view->setScrollVelocity(stop);
-        }
-    });
+    TraceScope scope("IGMapViewState::onLeave");
+    IGMapView* view = getMapView();
+    if (view->edgeScrolling) {
+        const int32_t stop[2] = {0, 0};
+        view->setScrollVelocity(stop);
+    }
 }
 
 void IGMapViewState::beginSelect(const Point<int>& p)
 {
-    traced("IGMapViewState::beginSelect", [&] {
-        IGMapView* view = getMapView();
-        view->beginMouse();
-        const Point<int> pixel = mapPixelAt(p);
-        view->selectAnchor[0] = pixel.x;
-        view->selectAnchor[1] = pixel.y;
-        int32_t* r = view->getPainter()->selectionRect;
-        r[0] = pixel.x;
-        r[1] = pixel.y;
-        r[2] = 0;
-        r[3] = 0;
-    });
+    TraceScope scope("IGMapViewState::beginSelect");
+    IGMapView* view = getMapView();
+    view->beginMouse();
+    const Point<int> pixel = mapPixelAt(p);
+    view->selectAnchor[0] = pixel.x;
+    view->selectAnchor[1] = pixel.y;
+    int32_t* r = view->getPainter()->selectionRect;
+    r[0] = pixel.x;
+    r[1] = pixel.y;
+    r[2] = 0;
+    r[3] = 0;
 }
 
 void IGMapViewState::endSelect(const Point<int>&)
 {
-    traced("IGMapViewState::endSelect", [&] {
-        IGMapView* view = getMapView();
-        if (view->getMouseOwner() != view)
-            return;
-        view->endMouse();
-        InGamePainter* painter = view->getPainter();
-        GameSession* session = painter->gameSession;
-        if (!session)
-            return;
-        const bool shift = mapViewKeyDown(KEY_SHIFT);
-        const bool control = mapViewKeyDown(KEY_CONTROL);
-        if (!shift && !control)
-            session->clearSelection();
-        std::set<ObjectId> picked;
-        painter->getSelectedObjects(picked);
-        for (ObjectId id : picked) {
-            const ObjectEntry* object = session->mapStore.getObject(id);
-            if (!object || !(object->flags & OBJECT_FLAG_CREATED))
-                continue;
-            if (control && (object->flags & OBJECT_FLAG_SELECTED))
-                session->removeSelection(id);
-            else
-                session->addSelection(id);
-        }
-        view->doEditorStuff();
-    });
+    TraceScope scope("IGMapViewState::endSelect");
+    IGMapView* view = getMapView();
+    if (view->getMouseOwner() != view)
+        return;
+    view->endMouse();
+    InGamePainter* painter = view->getPainter();
+    GameSession* session = painter->gameSession;
+    if (!session)
+        return;
+    const bool shift = mapViewKeyDown(KEY_SHIFT);
+    const bool control = mapViewKeyDown(KEY_CONTROL);
+    if (!shift && !control)
+        session->clearSelection();
+    std::set<ObjectId> picked;
+    painter->getSelectedObjects(picked);
+    for (ObjectId id : picked) {
+        const ObjectEntry* object = session->mapStore.getObject(id);
+        if (!object || !(object->flags & OBJECT_FLAG_CREATED))
+            continue;
+        if (control && (object->flags & OBJECT_FLAG_SELECTED))
+            session->removeSelection(id);
+        else
+            session->addSelection(id);
+    }
+    view->doEditorStuff();
 }
 
 Point<int> IGMapViewState::borderCell(const Point<int>& pixel, const MapStore& map)

@@ -57,85 +57,81 @@ RecordHandle IGRoadPlaceMapViewState::playerHandle()
 
 void IGRoadPlaceMapViewState::updateResources(int32_t pieces)
 {
-    traced("IGRoadPlaceMapViewState::updateResources", [&] {
-        GameSession* s = session();
-        if (player == ROAD_NO_PLAYER || !s || !s->database)
-            return;
-        DataBase& db = *s->database;
-        if (resources.empty()) {
-            const RecordHandle road = s->findByNameIndex(RoadType);
-            for (RecordHandle need = road ? db.firstChild(road, s->relations.who2requirements) : 0; need;
-                 need = db.nextChild(need, s->relations.who2requirements)) {
-                RoadResourceLine line;
-                line.resource = db.getParent(need, s->relations.what2requirements);
-                line.amountPerPiece = readField(s->getRecordData(need), Fields::Requirements::Amount);
-                std::string file = "s" + readText(s->getRecordData(line.resource), Fields::UnitProperties::Name) + ".tga";
-                for (char& c : file)
-                    c = char(std::tolower(static_cast<unsigned char>(c)));
-                line.image = loadImage(file);
-                SurfaceDesc desc {};
-                if (line.image && line.image->getInfo(desc)) {
-                    line.imageWidth = desc.width;
-                    line.imageHeight = desc.height;
-                }
-                resources.push_back(line);
+    TraceScope scope("IGRoadPlaceMapViewState::updateResources");
+    GameSession* s = session();
+    if (player == ROAD_NO_PLAYER || !s || !s->database)
+        return;
+    DataBase& db = *s->database;
+    if (resources.empty()) {
+        const RecordHandle road = s->findByNameIndex(RoadType);
+        for (RecordHandle need = road ? db.firstChild(road, s->relations.who2requirements) : 0; need;
+             need = db.nextChild(need, s->relations.who2requirements)) {
+            RoadResourceLine line;
+            line.resource = db.getParent(need, s->relations.what2requirements);
+            line.amountPerPiece = readField(s->getRecordData(need), Fields::Requirements::Amount);
+            std::string file = "s" + readText(s->getRecordData(line.resource), Fields::UnitProperties::Name) + ".tga";
+            for (char& c : file)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            line.image = loadImage(file);
+            SurfaceDesc desc {};
+            if (line.image && line.image->getInfo(desc)) {
+                line.imageWidth = desc.width;
+                line.imageHeight = desc.height;
             }
+            resources.push_back(line);
         }
-        const RecordHandle owner = playerHandle();
-        for (RoadResourceLine& line : resources) {
-            int capacity = 0;
-            line.inStores = s->getResourceAmountInStores(owner, line.resource, capacity);
-            line.needed = pieces * line.amountPerPiece;
-        }
-    });
+    }
+    const RecordHandle owner = playerHandle();
+    for (RoadResourceLine& line : resources) {
+        int capacity = 0;
+        line.inStores = s->getResourceAmountInStores(owner, line.resource, capacity);
+        line.needed = pieces * line.amountPerPiece;
+    }
 }
 
 void IGRoadPlaceMapViewState::reallyRemoveResources()
 {
-    traced("IGRoadPlaceMapViewState::reallyRemoveResources", [&] {
-        GameSession* s = session();
-        if (!s)
-            return;
-        const RecordHandle owner = playerHandle();
-        for (RoadResourceLine& line : resources) {
-            int capacity = 0;
-            line.inStores = s->getResourceAmountInStores(owner, line.resource, capacity);
-            line.needed = std::min(line.needed, line.inStores);
-            s->removeResourceFromPlayer(owner, line.resource, line.needed);
-        }
-    });
+    TraceScope scope("IGRoadPlaceMapViewState::reallyRemoveResources");
+    GameSession* s = session();
+    if (!s)
+        return;
+    const RecordHandle owner = playerHandle();
+    for (RoadResourceLine& line : resources) {
+        int capacity = 0;
+        line.inStores = s->getResourceAmountInStores(owner, line.resource, capacity);
+        line.needed = std::min(line.needed, line.inStores);
+        s->removeResourceFromPlayer(owner, line.resource, line.needed);
+    }
 }
 
 bool IGRoadPlaceMapViewState::mayBuildAt(const int32_t cell[2])
 {
-    return traced("IGRoadPlaceMapViewState::mayBuildAt", [&] {
-        GameSession* s = session();
-        return s && mayBuildRoadAt({cell[0], cell[1]}, s->mapStore);
-    });
+    TraceScope scope("IGRoadPlaceMapViewState::mayBuildAt");
+    GameSession* s = session();
+    return s && mayBuildRoadAt({cell[0], cell[1]}, s->mapStore);
 }
 
 void IGRoadPlaceMapViewState::drawPlacingObject(const int32_t cell[2])
 {
-    traced("IGRoadPlaceMapViewState::drawPlacingObject", [&] {
-        GameSession* s = session();
-        const Point<int> at {cell[0], cell[1]};
-        if (!s || !s->mapStore.isInside(at))
-            return;
-        const RecordHandle road = s->findByNameIndex(RoadType);
-        ObjectEntry* entry = s->mapStore.getObject(placingObjectId);
-        if (!road || !entry)
-            return;
-        entry->typeId = readField(s->getRecordData(road), Fields::UnitProperties::TypeId);
-        InGamePainter* painter = getMapView()->getPainter();
-        const GfxMgr::GfxGroup* group = pieceGroup(*s, *painter, entry->typeId);
-        if (!group)
-            return;
-        MapStore::activateAnimation(entry, 0, 0, s->gameClock ? s->gameClock->getTime() : 0.0);
-        entry->flags = (entry->flags & ~OBJECT_FLAG_OVERLAY) | OBJECT_FLAG_STRUCTURE;
-        placePieceObject(s->mapStore, *entry, at);
-        s->mapStore.insertObject(placingObjectId);
-        showPieceFootprint(painter, *group, false, !mayBuildRoadAt(at, s->mapStore));
-    });
+    TraceScope scope("IGRoadPlaceMapViewState::drawPlacingObject");
+    GameSession* s = session();
+    const Point<int> at {cell[0], cell[1]};
+    if (!s || !s->mapStore.isInside(at))
+        return;
+    const RecordHandle road = s->findByNameIndex(RoadType);
+    ObjectEntry* entry = s->mapStore.getObject(placingObjectId);
+    if (!road || !entry)
+        return;
+    entry->typeId = readField(s->getRecordData(road), Fields::UnitProperties::TypeId);
+    InGamePainter* painter = getMapView()->getPainter();
+    const GfxMgr::GfxGroup* group = pieceGroup(*s, *painter, entry->typeId);
+    if (!group)
+        return;
+    MapStore::activateAnimation(entry, 0, 0, s->gameClock ? s->gameClock->getTime() : 0.0);
+    entry->flags = (entry->flags & ~OBJECT_FLAG_OVERLAY) | OBJECT_FLAG_STRUCTURE;
+    placePieceObject(s->mapStore, *entry, at);
+    s->mapStore.insertObject(placingObjectId);
+    showPieceFootprint(painter, *group, false, !mayBuildRoadAt(at, s->mapStore));
 }
 
 uint16_t IGRoadPlaceMapViewState::lineLabel(const RoadResourceLine& line, char text[32])
@@ -146,36 +142,34 @@ uint16_t IGRoadPlaceMapViewState::lineLabel(const RoadResourceLine& line, char t
 
 void IGRoadPlaceMapViewState::onPaint()
 {
-    traced("IGRoadPlaceMapViewState::onPaint", [&] {
-        IGMapViewState::onPaint();
-        if (player == ROAD_NO_PLAYER || resources.empty())
-            return;
-        GamePoint mouse {0, 0};
-        if (theGame)
-            theGame->getMousePosition(mouse);
-        IGMapView* view = getMapView();
-        PaintContext pc;
-        if (view->environment)
-            view->environment->getPaint(view, pc, view->viewportClip);
-        if (!pc.device)
-            return;
-        const BitMapFont* font = loadFont("albertus_M_10");
-        int32_t row = 0;
-        for (const RoadResourceLine& line : resources) {
-            char text[32];
-            const uint16_t colour = lineLabel(line, text);
-            const int32_t y = mouse.y + 30 + 10 * row++;
-            textout(pc, {mouse.x + 60, y}, text, int32_t(std::strlen(text)), font, colour);
-            drawImage(pc, {mouse.x + 30, y}, line.image, Rect {0, 0, line.imageWidth, line.imageHeight});
-        }
-    });
+    TraceScope scope("IGRoadPlaceMapViewState::onPaint");
+    IGMapViewState::onPaint();
+    if (player == ROAD_NO_PLAYER || resources.empty())
+        return;
+    GamePoint mouse {0, 0};
+    if (theGame)
+        theGame->getMousePosition(mouse);
+    IGMapView* view = getMapView();
+    PaintContext pc;
+    if (view->environment)
+        view->environment->getPaint(view, pc, view->viewportClip);
+    if (!pc.device)
+        return;
+    const BitMapFont* font = loadFont("albertus_M_10");
+    int32_t row = 0;
+    for (const RoadResourceLine& line : resources) {
+        char text[32];
+        const uint16_t colour = lineLabel(line, text);
+        const int32_t y = mouse.y + 30 + 10 * row++;
+        textout(pc, {mouse.x + 60, y}, text, int32_t(std::strlen(text)), font, colour);
+        drawImage(pc, {mouse.x + 30, y}, line.image, Rect {0, 0, line.imageWidth, line.imageHeight});
+    }
 }
 
 void IGRoadPlaceMapViewState::reset(bool remove)
 {
-    traced("IGRoadPlaceMapViewState::reset", [&] {
-        segmentPlacer.cancel();
-        enablePlacing(false);
-        removeMode = remove;
-    });
+    TraceScope scope("IGRoadPlaceMapViewState::reset");
+    segmentPlacer.cancel();
+    enablePlacing(false);
+    removeMode = remove;
 }

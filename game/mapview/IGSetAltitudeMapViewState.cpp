@@ -25,12 +25,11 @@ IGSetAltitudeMapViewState::IGSetAltitudeMapViewState(EIGMapView* view, int32_t r
                                                      uint8_t maxDiff)
     : IGMapViewState(view), editorView(view)
 {
-    traced("IGSetAltitudeMapViewState::IGSetAltitudeMapViewState", [&] {
-        startMouseAnimation(8);
-        GameSession* session = view->getPainter()->gameSession;
-        mapStore = session ? &session->mapStore : nullptr;
-        reset(radius, height, relative, maxDiff);
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::IGSetAltitudeMapViewState");
+    startMouseAnimation(8);
+    GameSession* session = view->getPainter()->gameSession;
+    mapStore = session ? &session->mapStore : nullptr;
+    reset(radius, height, relative, maxDiff);
 }
 
 IGSetAltitudeMapViewState::~IGSetAltitudeMapViewState()
@@ -40,43 +39,41 @@ IGSetAltitudeMapViewState::~IGSetAltitudeMapViewState()
 
 void IGSetAltitudeMapViewState::reset(int32_t radius, uint8_t newHeight, bool newRelative, uint8_t newMaxDiff)
 {
-    traced("IGSetAltitudeMapViewState::reset", [&] {
-        const int32_t r = std::max(radius, 0);
-        brushWidth = brushHeight = uint32_t(2 * r + 1);
-        height = newHeight;
-        relative = newRelative;
-        maxDiff = newMaxDiff;
-        brushWeights.assign(size_t(brushWidth) * brushHeight, 0);
-        const double edge = double(r + 1) * double(r + 1);
-        for (int32_t j = 0; j <= 2 * r; ++j)
-            for (int32_t i = 0; i <= 2 * r; ++i) {
-                const double d = double((i - r) * (i - r) + (j - r) * (j - r));
-                const int32_t w = int32_t(255.0 * (1.0 - d / edge));
-                brushWeights[size_t(j) * brushWidth + size_t(i)] = uint8_t(std::max(w, 0));
-            }
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::reset");
+    const int32_t r = std::max(radius, 0);
+    brushWidth = brushHeight = uint32_t(2 * r + 1);
+    height = newHeight;
+    relative = newRelative;
+    maxDiff = newMaxDiff;
+    brushWeights.assign(size_t(brushWidth) * brushHeight, 0);
+    const double edge = double(r + 1) * double(r + 1);
+    for (int32_t j = 0; j <= 2 * r; ++j)
+        for (int32_t i = 0; i <= 2 * r; ++i) {
+            const double d = double((i - r) * (i - r) + (j - r) * (j - r));
+            const int32_t w = int32_t(255.0 * (1.0 - d / edge));
+            brushWeights[size_t(j) * brushWidth + size_t(i)] = uint8_t(std::max(w, 0));
+        }
 }
 
 void IGSetAltitudeMapViewState::setAltitudeInRange(Point<int> cell, uint32_t wanted)
 {
-    traced("IGSetAltitudeMapViewState::setAltitudeInRange", [&] {
-        if (!mapStore || editorView->isWater(cell))
-            return;
-        int64_t low = 0, high = 255;
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                const Point<int> n{cell.x + dx, cell.y + dy};
-                if ((dx == 0 && dy == 0) || !mapStore->isInside(n))
-                    continue;
-                const int64_t h = heightOf(*mapStore, n);
-                const int64_t d = int64_t(maxDiff) * (std::abs(dx) + std::abs(dy));
-                low = std::max(low, h - d);
-                high = std::min(high, h + d);
-            }
-        const int64_t result = std::min(high, std::max(low, int64_t(wanted)));
-        const uint32_t word = mapStore->getTerrainAt(cell) & ~TerrainBits::HeightMask;
-        mapStore->setTerrainAt(cell, word | uint32_t(result) << TerrainBits::HeightShift);
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::setAltitudeInRange");
+    if (!mapStore || editorView->isWater(cell))
+        return;
+    int64_t low = 0, high = 255;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+            const Point<int> n{cell.x + dx, cell.y + dy};
+            if ((dx == 0 && dy == 0) || !mapStore->isInside(n))
+                continue;
+            const int64_t h = heightOf(*mapStore, n);
+            const int64_t d = int64_t(maxDiff) * (std::abs(dx) + std::abs(dy));
+            low = std::max(low, h - d);
+            high = std::min(high, h + d);
+        }
+    const int64_t result = std::min(high, std::max(low, int64_t(wanted)));
+    const uint32_t word = mapStore->getTerrainAt(cell) & ~TerrainBits::HeightMask;
+    mapStore->setTerrainAt(cell, word | uint32_t(result) << TerrainBits::HeightShift);
 }
 
 template <typename F> void IGSetAltitudeMapViewState::applyBrush(Point<int> centre, F&& wanted)
@@ -98,59 +95,54 @@ template <typename F> void IGSetAltitudeMapViewState::applyBrush(Point<int> cent
 
 void IGSetAltitudeMapViewState::setAltitudeAbsolute(Point<int> cell)
 {
-    traced("IGSetAltitudeMapViewState::setAltitudeAbsolute", [&] {
-        applyBrush(cell, [&](double h, double k) { return uint32_t((1 - k) * h + height * k); });
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::setAltitudeAbsolute");
+    applyBrush(cell, [&](double h, double k) { return uint32_t((1 - k) * h + height * k); });
 }
 
 void IGSetAltitudeMapViewState::setAltitudeRelative(Point<int> cell)
 {
-    traced("IGSetAltitudeMapViewState::setAltitudeRelative", [&] {
-        const double s = raising ? 1.0 : -1.0;
-        applyBrush(cell, [&](double h, double k) { return uint32_t(std::clamp(int32_t(h + s * height * k), 0, 255)); });
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::setAltitudeRelative");
+    const double s = raising ? 1.0 : -1.0;
+    applyBrush(cell, [&](double h, double k) { return uint32_t(std::clamp(int32_t(h + s * height * k), 0, 255)); });
 }
 
 bool IGSetAltitudeMapViewState::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGSetAltitudeMapViewState::onPress", [&] {
-        if (key != KEY_LEFT_BUTTON && key != KEY_RIGHT_BUTTON) {
-            IGMapViewState::onPress(p, key);
-            return true;
-        }
-        const Point<int> cell = cellAt(p);
-        raising = key == KEY_LEFT_BUTTON;
-        if (relative)
-            setAltitudeRelative(cell);
-        else if (raising)
-            setAltitudeAbsolute(cell);
-        stroking = true;
+    TraceScope scope("IGSetAltitudeMapViewState::onPress");
+    if (key != KEY_LEFT_BUTTON && key != KEY_RIGHT_BUTTON) {
+        IGMapViewState::onPress(p, key);
         return true;
-    });
+    }
+    const Point<int> cell = cellAt(p);
+    raising = key == KEY_LEFT_BUTTON;
+    if (relative)
+        setAltitudeRelative(cell);
+    else if (raising)
+        setAltitudeAbsolute(cell);
+    stroking = true;
+    return true;
 }
 
 void IGSetAltitudeMapViewState::onDrag(const Point<int>& p)
 {
-    traced("IGSetAltitudeMapViewState::onDrag", [&] {
-        if (stroking) {
-            const Point<int> cell = cellAt(p);
-            if (cell != lastDragCell) {
-                // A drag steps relatively in either mode, in the direction of the pressed button.
-                setAltitudeRelative(cell);
-                lastDragCell = cell;
-            }
+    TraceScope scope("IGSetAltitudeMapViewState::onDrag");
+    if (stroking) {
+        const Point<int> cell = cellAt(p);
+        if (cell != lastDragCell) {
+            // A drag steps relatively in either mode, in the direction of the pressed button.
+            setAltitudeRelative(cell);
+            lastDragCell = cell;
         }
-        IGMapViewState::onDrag(p);
-    });
+    }
+    IGMapViewState::onDrag(p);
 }
 
 bool IGSetAltitudeMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGSetAltitudeMapViewState::onRelease", [&] {
-        if (key == KEY_LEFT_BUTTON && stroking)
-            stroking = false;
-        else
-            IGMapViewState::onRelease(p, key);
-        return true;
-    });
+    TraceScope scope("IGSetAltitudeMapViewState::onRelease");
+    if (key == KEY_LEFT_BUTTON && stroking)
+        stroking = false;
+    else
+        IGMapViewState::onRelease(p, key);
+    return true;
 }

@@ -38,34 +38,32 @@ GameSession* IGWallPlaceMapViewState::session()
 
 bool IGWallPlaceMapViewState::mayBuildAt(const int32_t cell[2])
 {
-    return traced("IGWallPlaceMapViewState::mayBuildAt", [&] {
-        GameSession* s = session();
-        return s && mayBuildWallAt({cell[0], cell[1]}, playerRecord, s->mapStore, wallKind != 0, false);
-    });
+    TraceScope scope("IGWallPlaceMapViewState::mayBuildAt");
+    GameSession* s = session();
+    return s && mayBuildWallAt({cell[0], cell[1]}, playerRecord, s->mapStore, wallKind != 0, false);
 }
 
 void IGWallPlaceMapViewState::drawPlacingObject(const int32_t cell[2])
 {
-    traced("IGWallPlaceMapViewState::drawPlacingObject", [&] {
-        GameSession* s = session();
-        const Point<int> at {cell[0], cell[1]};
-        if (!s || !s->database || !s->mapStore.isInside(at))
-            return;
-        const RecordHandle type = findUnitTypeInOrder(*s, wallKind == 0 ? PlainWallPiece : RampartWallPiece);
-        const RecordHandle props = s->getPlayerPropsOfType(type, playerRecord);
-        ObjectEntry* entry = s->mapStore.getObject(placingObjectId);
-        if (!props || !entry)
-            return;
-        InGamePainter* painter = getMapView()->getPainter();
-        const uint32_t typeId = readField(s->getRecordData(props), Fields::UnitProperties::TypeId);
-        const GfxMgr::GfxGroup* group = pieceGroup(*s, *painter, typeId);
-        // Without its group the piece is not shown and the footprint stays as it was.
-        if (!group)
-            return;
-        entry->typeId = typeId;
-        startPieceAnimations(*entry, *group, s->gameClock ? s->gameClock->getTime() : 0.0);
-        placePieceObject(s->mapStore, *entry, at);
-        s->mapStore.insertObject(placingObjectId);
-        showPieceFootprint(painter, *group, true, !mayBuildAt(cell));
-    });
+    TraceScope scope("IGWallPlaceMapViewState::drawPlacingObject");
+    GameSession* s = session();
+    const Point<int> at {cell[0], cell[1]};
+    if (!s || !s->database || !s->mapStore.isInside(at))
+        return;
+    const RecordHandle type = findUnitTypeInOrder(*s, wallKind == 0 ? PlainWallPiece : RampartWallPiece);
+    const RecordHandle props = s->getPlayerPropsOfType(type, playerRecord);
+    ObjectEntry* entry = s->mapStore.getObject(placingObjectId);
+    if (!props || !entry)
+        return;
+    InGamePainter* painter = getMapView()->getPainter();
+    const uint32_t typeId = readField(s->getRecordData(props), Fields::UnitProperties::TypeId);
+    const GfxMgr::GfxGroup* group = pieceGroup(*s, *painter, typeId);
+    // Without its group the piece is not shown and the footprint stays as it was.
+    if (!group)
+        return;
+    entry->typeId = typeId;
+    startPieceAnimations(*entry, *group, s->gameClock ? s->gameClock->getTime() : 0.0);
+    placePieceObject(s->mapStore, *entry, at);
+    s->mapStore.insertObject(placingObjectId);
+    showPieceFootprint(painter, *group, true, !mayBuildAt(cell));
 }

@@ -129,48 +129,47 @@ void InGamePainter::drawFrameRate()
 
 void InGamePainter::paint()
 {
-    traced("InGamePainter::paint", [&] {
-        if (!paintDevice)
-            return;
-        quadsSubmitted = 0;
-        paintDevice->setClip(viewport, CLIP_BILINEAR | CLIP_VIEWPORT);
-        if (gameSession && gameSession->myPlayerId != NoPlayer && mapStore) {
-            std::list<PlayerEffect> effects;
-            const double time = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
-            mapStore->getCurrentPlayerEffects(gameSession->myPlayerId, time, effects);
-            if (effects.empty())
-                currentEffect.kind = 0;
-            else
-                currentEffect = effects.front();
-        }
-        if (currentFrame != dayLight.frame) {
-            updateDaylight(paintDevice->frameTime);
-            dayLight.frame = currentFrame;
-        }
-        switch (currentEffect.kind) {
-        case 1: dayLight.colour = 0xFFFF95D2; break;
-        case 2: dayLight.colour = 0xFFFFD940; break;
-        case 3: dayLight.colour = 0xFF95FFA8; break;
-        case 4: {
-            camera[0] += float(crtRand() % 30);
-            camera[1] += float(crtRand() % 30);
-            updateTransform();
-            break;
-        }
-        default: break;
-        }
-        paintDevice->spriteLight = dayLight.colour;
-        paintDevice->spritePulse = dayLight.pulseColour;
-        if (gameSession && flagMapLayer)
-            drawMapLayer();
+    TraceScope scope("InGamePainter::paint");
+    if (!paintDevice)
+        return;
+    quadsSubmitted = 0;
+    paintDevice->setClip(viewport, CLIP_BILINEAR | CLIP_VIEWPORT);
+    if (gameSession && gameSession->myPlayerId != NoPlayer && mapStore) {
+        std::list<PlayerEffect> effects;
+        const double time = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
+        mapStore->getCurrentPlayerEffects(gameSession->myPlayerId, time, effects);
+        if (effects.empty())
+            currentEffect.kind = 0;
         else
-            clearView();
-        // The cloud layer draws nothing.
-        if (gameSession && flagObjectLayer)
-            drawObjectLayer();
-        if (flagFeatureLayer)
-            drawSelectionFrame();
-        if (flagShowFPS)
-            drawFrameRate();
-    });
+            currentEffect = effects.front();
+    }
+    if (currentFrame != dayLight.frame) {
+        updateDaylight(paintDevice->frameTime);
+        dayLight.frame = currentFrame;
+    }
+    switch (currentEffect.kind) {
+    case 1: dayLight.colour = 0xFFFF95D2; break;
+    case 2: dayLight.colour = 0xFFFFD940; break;
+    case 3: dayLight.colour = 0xFF95FFA8; break;
+    case 4: {
+        camera[0] += float(crtRand() % 30);
+        camera[1] += float(crtRand() % 30);
+        updateTransform();
+        break;
+    }
+    default: break;
+    }
+    paintDevice->spriteLight = dayLight.colour;
+    paintDevice->spritePulse = dayLight.pulseColour;
+    if (gameSession && flagMapLayer)
+        drawMapLayer();
+    else
+        clearView();
+    // The cloud layer draws nothing.
+    if (gameSession && flagObjectLayer)
+        drawObjectLayer();
+    if (flagFeatureLayer)
+        drawSelectionFrame();
+    if (flagShowFPS)
+        drawFrameRate();
 }

@@ -24,34 +24,33 @@ bool isClick(const int32_t rect[4])
 void checkPass(std::set<ObjectId>& out, MapStore& map, GameSession* session, ObjectId objectId, ObjectEntry* object,
                GfxMgr::GfxGroup* group, int32_t pass, const int32_t rect[4], double time)
 {
-    traced("checkObject Part II", [&] {
-        if (!isCellExplored(map, object->x, object->y) || !isCellExplored(map, object->x, object->y + 1))
-            return;
-        DisplayProperties& props = getProperties(objectId, group, object, time, session);
-        ImagePlacement placement;
-        if (!getImagePlacement(placement, props, pass))
-            return;
-        const float x = float(rect[0]), y = float(rect[1]), w = float(rect[2]), h = float(rect[3]);
-        if (!(x < placement.right && y < placement.bottom && placement.left < x + w && placement.top < y + h))
-            return;
-        if (!isClick(rect)) {
-            out.insert(objectId);
-            return;
-        }
-        const GfxMgr::Gfx& image = *placement.image;
-        const int32_t px = rect[0] + (rect[2] >> 1) - int32_t(std::trunc(placement.left));
-        const int32_t py = rect[1] + (rect[3] >> 1) - int32_t(std::trunc(placement.top));
-        if (px < 0 || py < 0 || px >= image.width || py >= image.height || !image.pixels)
-            return;
-        if (image.pixels[size_t(py) * size_t(image.width) + size_t(px)] < OPAQUE_PIXEL)
-            return;
-        try {
-            out.clear();
-            out.insert(objectId);
-        } catch (...) {
-            logPrintf("5000 .select: Exception in getSelectedObjects.\n");
-        }
-    });
+    TraceScope scope("checkObject Part II");
+    if (!isCellExplored(map, object->x, object->y) || !isCellExplored(map, object->x, object->y + 1))
+        return;
+    DisplayProperties& props = getProperties(objectId, group, object, time, session);
+    ImagePlacement placement;
+    if (!getImagePlacement(placement, props, pass))
+        return;
+    const float x = float(rect[0]), y = float(rect[1]), w = float(rect[2]), h = float(rect[3]);
+    if (!(x < placement.right && y < placement.bottom && placement.left < x + w && placement.top < y + h))
+        return;
+    if (!isClick(rect)) {
+        out.insert(objectId);
+        return;
+    }
+    const GfxMgr::Gfx& image = *placement.image;
+    const int32_t px = rect[0] + (rect[2] >> 1) - int32_t(std::trunc(placement.left));
+    const int32_t py = rect[1] + (rect[3] >> 1) - int32_t(std::trunc(placement.top));
+    if (px < 0 || py < 0 || px >= image.width || py >= image.height || !image.pixels)
+        return;
+    if (image.pixels[size_t(py) * size_t(image.width) + size_t(px)] < OPAQUE_PIXEL)
+        return;
+    try {
+        out.clear();
+        out.insert(objectId);
+    } catch (...) {
+        logPrintf("5000 .select: Exception in getSelectedObjects.\n");
+    }
 }
 
 } // namespace
@@ -59,37 +58,33 @@ void checkPass(std::set<ObjectId>& out, MapStore& map, GameSession* session, Obj
 void checkObject(std::set<ObjectId>& out, GameSession* session, ObjectId objectId, int32_t pass,
                  const int32_t rect[4], double time)
 {
-    traced("checkObject", [&] {
-        MapStore& map = session->mapStore;
-        ObjectEntry* object = map.getObject(objectId);
-        if (!object)
-            return;
-        if (pass == 0) {
-            traced("checkObject Part I", [&] {
-                walkObjectPasses(map, objectId, object,
-                                 [&](ObjectId id, ObjectEntry* o, GfxMgr::GfxGroup* g, Point<int>, int32_t p) {
-                                     checkPass(out, map, session, id, o, g, p, rect, time);
-                                 });
-            });
-            return;
-        }
-        checkPass(out, map, session, objectId, object, objectGroup(map, *object), pass, rect, time);
-    });
+    TraceScope scope("checkObject");
+    MapStore& map = session->mapStore;
+    ObjectEntry* object = map.getObject(objectId);
+    if (!object)
+        return;
+    if (pass == 0) {
+        TraceScope step("checkObject Part I");
+        walkObjectPasses(map, objectId, object, [&](ObjectId id, ObjectEntry* o, GfxMgr::GfxGroup* g, Point<int>, int32_t p) {
+            checkPass(out, map, session, id, o, g, p, rect, time);
+        });
+        return;
+    }
+    checkPass(out, map, session, objectId, object, objectGroup(map, *object), pass, rect, time);
 }
 
 void InGamePainter::getSelectedObjects(std::set<ObjectId>& out)
 {
-    traced("InGamePainter::getSelectedObjects", [&] {
-        if (!gameSession)
-            return;
-        std::vector<DrawListEntry> list;
-        const Rect area{selectionRect[0], selectionRect[1], selectionRect[2], selectionRect[3]};
-        getOrderedDrawList(list, gameSession->mapStore, area);
-        for (const DrawListEntry& entry : list) {
-            const double time = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
-            checkObject(out, gameSession, entry.objectId, entry.drawPass, selectionRect, time);
-        }
-    });
+    TraceScope scope("InGamePainter::getSelectedObjects");
+    if (!gameSession)
+        return;
+    std::vector<DrawListEntry> list;
+    const Rect area{selectionRect[0], selectionRect[1], selectionRect[2], selectionRect[3]};
+    getOrderedDrawList(list, gameSession->mapStore, area);
+    for (const DrawListEntry& entry : list) {
+        const double time = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
+        checkObject(out, gameSession, entry.objectId, entry.drawPass, selectionRect, time);
+    }
 }
 
 void InGamePainter::drawSelectionFrame()

@@ -249,83 +249,82 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
 
 void InGamePainter::drawMapLayer()
 {
-    traced("InGamePainter::drawMapLayer", [&] {
-        const double start = now();
-        overlayTileCount = 0;
-        baseTileCount = 0;
-        const float b = std::clamp(-std::log2(zoom) / 4.0f, 0.0f, 1.0f);
-        if (b >= 0.9f && paintDevice->accelerated && flagCloudLayer)
-            return;
-        if (paintDevice->accelerated && gameSession) {
-            if (paintDevice->driver)
-                paintDevice->driver->setFilterHint(true);
-            float x1, y1, x2, y2, x3, y3;
-            toMap(float(viewport.x), float(viewport.y), x1, y1);
-            toMap(float(viewport.x), float(viewport.y + viewport.height), x2, y2);
-            toMap(float(viewport.x + viewport.width), float(viewport.y), x3, y3);
-            const int32_t x0 = int32_t((2 * y1 - x1) / 128 + 128);
-            const int32_t y0 = int32_t((2 * y1 + x1) / 128 - 128) - 2;
-            const int32_t rows = int32_t(5 + 2 * std::fabs((2 * y2 + x2) / 128 - 128 - float(y0)));
-            const int32_t columns = int32_t(std::fabs((2 * y3 - x3) / 128 + 128 - float(x0)) + 5);
-            mapStore = &gameSession->mapStore;
-            const size_t count = size_t(rows) * size_t(columns);
-            std::vector<float> positions(count * 2);
-            std::vector<uint32_t> colours(count);
-            const uint32_t light = dayLight.colour;
-            const double sin45 = std::sin(M_PI / 4);
-            const double cos45 = std::cos(M_PI / 4);
-            auto height = [&](int32_t x, int32_t y) { return int32_t(cellHeight(*mapStore, x, y)); };
-            int32_t rowX = x0, rowY = y0;
-            for (int32_t r = 0; r < rows; ++r) {
-                int32_t x = rowX, y = rowY;
-                for (int32_t k = 0; k < columns; ++k, --x, ++y) {
-                    const int32_t hR = height(x + 1, y);
-                    const int32_t hC = height(x, y);
-                    const int32_t hL = height(x - 1, y);
-                    const double d = hL - hR;
-                    const uint32_t brightness =
-                        uint32_t(200 + 55 * (16 * cos45 + d * sin45) / std::sqrt(d * d + 256));
-                    const uint32_t k8 = isCellExplored(*mapStore, x, y) ? brightness : 0;
-                    const size_t at = size_t(r) * size_t(columns) + size_t(k);
-                    colours[at] = lightColour(light, k8);
-                    const float mx = float(64 * (y - x)) + 16384.5f;
-                    const float my = float(32 * (x + y)) + 0.5f - float(hC >> 2);
-                    toScreen(mx, my, positions[at * 2], positions[at * 2 + 1]);
+    TraceScope scope("InGamePainter::drawMapLayer");
+    const double start = now();
+    overlayTileCount = 0;
+    baseTileCount = 0;
+    const float b = std::clamp(-std::log2(zoom) / 4.0f, 0.0f, 1.0f);
+    if (b >= 0.9f && paintDevice->accelerated && flagCloudLayer)
+        return;
+    if (paintDevice->accelerated && gameSession) {
+        if (paintDevice->driver)
+            paintDevice->driver->setFilterHint(true);
+        float x1, y1, x2, y2, x3, y3;
+        toMap(float(viewport.x), float(viewport.y), x1, y1);
+        toMap(float(viewport.x), float(viewport.y + viewport.height), x2, y2);
+        toMap(float(viewport.x + viewport.width), float(viewport.y), x3, y3);
+        const int32_t x0 = int32_t((2 * y1 - x1) / 128 + 128);
+        const int32_t y0 = int32_t((2 * y1 + x1) / 128 - 128) - 2;
+        const int32_t rows = int32_t(5 + 2 * std::fabs((2 * y2 + x2) / 128 - 128 - float(y0)));
+        const int32_t columns = int32_t(std::fabs((2 * y3 - x3) / 128 + 128 - float(x0)) + 5);
+        mapStore = &gameSession->mapStore;
+        const size_t count = size_t(rows) * size_t(columns);
+        std::vector<float> positions(count * 2);
+        std::vector<uint32_t> colours(count);
+        const uint32_t light = dayLight.colour;
+        const double sin45 = std::sin(M_PI / 4);
+        const double cos45 = std::cos(M_PI / 4);
+        auto height = [&](int32_t x, int32_t y) { return int32_t(cellHeight(*mapStore, x, y)); };
+        int32_t rowX = x0, rowY = y0;
+        for (int32_t r = 0; r < rows; ++r) {
+            int32_t x = rowX, y = rowY;
+            for (int32_t k = 0; k < columns; ++k, --x, ++y) {
+                const int32_t hR = height(x + 1, y);
+                const int32_t hC = height(x, y);
+                const int32_t hL = height(x - 1, y);
+                const double d = hL - hR;
+                const uint32_t brightness =
+                    uint32_t(200 + 55 * (16 * cos45 + d * sin45) / std::sqrt(d * d + 256));
+                const uint32_t k8 = isCellExplored(*mapStore, x, y) ? brightness : 0;
+                const size_t at = size_t(r) * size_t(columns) + size_t(k);
+                colours[at] = lightColour(light, k8);
+                const float mx = float(64 * (y - x)) + 16384.5f;
+                const float my = float(32 * (x + y)) + 0.5f - float(hC >> 2);
+                toScreen(mx, my, positions[at * 2], positions[at * 2 + 1]);
+            }
+            if (r % 2)
+                ++rowY;
+            else
+                ++rowX;
+        }
+        auto vertex = [&](int32_t r, int32_t k, float u, float v) {
+            const size_t at = size_t(r) * size_t(columns) + size_t(k);
+            return TexturedVertex{positions[at * 2], positions[at * 2 + 1], 0, 1.0f, colours[at], u, v};
+        };
+        auto pass = [&](bool overlay) {
+            int32_t cellRowX = x0, cellRowY = y0;
+            for (int32_t r = 1; r <= rows - 2; ++r) {
+                const int32_t p = r % 2;
+                int32_t x = cellRowX, y = cellRowY;
+                for (int32_t k = 1; k <= columns - 1; ++k, --x, ++y) {
+                    TexturedVertex quad[4] = {vertex(r - 1, k - p, 0, 0), vertex(r, k, 1, 0),
+                                              vertex(r, k - 1, 0, 1), vertex(r + 1, k - p, 1, 1)};
+                    const TerrainTileInfo& info = getTileInfo(x, y);
+                    if (!overlay)
+                        drawTerrainTile(info, quad, Point<int>{x, y});
+                    else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0)
+                        drawTerrainOverlay(info, quad, Point<int>{x, y});
                 }
                 if (r % 2)
-                    ++rowY;
+                    ++cellRowY;
                 else
-                    ++rowX;
+                    ++cellRowX;
             }
-            auto vertex = [&](int32_t r, int32_t k, float u, float v) {
-                const size_t at = size_t(r) * size_t(columns) + size_t(k);
-                return TexturedVertex{positions[at * 2], positions[at * 2 + 1], 0, 1.0f, colours[at], u, v};
-            };
-            auto pass = [&](bool overlay) {
-                int32_t cellRowX = x0, cellRowY = y0;
-                for (int32_t r = 1; r <= rows - 2; ++r) {
-                    const int32_t p = r % 2;
-                    int32_t x = cellRowX, y = cellRowY;
-                    for (int32_t k = 1; k <= columns - 1; ++k, --x, ++y) {
-                        TexturedVertex quad[4] = {vertex(r - 1, k - p, 0, 0), vertex(r, k, 1, 0),
-                                                  vertex(r, k - 1, 0, 1), vertex(r + 1, k - p, 1, 1)};
-                        const TerrainTileInfo& info = getTileInfo(x, y);
-                        if (!overlay)
-                            drawTerrainTile(info, quad, Point<int>{x, y});
-                        else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0)
-                            drawTerrainOverlay(info, quad, Point<int>{x, y});
-                    }
-                    if (r % 2)
-                        ++cellRowY;
-                    else
-                        ++cellRowX;
-                }
-            };
-            pass(false);
-            pass(true);
-        }
-        const int32_t ms = int32_t((now() - start) * 1000);
-        if (ms > LAYER_WARNING_MS)
-            logPrintf("3000 .painter: Warning: drawMapLayer exceeded 200 ms (%d ms).\n", ms);
-    });
+        };
+        pass(false);
+        pass(true);
+    }
+    const int32_t ms = int32_t((now() - start) * 1000);
+    if (ms > LAYER_WARNING_MS)
+        logPrintf("3000 .painter: Warning: drawMapLayer exceeded 200 ms (%d ms).\n", ms);
 }

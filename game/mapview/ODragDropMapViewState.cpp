@@ -23,29 +23,27 @@ constexpr unsigned MOVE_TOOL_TEXT = 47045;
 
 ODragDropMapViewState::ODragDropMapViewState(IGMapView* view) : IGMapViewState(view)
 {
-    traced("ODragDropMapViewState::ODragDropMapViewState", [&] {
-        startMouseAnimation(8);
-        objectDragActive = true;
-        view->getPainter()->setPlacingMode(1, 1);
-        resetEditorStatusbarTool("ei_move.tga");
-        setEditorStatusbarText(loadTableString(MOVE_TOOL_TEXT));
-        markFootprint(view->getPainter(), {1, 1});
-    });
+    TraceScope scope("ODragDropMapViewState::ODragDropMapViewState");
+    startMouseAnimation(8);
+    objectDragActive = true;
+    view->getPainter()->setPlacingMode(1, 1);
+    resetEditorStatusbarTool("ei_move.tga");
+    setEditorStatusbarText(loadTableString(MOVE_TOOL_TEXT));
+    markFootprint(view->getPainter(), {1, 1});
 }
 
 ODragDropMapViewState::~ODragDropMapViewState()
 {
     try {
-        traced("ODragDropMapViewState::~ODragDropMapViewState", [&] {
-            startMouseAnimation(0);
-            objectDragActive = false;
-            resetEditorStatusbarTool("");
-            // The view deletes its painter before its states.
-            if (InGamePainter* painter = getMapView()->getPainter()) {
-                painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-                painter->setPlacingMode(1, 1);
-            }
-        });
+        TraceScope scope("ODragDropMapViewState::~ODragDropMapViewState");
+        startMouseAnimation(0);
+        objectDragActive = false;
+        resetEditorStatusbarTool("");
+        // The view deletes its painter before its states.
+        if (InGamePainter* painter = getMapView()->getPainter()) {
+            painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+            painter->setPlacingMode(1, 1);
+        }
     } catch (...) {
     }
 }

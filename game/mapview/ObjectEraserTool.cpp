@@ -37,48 +37,47 @@ bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, int32
 
 bool ObjectEraserTool::apply(const UndoAction& record)
 {
-    return traced("ObjectEraserTool::apply", [&] {
-        GameSession* session = editorSession();
-        if (!session)
-            return false;
-        editorCloseUnitDialog();
-        MapStore& map = session->mapStore;
-        const int64_t right = record.x, bottom = record.y;
-        std::set<ObjectId> met;
-        std::vector<ObjectId> erase;
-        for (int64_t x = right; x > right - record.areaWidth; --x) {
-            for (int64_t y = bottom; y > bottom - record.areaHeight; --y) {
-                if (x < 0 || y < 0 || x >= map.getWidth() || y >= map.getHeight())
+    TraceScope scope("ObjectEraserTool::apply");
+    GameSession* session = editorSession();
+    if (!session)
+        return false;
+    editorCloseUnitDialog();
+    MapStore& map = session->mapStore;
+    const int64_t right = record.x, bottom = record.y;
+    std::set<ObjectId> met;
+    std::vector<ObjectId> erase;
+    for (int64_t x = right; x > right - record.areaWidth; --x) {
+        for (int64_t y = bottom; y > bottom - record.areaHeight; --y) {
+            if (x < 0 || y < 0 || x >= map.getWidth() || y >= map.getHeight())
+                continue;
+            const Point<int> cell{int(x), int(y)};
+            for (uint32_t index = map.getCellValue(cell); index < MapStore::ListEnd;) {
+                const CellLink& link = map.getLink(index);
+                index = link.next;
+                const ObjectEntry* object = link.objectId ? map.getObject(link.objectId) : nullptr;
+                if (!object || met.contains(link.objectId) ||
+                    !matches(*session, link.objectId, *object, int32_t(record.eraseMode)))
                     continue;
-                const Point<int> cell{int(x), int(y)};
-                for (uint32_t index = map.getCellValue(cell); index < MapStore::ListEnd;) {
-                    const CellLink& link = map.getLink(index);
-                    index = link.next;
-                    const ObjectEntry* object = link.objectId ? map.getObject(link.objectId) : nullptr;
-                    if (!object || met.contains(link.objectId) ||
-                        !matches(*session, link.objectId, *object, int32_t(record.eraseMode)))
-                        continue;
-                    met.insert(link.objectId);
-                    // Written before anything goes, so each record shows the object as it stood.
-                    if (recordUndo) {
-                        UndoAction undo;
-                        undo.kind = UNDO_ERASED_UNIT;
-                        undo.x = object->x;
-                        undo.y = object->y;
-                        undo.typeId = object->typeId & 0xFFFF;
-                        undo.areaWidth = record.areaWidth;
-                        undo.areaHeight = record.areaHeight;
-                        undo.player = uint8_t(objectOwner(link.objectId));
-                        editorNewUndoAction(undo);
-                    }
-                    erase.push_back(link.objectId);
+                met.insert(link.objectId);
+                // Written before anything goes, so each record shows the object as it stood.
+                if (recordUndo) {
+                    UndoAction undo;
+                    undo.kind = UNDO_ERASED_UNIT;
+                    undo.x = object->x;
+                    undo.y = object->y;
+                    undo.typeId = object->typeId & 0xFFFF;
+                    undo.areaWidth = record.areaWidth;
+                    undo.areaHeight = record.areaHeight;
+                    undo.player = uint8_t(objectOwner(link.objectId));
+                    editorNewUndoAction(undo);
                 }
+                erase.push_back(link.objectId);
             }
         }
-        // No cell list is walked while objects go.
-        for (auto it = erase.rbegin(); it != erase.rend(); ++it)
-            editorRemoveUnit(*it);
-        editorRefresh(true);
-        return true;
-    });
+    }
+    // No cell list is walked while objects go.
+    for (auto it = erase.rbegin(); it != erase.rend(); ++it)
+        editorRemoveUnit(*it);
+    editorRefresh(true);
+    return true;
 }

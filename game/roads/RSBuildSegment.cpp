@@ -92,89 +92,86 @@ RSBuildRoadSegment::RSBuildRoadSegment(MapStore* map, Point<int> from, Point<int
 
 void RSBuildRoadSegment::perform()
 {
-    traced("RSBuildRoadSegment::perform", [&] {
-        const Run run = runOf(from, to);
-        const int32_t row = n + 2;
-        saved.assign(size_t(3 * row), -1);
-        int32_t* left = saved.data();
-        int32_t* centre = left + row;
-        int32_t* right = centre + row;
-        centre[0] = int32_t(roadMask(*map, run.cell(from, -1)));
-        centre[n + 1] = int32_t(roadMask(*map, run.cell(from, n)));
-        bool failed = false;
-        int32_t count = 0;
-        uint32_t prev = uint32_t(centre[0]);
-        for (int32_t i = 0; i < n; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            uint32_t linkIn = WallMask::Linked;
-            left[i + 1] = int32_t(roadMask(*map, {cell.x + run.step.y, cell.y - run.step.x}));
-            centre[i + 1] = int32_t(roadMask(*map, cell));
-            right[i + 1] = int32_t(roadMask(*map, {cell.x - run.step.y, cell.y + run.step.x}));
-            const uint32_t m = uint32_t(centre[i + 1]);
-            if (failed || !mayBuildRoadAt(cell, *map) || i >= cellLimit) {
-                failed = true;
-                showPlacing(true);
-                continue;
-            }
-            showPlacing(false);
-            if (i > 0) {
-                map->setRoadAt(run.cell(from, i - 1), int32_t(prev & WallMask::Directions));
-                linkIn = run.backward | WallMask::Linked;
-            }
-            if (m == 0)
-                ++count;
-            map->setRoadAt(cell, int32_t((m | linkIn) & WallMask::Directions));
-            prev = linkIn | m | run.forward;
+    TraceScope scope("RSBuildRoadSegment::perform");
+    const Run run = runOf(from, to);
+    const int32_t row = n + 2;
+    saved.assign(size_t(3 * row), -1);
+    int32_t* left = saved.data();
+    int32_t* centre = left + row;
+    int32_t* right = centre + row;
+    centre[0] = int32_t(roadMask(*map, run.cell(from, -1)));
+    centre[n + 1] = int32_t(roadMask(*map, run.cell(from, n)));
+    bool failed = false;
+    int32_t count = 0;
+    uint32_t prev = uint32_t(centre[0]);
+    for (int32_t i = 0; i < n; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        uint32_t linkIn = WallMask::Linked;
+        left[i + 1] = int32_t(roadMask(*map, {cell.x + run.step.y, cell.y - run.step.x}));
+        centre[i + 1] = int32_t(roadMask(*map, cell));
+        right[i + 1] = int32_t(roadMask(*map, {cell.x - run.step.y, cell.y + run.step.x}));
+        const uint32_t m = uint32_t(centre[i + 1]);
+        if (failed || !mayBuildRoadAt(cell, *map) || i >= cellLimit) {
+            failed = true;
+            showPlacing(true);
+            continue;
         }
-        if (roadContext.updateRoadResources)
-            roadContext.updateRoadResources(count);
-    });
+        showPlacing(false);
+        if (i > 0) {
+            map->setRoadAt(run.cell(from, i - 1), int32_t(prev & WallMask::Directions));
+            linkIn = run.backward | WallMask::Linked;
+        }
+        if (m == 0)
+            ++count;
+        map->setRoadAt(cell, int32_t((m | linkIn) & WallMask::Directions));
+        prev = linkIn | m | run.forward;
+    }
+    if (roadContext.updateRoadResources)
+        roadContext.updateRoadResources(count);
 }
 
 void RSBuildRoadSegment::reverse()
 {
-    traced("RSBuildRoadSegment::reverse", [&] {
-        if (saved.empty())
-            return;
-        const Run run = runOf(from, to);
-        const int32_t row = n + 2;
-        const int32_t* left = saved.data();
-        const int32_t* centre = left + row;
-        const int32_t* right = centre + row;
-        const auto restore = [&](Point<int> cell, int32_t mask) {
-            if (mask >= 0)
-                map->setRoadAt(cell, mask & int32_t(WallMask::Directions));
-        };
-        restore(run.cell(from, -1), centre[0]);
-        restore(run.cell(from, n), centre[n + 1]);
-        for (int32_t i = 0; i < n; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            restore({cell.x + run.step.y, cell.y - run.step.x}, left[i + 1]);
-            restore(cell, centre[i + 1]);
-            restore({cell.x - run.step.y, cell.y + run.step.x}, right[i + 1]);
-        }
-        saved.clear();
-    });
+    TraceScope scope("RSBuildRoadSegment::reverse");
+    if (saved.empty())
+        return;
+    const Run run = runOf(from, to);
+    const int32_t row = n + 2;
+    const int32_t* left = saved.data();
+    const int32_t* centre = left + row;
+    const int32_t* right = centre + row;
+    const auto restore = [&](Point<int> cell, int32_t mask) {
+        if (mask >= 0)
+            map->setRoadAt(cell, mask & int32_t(WallMask::Directions));
+    };
+    restore(run.cell(from, -1), centre[0]);
+    restore(run.cell(from, n), centre[n + 1]);
+    for (int32_t i = 0; i < n; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        restore({cell.x + run.step.y, cell.y - run.step.x}, left[i + 1]);
+        restore(cell, centre[i + 1]);
+        restore({cell.x - run.step.y, cell.y + run.step.x}, right[i + 1]);
+    }
+    saved.clear();
 }
 
 void RSBuildRoadSegment::commit()
 {
-    traced("RSBuildRoadSegment::commit", [&] {
-        const Run run = runOf(from, to);
-        // n + 1 cells: units on a road in the after cell are cleared away too.
-        for (int32_t i = 0; i <= n; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            if (!map->isInside(cell))
-                continue;
-            if (roadMask(*map, cell) == 0) {
-                setRoadBit(*map, cell, false);
-                continue;
-            }
-            const std::vector<ObjectId> ids = playerObjectsAt(*map, cell);
-            setRoadBit(*map, cell, true);
-            destroyLastFirst(ids);
+    TraceScope scope("RSBuildRoadSegment::commit");
+    const Run run = runOf(from, to);
+    // n + 1 cells: units on a road in the after cell are cleared away too.
+    for (int32_t i = 0; i <= n; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        if (!map->isInside(cell))
+            continue;
+        if (roadMask(*map, cell) == 0) {
+            setRoadBit(*map, cell, false);
+            continue;
         }
-    });
+        const std::vector<ObjectId> ids = playerObjectsAt(*map, cell);
+        setRoadBit(*map, cell, true);
+        destroyLastFirst(ids);
+    }
 }
 
 RSBuildWallSegment::RSBuildWallSegment(MapStore* map, Point<int> from, Point<int> to, uint8_t wallKind)
@@ -203,107 +200,104 @@ RSBuildWallSegment::~RSBuildWallSegment()
 
 void RSBuildWallSegment::perform()
 {
-    traced("RSBuildWallSegment::perform", [&] {
-        const Run run = runOf(from, to);
-        const bool family1007 = wallKind != 0;
-        saved.assign(size_t(n + 2), 0);
-        saved[0] = getWallInfo(*map, run.cell(from, -1));
-        saved[n + 1] = getWallInfo(*map, run.cell(from, n));
-        uint32_t prev = saved[0];
-        bool failed = false;
-        for (int32_t i = 0; i < n; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            uint32_t linkIn = WallMask::Linked;
-            saved[i + 1] = uint8_t(getWallTileAt(cell, player, *map));
-            if (failed || !mayBuildWallAt(cell, player, *map, family1007, false)) {
-                if (!failed) {
-                    const Point<int> q = run.cell(from, i - 1);
-                    setWallInfo(*map, q, uint8_t(getWallInfo(*map, q) & ~run.forward), family1007, player);
-                    showPlacing(true);
-                    if (painter)
-                        painter->paintFlags |= PAINT_PLACING_BLOCKED;
-                }
-                failed = true;
-                continue;
+    TraceScope scope("RSBuildWallSegment::perform");
+    const Run run = runOf(from, to);
+    const bool family1007 = wallKind != 0;
+    saved.assign(size_t(n + 2), 0);
+    saved[0] = getWallInfo(*map, run.cell(from, -1));
+    saved[n + 1] = getWallInfo(*map, run.cell(from, n));
+    uint32_t prev = saved[0];
+    bool failed = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        uint32_t linkIn = WallMask::Linked;
+        saved[i + 1] = uint8_t(getWallTileAt(cell, player, *map));
+        if (failed || !mayBuildWallAt(cell, player, *map, family1007, false)) {
+            if (!failed) {
+                const Point<int> q = run.cell(from, i - 1);
+                setWallInfo(*map, q, uint8_t(getWallInfo(*map, q) & ~run.forward), family1007, player);
+                showPlacing(true);
+                if (painter)
+                    painter->paintFlags |= PAINT_PLACING_BLOCKED;
             }
-            if (i > 0) {
-                setWallInfo(*map, run.cell(from, i - 1), uint8_t(prev), family1007, player);
-                linkIn |= run.backward;
-                if (i != n - 1)
-                    linkIn |= run.forward | run.backward;
-            }
-            setWallInfo(*map, cell, uint8_t(saved[i + 1] | linkIn), family1007, player);
-            prev = saved[i + 1] | linkIn | run.forward;
+            failed = true;
+            continue;
         }
-    });
+        if (i > 0) {
+            setWallInfo(*map, run.cell(from, i - 1), uint8_t(prev), family1007, player);
+            linkIn |= run.backward;
+            if (i != n - 1)
+                linkIn |= run.forward | run.backward;
+        }
+        setWallInfo(*map, cell, uint8_t(saved[i + 1] | linkIn), family1007, player);
+        prev = saved[i + 1] | linkIn | run.forward;
+    }
 }
 
 void RSBuildWallSegment::reverse()
 {
-    traced("RSBuildWallSegment::reverse", [&] {
-        saved.clear();
-        clearWallInfo(*map);
-    });
+    TraceScope scope("RSBuildWallSegment::reverse");
+    saved.clear();
+    clearWallInfo(*map);
 }
 
 void RSBuildWallSegment::commit()
 {
-    traced("RSBuildWallSegment::commit", [&] {
-        GameSession* session = roadContext.session;
-        const Run run = runOf(from, to);
-        const bool family1007 = wallKind != 0;
-        for (int32_t i = 0; i <= n; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            const uint32_t m = getWallInfo(*map, cell);
-            setWallInfo(*map, cell, 0, family1007, player);
-            if (!(m & WallMask::Directions) || !session || !map->isInside(cell))
-                continue;
-            uint32_t piece;
-            if ((m & 0xF) == 6) {
-                const int32_t g = getXGradientAt(cell, *map);
-                logPrintf("Steigung in X-Richtung: %d\n", g);
-                piece = slopedWallPiece(m, family1007, g);
-            } else if ((m & 0xF) == 9) {
-                const int32_t g = getYGradientAt(cell, *map);
-                logPrintf("Steigung in Y-Richtung: %d\n", g);
-                piece = slopedWallPiece(m, family1007, g);
-            } else {
-                makePlaneAt(cell, *map);
-                piece = wallPieceFor(m, family1007);
-            }
-            // A piece that cannot be built leaves the player's old one standing.
-            const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
-            if (!props)
-                continue;
-            const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
-            const RecordHandle typeRecord =
-                session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
-            if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
-                continue;
-            std::vector<ObjectId> walls;
-            for (ObjectId id : playerObjectsAt(*map, cell)) {
-                if (session->getPlayer(PlayerId(objectOwner(id))) != player)
-                    continue;
-                const ObjectEntry* entry = map->getObject(id);
-                const RecordHandle unitProps = entry ? session->unitPropertiesOf(*entry) : 0;
-                if (!unitProps)
-                    continue;
-                if (readField(session->getRecordData(entry->recordHandle), Fields::Units::ObjectId) == 0) {
-                    logPrintf("UUUUUUAAAAAAAAAAAAAAAAAAA!!!!!!!!!!!!!!!!!!!!!!!\nHab da was ned l\xc3\xb6schen k\xc3\xb6nnen.\n"
-                              "Vielen Danke f\xc3\xbcr Ihre Aufmerksamkeit.\nIhr RSBuildWallSegment::commit\n");
-                    continue;
-                }
-                const RecordHandle unitType = session->database->getParent(unitProps, session->relations.unitType2property);
-                const RecordHandle type =
-                    session->findUnitType(readField(session->getRecordData(unitType), Fields::UnitTypes::Type));
-                if (session->isTypeOfType(type, WallTypes::AnyWall)) {
-                    logPrintf("removed wallTile %d\n", int(getWallTileAt(cell, player, *map)));
-                    walls.push_back(id);
-                }
-            }
-            destroyLastFirst(walls);
-            if (getWallTileAt(cell, player, *map) == 0)
-                session->newUnit(session->getPlayerId(player), props, cell, 1, 0);
+    TraceScope scope("RSBuildWallSegment::commit");
+    GameSession* session = roadContext.session;
+    const Run run = runOf(from, to);
+    const bool family1007 = wallKind != 0;
+    for (int32_t i = 0; i <= n; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        const uint32_t m = getWallInfo(*map, cell);
+        setWallInfo(*map, cell, 0, family1007, player);
+        if (!(m & WallMask::Directions) || !session || !map->isInside(cell))
+            continue;
+        uint32_t piece;
+        if ((m & 0xF) == 6) {
+            const int32_t g = getXGradientAt(cell, *map);
+            logPrintf("Steigung in X-Richtung: %d\n", g);
+            piece = slopedWallPiece(m, family1007, g);
+        } else if ((m & 0xF) == 9) {
+            const int32_t g = getYGradientAt(cell, *map);
+            logPrintf("Steigung in Y-Richtung: %d\n", g);
+            piece = slopedWallPiece(m, family1007, g);
+        } else {
+            makePlaneAt(cell, *map);
+            piece = wallPieceFor(m, family1007);
         }
-    });
+        // A piece that cannot be built leaves the player's old one standing.
+        const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
+        if (!props)
+            continue;
+        const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
+        const RecordHandle typeRecord =
+            session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
+        if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
+            continue;
+        std::vector<ObjectId> walls;
+        for (ObjectId id : playerObjectsAt(*map, cell)) {
+            if (session->getPlayer(PlayerId(objectOwner(id))) != player)
+                continue;
+            const ObjectEntry* entry = map->getObject(id);
+            const RecordHandle unitProps = entry ? session->unitPropertiesOf(*entry) : 0;
+            if (!unitProps)
+                continue;
+            if (readField(session->getRecordData(entry->recordHandle), Fields::Units::ObjectId) == 0) {
+                logPrintf("UUUUUUAAAAAAAAAAAAAAAAAAA!!!!!!!!!!!!!!!!!!!!!!!\nHab da was ned l\xc3\xb6schen k\xc3\xb6nnen.\n"
+                          "Vielen Danke f\xc3\xbcr Ihre Aufmerksamkeit.\nIhr RSBuildWallSegment::commit\n");
+                continue;
+            }
+            const RecordHandle unitType = session->database->getParent(unitProps, session->relations.unitType2property);
+            const RecordHandle type =
+                session->findUnitType(readField(session->getRecordData(unitType), Fields::UnitTypes::Type));
+            if (session->isTypeOfType(type, WallTypes::AnyWall)) {
+                logPrintf("removed wallTile %d\n", int(getWallTileAt(cell, player, *map)));
+                walls.push_back(id);
+            }
+        }
+        destroyLastFirst(walls);
+        if (getWallTileAt(cell, player, *map) == 0)
+            session->newUnit(session->getPlayerId(player), props, cell, 1, 0);
+    }
 }

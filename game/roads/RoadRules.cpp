@@ -195,69 +195,67 @@ int32_t getRoadPieceLimit(uint8_t)
 
 bool mayBuildRoadAt(Point<int> point, MapStore& map)
 {
-    return traced("mayBuildRoadAt", [&] {
-        GameSession* session = roadContext.session;
-        if (!map.isInside(point) || !session)
-            return false;
-        const RecordHandle road = session->findByNameIndex("road");
-        const uint32_t mask = readField(session->getRecordData(road), Fields::UnitProperties::ForbiddenMask);
-        return (map.getCellFlagWord(point) & mask) == 0;
-    });
+    TraceScope scope("mayBuildRoadAt");
+    GameSession* session = roadContext.session;
+    if (!map.isInside(point) || !session)
+        return false;
+    const RecordHandle road = session->findByNameIndex("road");
+    const uint32_t mask = readField(session->getRecordData(road), Fields::UnitProperties::ForbiddenMask);
+    return (map.getCellFlagWord(point) & mask) == 0;
 }
 
 bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool allowOnGate, bool forbidMineGround)
 {
-    return traced("mayBuildWallAt", [&] {
-        GameSession* session = roadContext.session;
-        if (!map.isInside(point) || !session)
-            return false;
-        const RecordHandle rampart = session->findByNameIndex("Rampart2_6_Pi");
-        uint32_t mask = readField(session->getRecordData(rampart), Fields::UnitProperties::ForbiddenMask) & ~9u;
-        if (forbidMineGround)
-            mask |= MineGround;
-        if ((map.getCellFlagWord(point) | FootprintBorder) & mask)
-            return false;
-        const uint32_t playerId = session->getPlayerId(player);
-        const int x0 = std::max(point.x - 1, 0), x1 = std::min(point.x + 1, int(map.getWidth()) - 1);
-        const int y0 = std::max(point.y - 1, 0), y1 = std::min(point.y + 1, int(map.getHeight()) - 1);
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const bool ownCell = x == point.x && y == point.y;
-                for (uint32_t link = map.getCellValue({x, y}); link < MapStore::ListEnd;
-                     link = map.getLink(link).next) {
-                    const ObjectId id = map.getLink(link).objectId;
-                    const ObjectEntry* entry = map.getObject(id);
-                    if (!entry)
+    TraceScope scope("mayBuildWallAt");
+    GameSession* session = roadContext.session;
+    if (!map.isInside(point) || !session)
+        return false;
+    const RecordHandle rampart = session->findByNameIndex("Rampart2_6_Pi");
+    uint32_t mask = readField(session->getRecordData(rampart), Fields::UnitProperties::ForbiddenMask) & ~9u;
+    if (forbidMineGround)
+        mask |= MineGround;
+    if ((map.getCellFlagWord(point) | FootprintBorder) & mask)
+        return false;
+    const uint32_t playerId = session->getPlayerId(player);
+    const int x0 = std::max(point.x - 1, 0), x1 = std::min(point.x + 1, int(map.getWidth()) - 1);
+    const int y0 = std::max(point.y - 1, 0), y1 = std::min(point.y + 1, int(map.getHeight()) - 1);
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const bool ownCell = x == point.x && y == point.y;
+            for (uint32_t link = map.getCellValue({x, y}); link < MapStore::ListEnd;
+                 link = map.getLink(link).next) {
+                const ObjectId id = map.getLink(link).objectId;
+                const ObjectEntry* entry = map.getObject(id);
+                if (!entry)
+                    continue;
+                const uint32_t owner = objectOwner(id);
+                if (!isPlayerOwner(owner)) {
+                    if (((entry->typeId >> 16) & 0xF) != MineCavernKind)
                         continue;
-                    const uint32_t owner = objectOwner(id);
-                    if (!isPlayerOwner(owner)) {
-                        if (((entry->typeId >> 16) & 0xF) != MineCavernKind)
-                            continue;
-                        for (uint32_t l = link; l < MapStore::ListEnd; l = map.getLink(l).next)
-                            if (objectOwner(map.getLink(l).objectId) == ResourcePlayer)
-                                return false;
-                        continue;
-                    }
-                    if (ownCell && (entry->flags & ObjectFlags::WallPiece) && !allowOnGate)
-                        return false;
-                    if (owner == playerId && (entry->flags & (ObjectFlags::WallPiece | PalisadeFlag)))
-                        continue;
-                    if (entry->flags & ObjectFlags::Destroyed)
-                        continue;
-                    RecordHandle props = 0;
-                    const RecordHandle type = unitTypeOfEntry(*session, *entry, &props);
-                    if (!props || session->isTypeOfType(type, WallTypes::Junction))
-                        continue;
-                    if (ownCell && session->isTypeOfType(type, WallTypes::FreeOnOwnCell))
-                        continue;
-                    if (readField(session->getRecordData(props), Fields::UnitProperties::UnitClass)
-                        == Fields::UnitClasses::Building)
-                        return false;
+                    for (uint32_t l = link; l < MapStore::ListEnd; l = map.getLink(l).next)
+                        if (objectOwner(map.getLink(l).objectId) == ResourcePlayer)
+                            return false;
+                    continue;
                 }
+                if (ownCell && (entry->flags & ObjectFlags::WallPiece) && !allowOnGate)
+                    return false;
+                if (owner == playerId && (entry->flags & (ObjectFlags::WallPiece | PalisadeFlag)))
+                    continue;
+                if (entry->flags & ObjectFlags::Destroyed)
+                    continue;
+                RecordHandle props = 0;
+                const RecordHandle type = unitTypeOfEntry(*session, *entry, &props);
+                if (!props || session->isTypeOfType(type, WallTypes::Junction))
+                    continue;
+                if (ownCell && session->isTypeOfType(type, WallTypes::FreeOnOwnCell))
+                    continue;
+                if (readField(session->getRecordData(props), Fields::UnitProperties::UnitClass)
+                    == Fields::UnitClasses::Building)
+                    return false;
             }
         }
-        return true;
-    });
+    }
+    return true;
 }
 
 bool walkPlayersWallUnits(GameSession& session, const MapStore& map, Point<int> point, RecordHandle player,
@@ -290,51 +288,49 @@ bool walkPlayersWallUnits(GameSession& session, const MapStore& map, Point<int> 
 
 uint32_t getWallTileAt(Point<int> point, RecordHandle player, MapStore& map)
 {
-    return traced("getWallTileAt", [&]() -> uint32_t {
-        GameSession* session = roadContext.session;
-        uint32_t tile = 0;
-        // The first of the player's units decides.
-        const auto first = [&](RecordHandle type) {
-            tile = wallTileOfType(readField(session->getRecordData(type), Fields::UnitTypes::Type));
-            return false;
-        };
-        return session && walkPlayersWallUnits(*session, map, point, player, first) ? tile : 0;
-    });
+    TraceScope scope("getWallTileAt");
+    GameSession* session = roadContext.session;
+    uint32_t tile = 0;
+    // The first of the player's units decides.
+    const auto first = [&](RecordHandle type) {
+        tile = wallTileOfType(readField(session->getRecordData(type), Fields::UnitTypes::Type));
+        return false;
+    };
+    return session && walkPlayersWallUnits(*session, map, point, player, first) ? tile : 0;
 }
 
 void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, RecordHandle player, ObjectId object)
 {
-    traced("buildTransparentWall", [&] {
-        GameSession* session = roadContext.session;
-        if (!session)
-            return;
-        MapStore& map = session->mapStore;
-        if (mask == 0) {
-            map.resetObject(object);
-            return;
-        }
-        const uint32_t piece = wallPieceFor(mask, family1007);
-        if (!piece)
-            logPrintf("nanu - Palisade 0 gibt's ned\n");
-        const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
-        if (!props)
-            return;
-        const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
-        const RecordHandle typeRecord =
-            session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
-        if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
-            return;
-        ObjectEntry* entry = map.getObject(object);
-        if (!entry)
-            return;
-        entry->typeId = readField(session->getRecordData(props), Fields::UnitProperties::TypeId);
-        const GfxMgr::GfxGroup* group = session->gfxMgr ? session->gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
-        if (!group)
-            return;
-        startPieceAnimations(*entry, *group, session->gameClock ? session->gameClock->getTime() : 0.0);
-        placePieceObject(map, *entry, point);
-        map.insertObject(object);
-    });
+    TraceScope scope("buildTransparentWall");
+    GameSession* session = roadContext.session;
+    if (!session)
+        return;
+    MapStore& map = session->mapStore;
+    if (mask == 0) {
+        map.resetObject(object);
+        return;
+    }
+    const uint32_t piece = wallPieceFor(mask, family1007);
+    if (!piece)
+        logPrintf("nanu - Palisade 0 gibt's ned\n");
+    const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
+    if (!props)
+        return;
+    const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
+    const RecordHandle typeRecord =
+        session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
+    if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
+        return;
+    ObjectEntry* entry = map.getObject(object);
+    if (!entry)
+        return;
+    entry->typeId = readField(session->getRecordData(props), Fields::UnitProperties::TypeId);
+    const GfxMgr::GfxGroup* group = session->gfxMgr ? session->gfxMgr->getGroup(entry->groupGraphicsId()) : nullptr;
+    if (!group)
+        return;
+    startPieceAnimations(*entry, *group, session->gameClock ? session->gameClock->getTime() : 0.0);
+    placePieceObject(map, *entry, point);
+    map.insertObject(object);
 }
 
 void startPieceAnimations(ObjectEntry& entry, const GfxMgr::GfxGroup& group, double now)
@@ -360,79 +356,78 @@ void placePieceObject(const MapStore& map, ObjectEntry& entry, Point<int> cell)
 
 void makePlaneAt(Point<int> point, MapStore& map)
 {
-    traced("makePlaneAt", [&] {
-        const std::initializer_list<Point<int>> corners = {
-            point, {point.x + 1, point.y}, {point.x, point.y + 1}, {point.x + 1, point.y + 1}};
-        uint32_t level = 0;
-        if (!levelOf(map, corners, level))
-            return;
-        for (Point<int> c : corners)
-            if (map.isInside(c))
-                setHeightAt(map, c, level);
-    });
+    TraceScope scope("makePlaneAt");
+    const std::initializer_list<Point<int>> corners = {
+        point, {point.x + 1, point.y}, {point.x, point.y + 1}, {point.x + 1, point.y + 1}};
+    uint32_t level = 0;
+    if (!levelOf(map, corners, level))
+        return;
+    for (Point<int> c : corners)
+        if (map.isInside(c))
+            setHeightAt(map, c, level);
 }
 
 int32_t getXGradientAt(Point<int> point, MapStore& map)
 {
-    return traced("getXGradientAt", [&] { return gradientAt(point, map, true); });
+    TraceScope scope("getXGradientAt");
+    return gradientAt(point, map, true);
 }
 
 int32_t getYGradientAt(Point<int> point, MapStore& map)
 {
-    return traced("getYGradientAt", [&] { return gradientAt(point, map, false); });
+    TraceScope scope("getYGradientAt");
+    return gradientAt(point, map, false);
 }
 
 uint32_t checkWallAt(int32_t x, int32_t y, MapStore& map)
 {
-    return traced("checkWallAt", [&]() -> uint32_t {
-        GameSession* session = roadContext.session;
-        const Point<int> cell {x, y};
-        if (!session || !map.isInside(cell))
-            return 0;
-        ObjectId wall = 0;
-        RecordHandle player = 0;
-        for (uint32_t link = map.getCellValue(cell); link < MapStore::ListEnd; link = map.getLink(link).next) {
-            const ObjectId id = map.getLink(link).objectId;
-            const ObjectEntry* entry = map.getObject(id);
-            wall = id;
-            if (entry && (entry->flags & (ObjectFlags::WallPiece | PalisadeFlag))) {
-                player = session->getPlayer(PlayerId(objectOwner(id)));
-                break;
-            }
+    TraceScope scope("checkWallAt");
+    GameSession* session = roadContext.session;
+    const Point<int> cell {x, y};
+    if (!session || !map.isInside(cell))
+        return 0;
+    ObjectId wall = 0;
+    RecordHandle player = 0;
+    for (uint32_t link = map.getCellValue(cell); link < MapStore::ListEnd; link = map.getLink(link).next) {
+        const ObjectId id = map.getLink(link).objectId;
+        const ObjectEntry* entry = map.getObject(id);
+        wall = id;
+        if (entry && (entry->flags & (ObjectFlags::WallPiece | PalisadeFlag))) {
+            player = session->getPlayer(PlayerId(objectOwner(id)));
+            break;
         }
-        const ObjectEntry* entry = wall ? map.getObject(wall) : nullptr;
-        if (!entry)
-            return 0;
-        const uint32_t tile = getWallTileAt(cell, player, map);
-        const uint32_t current =
-            readField(session->getRecordData(session->unitPropertiesOf(*entry)), Fields::UnitProperties::TypeId);
-        const bool family1007 = entry->flags & ObjectFlags::WallPiece;
-        uint32_t wanted = current;
-        if (tile == 6)
-            wanted = slopedWallPiece(tile, family1007, getXGradientAt(cell, map));
-        else if (tile == 9)
-            wanted = slopedWallPiece(tile, family1007, getYGradientAt(cell, map));
-        if (wanted == current)
-            return 0;
-        const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, wanted), player);
-        if (!props)
-            return 0;
-        session->destroyUnit(wall, 1);
-        session->newUnit(session->getPlayerId(player), props, cell, 1, 0);
-        return wanted;
-    });
+    }
+    const ObjectEntry* entry = wall ? map.getObject(wall) : nullptr;
+    if (!entry)
+        return 0;
+    const uint32_t tile = getWallTileAt(cell, player, map);
+    const uint32_t current =
+        readField(session->getRecordData(session->unitPropertiesOf(*entry)), Fields::UnitProperties::TypeId);
+    const bool family1007 = entry->flags & ObjectFlags::WallPiece;
+    uint32_t wanted = current;
+    if (tile == 6)
+        wanted = slopedWallPiece(tile, family1007, getXGradientAt(cell, map));
+    else if (tile == 9)
+        wanted = slopedWallPiece(tile, family1007, getYGradientAt(cell, map));
+    if (wanted == current)
+        return 0;
+    const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, wanted), player);
+    if (!props)
+        return 0;
+    session->destroyUnit(wall, 1);
+    session->newUnit(session->getPlayerId(player), props, cell, 1, 0);
+    return wanted;
 }
 
 void checkWalls()
 {
-    traced("checkWalls", [] {
-        GameSession* session = roadContext.session;
-        if (!session)
-            return;
-        MapStore& map = session->mapStore;
-        for (int y = 0; y < int(map.getHeight()); ++y)
-            for (int x = 0; x < int(map.getWidth()); ++x)
-                if (map.getCellFlagWord({x, y}) & 0x08)
-                    checkWallAt(x, y, map);
-    });
+    TraceScope scope("checkWalls");
+    GameSession* session = roadContext.session;
+    if (!session)
+        return;
+    MapStore& map = session->mapStore;
+    for (int y = 0; y < int(map.getHeight()); ++y)
+        for (int x = 0; x < int(map.getWidth()); ++x)
+            if (map.getCellFlagWord({x, y}) & 0x08)
+                checkWallAt(x, y, map);
 }

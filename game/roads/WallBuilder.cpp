@@ -47,84 +47,83 @@ uint16_t wallCodeOfType(GameSession& session, RecordHandle unitType)
 
 uint32_t WallBuilder::build(const Point<int>& from, const Point<int>& to, uint8_t mode, uint8_t budget)
 {
-    return traced("WallBuilder::build", [&]() -> uint32_t {
-        // Equal ends have no direction to build along.
-        if (!roadContext.session || (from.x == to.x && from.y == to.y))
-            return 0;
-        const RSBuildSegment::Run run = RSBuildSegment::runOf(from, to);
-        const int32_t last = run.n - 1;
-        std::vector<uint16_t> codes(size_t(run.n), uint16_t(run.forward | run.backward));
-        codes.front() = uint16_t(run.forward);
-        codes.back() = uint16_t(run.backward);
+    TraceScope scope("WallBuilder::build");
+    // Equal ends have no direction to build along.
+    if (!roadContext.session || (from.x == to.x && from.y == to.y))
+        return 0;
+    const RSBuildSegment::Run run = RSBuildSegment::runOf(from, to);
+    const int32_t last = run.n - 1;
+    std::vector<uint16_t> codes(size_t(run.n), uint16_t(run.forward | run.backward));
+    codes.front() = uint16_t(run.forward);
+    codes.back() = uint16_t(run.backward);
 
-        const uint16_t extra = mode == GateMode ? WallCode::Family1007 : 0;
-        for (int32_t i = 0; i <= last; ++i) {
-            const Point<int> cell = run.cell(from, i);
-            if (mayBuildWallAt(cell, player, *map, mode >= GateMode, true)) {
-                codes[i] |= uint16_t(getWallTileAt(cell, player, *map)) | extra;
-                continue;
-            }
-            codes[i] = 0;
-            if (i > 0)
-                codes[i - 1] &= uint16_t(~run.forward);
-            if (i < last)
-                codes[i + 1] &= uint16_t(~run.backward);
+    const uint16_t extra = mode == GateMode ? WallCode::Family1007 : 0;
+    for (int32_t i = 0; i <= last; ++i) {
+        const Point<int> cell = run.cell(from, i);
+        if (mayBuildWallAt(cell, player, *map, mode >= GateMode, true)) {
+            codes[i] |= uint16_t(getWallTileAt(cell, player, *map)) | extra;
+            continue;
+        }
+        codes[i] = 0;
+        if (i > 0)
+            codes[i - 1] &= uint16_t(~run.forward);
+        if (i < last)
+            codes[i + 1] &= uint16_t(~run.backward);
+    }
+
+    int32_t countdown = 0;
+    bool first = true;
+    for (uint16_t& code : codes) {
+        if (code && countdown <= 0) {
+            code = first ? WallCode::EndTowerCode : WallCode::TowerCode;
+            first = false;
+            countdown = towerSpacing;
+        }
+        --countdown;
+    }
+    for (int32_t i = last; i >= 0; --i)
+        if (codes[i]) {
+            codes[i] = WallCode::EndTowerCode;
+            break;
         }
 
-        int32_t countdown = 0;
-        bool first = true;
-        for (uint16_t& code : codes) {
-            if (code && countdown <= 0) {
-                code = first ? WallCode::EndTowerCode : WallCode::TowerCode;
-                first = false;
-                countdown = towerSpacing;
-            }
-            --countdown;
+    auto endsSection = [&](int32_t i) { return !codes[i] || (codes[i] & WallCode::Tower); };
+    const bool runsForward = run.step.x + run.step.y > 0;
+    for (int32_t a = 0; a <= last;) {
+        int32_t next = a + 1;
+        while (next <= last && !endsSection(next))
+            ++next;
+        const int32_t mid = (next - a) / 2;
+        const int32_t needed = mode == GateMode ? 2 : 1;
+        if (mid < needed || mode != GateMode) {
+            codes[a + mid] = 0;
+        } else if (codes[a + mid] && codes[a + mid - 1]) {
+            codes[a + mid] |= WallCode::Gate;
+            codes[a + mid - 1] |= WallCode::Gate;
+            codes[runsForward ? a + mid - 1 : a + mid] |= WallCode::SecondGate;
+        } else {
+            codes[a + mid] = 0;
         }
-        for (int32_t i = last; i >= 0; --i)
-            if (codes[i]) {
-                codes[i] = WallCode::EndTowerCode;
-                break;
-            }
+        a = next;
+        while (a <= last && endsSection(a))
+            ++a;
+    }
 
-        auto endsSection = [&](int32_t i) { return !codes[i] || (codes[i] & WallCode::Tower); };
-        const bool runsForward = run.step.x + run.step.y > 0;
-        for (int32_t a = 0; a <= last;) {
-            int32_t next = a + 1;
-            while (next <= last && !endsSection(next))
-                ++next;
-            const int32_t mid = (next - a) / 2;
-            const int32_t needed = mode == GateMode ? 2 : 1;
-            if (mid < needed || mode != GateMode) {
-                codes[a + mid] = 0;
-            } else if (codes[a + mid] && codes[a + mid - 1]) {
-                codes[a + mid] |= WallCode::Gate;
-                codes[a + mid - 1] |= WallCode::Gate;
-                codes[runsForward ? a + mid - 1 : a + mid] |= WallCode::SecondGate;
-            } else {
-                codes[a + mid] = 0;
-            }
-            a = next;
-            while (a <= last && endsSection(a))
-                ++a;
+    const bool family1007 = mode > 1;
+    uint32_t count = 0;
+    for (int32_t i = 0; i <= last && budget > 0; ++i) {
+        const uint16_t code = codes[i];
+        if (!code || (mode == 0 && !(code & WallCode::Tower)))
+            continue;
+        const Point<int> cell = run.cell(from, i);
+        if ((getWallTypeAt(cell) & WallCode::SamePiece) == (code & WallCode::SamePiece))
+            continue;
+        if (newWall(cell, code, family1007)) {
+            --budget;
+            ++count;
         }
-
-        const bool family1007 = mode > 1;
-        uint32_t count = 0;
-        for (int32_t i = 0; i <= last && budget > 0; ++i) {
-            const uint16_t code = codes[i];
-            if (!code || (mode == 0 && !(code & WallCode::Tower)))
-                continue;
-            const Point<int> cell = run.cell(from, i);
-            if ((getWallTypeAt(cell) & WallCode::SamePiece) == (code & WallCode::SamePiece))
-                continue;
-            if (newWall(cell, code, family1007)) {
-                --budget;
-                ++count;
-            }
-        }
-        return count;
-    });
+    }
+    return count;
 }
 
 void WallBuilder::clearRampartsAt(GameSession& session, const Point<int>& point)
@@ -143,50 +142,48 @@ void WallBuilder::clearRampartsAt(GameSession& session, const Point<int>& point)
 
 bool WallBuilder::newWall(const Point<int>& point, uint16_t code, bool family1007)
 {
-    return traced("WallBuilder::newWall", [&] {
-        GameSession* session = roadContext.session;
-        if (!session || !map->isInside(point))
-            return false;
-        const PlayerId owner = session->getPlayerId(player);
-        if (code & WallCode::Gate) {
-            clearRampartsAt(*session, point);
-            if (code & WallCode::SecondGate)
-                return false;
-            const bool northSouth = (code & WallCode::Mask) == (WallMask::North | WallMask::South);
-            const RecordHandle gateType =
-                session->findUnitType(northSouth ? WallTypes::NorthSouthGate : WallTypes::EastWestGate);
-            if (const RecordHandle props = session->getPlayerPropsOfType(gateType, player))
-                session->newUnit(owner, props, point, 0, 0);
-            return false;
-        }
-        if (!code)
-            return false;
-        const uint32_t piece = pieceForCode(code, family1007, point, *map);
-        if (!piece) {
-            logPrintf("nanu - Palisade 0 gibt's ned\n");
-            return false;
-        }
-        // A piece that cannot be made leaves the old one standing.
-        const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
-        if (!props)
-            return false;
+    TraceScope scope("WallBuilder::newWall");
+    GameSession* session = roadContext.session;
+    if (!session || !map->isInside(point))
+        return false;
+    const PlayerId owner = session->getPlayerId(player);
+    if (code & WallCode::Gate) {
         clearRampartsAt(*session, point);
-        const std::string name = readText(session->getRecordData(props), Fields::UnitProperties::Name);
-        logPrintf("Info == %d. Building %s on position %d:%d\n", code, name.c_str(), point.x, point.y);
-        return session->newUnit(owner, props, point, 0, 0) != 0;
-    });
+        if (code & WallCode::SecondGate)
+            return false;
+        const bool northSouth = (code & WallCode::Mask) == (WallMask::North | WallMask::South);
+        const RecordHandle gateType =
+            session->findUnitType(northSouth ? WallTypes::NorthSouthGate : WallTypes::EastWestGate);
+        if (const RecordHandle props = session->getPlayerPropsOfType(gateType, player))
+            session->newUnit(owner, props, point, 0, 0);
+        return false;
+    }
+    if (!code)
+        return false;
+    const uint32_t piece = pieceForCode(code, family1007, point, *map);
+    if (!piece) {
+        logPrintf("nanu - Palisade 0 gibt's ned\n");
+        return false;
+    }
+    // A piece that cannot be made leaves the old one standing.
+    const RecordHandle props = session->getPlayerPropsOfType(findUnitTypeInOrder(*session, piece), player);
+    if (!props)
+        return false;
+    clearRampartsAt(*session, point);
+    const std::string name = readText(session->getRecordData(props), Fields::UnitProperties::Name);
+    logPrintf("Info == %d. Building %s on position %d:%d\n", code, name.c_str(), point.x, point.y);
+    return session->newUnit(owner, props, point, 0, 0) != 0;
 }
 
 uint16_t WallBuilder::getWallTypeAt(const Point<int>& point)
 {
-    return traced("WallBuilder::getWallTypeAt", [&]() -> uint16_t {
-        GameSession* session = roadContext.session;
-        uint16_t code = 0;
-        // The last of the player's wall units decides.
-        const auto last = [&](RecordHandle type) {
-            code = wallCodeOfType(*session, type);
-            return true;
-        };
-        return session && walkPlayersWallUnits(*session, *map, point, player, last) ? code : 0;
-    });
+    TraceScope scope("WallBuilder::getWallTypeAt");
+    GameSession* session = roadContext.session;
+    uint16_t code = 0;
+    // The last of the player's wall units decides.
+    const auto last = [&](RecordHandle type) {
+        code = wallCodeOfType(*session, type);
+        return true;
+    };
+    return session && walkPlayersWallUnits(*session, *map, point, player, last) ? code : 0;
 }

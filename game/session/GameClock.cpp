@@ -13,33 +13,31 @@ const double timeOfDayScale = 1000.0 / 900.0;
 
 bool GameSession::setGameSpeed(double speed)
 {
-    return traced("GameSession::setGameSpeed", [&] {
-        if (isClockLocked())
-            return false;
-        gameSpeed = speed;
-        gameClock->setSpeed(speed);
-        return true;
-    });
+    TraceScope scope("GameSession::setGameSpeed");
+    if (isClockLocked())
+        return false;
+    gameSpeed = speed;
+    gameClock->setSpeed(speed);
+    return true;
 }
 
 bool GameSession::setPause(bool pause)
 {
-    return traced("GameSession::setPause", [&] {
-        if (isClockLocked())
-            return paused;
-        if (pause) {
-            if (pauseCount == 0) {
-                paused = true;
-                savedGameSpeed = gameSpeed;
-                setGameSpeed(0.0);
-            }
-            ++pauseCount;
-        } else if (pauseCount > 0 && --pauseCount == 0) {
-            paused = false;
-            setGameSpeed(savedGameSpeed);
-        }
+    TraceScope scope("GameSession::setPause");
+    if (isClockLocked())
         return paused;
-    });
+    if (pause) {
+        if (pauseCount == 0) {
+            paused = true;
+            savedGameSpeed = gameSpeed;
+            setGameSpeed(0.0);
+        }
+        ++pauseCount;
+    } else if (pauseCount > 0 && --pauseCount == 0) {
+        paused = false;
+        setGameSpeed(savedGameSpeed);
+    }
+    return paused;
 }
 
 bool GameSession::setTimer(int32_t value)
@@ -50,11 +48,10 @@ bool GameSession::setTimer(int32_t value)
 
 void GameSession::startLocalGame()
 {
-    traced("GameSession::startLocalGame", [&] {
-        activePlayerMask = 0xffff;
-        sessionMode = 2;
-        setGameSpeed(0.0);
-    });
+    TraceScope scope("GameSession::startLocalGame");
+    activePlayerMask = 0xffff;
+    sessionMode = 2;
+    setGameSpeed(0.0);
 }
 
 void GameSession::resetGameClock()

@@ -24,16 +24,15 @@ GameSession::GameSession()
     : players(16, 0)
     , mapStore(&isleGraph, 0)
 {
-    traced("GameSession::GameSession", [&] {
-        wallClock = new (TRACKED("GameSession::GameSession FwConstantTimeProvider")) FwConstantTimeProvider();
-        try {
-            gameClock = new (TRACKED("GameSession::GameSession FwSpeedableTimeProvider"))
-                FwSpeedableTimeProvider(0.0, wallClock, 0.0, 0.0);
-        } catch (...) {
-            delete wallClock;
-            throw;
-        }
-    });
+    TraceScope scope("GameSession::GameSession");
+    wallClock = new (TRACKED("GameSession::GameSession FwConstantTimeProvider")) FwConstantTimeProvider();
+    try {
+        gameClock = new (TRACKED("GameSession::GameSession FwSpeedableTimeProvider"))
+            FwSpeedableTimeProvider(0.0, wallClock, 0.0, 0.0);
+    } catch (...) {
+        delete wallClock;
+        throw;
+    }
 }
 
 GameSession::~GameSession()
@@ -88,67 +87,62 @@ ObjectId GameSession::getUnitsObjectId(RecordHandle unit) const
 
 RecordHandle GameSession::getPropsIDOfPlayer(uint32_t unitTypeId, RecordHandle player, RecordHandle after) const
 {
-    return traced("GameSession::getPropsIDOfPlayer", [&]() -> RecordHandle {
-        RecordHandle party = getPlayersParty(player);
-        if (!party)
-            return 0;
-        return getPropsIDFromType(unitTypeId, readField(getRecordData(party), Fields::Parties::PartyType), after);
-    });
+    TraceScope scope("GameSession::getPropsIDOfPlayer");
+    RecordHandle party = getPlayersParty(player);
+    if (!party)
+        return 0;
+    return getPropsIDFromType(unitTypeId, readField(getRecordData(party), Fields::Parties::PartyType), after);
 }
 
 RecordHandle GameSession::findByNameIndex(const char* name) const
 {
-    return traced("GameSession::findByNameIndex", [&]() -> RecordHandle {
-        const TextField& key = Fields::UnitProperties::Name;
-        if (!bound() || !name || std::strlen(name) >= key.info.width)
-            return 0;
-        uint8_t record[zeroRecordSize] = {};
-        writeText(record, key, name);
-        return database->findByStringKey(indexes.Props_Type, record);
-    });
+    TraceScope scope("GameSession::findByNameIndex");
+    const TextField& key = Fields::UnitProperties::Name;
+    if (!bound() || !name || std::strlen(name) >= key.info.width)
+        return 0;
+    uint8_t record[zeroRecordSize] = {};
+    writeText(record, key, name);
+    return database->findByStringKey(indexes.Props_Type, record);
 }
 
 void GameSession::setUnitsFamily(RecordHandle family, RecordHandle unit)
 {
-    traced("GameSession::setUnitsFamily", [&] {
-        if (!unit || !bound())
-            return;
-        if (database->getParent(unit, relations.family2unit))
-            database->unlink(relations.family2unit, unit, true);
-        if (family)
-            database->link(relations.family2unit, family, unit);
-    });
+    TraceScope scope("GameSession::setUnitsFamily");
+    if (!unit || !bound())
+        return;
+    if (database->getParent(unit, relations.family2unit))
+        database->unlink(relations.family2unit, unit, true);
+    if (family)
+        database->link(relations.family2unit, family, unit);
 }
 
 RecordHandle GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status) const
 {
-    return traced("GameSession::isUnitOnLivingStatus", [&]() -> RecordHandle {
-        if (!bound() || !unit)
-            return 0;
-        for (RecordHandle con = database->firstChild(unit, relations._unit2livingStatus); con;
-             con = database->nextChild(con, relations._unit2livingStatus)) {
-            RecordHandle state = database->getParent(con, relations._livingStatus2unit);
-            if (state && readField(getRecordData(state), Fields::LivingStates::Id) == status)
-                return con;
-        }
+    TraceScope scope("GameSession::isUnitOnLivingStatus");
+    if (!bound() || !unit)
         return 0;
-    });
+    for (RecordHandle con = database->firstChild(unit, relations._unit2livingStatus); con;
+         con = database->nextChild(con, relations._unit2livingStatus)) {
+        RecordHandle state = database->getParent(con, relations._livingStatus2unit);
+        if (state && readField(getRecordData(state), Fields::LivingStates::Id) == status)
+            return con;
+    }
+    return 0;
 }
 
 uint32_t GameSession::getWallOri(RecordHandle unit) const
 {
-    return traced("GameSession::getWallOri", [&]() -> uint32_t {
-        if (!bound() || !unit || isUnitOnLivingStatus(unit, BuildingSiteStatus))
-            return 0;
-        RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-        const std::string name = readText(getRecordData(properties), Fields::UnitProperties::Name);
-        const size_t at = WallOrientationOffset - Fields::UnitProperties::Name.info.offset;
-        // A name shorter than ten characters has no orientation.
-        if (name.size() <= at)
-            return 0;
-        unsigned char c = static_cast<unsigned char>(name[at]);
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        return c >= 'a' ? uint32_t(c) - 87 : uint32_t(c) - 48;
-    });
+    TraceScope scope("GameSession::getWallOri");
+    if (!bound() || !unit || isUnitOnLivingStatus(unit, BuildingSiteStatus))
+        return 0;
+    RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+    const std::string name = readText(getRecordData(properties), Fields::UnitProperties::Name);
+    const size_t at = WallOrientationOffset - Fields::UnitProperties::Name.info.offset;
+    // A name shorter than ten characters has no orientation.
+    if (name.size() <= at)
+        return 0;
+    unsigned char c = static_cast<unsigned char>(name[at]);
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<unsigned char>(c - 'A' + 'a');
+    return c >= 'a' ? uint32_t(c) - 87 : uint32_t(c) - 48;
 }

@@ -116,77 +116,76 @@ void bindAll(Handles& handles, std::string& missing, Lookup lookup, const char* 
 
 bool GameSession::linkDatabase()
 {
-    return traced("GameSession::linkDatabase", [&] {
-        logPrintf("[linkDatabase] Linking GameSession with Database Definition...\n");
-        linked = false;
-        bindingError.clear();
-        if (!database) {
-            bindingError = "There is no game database.";
-            return false;
-        }
-        std::string problems;
-        bindAll(tables, problems, [&](const char* n) { return database->getTableId(n); }, "table");
-        reportLoadingProgress(1, 2, 5);
-        bindAll(relations, problems, [&](const char* n) { return database->getRelationId(n); }, "relation");
-        reportLoadingProgress(1, 3, 5);
-        bindAll(indexes, problems, [&](const char* n) { return database->getIndexId(n); }, "index");
-        reportLoadingProgress(1, 4, 5);
+    TraceScope scope("GameSession::linkDatabase");
+    logPrintf("[linkDatabase] Linking GameSession with Database Definition...\n");
+    linked = false;
+    bindingError.clear();
+    if (!database) {
+        bindingError = "There is no game database.";
+        return false;
+    }
+    std::string problems;
+    bindAll(tables, problems, [&](const char* n) { return database->getTableId(n); }, "table");
+    reportLoadingProgress(1, 2, 5);
+    bindAll(relations, problems, [&](const char* n) { return database->getRelationId(n); }, "relation");
+    reportLoadingProgress(1, 3, 5);
+    bindAll(indexes, problems, [&](const char* n) { return database->getIndexId(n); }, "index");
+    reportLoadingProgress(1, 4, 5);
 
-        auto addProblem = [&](const std::string& text) {
-            logPrintf("4000 .gamesession: %s\n", text.c_str());
-            problems += problems.empty() ? "" : ", ";
-            problems += text;
-        };
-        for (const Binding<SessionTables>& row : BindingList<SessionTables>::rows) {
-            const TABLE_DESC* desc = database->getTableDesc(tables.*row.member);
-            const uint32_t needed = minimumRecordSize(row.name);
-            if (desc && desc->dataSize < needed)
-                addProblem(std::string("The table ") + row.name + " has records of " + std::to_string(desc->dataSize)
-                           + " bytes; the session reads " + std::to_string(needed) + ".");
-        }
-        for (const RelationShape& shape : relationShapes) {
-            const RELATION_DESC* desc = database->getRelationDesc(relations.*shape.relation);
-            if (desc && (desc->parentTable != tables.*shape.parent || desc->childTable != tables.*shape.child))
-                addProblem(std::string("The relation ") + shape.name + " links other tables than the session's.");
-        }
-        for (const IndexShape& shape : indexShapes) {
-            const INDEX_DESC* desc = database->getIndexDesc(indexes.*shape.index);
-            if (desc && (desc->table != tables.*shape.table || desc->keyField.offset != shape.key.offset
-                         || desc->keyField.type != shape.keyType))
-                addProblem(std::string("The index on ") + shape.key.table + "." + shape.key.name
-                           + " has another table or key.");
-        }
-        if (!problems.empty()) {
-            bindingError = "The game database cannot be used: " + problems + ".";
-            tables = {};
-            relations = {};
-            indexes = {};
-            return false;
-        }
-        linked = true;
-        reportLoadingProgress(1, 5, 5);
+    auto addProblem = [&](const std::string& text) {
+        logPrintf("4000 .gamesession: %s\n", text.c_str());
+        problems += problems.empty() ? "" : ", ";
+        problems += text;
+    };
+    for (const Binding<SessionTables>& row : BindingList<SessionTables>::rows) {
+        const TABLE_DESC* desc = database->getTableDesc(tables.*row.member);
+        const uint32_t needed = minimumRecordSize(row.name);
+        if (desc && desc->dataSize < needed)
+            addProblem(std::string("The table ") + row.name + " has records of " + std::to_string(desc->dataSize)
+                       + " bytes; the session reads " + std::to_string(needed) + ".");
+    }
+    for (const RelationShape& shape : relationShapes) {
+        const RELATION_DESC* desc = database->getRelationDesc(relations.*shape.relation);
+        if (desc && (desc->parentTable != tables.*shape.parent || desc->childTable != tables.*shape.child))
+            addProblem(std::string("The relation ") + shape.name + " links other tables than the session's.");
+    }
+    for (const IndexShape& shape : indexShapes) {
+        const INDEX_DESC* desc = database->getIndexDesc(indexes.*shape.index);
+        if (desc && (desc->table != tables.*shape.table || desc->keyField.offset != shape.key.offset
+                     || desc->keyField.type != shape.keyType))
+            addProblem(std::string("The index on ") + shape.key.table + "." + shape.key.name
+                       + " has another table or key.");
+    }
+    if (!problems.empty()) {
+        bindingError = "The game database cannot be used: " + problems + ".";
+        tables = {};
+        relations = {};
+        indexes = {};
+        return false;
+    }
+    linked = true;
+    reportLoadingProgress(1, 5, 5);
 
-        logPrintf("Link Unit-Types with their Gfx...\n");
-        loadUnitGraphics();
+    logPrintf("Link Unit-Types with their Gfx...\n");
+    loadUnitGraphics();
 
-        logPrintf("Initializing NameGenerator...\n");
-        nameGenerator.clear();
-        for (RecordHandle party = database->firstRecord(tables.Parties); party;
-             party = database->nextRecord(tables.Parties, party)) {
-            const void* data = getRecordData(party);
-            const uint32_t partyType = readField(data, Fields::Parties::PartyType);
-            for (uint32_t i = 0; i < std::size(Fields::Parties::SyllableRanges); ++i) {
-                const auto& range = Fields::Parties::SyllableRanges[i];
-                nameGenerator.registerSyllables(partyType, i < 3 ? 1 : 2,
-                                                {readField(data, range[0]), readField(data, range[1])});
-            }
+    logPrintf("Initializing NameGenerator...\n");
+    nameGenerator.clear();
+    for (RecordHandle party = database->firstRecord(tables.Parties); party;
+         party = database->nextRecord(tables.Parties, party)) {
+        const void* data = getRecordData(party);
+        const uint32_t partyType = readField(data, Fields::Parties::PartyType);
+        for (uint32_t i = 0; i < std::size(Fields::Parties::SyllableRanges); ++i) {
+            const auto& range = Fields::Parties::SyllableRanges[i];
+            nameGenerator.registerSyllables(partyType, i < 3 ? 1 : 2,
+                                            {readField(data, range[0]), readField(data, range[1])});
         }
+    }
 
-        newResourcePlayer(ResourcePlayer, loadTableString(5400));
-        newResourcePlayer(AnimalPlayer, "Animal Player");
-        newRobberPlayer(RobberPlayer, "Robber Player");
-        return true;
-    });
+    newResourcePlayer(ResourcePlayer, loadTableString(5400));
+    newResourcePlayer(AnimalPlayer, "Animal Player");
+    newRobberPlayer(RobberPlayer, "Robber Player");
+    return true;
 }
 
 void GameSession::loadUnitGraphics()

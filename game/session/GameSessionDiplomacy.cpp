@@ -30,79 +30,77 @@ RecordHandle GameSession::findRelation(RecordHandle player, RecordHandle other) 
 
 int GameSession::getDiplomaticRelation(RecordHandle player, RecordHandle other)
 {
-    return traced("GameSession::getDiplomaticRelation", [&]() -> int {
-        if (getPlayerId(player) == RobberPlayer || getPlayerId(other) == RobberPlayer)
-            return War;
-        const RecordHandle relation = findRelation(player, other);
-        return relation ? int(field(relation, Fields::DiplRel::RelationValue)) : int(Peace);
-    });
+    TraceScope scope("GameSession::getDiplomaticRelation");
+    if (getPlayerId(player) == RobberPlayer || getPlayerId(other) == RobberPlayer)
+        return War;
+    const RecordHandle relation = findRelation(player, other);
+    return relation ? int(field(relation, Fields::DiplRel::RelationValue)) : int(Peace);
 }
 
 void GameSession::setDiplomaticRelation(RecordHandle player, RecordHandle other, int value)
 {
-    traced("GameSession::setDiplomaticRelation", [&] {
-        if (!database || !player || !other)
-            return;
-        RecordHandle relation = findRelation(player, other);
-        if (!relation) {
-            relation = database->newRecord(tables.DiplRel);
-            database->link(relations.pl2diplRelWho, player, relation);
-            database->link(relations.pl2diplRelWhom, other, relation);
-        }
-        if (field(relation, Fields::DiplRel::RelationValue) == uint32_t(value))
-            return;
-        setField(relation, Fields::DiplRel::RelationValue, uint32_t(value));
-        if (uint32_t(value) == Peace) {
-            playerEvent(PeaceEvent, player);
-            playerEvent(PeaceEvent, other);
-            stopFighting(player, other);
-            stopFighting(other, player);
-        } else if (uint32_t(value) == War) {
-            playerEvent(WarEvent, player);
-            playerEvent(WarEvent, other);
-        }
-    });
+    TraceScope scope("GameSession::setDiplomaticRelation");
+    if (!database || !player || !other)
+        return;
+    RecordHandle relation = findRelation(player, other);
+    if (!relation) {
+        relation = database->newRecord(tables.DiplRel);
+        database->link(relations.pl2diplRelWho, player, relation);
+        database->link(relations.pl2diplRelWhom, other, relation);
+    }
+    if (field(relation, Fields::DiplRel::RelationValue) == uint32_t(value))
+        return;
+    setField(relation, Fields::DiplRel::RelationValue, uint32_t(value));
+    if (uint32_t(value) == Peace) {
+        playerEvent(PeaceEvent, player);
+        playerEvent(PeaceEvent, other);
+        stopFighting(player, other);
+        stopFighting(other, player);
+    } else if (uint32_t(value) == War) {
+        playerEvent(WarEvent, player);
+        playerEvent(WarEvent, other);
+    }
 }
 
 bool GameSession::isAtWar(RecordHandle player)
 {
-    return traced("GameSession::isAtWar", [&] {
-        if (!database || !player)
-            return false;
-        for (RecordHandle r = database->firstChild(player, relations.pl2diplRelWho); r; r = database->nextChild(r, relations.pl2diplRelWho))
-            if (field(r, Fields::DiplRel::RelationValue) == War)
-                return true;
+    TraceScope scope("GameSession::isAtWar");
+    if (!database || !player)
         return false;
-    });
+    for (RecordHandle r = database->firstChild(player, relations.pl2diplRelWho); r; r = database->nextChild(r, relations.pl2diplRelWho))
+        if (field(r, Fields::DiplRel::RelationValue) == War)
+            return true;
+    return false;
 }
 
 void GameSession::newWarDeclaration(RecordHandle player, RecordHandle /*other*/)
 {
-    traced("GameSession::newWarDeclaration", [&] { createNewTradeID(player); });
+    TraceScope scope("GameSession::newWarDeclaration");
+    createNewTradeID(player);
 }
 
 void GameSession::newPeaceTrading(RecordHandle player, RecordHandle /*other*/)
 {
-    traced("GameSession::newPeaceTrading", [&] { createNewTradeID(player); });
+    TraceScope scope("GameSession::newPeaceTrading");
+    createNewTradeID(player);
 }
 
 int GameSession::getPlayersReputation(RecordHandle player)
 {
-    return traced("GameSession::getPlayersReputation",
-                  [&] { return player && database ? int(field(player, Fields::Players::Reputation)) : 0; });
+    TraceScope scope("GameSession::getPlayersReputation");
+    return player && database ? int(field(player, Fields::Players::Reputation)) : 0;
 }
 
 int GameSession::getPlayersReputationState(RecordHandle player)
 {
-    return traced("GameSession::getPlayersReputationState", [&] {
-        if (isPopular(player))
-            return 3;
-        if (isAccepted(player))
-            return 2;
-        if (isNotorious(player))
-            return 1;
-        return 0;
-    });
+    TraceScope scope("GameSession::getPlayersReputationState");
+    if (isPopular(player))
+        return 3;
+    if (isAccepted(player))
+        return 2;
+    if (isNotorious(player))
+        return 1;
+    return 0;
 }
 
 bool GameSession::passesReputationThreshold(RecordHandle player, const RecordField<int32_t>& threshold) const
@@ -115,16 +113,18 @@ bool GameSession::passesReputationThreshold(RecordHandle player, const RecordFie
 
 bool GameSession::isPopular(RecordHandle player)
 {
-    return traced("GameSession::isPopular", [&] { return passesReputationThreshold(player, Fields::Economy::PopularThreshold); });
+    TraceScope scope("GameSession::isPopular");
+    return passesReputationThreshold(player, Fields::Economy::PopularThreshold);
 }
 
 bool GameSession::isAccepted(RecordHandle player)
 {
-    return traced("GameSession::isAccepted", [&] { return passesReputationThreshold(player, Fields::Economy::AcceptedThreshold); });
+    TraceScope scope("GameSession::isAccepted");
+    return passesReputationThreshold(player, Fields::Economy::AcceptedThreshold);
 }
 
 bool GameSession::isNotorious(RecordHandle player)
 {
-    return traced("GameSession::isNotorious",
-                  [&] { return passesReputationThreshold(player, Fields::Economy::NotoriousThreshold); });
+    TraceScope scope("GameSession::isNotorious");
+    return passesReputationThreshold(player, Fields::Economy::NotoriousThreshold);
 }

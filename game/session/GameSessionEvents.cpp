@@ -70,39 +70,37 @@ void GameSession::recordDailyEvent(RecordHandle event, uint32_t ownerRelation, R
 
 void GameSession::unitEvent(uint32_t eventId, RecordHandle unit)
 {
-    traced("GameSession::unitEvent", [&] {
-        if (!database || !unit)
-            return;
-        const RecordHandle type = findUnitType(typeOfProperties(database->getParent(unit, relations.Property2Unit)));
-        if (!type || !isTypeOfType(type, CivilianType))
-            return;
-        const uint8_t id = uint8_t(eventId);
-        if ((id == 10 && isTypeOfType(type, 49)) || (id == 11 && isTypeOfType(type, 58)))
-            return;
-        const RecordHandle event = findEventRecord(id, getTechlevel(database->getParent(unit, relations.Player2Unit)));
-        if (event) {
-            uint32_t flags = field(unit, Fields::Economy::UnitFlags);
-            if (field(event, Fields::Events::MoodChange) >= 0)
-                flags = (flags | Fields::UnitFlagBits::Pleased) & ~Fields::UnitFlagBits::Displeased;
-            else
-                flags = (flags & ~Fields::UnitFlagBits::Pleased) | Fields::UnitFlagBits::Displeased;
-            setField(unit, Fields::Economy::UnitFlags, flags);
-            if (const int8_t health = field(event, Fields::Events::HealthChange))
-                changeUnitsHealth(unit, health);
-        }
-        recordDailyEvent(event, relations.unit2dailyEvent, unit);
-        sendUnitEvent(getUnitsObjectId(unit));
-    });
+    TraceScope scope("GameSession::unitEvent");
+    if (!database || !unit)
+        return;
+    const RecordHandle type = findUnitType(typeOfProperties(database->getParent(unit, relations.Property2Unit)));
+    if (!type || !isTypeOfType(type, CivilianType))
+        return;
+    const uint8_t id = uint8_t(eventId);
+    if ((id == 10 && isTypeOfType(type, 49)) || (id == 11 && isTypeOfType(type, 58)))
+        return;
+    const RecordHandle event = findEventRecord(id, getTechlevel(database->getParent(unit, relations.Player2Unit)));
+    if (event) {
+        uint32_t flags = field(unit, Fields::Economy::UnitFlags);
+        if (field(event, Fields::Events::MoodChange) >= 0)
+            flags = (flags | Fields::UnitFlagBits::Pleased) & ~Fields::UnitFlagBits::Displeased;
+        else
+            flags = (flags & ~Fields::UnitFlagBits::Pleased) | Fields::UnitFlagBits::Displeased;
+        setField(unit, Fields::Economy::UnitFlags, flags);
+        if (const int8_t health = field(event, Fields::Events::HealthChange))
+            changeUnitsHealth(unit, health);
+    }
+    recordDailyEvent(event, relations.unit2dailyEvent, unit);
+    sendUnitEvent(getUnitsObjectId(unit));
 }
 
 void GameSession::playerEvent(uint32_t eventId, RecordHandle player)
 {
-    traced("GameSession::playerEvent", [&] {
-        if (!database || !player)
-            return;
-        recordDailyEvent(findEventRecord(eventId, getTechlevel(player)), relations.player2dailyEvent, player);
-        sendUnitEvent(0);
-    });
+    TraceScope scope("GameSession::playerEvent");
+    if (!database || !player)
+        return;
+    recordDailyEvent(findEventRecord(eventId, getTechlevel(player)), relations.player2dailyEvent, player);
+    sendUnitEvent(0);
 }
 
 void GameSession::getScoreWeights(float weights[8]) const
@@ -115,34 +113,32 @@ void GameSession::getScoreWeights(float weights[8]) const
 
 int32_t GameSession::getScore(RecordHandle player)
 {
-    return traced("GameSession::getScore", [&]() -> int32_t {
-        if (!database || !player)
-            return 0;
-        float weights[8];
-        getScoreWeights(weights);
-        uint16_t first[8], second[8];
-        for (int i = 0; i < 8; ++i) {
-            first[i] = field(player, scoreCounter(Fields::Economy::CounterRunOffset, i));
-            second[i] = field(player, scoreCounter(Fields::Economy::SecondScoreBlockOffset, i));
-        }
-        const int64_t sum = int64_t(computeScore(weights, first)) + computeScore(weights, second);
-        return int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
-    });
+    TraceScope scope("GameSession::getScore");
+    if (!database || !player)
+        return 0;
+    float weights[8];
+    getScoreWeights(weights);
+    uint16_t first[8], second[8];
+    for (int i = 0; i < 8; ++i) {
+        first[i] = field(player, scoreCounter(Fields::Economy::CounterRunOffset, i));
+        second[i] = field(player, scoreCounter(Fields::Economy::SecondScoreBlockOffset, i));
+    }
+    const int64_t sum = int64_t(computeScore(weights, first)) + computeScore(weights, second);
+    return int32_t(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
 void GameSession::syncScore(PlayerId id)
 {
-    traced("GameSession::syncScore", [&] {
-        // Only players 4 to 11 have a score slot; the world players do not.
-        const RecordHandle player = isScoredPlayer(id) ? getPlayer(id) : 0;
-        if (!database || !player)
-            return;
-        uint16_t sums[8];
-        for (int i = 0; i < 8; ++i)
-            sums[i] = uint16_t(field(player, scoreCounter(Fields::Economy::CounterRunOffset, i))
-                               + field(player, scoreCounter(Fields::Economy::SecondScoreBlockOffset, i)));
-        proxySyncScore(id, sums);
-    });
+    TraceScope scope("GameSession::syncScore");
+    // Only players 4 to 11 have a score slot; the world players do not.
+    const RecordHandle player = isScoredPlayer(id) ? getPlayer(id) : 0;
+    if (!database || !player)
+        return;
+    uint16_t sums[8];
+    for (int i = 0; i < 8; ++i)
+        sums[i] = uint16_t(field(player, scoreCounter(Fields::Economy::CounterRunOffset, i))
+                           + field(player, scoreCounter(Fields::Economy::SecondScoreBlockOffset, i)));
+    proxySyncScore(id, sums);
 }
 
 bool GameSession::proxySyncScore(PlayerId id, const uint16_t sums[8])
@@ -185,41 +181,39 @@ int32_t GameSession::getMineCavernResAmount(ObjectId cavern) const
 
 void GameSession::setMineCavernResAmount(ObjectId cavern, int32_t amount)
 {
-    traced("GameSession::setMineCavernResAmount", [&] {
-        const auto found = mineCavernAmounts.find(cavern);
-        if (found == mineCavernAmounts.end())
-            mineCavernAmounts[cavern] = amount;
-        else if (amount == 0)
-            mineCavernAmounts.erase(found);
-        else
-            found->second = amount;
-    });
+    TraceScope scope("GameSession::setMineCavernResAmount");
+    const auto found = mineCavernAmounts.find(cavern);
+    if (found == mineCavernAmounts.end())
+        mineCavernAmounts[cavern] = amount;
+    else if (amount == 0)
+        mineCavernAmounts.erase(found);
+    else
+        found->second = amount;
 }
 
 bool GameSession::canPlaceMine(const Rect& footprint, uint32_t mineType, uint8_t& orientation) const
 {
-    return traced("GameSession::canPlaceMine", [&] {
-        const int32_t x = footprint.x - footprint.width + 3;
-        const int32_t y = footprint.y - footprint.height + (orientation == 0 ? 4 : 3);
-        const auto sites = mineSites.find(mineType);
-        if (sites == mineSites.end())
-            return false;
-        // A site: x, y, width and height as 32-bit numbers, then the orientation byte.
-        for (const std::vector<uint8_t>& site : sites->second) {
-            if (site.size() < 17)
-                continue;
-            int32_t r[4];
-            std::memcpy(r, site.data(), sizeof r);
-            const uint8_t siteOrientation = site[16];
-            const bool overlaps = x < r[0] + r[2] && y < r[1] + r[3] && r[0] < x + footprint.width
-                                  && r[1] < y + footprint.height;
-            if (siteOrientation != orientation && overlaps) {
-                orientation = siteOrientation;
-                return false;
-            }
-            if (r[0] == x && r[1] == y)
-                return true;
-        }
+    TraceScope scope("GameSession::canPlaceMine");
+    const int32_t x = footprint.x - footprint.width + 3;
+    const int32_t y = footprint.y - footprint.height + (orientation == 0 ? 4 : 3);
+    const auto sites = mineSites.find(mineType);
+    if (sites == mineSites.end())
         return false;
-    });
+    // A site: x, y, width and height as 32-bit numbers, then the orientation byte.
+    for (const std::vector<uint8_t>& site : sites->second) {
+        if (site.size() < 17)
+            continue;
+        int32_t r[4];
+        std::memcpy(r, site.data(), sizeof r);
+        const uint8_t siteOrientation = site[16];
+        const bool overlaps = x < r[0] + r[2] && y < r[1] + r[3] && r[0] < x + footprint.width
+                              && r[1] < y + footprint.height;
+        if (siteOrientation != orientation && overlaps) {
+            orientation = siteOrientation;
+            return false;
+        }
+        if (r[0] == x && r[1] == y)
+            return true;
+    }
+    return false;
 }

@@ -49,74 +49,71 @@ int reportLoadingProgress(int stage, int step, int steps)
 
 void GameSession::shutdownGame()
 {
-    traced("GameSession::shutdownGame", [&] {
-        logPrintf("shutdownGame.\n");
-        if (database && hooks.destroyCurrentMap)
-            hooks.destroyCurrentMap(true);
-        logPrintf("2000 .gamesession: My player ID is %d.\n", 255);
-        myPlayerId = NoPlayer;
-        setMenuPlayerId(NoPlayer);
-        activePlayerMask = 0xffff;
-        if (hooks.erasePropertyCache)
-            hooks.erasePropertyCache();
-        mineSites.clear();
-        mineCavernAmounts.clear();
-        placingMarker.objectId = 0;
-        playerIds.clear();
-        std::fill(players.begin(), players.end(), 0);
-        clearSelection();
-        mapStore.clearAll();
-        if (gfxMgr)
-            gfxMgr->clear();
-        delete database;
-        database = nullptr;
-        linked = false;
-        resetGameClock();
-    });
+    TraceScope scope("GameSession::shutdownGame");
+    logPrintf("shutdownGame.\n");
+    if (database && hooks.destroyCurrentMap)
+        hooks.destroyCurrentMap(true);
+    logPrintf("2000 .gamesession: My player ID is %d.\n", 255);
+    myPlayerId = NoPlayer;
+    setMenuPlayerId(NoPlayer);
+    activePlayerMask = 0xffff;
+    if (hooks.erasePropertyCache)
+        hooks.erasePropertyCache();
+    mineSites.clear();
+    mineCavernAmounts.clear();
+    placingMarker.objectId = 0;
+    playerIds.clear();
+    std::fill(players.begin(), players.end(), 0);
+    clearSelection();
+    mapStore.clearAll();
+    if (gfxMgr)
+        gfxMgr->clear();
+    delete database;
+    database = nullptr;
+    linked = false;
+    resetGameClock();
 }
 
 bool GameSession::initNewGame()
 {
-    return traced("GameSession::initNewGame", [&] {
-        reportLoadingProgress(0, 0, 2);
-        paused = false;
-        savedGameSpeed = 0.0;
-        gameSpeed = 0.0;
-        timer = 0;
-        pauseCount = 0;
-        logPrintf("Initializing new Game...\n");
-        logPrintf("Init Members...\n");
-        const std::time_t now = std::time(nullptr);
-        crtSrand(uint32_t(now));
-        unitSeed = uint32_t(now);
-        resetSyncedScores();
-        logPrintf("Init MapStore...\n");
-        mapStore.initPlayer(0, 0);
-        mapStore.initPlayer(1, 0);
-        const ObjectEntry marker {};
-        placingMarker.objectId = mapStore.newObject(0, marker);
-        logPrintf("Initialization complete...\n");
-        reportLoadingProgress(0, 2, 2);
-        return initDatabase();
-    });
+    TraceScope scope("GameSession::initNewGame");
+    reportLoadingProgress(0, 0, 2);
+    paused = false;
+    savedGameSpeed = 0.0;
+    gameSpeed = 0.0;
+    timer = 0;
+    pauseCount = 0;
+    logPrintf("Initializing new Game...\n");
+    logPrintf("Init Members...\n");
+    const std::time_t now = std::time(nullptr);
+    crtSrand(uint32_t(now));
+    unitSeed = uint32_t(now);
+    resetSyncedScores();
+    logPrintf("Init MapStore...\n");
+    mapStore.initPlayer(0, 0);
+    mapStore.initPlayer(1, 0);
+    const ObjectEntry marker {};
+    placingMarker.objectId = mapStore.newObject(0, marker);
+    logPrintf("Initialization complete...\n");
+    reportLoadingProgress(0, 2, 2);
+    return initDatabase();
 }
 
 bool GameSession::initDatabase()
 {
-    return traced("GameSession::initDatabase", [&] {
-        logPrintf("[initDatabase] makeDefaultDB...\n");
-        reportLoadingProgress(1, 0, 5);
-        if (!database && !makeDefaultDB(&database)) {
-            bindingError = "The game database could not be built.";
-            return false;
-        }
-        reportLoadingProgress(1, 1, 5);
-        if (!linkDatabase()) {
-            // Nothing may go on reading a database the session cannot use.
-            delete database;
-            database = nullptr;
-            return false;
-        }
-        return true;
-    });
+    TraceScope scope("GameSession::initDatabase");
+    logPrintf("[initDatabase] makeDefaultDB...\n");
+    reportLoadingProgress(1, 0, 5);
+    if (!database && !makeDefaultDB(&database)) {
+        bindingError = "The game database could not be built.";
+        return false;
+    }
+    reportLoadingProgress(1, 1, 5);
+    if (!linkDatabase()) {
+        // Nothing may go on reading a database the session cannot use.
+        delete database;
+        database = nullptr;
+        return false;
+    }
+    return true;
 }

@@ -185,6 +185,37 @@ void loadMission(GameSession& s, const char* name, Archive* archive, const UnitI
     editor->loadScriptsFromArchive(name, archive);
 }
 
+// A terrain that is missing or refused gives no game at all.
+bool readTerrainEntry(MapStore& mapStore, Archive* archive, const char* name)
+{
+    TraceScope scope("entry: terr");
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(Terr, name, &entry) || !entry)
+        return false;
+    const bool read = mapStore.loadTerrain(entry);
+    entry->release();
+    return read;
+}
+
+bool readPlayRecords(Archive* archive, const char* name, std::array<PlayRecord, MaxPlayerRecords>& records,
+                     uint32_t& playerCount)
+{
+    TraceScope scope("entry: play");
+    return withEntry(archive, Play, name, [&](EntryReader& in) {
+        int32_t n = 0;
+        if (!in.s32(n) || n <= 0)
+            return;
+        if (uint32_t(n) > MaxPlayerRecords)
+            logPrintf("'play': %d player records, only %u read\n", n, MaxPlayerRecords);
+        for (uint32_t i = 0; i < std::min<uint32_t>(uint32_t(n), MaxPlayerRecords); ++i) {
+            if (!in.bytes(records[i].bytes.data(), PlayRecordSize))
+                break;
+            records[i].bytes[46] = 0;
+            ++playerCount;
+        }
+    });
+}
+
 } // namespace
 
 bool GameSession::load(const char* name, Archive* archive, const MapHeader* header)
@@ -192,176 +223,167 @@ bool GameSession::load(const char* name, Archive* archive, const MapHeader* head
     LoadingGuard loading;
     if (!name || !archive)
         return false;
-    return traced("GameSession::load", [&] {
-        EditInGameState* editor = currentEditState();
-        // A terrain that is missing or refused gives no game at all.
-        const bool terrainRead = traced("entry: terr", [&] {
-            ArchiveEntry* entry = nullptr;
-            if (!archive->openEntry(Terr, name, &entry) || !entry)
-                return false;
-            const bool read = mapStore.loadTerrain(entry);
-            entry->release();
-            return read;
-        });
-        if (!terrainRead)
-            return false;
-        analyzeTerrain(false);
-        // Every player's objects are numbered afresh, so a loaded game saved
-        // again names its units as the file did.
-        for (uint8_t player = 2; player < MapStore::PlayerCount; ++player)
-            mapStore.killPlayer(player);
-        if (!initNewGame())
-            return false;
+    TraceScope scope("GameSession::load");
+    EditInGameState* editor = currentEditState();
+    if (!readTerrainEntry(mapStore, archive, name))
+        return false;
+    analyzeTerrain(false);
+    // Every player's objects are numbered afresh, so a loaded game saved
+    // again names its units as the file did.
+    for (uint8_t player = 2; player < MapStore::PlayerCount; ++player)
+        mapStore.killPlayer(player);
+    if (!initNewGame())
+        return false;
 
-        // Leaving a mission deletes the players' units: done now, on the new
-        // game's records and while there are no units, so the mission step
-        // never takes loaded units away.
-        if (editor) {
-            editor->fillPlayerData();
-            editor->setEditorMode(DOCUMENT_INFINITE_MAP);
-            // The lock lists are filled from the file alone.
-            for (PlayerData& pd : editor->players) {
-                pd.lockedUnits.clear();
-                pd.lockedBuildings.clear();
-                pd.lockedInventions.clear();
+    // Leaving a mission deletes the players' units: done now, on the new
+    // game's records and while there are no units, so the mission step
+    // never takes loaded units away.
+    if (editor) {
+        editor->fillPlayerData();
+        editor->setEditorMode(DOCUMENT_INFINITE_MAP);
+        // The lock lists are filled from the file alone.
+        for (PlayerData& pd : editor->players) {
+            pd.lockedUnits.clear();
+            pd.lockedBuildings.clear();
+            pd.lockedInventions.clear();
+        }
+    }
+    TraceScope editorMap("editor-map");
+    // Players.
+    std::array<PlayRecord, MaxPlayerRecords> records {};
+    uint32_t playerCount = 0;
+    const bool hasPlay = readPlayRecords(archive, name, records, playerCount);
+    if (hasPlay) {
+        withEntry(archive, Plaz, name, [&](EntryReader& in) {
+            uint8_t version = 0, m = 0;
+            if (!in.u8(version) || version != 0 || !in.u8(m))
+                return;
+            for (uint32_t j = 0; j < std::min<uint32_t>(m, MaxPlayerRecords); ++j)
+                if (!in.u8(records[j].bytes[46]))
+                    return;
+        });
+        TraceScope step("entry: play");
+        for (uint32_t i = 0; i < playerCount; ++i) {
+            const PlayRecord& r = records[i];
+            const PlayerId id = r.bytes[0];
+            if (id < 4 || id > 11) {
+                logPrintf("'play': player id %d skipped\n", int(id));
+                continue;
+            }
+            std::string playerName(reinterpret_cast<const char*>(r.bytes.data() + 9),
+                                   strnlen(reinterpret_cast<const char*>(r.bytes.data() + 9), 32));
+            if (playerName.empty())
+                playerName = "...";
+            const RecordHandle player = newPlayer(id, int(r.u32At(4)), playerName, r.bytes[8] != 0, 1,
+                                                  r.bytes[45], r.bytes[46] != 0);
+            if (player) {
+                uint8_t* data = static_cast<uint8_t*>(database->getRecordData(player));
+                data[Fields::Players::GodsMood.info.offset] = uint8_t(r.u32At(80));
+                data[Fields::Players::Reputation.info.offset] = uint8_t(r.u32At(76));
+                std::memcpy(data + Fields::Players::StartX.info.offset, r.bytes.data() + 41, 4);
+            }
+            if (editor) {
+                PlayerData& pd = editor->players[id - 3];
+                pd.startPos = { float(r.u16At(41)), float(r.u16At(43)) };
+                pd.reputation = r.u32At(76);
+                pd.godsMood = r.u32At(80);
+                pd.colour = r.bytes[45];
+                pd.statusFlag = r.bytes[46] != 0 ? 1 : 0;
             }
         }
-        return traced("editor-map", [&] {
-            // Players.
-            std::array<PlayRecord, MaxPlayerRecords> records {};
-            uint32_t playerCount = 0;
-            const bool hasPlay = traced("entry: play", [&] {
-                return withEntry(archive, Play, name, [&](EntryReader& in) {
-                    int32_t n = 0;
-                    if (!in.s32(n) || n <= 0)
-                        return;
-                    if (uint32_t(n) > MaxPlayerRecords)
-                        logPrintf("'play': %d player records, only %u read\n", n, MaxPlayerRecords);
-                    for (uint32_t i = 0; i < std::min<uint32_t>(uint32_t(n), MaxPlayerRecords); ++i) {
-                        if (!in.bytes(records[i].bytes.data(), PlayRecordSize))
-                            break;
-                        records[i].bytes[46] = 0;
-                        ++playerCount;
-                    }
-                });
-            });
-            if (hasPlay) {
-                withEntry(archive, Plaz, name, [&](EntryReader& in) {
-                    uint8_t version = 0, m = 0;
-                    if (!in.u8(version) || version != 0 || !in.u8(m))
-                        return;
-                    for (uint32_t j = 0; j < std::min<uint32_t>(m, MaxPlayerRecords); ++j)
-                        if (!in.u8(records[j].bytes[46]))
-                            return;
-                });
-                traced("entry: play", [&] {
-                    for (uint32_t i = 0; i < playerCount; ++i) {
-                        const PlayRecord& r = records[i];
-                        const PlayerId id = r.bytes[0];
-                        if (id < 4 || id > 11) {
-                            logPrintf("'play': player id %d skipped\n", int(id));
-                            continue;
-                        }
-                        std::string playerName(reinterpret_cast<const char*>(r.bytes.data() + 9),
-                                               strnlen(reinterpret_cast<const char*>(r.bytes.data() + 9), 32));
-                        if (playerName.empty())
-                            playerName = "...";
-                        const RecordHandle player = newPlayer(id, int(r.u32At(4)), playerName, r.bytes[8] != 0, 1,
-                                                              r.bytes[45], r.bytes[46] != 0);
-                        if (player) {
-                            uint8_t* data = static_cast<uint8_t*>(database->getRecordData(player));
-                            data[Fields::Players::GodsMood.info.offset] = uint8_t(r.u32At(80));
-                            data[Fields::Players::Reputation.info.offset] = uint8_t(r.u32At(76));
-                            std::memcpy(data + Fields::Players::StartX.info.offset, r.bytes.data() + 41, 4);
-                        }
-                        if (editor) {
-                            PlayerData& pd = editor->players[id - 3];
-                            pd.startPos = { float(r.u16At(41)), float(r.u16At(43)) };
-                            pd.reputation = r.u32At(76);
-                            pd.godsMood = r.u32At(80);
-                            pd.colour = r.bytes[45];
-                            pd.statusFlag = r.bytes[46] != 0 ? 1 : 0;
-                        }
-                    }
-                });
-            }
-            traced("entry: dipl", [&] { withEntry(archive, Dipl, name, [&](EntryReader& in) { readDiplEntry(*this, in); }); });
-            traced("entry: eres", [&] { withEntry(archive, Eres, name, [&](EntryReader& in) { readEresEntry(*this, in); }); });
-            if (editor)
-                traced("call of fillplayerdata", [&] { editor->fillPlayerData(); });
+    }
+    {
+        TraceScope step("entry: dipl");
+        withEntry(archive, Dipl, name, [&](EntryReader& in) { readDiplEntry(*this, in); });
+    }
+    {
+        TraceScope step("entry: eres");
+        withEntry(archive, Eres, name, [&](EntryReader& in) { readEresEntry(*this, in); });
+    }
+    if (editor) {
+        TraceScope step("call of fillplayerdata");
+        editor->fillPlayerData();
+    }
 
-            UnitIdMap units;
-            traced("entry: euni", [&] {
-                withEntry(archive, Euni, name, [&](EntryReader& in) {
-                    readEuniEntry(*this, in, units, [&](ObjectId savedId, RecordHandle unit, uint8_t x, uint8_t y) {
-                        if (!editor)
-                            return;
-                        KnightTemplate t;
-                        t.data = editor->makeStandardTemplate(PlayerId(objectOwner(savedId)));
-                        t.objectId = getUnitsObjectId(unit);
-                        t.cellX = x;
-                        t.cellY = y;
-                        t.knightType = KnightTemplateType;
-                        editor->newKnightTemplate(t);
-                    });
-                });
+    UnitIdMap units;
+    {
+        TraceScope step("entry: euni");
+        withEntry(archive, Euni, name, [&](EntryReader& in) {
+            readEuniEntry(*this, in, units, [&](ObjectId savedId, RecordHandle unit, uint8_t x, uint8_t y) {
+                if (!editor)
+                    return;
+                KnightTemplate t;
+                t.data = editor->makeStandardTemplate(PlayerId(objectOwner(savedId)));
+                t.objectId = getUnitsObjectId(unit);
+                t.cellX = x;
+                t.cellY = y;
+                t.knightType = KnightTemplateType;
+                editor->newKnightTemplate(t);
             });
-            traced("entry: efam", [&] { withEntry(archive, Efam, name, [&](EntryReader& in) { readEfamEntry(*this, in, units); }); });
-            traced("entry: esto", [&] { withEntry(archive, Esto, name, [&](EntryReader& in) { readEstoEntry(*this, in, units); }); });
-            const uint32_t version = header ? header->version : MapHeader::CurrentVersion;
-            traced("entry: work", [&] {
-                withEntry(archive, Work, name, [&](EntryReader& in) { readWorkEntry(*this, in, units, version); });
-            });
-            traced("entry: kntd", [&] {
-                withEntry(archive, Kntd, name, [&](EntryReader& in) {
-                    uint32_t n = 0;
-                    if (!in.u32(n))
-                        return;
-                    uint32_t dropped = 0;
-                    for (uint32_t i = 0; i < n; ++i) {
-                        KnightTemplate t;
-                        uint32_t savedId = 0;
-                        if (!in.u32(savedId) || !in.u8(t.cellX) || !in.u8(t.cellY)
-                            || !in.bytes(t.data.data(), uint32_t(t.data.size())) || !in.u16(t.knightType))
-                            break;
-                        if (t.knightType != KnightTemplateType) {
-                            logPrintf("invalid knight template in this savegame, but can be ignored..\n");
-                            continue;
-                        }
-                        const RecordHandle unit = translateUnitId(units, savedId);
-                        if (!unit || !editor) {
-                            ++dropped;
-                            continue;
-                        }
-                        t.objectId = getUnitsObjectId(unit);
-                        editor->newKnightTemplate(t);
-                    }
-                    if (dropped > 0)
-                        logPrintf("kntd: %u templates of knights that were not re-created dropped\n", dropped);
-                });
-            });
-
-            loadMission(*this, name, archive, units, editor);
-            units.clear();
-
-            withEntry(archive, Mine, name, [&](EntryReader& in) { readMineEntry(*this, in); });
-            if (editor)
-                withEntry(archive, Lock, name, [&](EntryReader& in) { readLocks(*this, in, *editor); });
-
-            setGameSpeed(0.0);
-            if (gameClock)
-                gameClock->setTime(500.0);
-            executeCommand("set-fow (0)");
-            if (editor)
-                editor->setActualPlayer(1);
-            trashAllUndoActions();
-            executeCommand("check-map()");
-            executeCommand("validate-map()");
-            countIsleResources();
-            refreshEditorEnvironment(true);
-            if (editor && editor->playerCount > 0)
-                editor->scrollToStartPos(editor->actualPlayer);
-            return true;
         });
-    });
+    }
+    {
+        TraceScope step("entry: efam");
+        withEntry(archive, Efam, name, [&](EntryReader& in) { readEfamEntry(*this, in, units); });
+    }
+    {
+        TraceScope step("entry: esto");
+        withEntry(archive, Esto, name, [&](EntryReader& in) { readEstoEntry(*this, in, units); });
+    }
+    const uint32_t version = header ? header->version : MapHeader::CurrentVersion;
+    {
+        TraceScope step("entry: work");
+        withEntry(archive, Work, name, [&](EntryReader& in) { readWorkEntry(*this, in, units, version); });
+    }
+    {
+        TraceScope step("entry: kntd");
+        withEntry(archive, Kntd, name, [&](EntryReader& in) {
+            uint32_t n = 0;
+            if (!in.u32(n))
+                return;
+            uint32_t dropped = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                KnightTemplate t;
+                uint32_t savedId = 0;
+                if (!in.u32(savedId) || !in.u8(t.cellX) || !in.u8(t.cellY)
+                    || !in.bytes(t.data.data(), uint32_t(t.data.size())) || !in.u16(t.knightType))
+                    break;
+                if (t.knightType != KnightTemplateType) {
+                    logPrintf("invalid knight template in this savegame, but can be ignored..\n");
+                    continue;
+                }
+                const RecordHandle unit = translateUnitId(units, savedId);
+                if (!unit || !editor) {
+                    ++dropped;
+                    continue;
+                }
+                t.objectId = getUnitsObjectId(unit);
+                editor->newKnightTemplate(t);
+            }
+            if (dropped > 0)
+                logPrintf("kntd: %u templates of knights that were not re-created dropped\n", dropped);
+        });
+    }
+
+    loadMission(*this, name, archive, units, editor);
+    units.clear();
+
+    withEntry(archive, Mine, name, [&](EntryReader& in) { readMineEntry(*this, in); });
+    if (editor)
+        withEntry(archive, Lock, name, [&](EntryReader& in) { readLocks(*this, in, *editor); });
+
+    setGameSpeed(0.0);
+    if (gameClock)
+        gameClock->setTime(500.0);
+    executeCommand("set-fow (0)");
+    if (editor)
+        editor->setActualPlayer(1);
+    trashAllUndoActions();
+    executeCommand("check-map()");
+    executeCommand("validate-map()");
+    countIsleResources();
+    refreshEditorEnvironment(true);
+    if (editor && editor->playerCount > 0)
+        editor->scrollToStartPos(editor->actualPlayer);
+    return true;
 }

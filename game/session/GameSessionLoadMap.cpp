@@ -15,34 +15,31 @@ bool GameSession::loadMap(int32_t argument)
 
 bool GameSession::proxyLoadMap(int32_t argument)
 {
-    return traced("GameSession::proxyLoadMap", [&] {
-        logPrintf("Sending load map to game.\n");
-        return stubLoadMap(argument);
-    });
+    TraceScope scope("GameSession::proxyLoadMap");
+    logPrintf("Sending load map to game.\n");
+    return stubLoadMap(argument);
 }
 
 bool GameSession::stubLoadMap(int32_t)
 {
-    return traced("GameSession::stubLoadMap", [&] {
-        logPrintf("Received load map.\n");
-        executeCommand("start ()");
-        return true;
-    });
+    TraceScope scope("GameSession::stubLoadMap");
+    logPrintf("Received load map.\n");
+    executeCommand("start ()");
+    return true;
 }
 
 void GameSession::clearMap()
 {
-    traced("GameSession::clearMap", [&] {
-        // Destroying one unit can take others with it, so the object ids are
-        // taken before any record goes.
-        std::vector<ObjectId> doomed;
-        if (bound())
-            for (RecordHandle unit = database->firstRecord(tables.Units); unit;
-                 unit = database->nextRecord(tables.Units, unit))
-                doomed.push_back(getUnitsObjectId(unit));
-        for (auto id = doomed.rbegin(); id != doomed.rend(); ++id)
-            destroyUnit(*id, 1);
-        mapStore.clearAll();
-        mapStore.clearResourceMap();
-    });
+    TraceScope scope("GameSession::clearMap");
+    // Destroying one unit can take others with it, so the object ids are
+    // taken before any record goes.
+    std::vector<ObjectId> doomed;
+    if (bound())
+        for (RecordHandle unit = database->firstRecord(tables.Units); unit;
+             unit = database->nextRecord(tables.Units, unit))
+            doomed.push_back(getUnitsObjectId(unit));
+    for (auto id = doomed.rbegin(); id != doomed.rend(); ++id)
+        destroyUnit(*id, 1);
+    mapStore.clearAll();
+    mapStore.clearResourceMap();
 }

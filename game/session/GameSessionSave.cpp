@@ -147,7 +147,8 @@ bool GameSession::save(const char* name, Archive* archive)
             if (!archive->createEntry(tag, name, &writer) || !writer)
                 return false;
             try {
-                traced(trace, [&] { write(writer); });
+                TraceScope step(trace);
+                write(writer);
             } catch (...) {
                 writer->release();
                 throw;
@@ -167,7 +168,8 @@ bool GameSession::save(const char* name, Archive* archive)
         if (!entry(Terr, "entry: terr", [&](ArchiveEntryWriter* w) { complete = mapStore.saveTerrain(w) && complete; }))
             complete = false;
         entry(Mine, "entry: mine", fields([&](EntryWriter& out) { writeMineEntry(*this, out); }));
-        traced("editor basics", [&] {
+        {
+            TraceScope step("editor basics");
             analyzeTerrain(false);
             for (RecordHandle unit = database->firstRecord(tables.Units); unit;
                  unit = database->nextRecord(tables.Units, unit)) {
@@ -182,7 +184,7 @@ bool GameSession::save(const char* name, Archive* archive)
                     if (const RecordHandle employer = getBestEmployer(unit))
                         setUnitsEmployer(unit, employer, true);
             }
-        });
+        }
         if (editor) {
             entry(Play, "entry: play", fields([&](EntryWriter& out) { writePlayEntry(*this, *editor, out); }));
             entry(Plaz, "entry: plaz", fields([&](EntryWriter& out) { writePlazEntry(*editor, out); }));

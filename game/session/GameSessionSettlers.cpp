@@ -44,198 +44,188 @@ RecordHandle GameSession::unitTypeOfUnit(RecordHandle unit) const
 
 bool GameSession::needsUnitAnEmployer(RecordHandle unit) const
 {
-    return traced("GameSession::needsUnitAnEmployer", [&] {
-        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
-        return type && database->getParent(type, relations._employer2employee) != 0;
-    });
+    TraceScope scope("GameSession::needsUnitAnEmployer");
+    const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+    return type && database->getParent(type, relations._employer2employee) != 0;
 }
 
 bool GameSession::needsUnitADwelling(RecordHandle unit) const
 {
-    return traced("GameSession::needsUnitADwelling", [&] {
-        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
-        return type && database->firstChild(type, relations.who2livingplace) != 0;
-    });
+    TraceScope scope("GameSession::needsUnitADwelling");
+    const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+    return type && database->firstChild(type, relations.who2livingplace) != 0;
 }
 
 int GameSession::getMaxInhabitans(RecordHandle dwelling) const
 {
-    return traced("GameSession::getMaxInhabitans", [&] {
-        const RecordHandle type = bound() ? unitTypeOfUnit(dwelling) : 0;
-        const RecordHandle place = type ? database->firstChild(type, relations.where2livingplace) : 0;
-        return place ? int(field(place, Fields::LivingPlaces::FlatCount)) : 0;
-    });
+    TraceScope scope("GameSession::getMaxInhabitans");
+    const RecordHandle type = bound() ? unitTypeOfUnit(dwelling) : 0;
+    const RecordHandle place = type ? database->firstChild(type, relations.where2livingplace) : 0;
+    return place ? int(field(place, Fields::LivingPlaces::FlatCount)) : 0;
 }
 
 int GameSession::getFreeFlats(RecordHandle dwelling) const
 {
-    return traced("GameSession::getFreeFlats", [&] {
-        int families = 0;
-        if (bound() && dwelling)
-            for (RecordHandle f = database->firstChild(dwelling, relations.dwelling2family); f;
-                 f = database->nextChild(f, relations.dwelling2family))
-                ++families;
-        return getMaxInhabitans(dwelling) - families;
-    });
+    TraceScope scope("GameSession::getFreeFlats");
+    int families = 0;
+    if (bound() && dwelling)
+        for (RecordHandle f = database->firstChild(dwelling, relations.dwelling2family); f;
+             f = database->nextChild(f, relations.dwelling2family))
+            ++families;
+    return getMaxInhabitans(dwelling) - families;
 }
 
 int GameSession::getNumberOfFreeFlats(RecordHandle player) const
 {
-    return traced("GameSession::getNumberOfFreeFlats",
-                  [&] { return int(field(player, Fields::Players::FreeFlats)); });
+    TraceScope scope("GameSession::getNumberOfFreeFlats");
+    return int(field(player, Fields::Players::FreeFlats));
 }
 
 void GameSession::changeNumberOfFreeFlats(RecordHandle dwelling, int delta)
 {
-    traced("GameSession::changeNumberOfFreeFlats", [&] {
-        if (!bound())
-            return;
-        const RecordHandle player = dwelling ? database->getParent(dwelling, relations.Player2Unit) : 0;
-        if (player) {
-            const int value = std::clamp(int(field(player, Fields::Players::FreeFlats)) + delta, 0, 0xFFFF);
-            setField(player, Fields::Players::FreeFlats, uint16_t(value));
-        }
-        tellListeners(0x400000, dwelling ? getUnitsObjectId(dwelling) : 0);
-    });
+    TraceScope scope("GameSession::changeNumberOfFreeFlats");
+    if (!bound())
+        return;
+    const RecordHandle player = dwelling ? database->getParent(dwelling, relations.Player2Unit) : 0;
+    if (player) {
+        const int value = std::clamp(int(field(player, Fields::Players::FreeFlats)) + delta, 0, 0xFFFF);
+        setField(player, Fields::Players::FreeFlats, uint16_t(value));
+    }
+    tellListeners(0x400000, dwelling ? getUnitsObjectId(dwelling) : 0);
 }
 
 void GameSession::setUnitsDwelling(RecordHandle unit, RecordHandle dwelling, bool /*moveFamily*/)
 {
-    traced("GameSession::setUnitsDwelling", [&] {
-        if (!bound() || !unit)
-            return;
-        const RecordHandle family = database->getParent(unit, relations.family2unit);
-        const RecordHandle old = family ? database->getParent(family, relations.dwelling2family) : 0;
-        // Moving into the own dwelling again would count its flat twice.
-        if (dwelling && dwelling == old)
-            return;
-        if (old) {
-            changeNumberOfFreeFlats(old, 1);
-            database->unlink(relations.dwelling2family, family, true);
-            if (!database->firstChild(old, relations.dwelling2family))
-                if (ObjectEntry* entry = unitsObject(old))
-                    entry->flags &= ~Inhabited;
+    TraceScope scope("GameSession::setUnitsDwelling");
+    if (!bound() || !unit)
+        return;
+    const RecordHandle family = database->getParent(unit, relations.family2unit);
+    const RecordHandle old = family ? database->getParent(family, relations.dwelling2family) : 0;
+    // Moving into the own dwelling again would count its flat twice.
+    if (dwelling && dwelling == old)
+        return;
+    if (old) {
+        changeNumberOfFreeFlats(old, 1);
+        database->unlink(relations.dwelling2family, family, true);
+        if (!database->firstChild(old, relations.dwelling2family))
+            if (ObjectEntry* entry = unitsObject(old))
+                entry->flags &= ~Inhabited;
+    }
+    const bool civilian = isTypeOfType(unitTypeOfUnit(unit), CivilianType);
+    if (!dwelling) {
+        if (civilian) {
+            setUnitsLivingStatus(unit, NoDwellingStatus);
+            unitEvent(3, unit);
         }
-        const bool civilian = isTypeOfType(unitTypeOfUnit(unit), CivilianType);
-        if (!dwelling) {
-            if (civilian) {
-                setUnitsLivingStatus(unit, NoDwellingStatus);
-                unitEvent(3, unit);
-            }
-        } else {
-            if (civilian) {
-                removeUnitsLivingStatus(unit, NoDwellingStatus);
-                unitEvent(4, unit);
-                if (ObjectEntry* entry = unitsObject(dwelling))
-                    entry->flags |= Inhabited;
-                changeNumberOfFreeFlats(dwelling, -1);
-            }
-            if (family)
-                database->link(relations.dwelling2family, dwelling, family);
-            tellListeners(0x400000, getUnitsObjectId(dwelling));
+    } else {
+        if (civilian) {
+            removeUnitsLivingStatus(unit, NoDwellingStatus);
+            unitEvent(4, unit);
+            if (ObjectEntry* entry = unitsObject(dwelling))
+                entry->flags |= Inhabited;
+            changeNumberOfFreeFlats(dwelling, -1);
         }
-        tellListeners(0x400000, getUnitsObjectId(unit));
-    });
+        if (family)
+            database->link(relations.dwelling2family, dwelling, family);
+        tellListeners(0x400000, getUnitsObjectId(dwelling));
+    }
+    tellListeners(0x400000, getUnitsObjectId(unit));
 }
 
 void GameSession::setUnitsEmployer(RecordHandle unit, RecordHandle employer, bool mark)
 {
-    traced("GameSession::setUnitsEmployer", [&] {
-        if (!bound() || !unit)
-            return;
-        const RecordHandle old = database->getParent(unit, relations.Employer2Unit);
-        const bool guard = isTypeOfType(unitTypeOfUnit(unit), GuardType);
-        const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
-        if (old && getUnitsDestructionRate(old) <= damageThreshold)
-            if (ObjectEntry* entry = unitsObject(old)) {
-                entry->flags &= ~Inhabited;
-                if (objectOwner(getUnitsObjectId(old)) == myPlayerId && !guard)
-                    entry->flags = (entry->flags & ~OwnerMark) | 0x02000000u;
-            }
-        if (employer && employer != old && mark)
-            if (ObjectEntry* entry = unitsObject(employer)) {
-                if (getUnitsDestructionRate(employer) <= damageThreshold)
-                    entry->flags |= Inhabited;
-                entry->flags &= ~OwnerMark;
-            }
-        if (guard && old && employer)
-            return;
-        // A unit works for one employer at a time.
-        if (old && old != employer)
-            database->unlink(relations.Employer2Unit, unit, true);
-        if (employer) {
-            removeUnitsLivingStatus(unit, NoEmployerStatus);
-            if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
-                unitEvent(1, unit);
-            if (old != employer)
-                database->link(relations.Employer2Unit, employer, unit);
-            tellListeners(0x400000, getUnitsObjectId(employer));
-        } else if (needsUnitAnEmployer(unit)) {
-            setUnitsLivingStatus(unit, NoEmployerStatus);
-            if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
-                unitEvent(0, unit);
+    TraceScope scope("GameSession::setUnitsEmployer");
+    if (!bound() || !unit)
+        return;
+    const RecordHandle old = database->getParent(unit, relations.Employer2Unit);
+    const bool guard = isTypeOfType(unitTypeOfUnit(unit), GuardType);
+    const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
+    if (old && getUnitsDestructionRate(old) <= damageThreshold)
+        if (ObjectEntry* entry = unitsObject(old)) {
+            entry->flags &= ~Inhabited;
+            if (objectOwner(getUnitsObjectId(old)) == myPlayerId && !guard)
+                entry->flags = (entry->flags & ~OwnerMark) | 0x02000000u;
         }
-        tellListeners(0x400000, getUnitsObjectId(unit));
-    });
+    if (employer && employer != old && mark)
+        if (ObjectEntry* entry = unitsObject(employer)) {
+            if (getUnitsDestructionRate(employer) <= damageThreshold)
+                entry->flags |= Inhabited;
+            entry->flags &= ~OwnerMark;
+        }
+    if (guard && old && employer)
+        return;
+    // A unit works for one employer at a time.
+    if (old && old != employer)
+        database->unlink(relations.Employer2Unit, unit, true);
+    if (employer) {
+        removeUnitsLivingStatus(unit, NoEmployerStatus);
+        if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+            unitEvent(1, unit);
+        if (old != employer)
+            database->link(relations.Employer2Unit, employer, unit);
+        tellListeners(0x400000, getUnitsObjectId(employer));
+    } else if (needsUnitAnEmployer(unit)) {
+        setUnitsLivingStatus(unit, NoEmployerStatus);
+        if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+            unitEvent(0, unit);
+    }
+    tellListeners(0x400000, getUnitsObjectId(unit));
 }
 
 RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle player, RecordHandle residentType) const
 {
-    return traced("GameSession::getBestDwelling", [&]() -> RecordHandle {
-        if (!bound() || !residentType)
-            return 0;
-        const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
-        const uint32_t party = getPartyTypeOfPlayer(player);
-        NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
-        for (RecordHandle place = database->firstChild(residentType, relations.who2livingplace); place;
-             place = database->nextChild(place, relations.who2livingplace)) {
-            const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
-            const int capacity = field(place, Fields::LivingPlaces::FlatCount);
-            if (!dwellingType)
-                continue;
-            for (RecordHandle properties = getPropsIDFromTypeID(dwellingType, party, 0); properties;
-                 properties = getPropsIDFromTypeID(dwellingType, party, properties))
-                forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
-                    if (!isUnitOnLivingStatus(unit, BuildingSiteStatus)
-                        && getMaxInhabitans(unit) - getFreeFlats(unit) < capacity
-                        && getUnitsDestructionRate(unit) <= ruinThreshold)
-                        nearest.offer(unit);
-                });
-        }
-        return nearest.unit();
-    });
+    TraceScope scope("GameSession::getBestDwelling");
+    if (!bound() || !residentType)
+        return 0;
+    const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
+    const uint32_t party = getPartyTypeOfPlayer(player);
+    NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
+    for (RecordHandle place = database->firstChild(residentType, relations.who2livingplace); place;
+         place = database->nextChild(place, relations.who2livingplace)) {
+        const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
+        const int capacity = field(place, Fields::LivingPlaces::FlatCount);
+        if (!dwellingType)
+            continue;
+        for (RecordHandle properties = getPropsIDFromTypeID(dwellingType, party, 0); properties;
+             properties = getPropsIDFromTypeID(dwellingType, party, properties))
+            forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
+                if (!isUnitOnLivingStatus(unit, BuildingSiteStatus)
+                    && getMaxInhabitans(unit) - getFreeFlats(unit) < capacity
+                    && getUnitsDestructionRate(unit) <= ruinThreshold)
+                    nearest.offer(unit);
+            });
+    }
+    return nearest.unit();
 }
 
 RecordHandle GameSession::getBestDwelling(RecordHandle unit) const
 {
-    return traced("GameSession::getBestDwelling", [&]() -> RecordHandle {
-        if (!bound() || !unit)
-            return 0;
-        Point<int> start{0, 0};
-        if (const RecordHandle employer = database->getParent(unit, relations.Employer2Unit))
-            getUnitsPosition(start, employer);
-        return getBestDwelling(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
-    });
+    TraceScope scope("GameSession::getBestDwelling");
+    if (!bound() || !unit)
+        return 0;
+    Point<int> start{0, 0};
+    if (const RecordHandle employer = database->getParent(unit, relations.Employer2Unit))
+        getUnitsPosition(start, employer);
+    return getBestDwelling(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
 }
 
 RecordHandle GameSession::marry(RecordHandle a, RecordHandle b)
 {
-    return traced("GameSession::marry", [&]() -> RecordHandle {
-        if (!bound() || !a || !b)
-            return 0;
-        for (RecordHandle u : {a, b})
-            setField(u, Fields::Economy::UnitFlags, (field(u, Fields::Economy::UnitFlags) & ~0x30u) | 0x10u);
-        removeUnitsLivingStatus(b, VillagerStatus);
-        const RecordHandle player = database->getParent(b, relations.Player2Unit);
-        if (const RecordHandle spouse = getPropsIDFromType(SpouseType, getPartyTypeOfPlayer(player), 0))
-            modifyUnit(getUnitsObjectId(b), UpgradeUnit, field(spouse, Fields::UnitProperties::TypeId));
-        if (database->getParent(b, relations.family2unit))
-            database->unlink(relations.family2unit, b, true);
-        const RecordHandle family = database->getParent(a, relations.family2unit);
-        if (family)
-            database->link(relations.family2unit, family, b);
-        return family;
-    });
+    TraceScope scope("GameSession::marry");
+    if (!bound() || !a || !b)
+        return 0;
+    for (RecordHandle u : {a, b})
+        setField(u, Fields::Economy::UnitFlags, (field(u, Fields::Economy::UnitFlags) & ~0x30u) | 0x10u);
+    removeUnitsLivingStatus(b, VillagerStatus);
+    const RecordHandle player = database->getParent(b, relations.Player2Unit);
+    if (const RecordHandle spouse = getPropsIDFromType(SpouseType, getPartyTypeOfPlayer(player), 0))
+        modifyUnit(getUnitsObjectId(b), UpgradeUnit, field(spouse, Fields::UnitProperties::TypeId));
+    if (database->getParent(b, relations.family2unit))
+        database->unlink(relations.family2unit, b, true);
+    const RecordHandle family = database->getParent(a, relations.family2unit);
+    if (family)
+        database->link(relations.family2unit, family, b);
+    return family;
 }
 
 RecordHandle GameSession::firstUnitOfType(RecordHandle player, uint32_t type) const
@@ -257,203 +247,197 @@ RecordHandle GameSession::firstUnitOfType(RecordHandle player, uint32_t type) co
 
 RecordHandle GameSession::getPlayersPalace(RecordHandle player) const
 {
-    return traced("GameSession::getPlayersPalace", [&] { return firstUnitOfType(player, PalaceType); });
+    TraceScope scope("GameSession::getPlayersPalace");
+    return firstUnitOfType(player, PalaceType);
 }
 
 RecordHandle GameSession::getPlayersKing(RecordHandle player) const
 {
-    return traced("GameSession::getPlayersKing", [&] { return firstUnitOfType(player, KingType); });
+    TraceScope scope("GameSession::getPlayersKing");
+    return firstUnitOfType(player, KingType);
 }
 
 bool GameSession::needsUnitAWorker(RecordHandle unit) const
 {
-    return traced("GameSession::needsUnitAWorker", [&] {
-        const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
-        return type && database->firstChild(type, relations._employer2employee) != 0;
-    });
+    TraceScope scope("GameSession::needsUnitAWorker");
+    const RecordHandle type = bound() ? unitTypeOfUnit(unit) : 0;
+    return type && database->firstChild(type, relations._employer2employee) != 0;
 }
 
 RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle player, RecordHandle workerType) const
 {
-    return traced("GameSession::getBestEmployer", [&]() -> RecordHandle {
-        const RecordHandle employerType =
-            bound() && workerType ? database->getParent(workerType, relations._employer2employee) : 0;
-        if (!employerType)
-            return 0;
-        const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
-        const bool guarded = isTypeOfType(employerType, GuardedEmployerType);
-        const uint32_t party = getPartyTypeOfPlayer(player);
-        RecordHandle fewestWorkers = 0;
-        int fewest = 7;
-        NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
-        for (RecordHandle properties = getPropsIDFromTypeID(employerType, party, 0); properties;
-             properties = getPropsIDFromTypeID(employerType, party, properties))
-            forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
-                if (isUnitOnLivingStatus(unit, BuildingSiteStatus) || getUnitsDestructionRate(unit) > damageThreshold)
-                    return;
-                int workers = 0;
-                for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
-                     w = database->nextChild(w, relations.Employer2Unit))
-                    ++workers;
-                if (!guarded) {
-                    if (workers == 0)
-                        nearest.offer(unit);
-                } else if (workers < field(unit, Fields::Units::GuardNumber) && workers < fewest) {
-                    fewestWorkers = unit;
-                    fewest = workers;
-                }
-            });
-        return guarded ? fewestWorkers : nearest.unit();
-    });
+    TraceScope scope("GameSession::getBestEmployer");
+    const RecordHandle employerType =
+        bound() && workerType ? database->getParent(workerType, relations._employer2employee) : 0;
+    if (!employerType)
+        return 0;
+    const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
+    const bool guarded = isTypeOfType(employerType, GuardedEmployerType);
+    const uint32_t party = getPartyTypeOfPlayer(player);
+    RecordHandle fewestWorkers = 0;
+    int fewest = 7;
+    NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
+    for (RecordHandle properties = getPropsIDFromTypeID(employerType, party, 0); properties;
+         properties = getPropsIDFromTypeID(employerType, party, properties))
+        forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
+            if (isUnitOnLivingStatus(unit, BuildingSiteStatus) || getUnitsDestructionRate(unit) > damageThreshold)
+                return;
+            int workers = 0;
+            for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
+                 w = database->nextChild(w, relations.Employer2Unit))
+                ++workers;
+            if (!guarded) {
+                if (workers == 0)
+                    nearest.offer(unit);
+            } else if (workers < field(unit, Fields::Units::GuardNumber) && workers < fewest) {
+                fewestWorkers = unit;
+                fewest = workers;
+            }
+        });
+    return guarded ? fewestWorkers : nearest.unit();
 }
 
 RecordHandle GameSession::getBestEmployer(RecordHandle unit) const
 {
-    return traced("GameSession::getBestEmployer", [&]() -> RecordHandle {
-        if (!bound() || !unit)
-            return 0;
-        Point<int> start{0, 0};
-        const RecordHandle family = database->getParent(unit, relations.family2unit);
-        if (const RecordHandle dwelling = family ? database->getParent(family, relations.dwelling2family) : 0)
-            getUnitsPosition(start, dwelling);
-        return getBestEmployer(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
-    });
+    TraceScope scope("GameSession::getBestEmployer");
+    if (!bound() || !unit)
+        return 0;
+    Point<int> start{0, 0};
+    const RecordHandle family = database->getParent(unit, relations.family2unit);
+    if (const RecordHandle dwelling = family ? database->getParent(family, relations.dwelling2family) : 0)
+        getUnitsPosition(start, dwelling);
+    return getBestEmployer(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
 }
 
 void GameSession::letUnitBecomeAVillager(RecordHandle unit)
 {
-    traced("GameSession::letUnitBecomeAVillager", [&] {
-        const RecordHandle properties = bound() ? propertiesOfUnit(unit) : 0;
-        if (field(properties, Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Person)
+    TraceScope scope("GameSession::letUnitBecomeAVillager");
+    const RecordHandle properties = bound() ? propertiesOfUnit(unit) : 0;
+    if (field(properties, Fields::UnitProperties::UnitClass) != Fields::UnitClasses::Person)
+        return;
+    const RecordHandle type = unitTypeOfUnit(unit);
+    const uint32_t code = typeOfProperties(properties);
+    if (isTypeOfType(type, CivilianType) || code == KingType) {
+        const RecordHandle family = database->getParent(unit, relations.family2unit);
+        if (!family || database->firstChild(family, relations.family2unit) != unit) {
+            const RecordHandle own = database->newRecord(tables.Families);
+            if (family)
+                database->unlink(relations.family2unit, unit, true);
+            database->link(relations.family2unit, own, unit);
+        }
+    }
+    if (code == 74 || code == UnskilledType)
+        setUnitsLivingStatus(unit, NewVillagerStatus);
+    else if (code == 75 || code == 229)
+        setUnitsLivingStatus(unit, VillagerStatus);
+    if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit)
+        && !isUnitOnLivingStatus(unit, NoEmployerStatus))
+        setUnitsEmployer(unit, 0, true);
+    if (needsUnitADwelling(unit)) {
+        const RecordHandle family = database->getParent(unit, relations.family2unit);
+        if ((family && database->getParent(family, relations.dwelling2family))
+            || isUnitOnLivingStatus(unit, NoDwellingStatus))
             return;
-        const RecordHandle type = unitTypeOfUnit(unit);
-        const uint32_t code = typeOfProperties(properties);
-        if (isTypeOfType(type, CivilianType) || code == KingType) {
-            const RecordHandle family = database->getParent(unit, relations.family2unit);
-            if (!family || database->firstChild(family, relations.family2unit) != unit) {
-                const RecordHandle own = database->newRecord(tables.Families);
-                if (family)
-                    database->unlink(relations.family2unit, unit, true);
-                database->link(relations.family2unit, own, unit);
-            }
-        }
-        if (code == 74 || code == UnskilledType)
-            setUnitsLivingStatus(unit, NewVillagerStatus);
-        else if (code == 75 || code == 229)
-            setUnitsLivingStatus(unit, VillagerStatus);
-        if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit)
-            && !isUnitOnLivingStatus(unit, NoEmployerStatus))
-            setUnitsEmployer(unit, 0, true);
-        if (needsUnitADwelling(unit)) {
-            const RecordHandle family = database->getParent(unit, relations.family2unit);
-            if ((family && database->getParent(family, relations.dwelling2family))
-                || isUnitOnLivingStatus(unit, NoDwellingStatus))
-                return;
-            setUnitsDwelling(unit, 0, true);
-        }
-    });
+        setUnitsDwelling(unit, 0, true);
+    }
 }
 
 bool GameSession::canUnitBecomeUnskilled(RecordHandle unit) const
 {
-    return traced("GameSession::canUnitBecomeUnskilled",
-                  [&] { return !(bound() && isTypeOfType(unitTypeOfUnit(unit), UnskilledType)); });
+    TraceScope scope("GameSession::canUnitBecomeUnskilled");
+    return !(bound() && isTypeOfType(unitTypeOfUnit(unit), UnskilledType));
 }
 
 void GameSession::letUnitBecomeUnskilled(RecordHandle unit)
 {
-    traced("GameSession::letUnitBecomeUnskilled", [&] {
-        if (!bound() || !unit)
-            return;
-        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-        const RecordHandle unskilled = getPropsIDFromType(UnskilledType, getPartyTypeOfPlayer(player), 0);
-        // Without properties for the unskilled the unit keeps its type and its work.
-        if (!unskilled)
-            return;
-        modifyUnit(getUnitsObjectId(unit), UpgradeUnit, field(unskilled, Fields::UnitProperties::TypeId));
-        setUnitsEmployer(unit, 0, true);
-    });
+    TraceScope scope("GameSession::letUnitBecomeUnskilled");
+    if (!bound() || !unit)
+        return;
+    const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+    const RecordHandle unskilled = getPropsIDFromType(UnskilledType, getPartyTypeOfPlayer(player), 0);
+    // Without properties for the unskilled the unit keeps its type and its work.
+    if (!unskilled)
+        return;
+    modifyUnit(getUnitsObjectId(unit), UpgradeUnit, field(unskilled, Fields::UnitProperties::TypeId));
+    setUnitsEmployer(unit, 0, true);
 }
 
 RecordHandle GameSession::getMercenaryToBuild(RecordHandle knight) const
 {
-    return traced("GameSession::getMercenaryToBuild", [&]() -> RecordHandle {
-        if (!bound() || !knight)
-            return 0;
-        const RecordHandle info = database->firstChild(knight, relations.unit2knightInfo);
-        const uint32_t party = getPartyTypeOfPlayer(database->getParent(knight, relations.Player2Unit));
-        RecordHandle kinds[3];
-        int counts[3] = {};
-        for (int i = 0; i < 3; ++i)
-            kinds[i] = getPropsIDFromType(uint32_t(69 + i), party, 0);
-        const RecordHandle family = database->getParent(knight, relations.family2unit);
-        for (RecordHandle m = family ? database->firstChild(family, relations.family2unit) : 0; m;
-             m = database->nextChild(m, relations.family2unit)) {
-            const RecordHandle properties = m == knight ? 0 : database->getParent(m, relations.Property2Unit);
-            for (int i = 0; i < 3; ++i)
-                if (properties && properties == kinds[i]) {
-                    ++counts[i];
-                    break;
-                }
-        }
-        for (int i = 0; i < 3; ++i)
-            if (kinds[i] && counts[i] < field(info, Fields::KnightInfos::WantedMercenaries[i]))
-                return kinds[i];
+    TraceScope scope("GameSession::getMercenaryToBuild");
+    if (!bound() || !knight)
         return 0;
-    });
+    const RecordHandle info = database->firstChild(knight, relations.unit2knightInfo);
+    const uint32_t party = getPartyTypeOfPlayer(database->getParent(knight, relations.Player2Unit));
+    RecordHandle kinds[3];
+    int counts[3] = {};
+    for (int i = 0; i < 3; ++i)
+        kinds[i] = getPropsIDFromType(uint32_t(69 + i), party, 0);
+    const RecordHandle family = database->getParent(knight, relations.family2unit);
+    for (RecordHandle m = family ? database->firstChild(family, relations.family2unit) : 0; m;
+         m = database->nextChild(m, relations.family2unit)) {
+        const RecordHandle properties = m == knight ? 0 : database->getParent(m, relations.Property2Unit);
+        for (int i = 0; i < 3; ++i)
+            if (properties && properties == kinds[i]) {
+                ++counts[i];
+                break;
+            }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (kinds[i] && counts[i] < field(info, Fields::KnightInfos::WantedMercenaries[i]))
+            return kinds[i];
+    return 0;
 }
 
 int GameSession::getUnitsSatisfaction(RecordHandle unit) const
 {
-    return traced("GameSession::getUnitsSatisfaction", [&] {
-        if (!bound() || !unit || !isTypeOfType(unitTypeOfUnit(unit), CivilianType))
-            return -1;
-        const RecordHandle gameData = database->firstRecord(tables.GameData);
-        const int lowest = field(gameData, Fields::GameData::LowestSatisfaction);
-        const int highest = field(gameData, Fields::GameData::HighestSatisfaction);
-        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-        // Computer players feel bad events less.
-        const bool softened = field(player, Fields::Players::PlayerFlags) & Fields::Players::AiPlayer;
-        int satisfaction = field(unit, Fields::Units::BaseSatisfaction);
-        auto add = [&](RecordHandle daily) {
-            const int effect = field(database->getParent(daily, relations.event2dailyEvent), Fields::Events::MoodChange);
-            const double factor = effect < 0 && softened ? 0.65 : 1.0;
-            // Limits read from a file may cross; the lowest wins then.
-            const int changed = int(satisfaction + factor * effect);
-            satisfaction = std::max(lowest, std::min(highest, changed));
-        };
-        for (RecordHandle d = database->firstChild(unit, relations.unit2dailyEvent); d;
-             d = database->nextChild(d, relations.unit2dailyEvent))
-            add(d);
-        for (RecordHandle d = player ? database->firstChild(player, relations.player2dailyEvent) : 0; d;
-             d = database->nextChild(d, relations.player2dailyEvent))
-            add(d);
-        return satisfaction;
-    });
+    TraceScope scope("GameSession::getUnitsSatisfaction");
+    if (!bound() || !unit || !isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+        return -1;
+    const RecordHandle gameData = database->firstRecord(tables.GameData);
+    const int lowest = field(gameData, Fields::GameData::LowestSatisfaction);
+    const int highest = field(gameData, Fields::GameData::HighestSatisfaction);
+    const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+    // Computer players feel bad events less.
+    const bool softened = field(player, Fields::Players::PlayerFlags) & Fields::Players::AiPlayer;
+    int satisfaction = field(unit, Fields::Units::BaseSatisfaction);
+    auto add = [&](RecordHandle daily) {
+        const int effect = field(database->getParent(daily, relations.event2dailyEvent), Fields::Events::MoodChange);
+        const double factor = effect < 0 && softened ? 0.65 : 1.0;
+        // Limits read from a file may cross; the lowest wins then.
+        const int changed = int(satisfaction + factor * effect);
+        satisfaction = std::max(lowest, std::min(highest, changed));
+    };
+    for (RecordHandle d = database->firstChild(unit, relations.unit2dailyEvent); d;
+         d = database->nextChild(d, relations.unit2dailyEvent))
+        add(d);
+    for (RecordHandle d = player ? database->firstChild(player, relations.player2dailyEvent) : 0; d;
+         d = database->nextChild(d, relations.player2dailyEvent))
+        add(d);
+    return satisfaction;
 }
 
 void GameSession::setUnitsIcon(RecordHandle unit, int32_t icon)
 {
-    traced("GameSession::setUnitsIcon", [&] {
-        if (ObjectEntry* entry = bound() && unit ? unitsObject(unit) : nullptr)
-            MapStore::activateAnimation(entry, 1, icon, gameClock ? gameClock->getTime() : 0.0);
-    });
+    TraceScope scope("GameSession::setUnitsIcon");
+    if (ObjectEntry* entry = bound() && unit ? unitsObject(unit) : nullptr)
+        MapStore::activateAnimation(entry, 1, icon, gameClock ? gameClock->getTime() : 0.0);
 }
 
 int GameSession::getGodsMood(RecordHandle player) const
 {
-    return traced("GameSession::getGodsMood", [&] { return int(field(player, Fields::Players::GodsMood)); });
+    TraceScope scope("GameSession::getGodsMood");
+    return int(field(player, Fields::Players::GodsMood));
 }
 
 void GameSession::changeGodsMood(RecordHandle player, int change)
 {
-    traced("GameSession::changeGodsMood", [&] {
-        if (!bound() || !player)
-            return;
-        const RecordHandle gameData = database->firstRecord(tables.GameData);
-        const int lowest = field(gameData, Fields::GameData::LowestGodsMood);
-        const int highest = field(gameData, Fields::GameData::HighestGodsMood);
-        const int mood = std::max(lowest, std::min(highest, int(field(player, Fields::Players::GodsMood)) + change));
-        setField(player, Fields::Players::GodsMood, uint8_t(std::clamp(mood, 0, 255)));
-    });
+    TraceScope scope("GameSession::changeGodsMood");
+    if (!bound() || !player)
+        return;
+    const RecordHandle gameData = database->firstRecord(tables.GameData);
+    const int lowest = field(gameData, Fields::GameData::LowestGodsMood);
+    const int highest = field(gameData, Fields::GameData::HighestGodsMood);
+    const int mood = std::max(lowest, std::min(highest, int(field(player, Fields::Players::GodsMood)) + change));
+    setField(player, Fields::Players::GodsMood, uint8_t(std::clamp(mood, 0, 255)));
 }

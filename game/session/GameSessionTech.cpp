@@ -28,31 +28,29 @@ constexpr VisualRow techLevelVisualTable[] = {{82, {83, 84}}, {113, {0, 114}}};
 
 void GameSession::setTechlevel(RecordHandle player, int level)
 {
-    traced("GameSession::setTechlevel", [&] {
-        if (!bound() || !player || (level != 2 && level != 3))
-            return;
-        const RecordHandle party = getPlayersParty(player);
-        if (!party)
-            return;
-        const uint32_t partyType = readField(getRecordData(party), Fields::Parties::PartyType);
-        const RecordHandle marker =
-            getPropsIDFromType(level == 2 ? TechLevel2Marker : TechLevel3Marker, partyType, 0);
-        if (!marker) {
-            logPrintf("4000 .gamesession: Party type %u has no marker of tech level %d.\n", partyType, level);
-            return;
-        }
-        invent(player, marker);
-    });
+    TraceScope scope("GameSession::setTechlevel");
+    if (!bound() || !player || (level != 2 && level != 3))
+        return;
+    const RecordHandle party = getPlayersParty(player);
+    if (!party)
+        return;
+    const uint32_t partyType = readField(getRecordData(party), Fields::Parties::PartyType);
+    const RecordHandle marker =
+        getPropsIDFromType(level == 2 ? TechLevel2Marker : TechLevel3Marker, partyType, 0);
+    if (!marker) {
+        logPrintf("4000 .gamesession: Party type %u has no marker of tech level %d.\n", partyType, level);
+        return;
+    }
+    invent(player, marker);
 }
 
 void GameSession::invent(RecordHandle player, RecordHandle properties)
 {
-    traced("GameSession::invent", [&] {
-        if (!bound() || !player || !properties)
-            return;
-        std::vector<RecordHandle> chain;
-        inventChain(player, properties, chain);
-    });
+    TraceScope scope("GameSession::invent");
+    if (!bound() || !player || !properties)
+        return;
+    std::vector<RecordHandle> chain;
+    inventChain(player, properties, chain);
 }
 
 void GameSession::inventChain(RecordHandle player, RecordHandle properties, std::vector<RecordHandle>& chain)
@@ -95,46 +93,43 @@ int GameSession::getTechlevelFromInventions(RecordHandle properties) const
 
 int GameSession::getInventions(std::vector<RecordHandle>& out, RecordHandle player, uint32_t type) const
 {
-    return traced("GameSession::getInventions", [&] {
-        std::list<uint32_t> records;
-        if (bound() && player)
-            getPropsFromTypeForPlayer(records, type, player);
-        for (RecordHandle record : records)
-            if (playerOwns(player, record))
-                out.push_back(record);
-        return int(out.size());
-    });
+    TraceScope scope("GameSession::getInventions");
+    std::list<uint32_t> records;
+    if (bound() && player)
+        getPropsFromTypeForPlayer(records, type, player);
+    for (RecordHandle record : records)
+        if (playerOwns(player, record))
+            out.push_back(record);
+    return int(out.size());
 }
 
 RecordHandle GameSession::getNextInvention(RecordHandle player, uint32_t type) const
 {
-    return traced("GameSession::getNextInvention", [&]() -> RecordHandle {
-        std::list<uint32_t> records;
-        if (!bound() || !player)
-            return 0;
-        getPropsFromTypeForPlayer(records, type, player);
-        for (RecordHandle record : records)
-            if (!playerOwns(player, record) && mayPlayerBuildEx(player, record))
-                return record;
+    TraceScope scope("GameSession::getNextInvention");
+    std::list<uint32_t> records;
+    if (!bound() || !player)
         return 0;
-    });
+    getPropsFromTypeForPlayer(records, type, player);
+    for (RecordHandle record : records)
+        if (!playerOwns(player, record) && mayPlayerBuildEx(player, record))
+            return record;
+    return 0;
 }
 
 bool GameSession::mayPlayerUpgradeTechLevel(RecordHandle player)
 {
-    return traced("GameSession::mayPlayerUpgradeTechLevel", [&] {
-        if (!bound() || !player)
-            return false;
-        const int level = getTechlevel(player);
-        if (level >= 3)
-            return false;
-        const void* gameData = getRecordData(database->firstRecord(tables.GameData));
-        std::string condition = readText(
-            gameData, level == 1 ? Fields::GameData::TechLevel2Condition : Fields::GameData::TechLevel3Condition);
-        setTextVariable("%PLAYER%", std::to_string(getPlayerId(player)));
-        expandTextVariables(condition);
-        return executeCommand(condition) == "1";
-    });
+    TraceScope scope("GameSession::mayPlayerUpgradeTechLevel");
+    if (!bound() || !player)
+        return false;
+    const int level = getTechlevel(player);
+    if (level >= 3)
+        return false;
+    const void* gameData = getRecordData(database->firstRecord(tables.GameData));
+    std::string condition = readText(
+        gameData, level == 1 ? Fields::GameData::TechLevel2Condition : Fields::GameData::TechLevel3Condition);
+    setTextVariable("%PLAYER%", std::to_string(getPlayerId(player)));
+    expandTextVariables(condition);
+    return executeCommand(condition) == "1";
 }
 
 RecordHandle GameSession::propsOfTypeForParty(RecordHandle unitType, RecordHandle party) const
@@ -150,29 +145,28 @@ RecordHandle GameSession::propsOfTypeForParty(RecordHandle unitType, RecordHandl
 
 int GameSession::makeTechlevelVisual(RecordHandle player)
 {
-    return traced("GameSession::makeTechlevelVisual", [&] {
-        const int level = getTechlevel(player);
-        if (level == 1 || !bound())
-            return level;
-        const RecordHandle party = getPlayersParty(player);
-        for (const VisualRow& row : techLevelVisualTable) {
-            const uint16_t replacement = row.byLevel[level - 2];
-            if (replacement == 0)
-                continue;
-            const RecordHandle base = propsOfTypeForParty(findUnitType(row.base), party);
-            const RecordHandle look = propsOfTypeForParty(findUnitType(replacement), party);
-            if (!base || !look)
-                continue;
-            const int32_t typeId = readField(getRecordData(look), Fields::UnitProperties::TypeId);
-            // Collected first: a unit that is not a building moves to the new
-            // record and would leave the list being walked.
-            std::vector<ObjectId> units;
-            for (RecordHandle unit = database->firstChild(base, relations.Property2Unit); unit;
-                 unit = database->nextChild(unit, relations.Property2Unit))
-                units.push_back(getUnitsObjectId(unit));
-            for (ObjectId id : units)
-                modifyUnit(id, UpgradeUnit, typeId);
-        }
+    TraceScope scope("GameSession::makeTechlevelVisual");
+    const int level = getTechlevel(player);
+    if (level == 1 || !bound())
         return level;
-    });
+    const RecordHandle party = getPlayersParty(player);
+    for (const VisualRow& row : techLevelVisualTable) {
+        const uint16_t replacement = row.byLevel[level - 2];
+        if (replacement == 0)
+            continue;
+        const RecordHandle base = propsOfTypeForParty(findUnitType(row.base), party);
+        const RecordHandle look = propsOfTypeForParty(findUnitType(replacement), party);
+        if (!base || !look)
+            continue;
+        const int32_t typeId = readField(getRecordData(look), Fields::UnitProperties::TypeId);
+        // Collected first: a unit that is not a building moves to the new
+        // record and would leave the list being walked.
+        std::vector<ObjectId> units;
+        for (RecordHandle unit = database->firstChild(base, relations.Property2Unit); unit;
+             unit = database->nextChild(unit, relations.Property2Unit))
+            units.push_back(getUnitsObjectId(unit));
+        for (ObjectId id : units)
+            modifyUnit(id, UpgradeUnit, typeId);
+    }
+    return level;
 }

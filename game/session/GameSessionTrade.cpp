@@ -37,20 +37,18 @@ int equivalentOf(double valueA, int amount, double valueB)
 
 double GameSession::getValue(int type)
 {
-    return traced("GameSession::getValue", [&] {
-        if (!database)
-            return 0.0;
-        return getValueOf(getPropsIDFromType(uint32_t(type), 0, 0), type);
-    });
+    TraceScope scope("GameSession::getValue");
+    if (!database)
+        return 0.0;
+    return getValueOf(getPropsIDFromType(uint32_t(type), 0, 0), type);
 }
 
 double GameSession::getValue(RecordHandle properties)
 {
-    return traced("GameSession::getValue", [&] {
-        if (!database)
-            return 0.0;
-        return getValueOf(properties, int(typeOfProperties(properties)));
-    });
+    TraceScope scope("GameSession::getValue");
+    if (!database)
+        return 0.0;
+    return getValueOf(properties, int(typeOfProperties(properties)));
 }
 
 double GameSession::getValueOf(RecordHandle properties, int type) const
@@ -84,22 +82,26 @@ double GameSession::getValueOf(RecordHandle properties, int type) const
 
 int GameSession::getEquivalentResource(int a, int amount, int b)
 {
-    return traced("GameSession::getEquivalentResource", [&] { return equivalentOf(getValue(a), amount, getValue(b)); });
+    TraceScope scope("GameSession::getEquivalentResource");
+    return equivalentOf(getValue(a), amount, getValue(b));
 }
 
 int GameSession::getEquivalentResource(RecordHandle a, int amount, RecordHandle b)
 {
-    return traced("GameSession::getEquivalentResource", [&] { return equivalentOf(getValue(a), amount, getValue(b)); });
+    TraceScope scope("GameSession::getEquivalentResource");
+    return equivalentOf(getValue(a), amount, getValue(b));
 }
 
 double GameSession::getTraderExchangeRate(int a, int b)
 {
-    return traced("GameSession::getTraderExchangeRate", [&] { return exchangeRateOf(getValue(a), getValue(b)); });
+    TraceScope scope("GameSession::getTraderExchangeRate");
+    return exchangeRateOf(getValue(a), getValue(b));
 }
 
 double GameSession::getTraderExchangeRate(RecordHandle a, RecordHandle b)
 {
-    return traced("GameSession::getTraderExchangeRate", [&] { return exchangeRateOf(getValue(a), getValue(b)); });
+    TraceScope scope("GameSession::getTraderExchangeRate");
+    return exchangeRateOf(getValue(a), getValue(b));
 }
 
 double GameSession::exchangeRateOf(double valueA, double valueB) const
@@ -113,68 +115,65 @@ double GameSession::exchangeRateOf(double valueA, double valueB) const
 
 int GameSession::getTraderWantedAmount(int a, int amount, int b)
 {
-    return traced("GameSession::getTraderWantedAmount",
-                  [&] { return truncateAmount(amount * getTraderExchangeRate(a, b)); });
+    TraceScope scope("GameSession::getTraderWantedAmount");
+    return truncateAmount(amount * getTraderExchangeRate(a, b));
 }
 
 int GameSession::getTraderWantedAmount(RecordHandle a, int amount, RecordHandle b)
 {
-    return traced("GameSession::getTraderWantedAmount",
-                  [&] { return truncateAmount(amount * getTraderExchangeRate(a, b)); });
+    TraceScope scope("GameSession::getTraderWantedAmount");
+    return truncateAmount(amount * getTraderExchangeRate(a, b));
 }
 
 int16_t GameSession::createNewTradeID(RecordHandle player)
 {
-    return traced("GameSession::createNewTradeID", [&]() -> int16_t {
-        if (!database)
-            return 0;
-        std::set<int16_t> used;
-        uint16_t count = 0;
-        for (RecordHandle trade = database->firstRecord(tables.Trades); trade;
-             trade = database->nextRecord(tables.Trades, trade)) {
-            used.insert(field(trade, Fields::Trades::TradeId));
-            if (database->getParent(trade, relations.player2trade) == player)
-                ++count;
+    TraceScope scope("GameSession::createNewTradeID");
+    if (!database)
+        return 0;
+    std::set<int16_t> used;
+    uint16_t count = 0;
+    for (RecordHandle trade = database->firstRecord(tables.Trades); trade;
+         trade = database->nextRecord(tables.Trades, trade)) {
+        used.insert(field(trade, Fields::Trades::TradeId));
+        if (database->getParent(trade, relations.player2trade) == player)
+            ++count;
+    }
+    uint16_t value = uint16_t((uint32_t(getPlayerId(player)) - 4) << 8 | count);
+    for (uint32_t tries = 0; used.count(int16_t(value)); ++tries, ++value) {
+        if (tries == 0x10000) {
+            logPrintf("2000 .gamesession: No free trade id is left for player %d.\n", getPlayerId(player));
+            break;
         }
-        uint16_t value = uint16_t((uint32_t(getPlayerId(player)) - 4) << 8 | count);
-        for (uint32_t tries = 0; used.count(int16_t(value)); ++tries, ++value) {
-            if (tries == 0x10000) {
-                logPrintf("2000 .gamesession: No free trade id is left for player %d.\n", getPlayerId(player));
-                break;
-            }
-        }
-        return int16_t(value);
-    });
+    }
+    return int16_t(value);
 }
 
 RecordHandle GameSession::getTradeDBIdFromTradeId(int16_t tradeId)
 {
-    return traced("GameSession::getTradeDBIdFromTradeId", [&]() -> RecordHandle {
-        if (!database)
-            return 0;
-        for (RecordHandle trade = database->firstRecord(tables.Trades); trade;
-             trade = database->nextRecord(tables.Trades, trade))
-            if (field(trade, Fields::Trades::TradeId) == tradeId)
-                return trade;
+    TraceScope scope("GameSession::getTradeDBIdFromTradeId");
+    if (!database)
         return 0;
-    });
+    for (RecordHandle trade = database->firstRecord(tables.Trades); trade;
+         trade = database->nextRecord(tables.Trades, trade))
+        if (field(trade, Fields::Trades::TradeId) == tradeId)
+            return trade;
+    return 0;
 }
 
 void GameSession::killMercenaries(RecordHandle unit, int flags)
 {
-    traced("GameSession::killMercenaries", [&] {
-        if (!database || !unit)
-            return;
-        const RecordHandle family = database->getParent(unit, relations.family2unit);
-        if (!family)
-            return;
-        // Collected first: each destruction takes a member out of the list being walked.
-        std::vector<ObjectId> others;
-        for (RecordHandle member = database->firstChild(family, relations.family2unit); member;
-             member = database->nextChild(member, relations.family2unit))
-            if (member != unit)
-                others.push_back(getUnitsObjectId(member));
-        for (ObjectId id : others)
-            destroyUnit(id, uint32_t(flags));
-    });
+    TraceScope scope("GameSession::killMercenaries");
+    if (!database || !unit)
+        return;
+    const RecordHandle family = database->getParent(unit, relations.family2unit);
+    if (!family)
+        return;
+    // Collected first: each destruction takes a member out of the list being walked.
+    std::vector<ObjectId> others;
+    for (RecordHandle member = database->firstChild(family, relations.family2unit); member;
+         member = database->nextChild(member, relations.family2unit))
+        if (member != unit)
+            others.push_back(getUnitsObjectId(member));
+    for (ObjectId id : others)
+        destroyUnit(id, uint32_t(flags));
 }

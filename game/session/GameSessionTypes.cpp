@@ -73,136 +73,128 @@ private:
 
 RecordHandle GameSession::findUnitType(uint32_t type) const
 {
-    return traced("GameSession::findUnitType", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        TypeKey key(type);
-        return database->findByU16Key(indexes.Types_Type, key.bytes);
-    });
+    TraceScope scope("GameSession::findUnitType");
+    if (!bound())
+        return 0;
+    TypeKey key(type);
+    return database->findByU16Key(indexes.Types_Type, key.bytes);
 }
 
 RecordHandle GameSession::getPropsIDFromType(uint32_t type, uint32_t partyType, RecordHandle after) const
 {
-    return traced("GameSession::getPropsIDFromType", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        if (after)
-            return getPropsIDFromTypeID(0, partyType, after);
-        TypeKey key(type);
-        return getPropsIDFromTypeID(database->findFromU16Key(indexes.Types_Type, key.bytes), partyType, 0);
-    });
+    TraceScope scope("GameSession::getPropsIDFromType");
+    if (!bound())
+        return 0;
+    if (after)
+        return getPropsIDFromTypeID(0, partyType, after);
+    TypeKey key(type);
+    return getPropsIDFromTypeID(database->findFromU16Key(indexes.Types_Type, key.bytes), partyType, 0);
 }
 
 RecordHandle GameSession::getPropsIDFromTypeID(RecordHandle unitType, uint32_t partyType, RecordHandle after) const
 {
-    return traced("GameSession::getPropsIDFromTypeID", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        RecordHandle candidate = after ? database->nextChild(after, relations.unitType2property)
-                                       : (unitType ? database->firstChild(unitType, relations.unitType2property) : 0);
-        if (partyType == 0)
-            return candidate;
-        for (; candidate; candidate = database->nextChild(candidate, relations.unitType2property))
-            if (readField(getRecordData(candidate), Fields::UnitProperties::PartyType) == partyType)
-                return candidate;
+    TraceScope scope("GameSession::getPropsIDFromTypeID");
+    if (!bound())
         return 0;
-    });
+    RecordHandle candidate = after ? database->nextChild(after, relations.unitType2property)
+                                   : (unitType ? database->firstChild(unitType, relations.unitType2property) : 0);
+    if (partyType == 0)
+        return candidate;
+    for (; candidate; candidate = database->nextChild(candidate, relations.unitType2property))
+        if (readField(getRecordData(candidate), Fields::UnitProperties::PartyType) == partyType)
+            return candidate;
+    return 0;
 }
 
 std::string GameSession::getNameOfType(uint32_t type, RecordHandle /*player*/) const
 {
-    return traced("GameSession::getNameOfType", [&]() -> std::string {
-        RecordHandle properties = getPropsIDFromType(type, 0, 0);
-        return properties ? readText(getRecordData(properties), Fields::UnitProperties::Name) : "Unknown";
-    });
+    TraceScope scope("GameSession::getNameOfType");
+    RecordHandle properties = getPropsIDFromType(type, 0, 0);
+    return properties ? readText(getRecordData(properties), Fields::UnitProperties::Name) : "Unknown";
 }
 
 bool GameSession::getPropsFromType(std::list<uint32_t>& out, uint32_t type, uint32_t partyType) const
 {
-    return traced("GameSession::getPropsFromType", [&] {
-        if (!bound())
-            return !out.empty();
-        TypeWalk walk(findUnitType(type), recordCount(tables.UnitTypes), "getPropsFromType");
-        RecordHandle t;
-        uint32_t depth;
-        while (walk.next(t, depth)) {
-            if (!t)
-                continue;
-            RecordHandle link = database->firstChild(t, relations.superType2type);
-            if (link) {
-                for (; link; link = database->nextChild(link, relations.superType2type))
-                    walk.push(database->getParent(link, relations.type2superType), depth + 1);
-                continue;
-            }
-            for (RecordHandle p = database->firstChild(t, relations.unitType2property); p;
-                 p = database->nextChild(p, relations.unitType2property)) {
-                const uint32_t recordParty = readField(getRecordData(p), Fields::UnitProperties::PartyType);
-                if (partyType == 0 || recordParty == 0 || recordParty == partyType)
-                    out.push_back(p);
-            }
-        }
+    TraceScope scope("GameSession::getPropsFromType");
+    if (!bound())
         return !out.empty();
-    });
+    TypeWalk walk(findUnitType(type), recordCount(tables.UnitTypes), "getPropsFromType");
+    RecordHandle t;
+    uint32_t depth;
+    while (walk.next(t, depth)) {
+        if (!t)
+            continue;
+        RecordHandle link = database->firstChild(t, relations.superType2type);
+        if (link) {
+            for (; link; link = database->nextChild(link, relations.superType2type))
+                walk.push(database->getParent(link, relations.type2superType), depth + 1);
+            continue;
+        }
+        for (RecordHandle p = database->firstChild(t, relations.unitType2property); p;
+             p = database->nextChild(p, relations.unitType2property)) {
+            const uint32_t recordParty = readField(getRecordData(p), Fields::UnitProperties::PartyType);
+            if (partyType == 0 || recordParty == 0 || recordParty == partyType)
+                out.push_back(p);
+        }
+    }
+    return !out.empty();
 }
 
 bool GameSession::getPropsFromTypeForPlayer(std::list<uint32_t>& out, uint32_t type, RecordHandle player) const
 {
-    return traced("GameSession::getPropsFromTypeForPlayer", [&] {
-        if (!player)
-            return false;
-        return getPropsFromType(out, type, getPartyTypeOfPlayer(player));
-    });
+    TraceScope scope("GameSession::getPropsFromTypeForPlayer");
+    if (!player)
+        return false;
+    return getPropsFromType(out, type, getPartyTypeOfPlayer(player));
 }
 
 bool GameSession::getTypesFromSupertype(std::list<uint32_t>& out, uint32_t type, bool abstractKind,
                                         bool concreteKind) const
 {
-    return traced("GameSession::getTypesFromSupertype", [&] {
-        const RecordHandle start = findUnitType(type);
-        if (!start)
-            return !out.empty();
-        auto isAbstract = [&](RecordHandle t) { return database->firstChild(t, relations.unitType2property) == 0; };
-        if (!abstractKind && !isAbstract(start))
-            out.push_back(type);
-        TypeWalk walk(start, recordCount(tables.UnitTypes), "getTypesFromSupertype");
-        RecordHandle t;
-        uint32_t depth;
-        while (walk.next(t, depth)) {
-            for (RecordHandle link = database->firstChild(t, relations.superType2type); link;
-                 link = database->nextChild(link, relations.superType2type)) {
-                const RecordHandle member = database->getParent(link, relations.type2superType);
-                if (!member)
-                    continue;
-                if (abstractKind == concreteKind || isAbstract(member) == abstractKind)
-                    out.push_back(readField(getRecordData(member), Fields::UnitTypes::Type));
-                walk.push(member, depth + 1);
-            }
-        }
+    TraceScope scope("GameSession::getTypesFromSupertype");
+    const RecordHandle start = findUnitType(type);
+    if (!start)
         return !out.empty();
-    });
+    auto isAbstract = [&](RecordHandle t) { return database->firstChild(t, relations.unitType2property) == 0; };
+    if (!abstractKind && !isAbstract(start))
+        out.push_back(type);
+    TypeWalk walk(start, recordCount(tables.UnitTypes), "getTypesFromSupertype");
+    RecordHandle t;
+    uint32_t depth;
+    while (walk.next(t, depth)) {
+        for (RecordHandle link = database->firstChild(t, relations.superType2type); link;
+             link = database->nextChild(link, relations.superType2type)) {
+            const RecordHandle member = database->getParent(link, relations.type2superType);
+            if (!member)
+                continue;
+            if (abstractKind == concreteKind || isAbstract(member) == abstractKind)
+                out.push_back(readField(getRecordData(member), Fields::UnitTypes::Type));
+            walk.push(member, depth + 1);
+        }
+    }
+    return !out.empty();
 }
 
 bool GameSession::isTypeOfType(RecordHandle unitType, uint32_t type) const
 {
-    return traced("GameSession::isTypeOfType", [&] {
-        if (!bound() || !unitType)
-            return false;
-        if (readField(getRecordData(unitType), Fields::UnitTypes::Type) == type)
-            return true;
-        TypeWalk walk(unitType, recordCount(tables.UnitTypes), "isTypeOfType");
-        RecordHandle t;
-        uint32_t depth;
-        while (walk.next(t, depth)) {
-            for (RecordHandle link = database->firstChild(t, relations.type2superType); link;
-                 link = database->nextChild(link, relations.type2superType)) {
-                const RecordHandle super = database->getParent(link, relations.superType2type);
-                if (!super)
-                    continue;
-                if (readField(getRecordData(super), Fields::UnitTypes::Type) == type)
-                    return true;
-                walk.push(super, depth + 1);
-            }
-        }
+    TraceScope scope("GameSession::isTypeOfType");
+    if (!bound() || !unitType)
         return false;
-    });
+    if (readField(getRecordData(unitType), Fields::UnitTypes::Type) == type)
+        return true;
+    TypeWalk walk(unitType, recordCount(tables.UnitTypes), "isTypeOfType");
+    RecordHandle t;
+    uint32_t depth;
+    while (walk.next(t, depth)) {
+        for (RecordHandle link = database->firstChild(t, relations.type2superType); link;
+             link = database->nextChild(link, relations.type2superType)) {
+            const RecordHandle super = database->getParent(link, relations.superType2type);
+            if (!super)
+                continue;
+            if (readField(getRecordData(super), Fields::UnitTypes::Type) == type)
+                return true;
+            walk.push(super, depth + 1);
+        }
+    }
+    return false;
 }

@@ -34,55 +34,56 @@ ObjectId GameSession::grownObject(RecordHandle made, const Point<int>& cell, Obj
 
 int32_t GameSession::newResource(ObjectId id, Point<int> cell)
 {
-    return traced("GameSession::newResource", [&] { return proxyNewResource(id, cell); });
+    TraceScope scope("GameSession::newResource");
+    return proxyNewResource(id, cell);
 }
 
 int32_t GameSession::proxyNewResource(ObjectId id, Point<int> cell)
 {
-    return traced("GameSession::proxyNewResource", [&] { return stubNewResource(id, cell); });
+    TraceScope scope("GameSession::proxyNewResource");
+    return stubNewResource(id, cell);
 }
 
 int32_t GameSession::stubNewResource(ObjectId id, Point<int> cell)
 {
-    return traced("GameSession::stubNewResource", [&]() -> int32_t {
-        const ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry)
-            return 0;
-        if ((entry->flags & ObjectFlags::Destroyed) || !bound() || !isPlayerActive(ResourcePlayer))
-            return 1;
-        const RecordHandle properties = propertiesOfObject(*entry);
-        const RecordHandle ware = properties ? database->getParent(properties, relations.property2harvester) : 0;
-        const RecordHandle first = ware ? database->firstChild(ware, relations.provide) : 0;
-        if (!first)
-            return 1;
-        const uint32_t mask =
-            (uint32_t(field(first, Fields::UnitProperties::ForbiddenMask)) & ~2u) | MinePositionBits;
-        if (!mapStore.isInside(cell) || (mapStore.getCellFlagWord(cell) & mask))
-            return 1;
-        escapeFromBuildingSite(cell, {1, 1}, id, 0);
-        uint32_t providers = 0;
-        for (RecordHandle r = first; r; r = database->nextChild(r, relations.provide))
-            ++providers;
-        RecordHandle chosen = first;
-        for (uint32_t n = uint32_t(crtRand()) % providers; n > 0 && chosen; --n)
-            chosen = database->nextChild(chosen, relations.provide);
-        if (!chosen)
-            return 1;
-        const RecordHandle made = newUnit(ResourcePlayer, chosen, cell, NewResourceFlags, 0);
-        conformNewResource(id, grownObject(made, cell, id));
+    TraceScope scope("GameSession::stubNewResource");
+    const ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry)
+        return 0;
+    if ((entry->flags & ObjectFlags::Destroyed) || !bound() || !isPlayerActive(ResourcePlayer))
         return 1;
-    });
+    const RecordHandle properties = propertiesOfObject(*entry);
+    const RecordHandle ware = properties ? database->getParent(properties, relations.property2harvester) : 0;
+    const RecordHandle first = ware ? database->firstChild(ware, relations.provide) : 0;
+    if (!first)
+        return 1;
+    const uint32_t mask =
+        (uint32_t(field(first, Fields::UnitProperties::ForbiddenMask)) & ~2u) | MinePositionBits;
+    if (!mapStore.isInside(cell) || (mapStore.getCellFlagWord(cell) & mask))
+        return 1;
+    escapeFromBuildingSite(cell, {1, 1}, id, 0);
+    uint32_t providers = 0;
+    for (RecordHandle r = first; r; r = database->nextChild(r, relations.provide))
+        ++providers;
+    RecordHandle chosen = first;
+    for (uint32_t n = uint32_t(crtRand()) % providers; n > 0 && chosen; --n)
+        chosen = database->nextChild(chosen, relations.provide);
+    if (!chosen)
+        return 1;
+    const RecordHandle made = newUnit(ResourcePlayer, chosen, cell, NewResourceFlags, 0);
+    conformNewResource(id, grownObject(made, cell, id));
+    return 1;
 }
 
 void GameSession::conformNewResource(ObjectId oldId, ObjectId newId)
 {
-    traced("GameSession::conformNewResource", [&] { proxyConformNewResource(oldId, newId); });
+    TraceScope scope("GameSession::conformNewResource");
+    proxyConformNewResource(oldId, newId);
 }
 
 int32_t GameSession::proxyConformNewResource(ObjectId oldId, ObjectId newId)
 {
-    return traced("GameSession::proxyConformNewResource", [&] {
-        stubConformNewResource(oldId, newId);
-        return 1;
-    });
+    TraceScope scope("GameSession::proxyConformNewResource");
+    stubConformNewResource(oldId, newId);
+    return 1;
 }

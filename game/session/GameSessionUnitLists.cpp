@@ -33,30 +33,27 @@ int appendUnitsOf(const GameSession& session, Out& out, RecordHandle player, Rec
 int GameSession::getUnitsOfPlayerAndType(std::vector<RecordHandle>& out, RecordHandle player,
                                          RecordHandle properties) const
 {
-    return traced("GameSession::getUnitsOfPlayerAndType", [&] {
-        return bound() ? appendUnitsOf(*this, out, player, properties, [](RecordHandle) { return false; })
-                       : 0;
-    });
+    TraceScope scope("GameSession::getUnitsOfPlayerAndType");
+    return bound() ? appendUnitsOf(*this, out, player, properties, [](RecordHandle) { return false; })
+                   : 0;
 }
 
 int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::list<uint32_t>& out, RecordHandle player,
                                                         RecordHandle properties) const
 {
-    return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
-        return bound() ? appendUnitsOf(*this, out, player, properties,
-                                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
-                       : 0;
-    });
+    TraceScope scope("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites");
+    return bound() ? appendUnitsOf(*this, out, player, properties,
+                                   [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
+                   : 0;
 }
 
 int GameSession::getUnitsOfPlayerAndTypeNoBuildingSites(std::vector<RecordHandle>& out, RecordHandle player,
                                                         RecordHandle properties) const
 {
-    return traced("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites", [&] {
-        return bound() ? appendUnitsOf(*this, out, player, properties,
-                                       [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
-                       : 0;
-    });
+    TraceScope scope("GameSession::getUnitsOfPlayerAndTypeNoBuildingSites");
+    return bound() ? appendUnitsOf(*this, out, player, properties,
+                                   [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; })
+                   : 0;
 }
 
 namespace {
@@ -81,76 +78,70 @@ bool collectProduction(const GameSession& session, DataBase& db, GameSession::Pr
 
 bool GameSession::getProducts(ProductionList& out, RecordHandle unitType, uint32_t partyType) const
 {
-    return traced("GameSession::getProducts", [&] {
-        return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.who2canConstruct,
-                                            relations.what2canConstruct);
-    });
+    TraceScope scope("GameSession::getProducts");
+    return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.who2canConstruct,
+                                        relations.what2canConstruct);
 }
 
 bool GameSession::getProducers(ProductionList& out, RecordHandle unitType, uint32_t partyType) const
 {
-    return traced("GameSession::getProducers", [&] {
-        return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.what2canConstruct,
-                                            relations.who2canConstruct);
-    });
+    TraceScope scope("GameSession::getProducers");
+    return bound() && collectProduction(*this, *database, out, unitType, partyType, relations.what2canConstruct,
+                                        relations.who2canConstruct);
 }
 
 void GameSession::getPlayersLab(RecordHandle player, std::list<RecordHandle>& out) const
 {
-    traced("GameSession::getPlayersLab", [&] {
-        if (!bound() || !player)
-            return;
-        const RecordHandle lab = getPropsIDFromType(LaboratoryType, getPartyTypeOfPlayer(player), 0);
-        appendUnitsOf(*this, out, player, lab,
-                      [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
-    });
+    TraceScope scope("GameSession::getPlayersLab");
+    if (!bound() || !player)
+        return;
+    const RecordHandle lab = getPropsIDFromType(LaboratoryType, getPartyTypeOfPlayer(player), 0);
+    appendUnitsOf(*this, out, player, lab,
+                  [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
 }
 
 RecordHandle GameSession::getPlayersLab(RecordHandle player) const
 {
-    return traced("GameSession::getPlayersLab", [&]() -> RecordHandle {
-        std::list<RecordHandle> labs;
-        getPlayersLab(player, labs);
-        return labs.empty() ? 0 : labs.front();
-    });
+    TraceScope scope("GameSession::getPlayersLab");
+    std::list<RecordHandle> labs;
+    getPlayersLab(player, labs);
+    return labs.empty() ? 0 : labs.front();
 }
 
 RecordHandle GameSession::getPlayersSchool(RecordHandle player) const
 {
-    return traced("GameSession::getPlayersSchool", [&]() -> RecordHandle {
-        if (!bound() || !player)
-            return 0;
-        const RecordHandle school = getPropsIDFromType(SchoolType, getPartyTypeOfPlayer(player), 0);
-        std::list<RecordHandle> found;
-        appendUnitsOf(*this, found, player, school,
-                      [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
-        return found.empty() ? 0 : found.front();
-    });
+    TraceScope scope("GameSession::getPlayersSchool");
+    if (!bound() || !player)
+        return 0;
+    const RecordHandle school = getPropsIDFromType(SchoolType, getPartyTypeOfPlayer(player), 0);
+    std::list<RecordHandle> found;
+    appendUnitsOf(*this, found, player, school,
+                  [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
+    return found.empty() ? 0 : found.front();
 }
 
 bool GameSession::isInRange(RecordHandle unit, uint32_t type) const
 {
-    return traced("GameSession::isInRange", [&] {
-        if (!bound() || !unit)
-            return false;
-        std::list<uint32_t> properties;
-        getPropsFromTypeForPlayer(properties, type, database->getParent(unit, relations.Player2Unit));
-        Point<int> cell{0, 0};
-        getUnitsPosition(cell, unit);
-        for (uint32_t p : properties) {
-            const double range = field(p, Fields::UnitProperties::MaxRange);
-            for (RecordHandle other = database->firstChild(p, relations.Property2Unit); other;
-                 other = database->nextChild(other, relations.Property2Unit)) {
-                if (!isBuildingActive(other, false))
-                    continue;
-                Point<int> at{0, 0};
-                getUnitsPosition(at, other);
-                if (cellDistance(cell, at) <= range)
-                    return true;
-            }
-        }
+    TraceScope scope("GameSession::isInRange");
+    if (!bound() || !unit)
         return false;
-    });
+    std::list<uint32_t> properties;
+    getPropsFromTypeForPlayer(properties, type, database->getParent(unit, relations.Player2Unit));
+    Point<int> cell{0, 0};
+    getUnitsPosition(cell, unit);
+    for (uint32_t p : properties) {
+        const double range = field(p, Fields::UnitProperties::MaxRange);
+        for (RecordHandle other = database->firstChild(p, relations.Property2Unit); other;
+             other = database->nextChild(other, relations.Property2Unit)) {
+            if (!isBuildingActive(other, false))
+                continue;
+            Point<int> at{0, 0};
+            getUnitsPosition(at, other);
+            if (cellDistance(cell, at) <= range)
+                return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -204,54 +195,50 @@ int countPerType(const GameSession& session, RecordHandle player, std::map<uint1
 int GameSession::countUnitsOfTypeInRange(RecordHandle player, std::map<uint16_t, int>& counts, RecordHandle centre,
                                          int32_t radius, bool onlyActive) const
 {
-    return traced("GameSession::countUnitsOfTypeInRange", [&] {
-        if (!bound())
-            return 0;
-        Point<int> middle{0, 0};
-        getUnitsPosition(middle, centre);
-        return countPerType(*this, player, counts, &middle, radius, onlyActive);
-    });
+    TraceScope scope("GameSession::countUnitsOfTypeInRange");
+    if (!bound())
+        return 0;
+    Point<int> middle{0, 0};
+    getUnitsPosition(middle, centre);
+    return countPerType(*this, player, counts, &middle, radius, onlyActive);
 }
 
 int GameSession::countUnitsOfType(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const
 {
-    return traced("GameSession::countUnitsOfType", [&] {
-        return bound() ? countPerType(*this, player, counts, nullptr, 0, onlyActive) : 0;
-    });
+    TraceScope scope("GameSession::countUnitsOfType");
+    return bound() ? countPerType(*this, player, counts, nullptr, 0, onlyActive) : 0;
 }
 
 int GameSession::countAllUnitsOfPlayer(RecordHandle player, std::map<uint16_t, int>& counts, bool onlyActive) const
 {
-    return traced("GameSession::countAllUnitsOfPlayer", [&] {
-        if (!bound() || !player)
-            return 0;
-        int total = 0;
-        for (RecordHandle unit = database->firstChild(player, relations.Player2Unit); unit;
-             unit = database->nextChild(unit, relations.Player2Unit)) {
-            if (onlyActive && !isBuildingActive(unit, false))
-                continue;
-            ++counts[typeCodeOf(*this, *database, relations, unit)];
-            ++total;
-        }
-        return total;
-    });
+    TraceScope scope("GameSession::countAllUnitsOfPlayer");
+    if (!bound() || !player)
+        return 0;
+    int total = 0;
+    for (RecordHandle unit = database->firstChild(player, relations.Player2Unit); unit;
+         unit = database->nextChild(unit, relations.Player2Unit)) {
+        if (onlyActive && !isBuildingActive(unit, false))
+            continue;
+        ++counts[typeCodeOf(*this, *database, relations, unit)];
+        ++total;
+    }
+    return total;
 }
 
 RecordHandle GameSession::getNearestUnitOfPlayerAndType(RecordHandle centre, RecordHandle player, uint32_t type,
                                                         bool onlyActive) const
 {
-    return traced("GameSession::getNearestUnitOfPlayerAndType", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        Point<int> middle{0, 0};
-        getUnitsPosition(middle, centre);
-        const uint32_t party = getPartyTypeOfPlayer(player);
-        NearestUnit nearest(*this, middle, std::numeric_limits<float>::max());
-        for (RecordHandle p = getPropsIDFromType(type, party, 0); p; p = getPropsIDFromType(type, party, p))
-            forUnitsOfPlayer(*this, p, player, [&](RecordHandle unit) {
-                if (!onlyActive || isBuildingActive(unit, false))
-                    nearest.offer(unit);
-            });
-        return nearest.unit();
-    });
+    TraceScope scope("GameSession::getNearestUnitOfPlayerAndType");
+    if (!bound())
+        return 0;
+    Point<int> middle{0, 0};
+    getUnitsPosition(middle, centre);
+    const uint32_t party = getPartyTypeOfPlayer(player);
+    NearestUnit nearest(*this, middle, std::numeric_limits<float>::max());
+    for (RecordHandle p = getPropsIDFromType(type, party, 0); p; p = getPropsIDFromType(type, party, p))
+        forUnitsOfPlayer(*this, p, player, [&](RecordHandle unit) {
+            if (!onlyActive || isBuildingActive(unit, false))
+                nearest.offer(unit);
+        });
+    return nearest.unit();
 }

@@ -22,68 +22,63 @@ bool showsDamage(const ObjectEntry& entry)
 
 int GameSession::getMaxInhabitants(uint32_t type) const
 {
-    return traced("GameSession::getMaxInhabitants", [&] {
-        const RecordHandle unitType = bound() ? findUnitType(type) : 0;
-        const RecordHandle place = unitType ? database->firstChild(unitType, relations.where2livingplace) : 0;
-        return place ? int(field(place, Fields::LivingPlaces::FlatCount)) : 0;
-    });
+    TraceScope scope("GameSession::getMaxInhabitants");
+    const RecordHandle unitType = bound() ? findUnitType(type) : 0;
+    const RecordHandle place = unitType ? database->firstChild(unitType, relations.where2livingplace) : 0;
+    return place ? int(field(place, Fields::LivingPlaces::FlatCount)) : 0;
 }
 
 void GameSession::setTurretsGuardNumber(RecordHandle turret, uint8_t number)
 {
-    traced("GameSession::setTurretsGuardNumber", [&] {
-        if (!bound() || !turret)
-            return;
-        setField(turret, Fields::Units::GuardNumber, number);
-        int position = 0;
-        for (RecordHandle guard = database->firstChild(turret, relations.Employer2Unit); guard; ++position) {
-            const RecordHandle next = database->nextChild(guard, relations.Employer2Unit);
-            if (position >= number)
-                setUnitsEmployer(guard, 0, true);
-            guard = next;
-        }
-    });
+    TraceScope scope("GameSession::setTurretsGuardNumber");
+    if (!bound() || !turret)
+        return;
+    setField(turret, Fields::Units::GuardNumber, number);
+    int position = 0;
+    for (RecordHandle guard = database->firstChild(turret, relations.Employer2Unit); guard; ++position) {
+        const RecordHandle next = database->nextChild(guard, relations.Employer2Unit);
+        if (position >= number)
+            setUnitsEmployer(guard, 0, true);
+        guard = next;
+    }
 }
 
 void GameSession::openDoor(RecordHandle building)
 {
-    traced("GameSession::openDoor", [&] {
-        if (!bound() || !building)
-            return;
-        const uint8_t users = field(building, Fields::Units::DoorUsers);
-        ObjectEntry* entry = unitsObject(building);
-        if (users == 0 && entry && !showsDamage(*entry) && mapStore.isAnimValid(entry, DoorOpening))
-            MapStore::activateAnimation(entry, 1, DoorOpening, gameClock ? gameClock->getTime() : 0.0);
-        setField(building, Fields::Units::DoorUsers, uint8_t(users + 1));
-    });
+    TraceScope scope("GameSession::openDoor");
+    if (!bound() || !building)
+        return;
+    const uint8_t users = field(building, Fields::Units::DoorUsers);
+    ObjectEntry* entry = unitsObject(building);
+    if (users == 0 && entry && !showsDamage(*entry) && mapStore.isAnimValid(entry, DoorOpening))
+        MapStore::activateAnimation(entry, 1, DoorOpening, gameClock ? gameClock->getTime() : 0.0);
+    setField(building, Fields::Units::DoorUsers, uint8_t(users + 1));
 }
 
 void GameSession::closeDoor(RecordHandle building)
 {
-    traced("GameSession::closeDoor", [&] {
-        if (!bound() || !building)
-            return;
-        const uint8_t users = field(building, Fields::Units::DoorUsers);
-        if (users == 0)
-            return;
-        setField(building, Fields::Units::DoorUsers, uint8_t(users - 1));
-        ObjectEntry* entry = unitsObject(building);
-        if (users == 1 && entry && !showsDamage(*entry) && mapStore.isAnimValid(entry, DoorClosing))
-            MapStore::activateAnimation(entry, 1, DoorClosing, gameClock ? gameClock->getTime() : 0.0);
-    });
+    TraceScope scope("GameSession::closeDoor");
+    if (!bound() || !building)
+        return;
+    const uint8_t users = field(building, Fields::Units::DoorUsers);
+    if (users == 0)
+        return;
+    setField(building, Fields::Units::DoorUsers, uint8_t(users - 1));
+    ObjectEntry* entry = unitsObject(building);
+    if (users == 1 && entry && !showsDamage(*entry) && mapStore.isAnimValid(entry, DoorClosing))
+        MapStore::activateAnimation(entry, 1, DoorClosing, gameClock ? gameClock->getTime() : 0.0);
 }
 
 std::string GameSession::getUnitsName(RecordHandle unit) const
 {
-    return traced("GameSession::getUnitsName", [&]() -> std::string {
-        const RecordHandle properties = bound() ? propertiesOfUnit(unit) : 0;
-        if (!properties)
-            return std::string();
-        if (field(properties, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Person)
-            return nameGenerator.getName(field(unit, Fields::Units::NameId));
-        const char* text = loadTableString(field(properties, Fields::UnitProperties::NameTextId));
-        return text ? std::string(text) : std::string();
-    });
+    TraceScope scope("GameSession::getUnitsName");
+    const RecordHandle properties = bound() ? propertiesOfUnit(unit) : 0;
+    if (!properties)
+        return std::string();
+    if (field(properties, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Person)
+        return nameGenerator.getName(field(unit, Fields::Units::NameId));
+    const char* text = loadTableString(field(properties, Fields::UnitProperties::NameTextId));
+    return text ? std::string(text) : std::string();
 }
 
 namespace {
@@ -105,32 +100,29 @@ RecordHandle foodRecord(const GameSession& session, DataBase& db, const SessionR
 
 int GameSession::getDailyNeed(RecordHandle player, RecordHandle unitType, int techLevel) const
 {
-    return traced("GameSession::getDailyNeed", [&] {
-        const RecordHandle food = bound() ? foodRecord(*this, *database, relations, player, unitType, techLevel) : 0;
-        return int(field(food, Fields::Food::DailyNeed));
-    });
+    TraceScope scope("GameSession::getDailyNeed");
+    const RecordHandle food = bound() ? foodRecord(*this, *database, relations, player, unitType, techLevel) : 0;
+    return int(field(food, Fields::Food::DailyNeed));
 }
 
 int GameSession::getDailyNeed(RecordHandle player, uint32_t type) const
 {
-    return traced("GameSession::getDailyNeed",
-                  [&] { return bound() ? getDailyNeed(player, findUnitType(type), getTechlevel(player)) : 0; });
+    TraceScope scope("GameSession::getDailyNeed");
+    return bound() ? getDailyNeed(player, findUnitType(type), getTechlevel(player)) : 0;
 }
 
 int GameSession::getEventFromNeed(RecordHandle player, uint32_t type) const
 {
-    return traced("GameSession::getEventFromNeed", [&] {
-        const RecordHandle food =
-            bound() ? foodRecord(*this, *database, relations, player, findUnitType(type), getTechlevel(player)) : 0;
-        return int(field(food, Fields::Food::Event));
-    });
+    TraceScope scope("GameSession::getEventFromNeed");
+    const RecordHandle food =
+        bound() ? foodRecord(*this, *database, relations, player, findUnitType(type), getTechlevel(player)) : 0;
+    return int(field(food, Fields::Food::Event));
 }
 
 void GameSession::unlockResources()
 {
-    traced("GameSession::unlockResources", [&] {
-        for (int y = 0; y < int(mapStore.getHeight()); ++y)
-            for (int x = 0; x < int(mapStore.getWidth()); ++x)
-                unlockResourcesAt({x, y});
-    });
+    TraceScope scope("GameSession::unlockResources");
+    for (int y = 0; y < int(mapStore.getHeight()); ++y)
+        for (int x = 0; x < int(mapStore.getWidth()); ++x)
+            unlockResourcesAt({x, y});
 }

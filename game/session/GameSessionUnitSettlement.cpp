@@ -54,99 +54,98 @@ int32_t terrainOfTribe(uint32_t tribe)
 
 void GameSession::validateMap(RecordHandle player)
 {
-    traced("GameSession::validateMap", [&] {
-        if (!bound() || !player)
-            return;
-        const PlayerId id = getPlayerId(player);
-        // The editor's start position of the player, else the record's own.
-        EditInGameState* editor = currentEditState();
-        Point<float> start{float(field(player, Fields::Players::StartX)), float(field(player, Fields::Players::StartY))};
-        if (const int32_t index = editor ? editor->getPlayerIndex(player) : -1; index > 0)
-            start = {editor->players[size_t(index)].startPos.x, editor->players[size_t(index)].startPos.y};
-        const int32_t sx = int32_t(start.x), sy = int32_t(start.y);
-        const Point<int> centre{((2 * sy - sx) >> 7) + 128, ((sx + 2 * sy) >> 7) - 128};
+    TraceScope scope("GameSession::validateMap");
+    if (!bound() || !player)
+        return;
+    const PlayerId id = getPlayerId(player);
+    // The editor's start position of the player, else the record's own.
+    EditInGameState* editor = currentEditState();
+    Point<float> start{float(field(player, Fields::Players::StartX)), float(field(player, Fields::Players::StartY))};
+    if (const int32_t index = editor ? editor->getPlayerIndex(player) : -1; index > 0)
+        start = {editor->players[size_t(index)].startPos.x, editor->players[size_t(index)].startPos.y};
+    const int32_t sx = int32_t(start.x), sy = int32_t(start.y);
+    const Point<int> centre{((2 * sy - sx) >> 7) + 128, ((sx + 2 * sy) >> 7) - 128};
 
-        const RecordHandle tribe = database->firstChild(player, relations.player2tribe);
-        const int32_t terrain = terrainOfTribe(field(tribe, Fields::Tribes::TribeId));
-        std::vector<Point<int>> area;
-        for (int y = centre.y - 8; y <= centre.y + 7; ++y)
-            for (int x = centre.x - 8; x <= centre.x + 7; ++x)
-                if (mapStore.isInside({x, y}))
-                    area.push_back({x, y});
-        if (EIGMapView* view = editor ? dynamic_cast<EIGMapView*>(editor->getMapView()) : nullptr)
-            for (const Point<int>& cell : area)
-                view->setTerrainTileAt(cell, terrain, 2, &mapStore, mapMgr);
-        mapStore.incrementChangeCount();
-        executeCommand("validate-map()");
-
-        std::vector<ObjectId> wild;
+    const RecordHandle tribe = database->firstChild(player, relations.player2tribe);
+    const int32_t terrain = terrainOfTribe(field(tribe, Fields::Tribes::TribeId));
+    std::vector<Point<int>> area;
+    for (int y = centre.y - 8; y <= centre.y + 7; ++y)
+        for (int x = centre.x - 8; x <= centre.x + 7; ++x)
+            if (mapStore.isInside({x, y}))
+                area.push_back({x, y});
+    if (EIGMapView* view = editor ? dynamic_cast<EIGMapView*>(editor->getMapView()) : nullptr)
         for (const Point<int>& cell : area)
-            for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
-                 link = mapStore.getLink(link).next) {
-                const ObjectId object = mapStore.getLink(link).objectId;
-                const uint32_t owner = objectOwner(object);
-                if ((owner == ResourcePlayer || owner == AnimalPlayer)
-                    && std::find(wild.begin(), wild.end(), object) == wild.end())
-                    wild.push_back(object);
-            }
-        for (ObjectId object : wild) {
-            if (editor)
-                editor->removeUnit(object);
-            else
-                destroyUnit(object, 1);
+            view->setTerrainTileAt(cell, terrain, 2, &mapStore, mapMgr);
+    mapStore.incrementChangeCount();
+    executeCommand("validate-map()");
+
+    std::vector<ObjectId> wild;
+    for (const Point<int>& cell : area)
+        for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
+             link = mapStore.getLink(link).next) {
+            const ObjectId object = mapStore.getLink(link).objectId;
+            const uint32_t owner = objectOwner(object);
+            if ((owner == ResourcePlayer || owner == AnimalPlayer)
+                && std::find(wild.begin(), wild.end(), object) == wild.end())
+                wild.push_back(object);
         }
+    for (ObjectId object : wild) {
+        if (editor)
+            editor->removeUnit(object);
+        else
+            destroyUnit(object, 1);
+    }
 
-        // A building whose place cannot be found is left out.
-        auto build = [&](RecordHandle properties, uint32_t extraMask) -> RecordHandle {
-            ObjectEntry shape{};
-            shape.typeId = field(properties, Fields::UnitProperties::TypeId);
-            const Point<int> size = footprintOfObject(shape);
-            Point<int> at{0, 0};
-            const uint32_t mask = field(properties, Fields::UnitProperties::ForbiddenMask) | extraMask;
-            if (!properties || !getFreePosition(at, centre, {size.x + 2, size.y + 2}, mask, SearchRings)) {
-                logPrintf("GameSession::validateMap: no place for %s of player %d.\n",
-                          readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(), int(id));
-                return 0;
-            }
-            return newUnit(id, properties, Point<int>{at.x - 1, at.y - 1}, 1, 0);
-        };
-
-        const RecordHandle palace = build(getPropsIDOfPlayer(PalaceType, player, 0), 0);
-        if (palace) {
-            for (const Stock& stock : PalaceStock)
-                if (const RecordHandle good = getPropsIDFromType(stock.type, 0, 0))
-                    addResourceToUnit(palace, good, stock.amount);
-            if (const RecordHandle king = newUnit(id, getPropsIDOfPlayer(KingType, player, 0), palace, 0, 0)) {
-                setUnitsDwelling(king, palace, true);
-                setUnitsEmployer(king, palace, true);
-            }
+    // A building whose place cannot be found is left out.
+    auto build = [&](RecordHandle properties, uint32_t extraMask) -> RecordHandle {
+        ObjectEntry shape{};
+        shape.typeId = field(properties, Fields::UnitProperties::TypeId);
+        const Point<int> size = footprintOfObject(shape);
+        Point<int> at{0, 0};
+        const uint32_t mask = field(properties, Fields::UnitProperties::ForbiddenMask) | extraMask;
+        if (!properties || !getFreePosition(at, centre, {size.x + 2, size.y + 2}, mask, SearchRings)) {
+            logPrintf("GameSession::validateMap: no place for %s of player %d.\n",
+                      readText(getRecordData(properties), Fields::UnitProperties::Name).c_str(), int(id));
+            return 0;
         }
-        const bool computer = field(player, Fields::Players::PlayerFlags) & Fields::Players::AiPlayer;
-        for (const Buildings& row : computer ? computerBuildings : humanBuildings)
-            for (int i = 0; i < row.count; ++i)
-                build(getPropsIDOfPlayer(row.type, player, 0), KeepOffRoads);
+        return newUnit(id, properties, Point<int>{at.x - 1, at.y - 1}, 1, 0);
+    };
 
-        const RecordHandle home = getPlayersPalace(player);
-        if (!home)
-            return;
-        for (uint32_t headType : computer ? computerHeads : humanHeads) {
-            const RecordHandle head = newUnit(id, getPropsIDOfPlayer(headType, player, 0), home, 0, 0);
-            const RecordHandle spouse = newUnit(id, getPropsIDOfPlayer(SpouseType, player, 0), home, 0, 0);
-            if (!head)
+    const RecordHandle palace = build(getPropsIDOfPlayer(PalaceType, player, 0), 0);
+    if (palace) {
+        for (const Stock& stock : PalaceStock)
+            if (const RecordHandle good = getPropsIDFromType(stock.type, 0, 0))
+                addResourceToUnit(palace, good, stock.amount);
+        if (const RecordHandle king = newUnit(id, getPropsIDOfPlayer(KingType, player, 0), palace, 0, 0)) {
+            setUnitsDwelling(king, palace, true);
+            setUnitsEmployer(king, palace, true);
+        }
+    }
+    const bool computer = field(player, Fields::Players::PlayerFlags) & Fields::Players::AiPlayer;
+    for (const Buildings& row : computer ? computerBuildings : humanBuildings)
+        for (int i = 0; i < row.count; ++i)
+            build(getPropsIDOfPlayer(row.type, player, 0), KeepOffRoads);
+
+    const RecordHandle home = getPlayersPalace(player);
+    if (!home)
+        return;
+    for (uint32_t headType : computer ? computerHeads : humanHeads) {
+        const RecordHandle head = newUnit(id, getPropsIDOfPlayer(headType, player, 0), home, 0, 0);
+        const RecordHandle spouse = newUnit(id, getPropsIDOfPlayer(SpouseType, player, 0), home, 0, 0);
+        if (!head)
+            continue;
+        if (spouse)
+            marry(head, spouse);
+        setUnitsDwelling(head, getBestDwelling(head), true);
+        const RecordHandle family = database->getParent(head, relations.family2unit);
+        for (uint32_t memberType : FamilyMembers) {
+            const RecordHandle member = newUnit(id, getPropsIDOfPlayer(memberType, player, 0), home, 0, 0);
+            if (!member)
                 continue;
-            if (spouse)
-                marry(head, spouse);
-            setUnitsDwelling(head, getBestDwelling(head), true);
-            const RecordHandle family = database->getParent(head, relations.family2unit);
-            for (uint32_t memberType : FamilyMembers) {
-                const RecordHandle member = newUnit(id, getPropsIDOfPlayer(memberType, player, 0), home, 0, 0);
-                if (!member)
-                    continue;
-                if (database->getParent(member, relations.family2unit))
-                    database->unlink(relations.family2unit, member, true);
-                if (family)
-                    database->link(relations.family2unit, family, member);
-            }
+            if (database->getParent(member, relations.family2unit))
+                database->unlink(relations.family2unit, member, true);
+            if (family)
+                database->link(relations.family2unit, family, member);
         }
-    });
+    }
 }

@@ -128,64 +128,61 @@ ObjectId GameSession::takeObjectId(PlayerId owner, RecordHandle properties, uint
 RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, const Point<int>& position,
                                   uint32_t flags, uint32_t value)
 {
-    return traced("GameSession::newUnit", [&]() -> RecordHandle {
-        const ObjectId id = takeObjectId(owner, properties, value);
-        if (!id)
-            return 0;
-        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), position, 0, value, flags);
-    });
+    TraceScope scope("GameSession::newUnit");
+    const ObjectId id = takeObjectId(owner, properties, value);
+    if (!id)
+        return 0;
+    return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), position, 0, value, flags);
 }
 
 RecordHandle GameSession::newUnit(PlayerId owner, RecordHandle properties, RecordHandle other, uint32_t flags,
                                   uint32_t value)
 {
-    return traced("GameSession::newUnit", [&]() -> RecordHandle {
-        const ObjectId id = takeObjectId(owner, properties, value);
-        if (!id)
-            return 0;
-        return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), Point<int>{0, 0},
-                            getUnitsObjectId(other), value, flags | AtOtherUnit);
-    });
+    TraceScope scope("GameSession::newUnit");
+    const ObjectId id = takeObjectId(owner, properties, value);
+    if (!id)
+        return 0;
+    return proxyNewUnit(id, field(properties, Fields::UnitProperties::TypeId), Point<int>{0, 0},
+                        getUnitsObjectId(other), value, flags | AtOtherUnit);
 }
 
 RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                                        uint32_t value, uint32_t flags)
 {
-    return traced("GameSession::proxyNewUnit", [&]() -> RecordHandle {
-        const RecordHandle result = stubNewUnit(id, typeId, position, other, value, flags);
-        if (!result)
-            return 0;
-        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
-        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
-        const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
-        switch (field(properties, Fields::UnitProperties::UnitClass)) {
-        case Person:
-            letUnitBecomeAVillager(result);
-            if (database->getParent(properties, relations.guild2property)) {
-                database->unlink(relations.guildActivity2unit, result, true);
-                setUnitsLivingStatus(result, GuildMemberStatus);
-                addToPlayerCounter(database->getParent(result, relations.Player2Unit), guildCounter(properties), 1);
-            }
-            break;
-        case Building:
-            if (flags & Complete)
-                modifyUnit(id, WasBuilt, -1);
-            break;
-        case Invention: {
-            ProductionList products;
-            getProducts(products, database->getParent(properties, relations.unitType2property), 0);
-            const PlayerId owner = getPlayerId(getPlayer(PlayerId(objectOwner(id))));
-            while (!products.empty()) {
-                newUnit(owner, products.front().first, Point<int>{0, 0}, 0, 0);
-                products.pop_front();
-            }
-            break;
+    TraceScope scope("GameSession::proxyNewUnit");
+    const RecordHandle result = stubNewUnit(id, typeId, position, other, value, flags);
+    if (!result)
+        return 0;
+    std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+    writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+    const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+    switch (field(properties, Fields::UnitProperties::UnitClass)) {
+    case Person:
+        letUnitBecomeAVillager(result);
+        if (database->getParent(properties, relations.guild2property)) {
+            database->unlink(relations.guildActivity2unit, result, true);
+            setUnitsLivingStatus(result, GuildMemberStatus);
+            addToPlayerCounter(database->getParent(result, relations.Player2Unit), guildCounter(properties), 1);
         }
-        default:
-            break;
+        break;
+    case Building:
+        if (flags & Complete)
+            modifyUnit(id, WasBuilt, -1);
+        break;
+    case Invention: {
+        ProductionList products;
+        getProducts(products, database->getParent(properties, relations.unitType2property), 0);
+        const PlayerId owner = getPlayerId(getPlayer(PlayerId(objectOwner(id))));
+        while (!products.empty()) {
+            newUnit(owner, products.front().first, Point<int>{0, 0}, 0, 0);
+            products.pop_front();
         }
-        return result;
-    });
+        break;
+    }
+    default:
+        break;
+    }
+    return result;
 }
 
 // 'A' and up; a type naming no variants shows the first rather than dividing by zero.
@@ -208,246 +205,242 @@ void GameSession::nameCharacter(uint8_t* data, RecordHandle properties, uint32_t
 RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                                       uint32_t value, uint32_t flags)
 {
-    return traced("GameSession::stubNewUnit", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        const bool atOther = (flags & AtOtherUnit) != 0;
-        const RecordHandle player = getPlayer(PlayerId(objectOwner(atOther ? other : id)));
-        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
-        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
-        const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
-        const RecordHandle unitType = properties ? database->getParent(properties, relations.unitType2property) : 0;
-        if (!player || !unitType)
-            return 0;
-        const uint32_t type = field(unitType, Fields::UnitTypes::Type);
-        const RecordHandle typeRecord = findUnitType(type);
-        const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+    TraceScope scope("GameSession::stubNewUnit");
+    if (!bound())
+        return 0;
+    const bool atOther = (flags & AtOtherUnit) != 0;
+    const RecordHandle player = getPlayer(PlayerId(objectOwner(atOther ? other : id)));
+    std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+    writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+    const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+    const RecordHandle unitType = properties ? database->getParent(properties, relations.unitType2property) : 0;
+    if (!player || !unitType)
+        return 0;
+    const uint32_t type = field(unitType, Fields::UnitTypes::Type);
+    const RecordHandle typeRecord = findUnitType(type);
+    const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
 
-        Point<int> cell = position;
-        const ObjectEntry* otherEntry = atOther && other ? mapStore.getObject(other) : nullptr;
-        if (otherEntry)
-            cell = Point<int>{otherEntry->x, otherEntry->y};
-        const bool invention = unitClass == Invention;
-        const uint32_t screen = invention ? 0 : screenPosition(unitClass, cell);
+    Point<int> cell = position;
+    const ObjectEntry* otherEntry = atOther && other ? mapStore.getObject(other) : nullptr;
+    if (otherEntry)
+        cell = Point<int>{otherEntry->x, otherEntry->y};
+    const bool invention = unitClass == Invention;
+    const uint32_t screen = invention ? 0 : screenPosition(unitClass, cell);
 
-        // Natural objects and mine caverns are map objects only, except of the types 8 and 9.
-        RecordHandle result = properties;
-        if (!((unitClass == NaturalObject || unitClass == MineCavern) && type != 8 && type != 9)) {
-            const RecordHandle unit = database->newRecord(tables.Units);
-            database->link(relations.Property2Unit, properties, unit);
-            database->link(relations.Player2Unit, player, unit);
-            // A unit made inside a master leaves it through the door unless the
-            // master's properties say it has none.
-            bool usesDoor = false;
-            if (otherEntry && otherEntry->recordHandle
-                && database->getRecordTable(otherEntry->recordHandle) == tables.Units) {
-                database->link(relations.Master2Unit, otherEntry->recordHandle, unit);
-                const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
-                usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
-            }
-            if (isTypeOfType(typeRecord, CivilianType))
-                addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
-            if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
-                addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
-            std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
-            writeField(data.data(), Fields::Units::CreationTime, int32_t(gameClock ? gameClock->getTime() : 0.0));
-            if (const RecordHandle gameData = database->firstRecord(tables.GameData))
-                writeField(data.data(), Fields::Units::BaseSatisfaction, field(gameData, Fields::GameData::InitialSatisfaction));
-            writeField(data.data(), Fields::Units::FromScreenPos, screen);
-            writeField(data.data(), Fields::Units::ToScreenPos, screen);
-            writeField(data.data(), Fields::Units::ObjectId, id);
-            if (usesDoor)
-                writeField(data.data(), Fields::Economy::UnitFlags, Fields::Units::UsesDoor);
-            const uint16_t hitpoints = field(properties, Fields::UnitProperties::MaxHitpoints);
-            const bool site = unitClass == Building && !(flags & Complete);
-            writeField(data.data(), Fields::Units::Hitpoints, uint16_t(site ? hitpoints / 10 : hitpoints));
-            if (unitClass == Person && field(properties, Fields::UnitProperties::ForbiddenMask) != 0)
-                nameCharacter(data.data(), properties, value);
-            database->setRecordData(unit, data.data());
-            if (site)
-                setUnitsLivingStatus(unit, BuildingSiteStatus);
-            result = unit;
+    // Natural objects and mine caverns are map objects only, except of the types 8 and 9.
+    RecordHandle result = properties;
+    if (!((unitClass == NaturalObject || unitClass == MineCavern) && type != 8 && type != 9)) {
+        const RecordHandle unit = database->newRecord(tables.Units);
+        database->link(relations.Property2Unit, properties, unit);
+        database->link(relations.Player2Unit, player, unit);
+        // A unit made inside a master leaves it through the door unless the
+        // master's properties say it has none.
+        bool usesDoor = false;
+        if (otherEntry && otherEntry->recordHandle
+            && database->getRecordTable(otherEntry->recordHandle) == tables.Units) {
+            database->link(relations.Master2Unit, otherEntry->recordHandle, unit);
+            const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
+            usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
         }
+        if (isTypeOfType(typeRecord, CivilianType))
+            addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
+        if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
+            addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
+        std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
+        writeField(data.data(), Fields::Units::CreationTime, int32_t(gameClock ? gameClock->getTime() : 0.0));
+        if (const RecordHandle gameData = database->firstRecord(tables.GameData))
+            writeField(data.data(), Fields::Units::BaseSatisfaction, field(gameData, Fields::GameData::InitialSatisfaction));
+        writeField(data.data(), Fields::Units::FromScreenPos, screen);
+        writeField(data.data(), Fields::Units::ToScreenPos, screen);
+        writeField(data.data(), Fields::Units::ObjectId, id);
+        if (usesDoor)
+            writeField(data.data(), Fields::Economy::UnitFlags, Fields::Units::UsesDoor);
+        const uint16_t hitpoints = field(properties, Fields::UnitProperties::MaxHitpoints);
+        const bool site = unitClass == Building && !(flags & Complete);
+        writeField(data.data(), Fields::Units::Hitpoints, uint16_t(site ? hitpoints / 10 : hitpoints));
+        if (unitClass == Person && field(properties, Fields::UnitProperties::ForbiddenMask) != 0)
+            nameCharacter(data.data(), properties, value);
+        database->setRecordData(unit, data.data());
+        if (site)
+            setUnitsLivingStatus(unit, BuildingSiteStatus);
+        result = unit;
+    }
 
-        ObjectEntry entry {};
-        bool countBuilding = false;
-        if (!invention) {
-            entry.drawKey = screen;
-            entry.x = uint16_t(cell.x);
-            entry.y = uint16_t(cell.y);
-            entry.typeId = uint32_t(typeId) | uint32_t(unitClass) << 16;
-            entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
-            // The wall pieces: straight walls, gates and towers.
+    ObjectEntry entry {};
+    bool countBuilding = false;
+    if (!invention) {
+        entry.drawKey = screen;
+        entry.x = uint16_t(cell.x);
+        entry.y = uint16_t(cell.y);
+        entry.typeId = uint32_t(typeId) | uint32_t(unitClass) << 16;
+        entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
+        // The wall pieces: straight walls, gates and towers.
+        if (unitClass == Building) {
+            if (isTypeOfType(typeRecord, 1007))
+                entry.flags |= 0x400;
+            else if (isTypeOfType(typeRecord, 1032))
+                entry.flags |= 0x8000;
+            else if (isTypeOfType(typeRecord, 1006))
+                entry.flags |= 0x200000;
+            else
+                countBuilding = true;
+        }
+        if (unitClass >= NaturalObject && unitClass <= Road)
+            entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
+    }
+    entry.anim[0] = entry.anim[1] = entry.anim[2] = 0xFFFFFFFF;
+    if (unitClass != Building)
+        entry.anim[2] = 0;
+    if (unitClass >= Animal && unitClass <= Road)
+        entry.anim[1] = 0;
+    entry.recordHandle = result;
+    const bool wallPiece = entry.flags & (0x400 | 0x200000);
+    // The object marks its cells; a wall piece takes its own marks once it is built.
+    if (!invention)
+        entry.cellFlagBits = wallPiece ? 16 : field(properties, Fields::UnitProperties::ToleratedMask);
+    int32_t animation = -1;
+    if (unitClass == Person || unitClass == Animal) {
+        animation = 0;
+    } else if (unitClass == Building) {
+        animation = (flags & Complete) ? 0 : 10;
+    } else if (unitClass >= NaturalObject && unitClass <= Road) {
+        animation = 3;
+        if (isTypeOfType(typeRecord, 1035)) {
+            animation = (flags & NewResource) ? 10 : 1;
+            if (flags & NewResource)
+                entry.lastWord &= ~0x3Fu;
+        }
+    }
+    // The editor raises a cavern's hill before the cavern stands on it, so
+    // the new ground cannot push it off.
+    if (unitClass == MineCavern)
+        if (EditInGameState* editor = currentEditState())
+            if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
+                view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
+    if (countBuilding) {
+        if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
+            setField(result, Fields::Units::GuardNumber, uint8_t(6));
+        if (objectOwner(id) >= 4)
+            mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
+    }
+    if (ObjectEntry* stored = mapStore.getObject(id))
+        *stored = entry;
+    else
+        mapStore.defineObject(id, entry);
+
+    // Only objects with a look are placed; one made at another unit stays inside it.
+    if (animation >= 0) {
+        stubModifyUnit(id, StartAnim, animation);
+        if (objectOwner(id) == ResourcePlayer && animation == 10)
+            createGrowJob(id);
+        if (!atOther) {
+            setUnitOnMap(id);
             if (unitClass == Building) {
-                if (isTypeOfType(typeRecord, 1007))
-                    entry.flags |= 0x400;
-                else if (isTypeOfType(typeRecord, 1032))
-                    entry.flags |= 0x8000;
-                else if (isTypeOfType(typeRecord, 1006))
-                    entry.flags |= 0x200000;
-                else
-                    countBuilding = true;
-            }
-            if (unitClass >= NaturalObject && unitClass <= Road)
-                entry.lastWord = field(properties, Fields::UnitProperties::StoreCapacity) & 0xFF;
-        }
-        entry.anim[0] = entry.anim[1] = entry.anim[2] = 0xFFFFFFFF;
-        if (unitClass != Building)
-            entry.anim[2] = 0;
-        if (unitClass >= Animal && unitClass <= Road)
-            entry.anim[1] = 0;
-        entry.recordHandle = result;
-        const bool wallPiece = entry.flags & (0x400 | 0x200000);
-        // The object marks its cells; a wall piece takes its own marks once it is built.
-        if (!invention)
-            entry.cellFlagBits = wallPiece ? 16 : field(properties, Fields::UnitProperties::ToleratedMask);
-        int32_t animation = -1;
-        if (unitClass == Person || unitClass == Animal) {
-            animation = 0;
-        } else if (unitClass == Building) {
-            animation = (flags & Complete) ? 0 : 10;
-        } else if (unitClass >= NaturalObject && unitClass <= Road) {
-            animation = 3;
-            if (isTypeOfType(typeRecord, 1035)) {
-                animation = (flags & NewResource) ? 10 : 1;
-                if (flags & NewResource)
-                    entry.lastWord &= ~0x3Fu;
+                // Wall pieces, gates and towers clear their own footprint only.
+                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, GuardHouseType);
+                const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
+                const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
+                escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
             }
         }
-        // The editor raises a cavern's hill before the cavern stands on it, so
-        // the new ground cannot push it off.
-        if (unitClass == MineCavern)
-            if (EditInGameState* editor = currentEditState())
-                if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
-                    view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
-        if (countBuilding) {
-            if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
-                setField(result, Fields::Units::GuardNumber, uint8_t(6));
-            if (objectOwner(id) >= 4)
-                mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
-        }
-        if (ObjectEntry* stored = mapStore.getObject(id))
-            *stored = entry;
-        else
-            mapStore.defineObject(id, entry);
+    }
 
-        // Only objects with a look are placed; one made at another unit stays inside it.
-        if (animation >= 0) {
-            stubModifyUnit(id, StartAnim, animation);
-            if (objectOwner(id) == ResourcePlayer && animation == 10)
-                createGrowJob(id);
-            if (!atOther) {
-                setUnitOnMap(id);
-                if (unitClass == Building) {
-                    // Wall pieces, gates and towers clear their own footprint only.
-                    const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, GuardHouseType);
-                    const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
-                    const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
-                    escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
-                }
-            }
+    if (unitClass == MineCavern) {
+        if (const uint32_t mine = mineOfCavern(type)) {
+            const uint8_t variant =
+                field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+            mineSites[mine].push_back(mineSiteOf(cell, variant));
         }
-
-        if (unitClass == MineCavern) {
-            if (const uint32_t mine = mineOfCavern(type)) {
-                const uint8_t variant =
-                    field(properties, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
-                mineSites[mine].push_back(mineSiteOf(cell, variant));
-            }
-        }
-        if (objectOwner(id) == myPlayerId) {
-            if (unitClass == Building)
-                tellListeners(4, id);
-            else if (unitClass == Person)
-                tellListeners(1, id);
-            else if (invention)
-                tellListeners(16, id);
-        }
-        return result;
-    });
+    }
+    if (objectOwner(id) == myPlayerId) {
+        if (unitClass == Building)
+            tellListeners(4, id);
+        else if (unitClass == Person)
+            tellListeners(1, id);
+        else if (invention)
+            tellListeners(16, id);
+    }
+    return result;
 }
 
 bool GameSession::modifyUnit(ObjectId id, int32_t kind, int32_t value)
 {
-    return traced("GameSession::modifyUnit", [&] {
-        if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
-            return false;
-        return proxyModifyUnit(id, kind, value);
-    });
+    TraceScope scope("GameSession::modifyUnit");
+    if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
+        return false;
+    return proxyModifyUnit(id, kind, value);
 }
 
 bool GameSession::proxyModifyUnit(ObjectId id, int32_t kind, int32_t value)
 {
-    return traced("GameSession::proxyModifyUnit", [&] {
-        if (kind == StopUnit || kind == 7)
-            stopInterpolation(id);
-        if (kind == WasBuilt)
-            completeBuilding(id);
-        const bool result = stubModifyUnit(id, kind, value);
-        const RecordHandle unit = kind == UpgradeUnit ? unitOfObject(id) : 0;
-        if (unit && field(propertiesOfUnit(unit), Fields::UnitProperties::UnitClass) == Person) {
-            removeUnitsLivingStatus(unit, NewVillagerStatus);
-            letUnitBecomeAVillager(unit);
-        }
-        return result;
-    });
+    TraceScope scope("GameSession::proxyModifyUnit");
+    if (kind == StopUnit || kind == 7)
+        stopInterpolation(id);
+    if (kind == WasBuilt)
+        completeBuilding(id);
+    const bool result = stubModifyUnit(id, kind, value);
+    const RecordHandle unit = kind == UpgradeUnit ? unitOfObject(id) : 0;
+    if (unit && field(propertiesOfUnit(unit), Fields::UnitProperties::UnitClass) == Person) {
+        removeUnitsLivingStatus(unit, NewVillagerStatus);
+        letUnitBecomeAVillager(unit);
+    }
+    return result;
 }
 
 bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
 {
-    return traced("GameSession::stubModifyUnit", [&] {
-        ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry)
-            return false;
-        if (entry->flags & ObjectFlags::Destroyed)
-            return true;
-        if (kind == WasBuilt) {
-            showBuilt(id, *entry);
-            return true;
-        }
-        if (kind == StartAnim) {
-            startAnimation(id, *entry, value);
-            return true;
-        }
-        if (kind == SetHitpoints) {
-            const RecordHandle unit = unitOfObject(id);
-            const RecordHandle properties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
-            if (!properties)
-                return true;
-            const int64_t old = field(unit, Fields::Units::Hitpoints);
-            const int64_t limit = field(properties, Fields::UnitProperties::MaxHitpoints);
-            setField(unit, Fields::Units::Hitpoints, uint16_t(std::clamp<int64_t>(value, 0, limit)));
-            applyUnitHitpointsLocal(unit, old > value);
-            return true;
-        }
-        if (kind != UpgradeUnit)
-            return true;
-        const uint16_t typeId = uint16_t(value);
-        std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
-        writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
-        const RecordHandle newProperties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
-        // A type id the game data does not know would leave the unit without properties.
-        if (!newProperties)
-            return false;
-        const RecordHandle unit = unitOfObject(id);
-        const RecordHandle oldProperties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
-        if (unit && oldProperties && field(oldProperties, Fields::UnitProperties::UnitClass) != Building) {
-            database->unlink(relations.Property2Unit, unit, true);
-            database->link(relations.Property2Unit, newProperties, unit);
-            const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-            const bool wasCivilian = isTypeOfType(findUnitType(typeOfProperties(oldProperties)), CivilianType);
-            const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), CivilianType);
-            if (wasCivilian != isCivilian)
-                addToPlayerCounter(player, Fields::Players::CharacterCount, isCivilian ? 1 : -1);
-            if (field(oldProperties, Fields::UnitProperties::UnitClass) == Person
-                && field(oldProperties, Fields::UnitProperties::ForbiddenMask) != 0) {
-                crtSrand(field(unit, Fields::Units::NameId) & 0xfff);
-                setField(unit, Fields::Units::AppearanceLetter, appearanceLetter(newProperties));
-            }
-        }
-        entry->typeId = uint32_t(typeId) | (entry->typeId & 0x00FF0000);
+    TraceScope scope("GameSession::stubModifyUnit");
+    ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry)
+        return false;
+    if (entry->flags & ObjectFlags::Destroyed)
         return true;
-    });
+    if (kind == WasBuilt) {
+        showBuilt(id, *entry);
+        return true;
+    }
+    if (kind == StartAnim) {
+        startAnimation(id, *entry, value);
+        return true;
+    }
+    if (kind == SetHitpoints) {
+        const RecordHandle unit = unitOfObject(id);
+        const RecordHandle properties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+        if (!properties)
+            return true;
+        const int64_t old = field(unit, Fields::Units::Hitpoints);
+        const int64_t limit = field(properties, Fields::UnitProperties::MaxHitpoints);
+        setField(unit, Fields::Units::Hitpoints, uint16_t(std::clamp<int64_t>(value, 0, limit)));
+        applyUnitHitpointsLocal(unit, old > value);
+        return true;
+    }
+    if (kind != UpgradeUnit)
+        return true;
+    const uint16_t typeId = uint16_t(value);
+    std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
+    writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
+    const RecordHandle newProperties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+    // A type id the game data does not know would leave the unit without properties.
+    if (!newProperties)
+        return false;
+    const RecordHandle unit = unitOfObject(id);
+    const RecordHandle oldProperties = unit ? database->getParent(unit, relations.Property2Unit) : 0;
+    if (unit && oldProperties && field(oldProperties, Fields::UnitProperties::UnitClass) != Building) {
+        database->unlink(relations.Property2Unit, unit, true);
+        database->link(relations.Property2Unit, newProperties, unit);
+        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+        const bool wasCivilian = isTypeOfType(findUnitType(typeOfProperties(oldProperties)), CivilianType);
+        const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), CivilianType);
+        if (wasCivilian != isCivilian)
+            addToPlayerCounter(player, Fields::Players::CharacterCount, isCivilian ? 1 : -1);
+        if (field(oldProperties, Fields::UnitProperties::UnitClass) == Person
+            && field(oldProperties, Fields::UnitProperties::ForbiddenMask) != 0) {
+            crtSrand(field(unit, Fields::Units::NameId) & 0xfff);
+            setField(unit, Fields::Units::AppearanceLetter, appearanceLetter(newProperties));
+        }
+    }
+    entry->typeId = uint32_t(typeId) | (entry->typeId & 0x00FF0000);
+    return true;
 }
 
 void GameSession::completeBuilding(ObjectId id)
@@ -497,34 +490,32 @@ void GameSession::showBuilt(ObjectId id, ObjectEntry& entry)
 
 bool GameSession::destroyUnit(ObjectId id, uint32_t flags)
 {
-    return traced("GameSession::destroyUnit", [&] {
-        if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
-            return false;
-        return proxyDestroyUnit(id, flags);
-    });
+    TraceScope scope("GameSession::destroyUnit");
+    if (!bound() || !isPlayerActive(PlayerId(objectOwner(id))))
+        return false;
+    return proxyDestroyUnit(id, flags);
 }
 
 bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
 {
-    return traced("GameSession::proxyDestroyUnit", [&] {
-        const PlayerId owner = PlayerId(objectOwner(id));
-        const RecordHandle unit = unitOfObject(id);
-        if (unit && owner >= 4 && owner <= 11 && !(flags & KeepFamily)) {
-            const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-            if (field(properties, Fields::UnitProperties::UnitClass) == Building)
-                releaseBuilding(unit);
-            else if (field(properties, Fields::UnitProperties::UnitClass) == Person
-                     && database->getParent(properties, relations.guild2property))
-                releaseGuildCharacter(unit, properties);
-            else if (field(properties, Fields::UnitProperties::UnitClass) == Person
-                     && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
-                database->unlink(relations.Employer2Unit, unit, true);
-                if (const RecordHandle family = database->getParent(unit, relations.family2unit))
-                    database->unlink(relations.dwelling2family, family, true);
-            }
+    TraceScope scope("GameSession::proxyDestroyUnit");
+    const PlayerId owner = PlayerId(objectOwner(id));
+    const RecordHandle unit = unitOfObject(id);
+    if (unit && owner >= 4 && owner <= 11 && !(flags & KeepFamily)) {
+        const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+        if (field(properties, Fields::UnitProperties::UnitClass) == Building)
+            releaseBuilding(unit);
+        else if (field(properties, Fields::UnitProperties::UnitClass) == Person
+                 && database->getParent(properties, relations.guild2property))
+            releaseGuildCharacter(unit, properties);
+        else if (field(properties, Fields::UnitProperties::UnitClass) == Person
+                 && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
+            database->unlink(relations.Employer2Unit, unit, true);
+            if (const RecordHandle family = database->getParent(unit, relations.family2unit))
+                database->unlink(relations.dwelling2family, family, true);
         }
-        return stubDestroyUnit(id, flags);
-    });
+    }
+    return stubDestroyUnit(id, flags);
 }
 
 const RecordField<uint16_t>& GameSession::guildCounter(RecordHandle properties) const
@@ -613,67 +604,66 @@ void GameSession::releaseBuilding(RecordHandle building)
 
 bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
 {
-    return traced("GameSession::stubDestroyUnit", [&] {
-        ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry)
-            return false;
-        // A mercenary's family destroys its members in turn, and each would
-        // come back for the others still standing.
-        if ((entry->flags & ObjectFlags::Destroyed) || destroying.contains(id))
-            return true;
-        destroying.insert(id);
-        entry->flags &= ~uint32_t(0x4200);
-        selection.erase(id);
-        const RecordHandle unit = unitOfObject(id);
-        if (!unit) {
-            tellListeners(0x8000, id);
-            destroyObject(id);
-            destroying.erase(id);
-            return true;
-        }
-        const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
-        const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-        const RecordHandle type = findUnitType(typeOfProperties(properties));
-        const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
-        if (isTypeOfType(type, CivilianType))
-            addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
-        if (unitClass == Building && !isTypeOfType(type, FortificationType))
-            addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
-        if (unitClass == Building) {
-            if (!isTypeOfType(type, 1005) && !isTypeOfType(type, 1032) && objectOwner(id) >= 4)
-                mapStore.changeResourceAmount({entry->x, entry->y}, buildingCountKind(id), -1);
-            releaseInsiders(unit, *entry);
-            // A building site leaves no ruin.
-            if (isUnitOnLivingStatus(unit, BuildingSiteStatus))
-                flags |= Complete;
-            else
-                addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, -1);
-        }
-        if (unitClass == Person) {
-            stopInterpolation(id);
-            if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
-                killMercenaries(unit, int(flags));
-        }
-        if (unitClass == Animal) {
-            stopInterpolation(id);
-            rememberDeadAnimal(unit, *entry);
-        }
-        tellListeners(unitClass == Building ? 0x2000 : unitClass == Person ? 0x1000 : 0x8000, id);
-        const uint8_t animationOffset = field(unit, Fields::Units::Orientation);
-        database->deleteRecord(unit, 1);
-        entry->recordHandle = 0;
-        if (unitClass == Building || unitClass == Person)
-            tellListeners(unitClass == Building ? 8 : 2, id);
-        if (flags & Complete) {
-            if (unitClass == Building)
-                stopSlot1(*entry);
-            destroyObject(id);
-        } else if (!leaveRemains(id, *entry, unitClass, animationOffset)) {
-            destroyObject(id);
-        }
+    TraceScope scope("GameSession::stubDestroyUnit");
+    ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry)
+        return false;
+    // A mercenary's family destroys its members in turn, and each would
+    // come back for the others still standing.
+    if ((entry->flags & ObjectFlags::Destroyed) || destroying.contains(id))
+        return true;
+    destroying.insert(id);
+    entry->flags &= ~uint32_t(0x4200);
+    selection.erase(id);
+    const RecordHandle unit = unitOfObject(id);
+    if (!unit) {
+        tellListeners(0x8000, id);
+        destroyObject(id);
         destroying.erase(id);
         return true;
-    });
+    }
+    const RecordHandle properties = database->getParent(unit, relations.Property2Unit);
+    const RecordHandle player = database->getParent(unit, relations.Player2Unit);
+    const RecordHandle type = findUnitType(typeOfProperties(properties));
+    const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+    if (isTypeOfType(type, CivilianType))
+        addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
+    if (unitClass == Building && !isTypeOfType(type, FortificationType))
+        addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
+    if (unitClass == Building) {
+        if (!isTypeOfType(type, 1005) && !isTypeOfType(type, 1032) && objectOwner(id) >= 4)
+            mapStore.changeResourceAmount({entry->x, entry->y}, buildingCountKind(id), -1);
+        releaseInsiders(unit, *entry);
+        // A building site leaves no ruin.
+        if (isUnitOnLivingStatus(unit, BuildingSiteStatus))
+            flags |= Complete;
+        else
+            addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, -1);
+    }
+    if (unitClass == Person) {
+        stopInterpolation(id);
+        if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
+            killMercenaries(unit, int(flags));
+    }
+    if (unitClass == Animal) {
+        stopInterpolation(id);
+        rememberDeadAnimal(unit, *entry);
+    }
+    tellListeners(unitClass == Building ? 0x2000 : unitClass == Person ? 0x1000 : 0x8000, id);
+    const uint8_t animationOffset = field(unit, Fields::Units::Orientation);
+    database->deleteRecord(unit, 1);
+    entry->recordHandle = 0;
+    if (unitClass == Building || unitClass == Person)
+        tellListeners(unitClass == Building ? 8 : 2, id);
+    if (flags & Complete) {
+        if (unitClass == Building)
+            stopSlot1(*entry);
+        destroyObject(id);
+    } else if (!leaveRemains(id, *entry, unitClass, animationOffset)) {
+        destroyObject(id);
+    }
+    destroying.erase(id);
+    return true;
 }
 
 // Units inside a building that goes come out on a random cell of its footprint.
@@ -703,15 +693,15 @@ void GameSession::releaseInsiders(RecordHandle building, const ObjectEntry& entr
 
 void GameSession::destroyObject(ObjectId id)
 {
-    traced("GameSession::destroyObject", [&] {
-        selection.erase(id);
-        mapStore.destroyObject(id);
-    });
+    TraceScope scope("GameSession::destroyObject");
+    selection.erase(id);
+    mapStore.destroyObject(id);
 }
 
 void GameSession::stopUnit(RecordHandle unit, bool /*flag*/)
 {
-    traced("GameSession::stopUnit", [&] { modifyUnit(unit ? getUnitsObjectId(unit) : 0, StopUnit, -1); });
+    TraceScope scope("GameSession::stopUnit");
+    modifyUnit(unit ? getUnitsObjectId(unit) : 0, StopUnit, -1);
 }
 
 int GameSession::moveUnitTo(RecordHandle /*unit*/, RecordHandle /*target*/, double /*time*/, int /*flags*/)

@@ -56,59 +56,56 @@ template <typename Test>
 bool GameSession::getFreePositionIntern(Point<int>& out, const Point<int>& start, const Test& test,
                                         int32_t limit) const
 {
-    return traced("GameSession::getFreePositionIntern", [&] {
-        static constexpr int dx[4] = {0, -1, 0, 1};
-        static constexpr int dy[4] = {1, 0, -1, 0};
-        out = start;
-        int32_t ring = 1;
-        if (test(out))
-            return ring < limit;
-        out.x += 1;
-        out.y -= 1;
-        if (limit <= 1)
-            return false;
-        int direction = 0;
-        int32_t onSide = 0;
-        int32_t inRing = 0;
-        while (ring < limit) {
-            if (test(out))
-                return true;
-            out.x += dx[direction];
-            out.y += dy[direction];
-            if (++onSide == 2 * ring) {
-                direction = (direction + 1) & 3;
-                onSide = 0;
-            }
-            if (++inRing == 8 * ring) {
-                direction = 0;
-                onSide = 0;
-                inRing = 0;
-                ++ring;
-                out.x += 1;
-                out.y -= 1;
-            }
-        }
+    TraceScope scope("GameSession::getFreePositionIntern");
+    static constexpr int dx[4] = {0, -1, 0, 1};
+    static constexpr int dy[4] = {1, 0, -1, 0};
+    out = start;
+    int32_t ring = 1;
+    if (test(out))
+        return ring < limit;
+    out.x += 1;
+    out.y -= 1;
+    if (limit <= 1)
         return false;
-    });
+    int direction = 0;
+    int32_t onSide = 0;
+    int32_t inRing = 0;
+    while (ring < limit) {
+        if (test(out))
+            return true;
+        out.x += dx[direction];
+        out.y += dy[direction];
+        if (++onSide == 2 * ring) {
+            direction = (direction + 1) & 3;
+            onSide = 0;
+        }
+        if (++inRing == 8 * ring) {
+            direction = 0;
+            onSide = 0;
+            inRing = 0;
+            ++ring;
+            out.x += 1;
+            out.y -= 1;
+        }
+    }
+    return false;
 }
 
 bool GameSession::getFreePosition(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
                                   int32_t limit) const
 {
-    return traced("GameSession::getFreePosition", [&] {
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) { return !isAreaBlocked(p, size, mask); },
-                                     limit);
-    });
+    TraceScope scope("GameSession::getFreePosition");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) { return !isAreaBlocked(p, size, mask); },
+                                 limit);
 }
 
 bool GameSession::getFreeReachablePosition(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                            uint32_t mask, const Point<int>& target, int32_t limit) const
 {
-    return traced("GameSession::getFreeReachablePosition", [&] {
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) {
-            return !isAreaBlocked(p, size, mask) && isPointReachable(p, target, mask, 32) != 0;
-        }, limit);
-    });
+    TraceScope scope("GameSession::getFreeReachablePosition");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return !isAreaBlocked(p, size, mask) && isPointReachable(p, target, mask, 32) != 0;
+    }, limit);
 }
 
 uint32_t GameSession::getIsleId(const Point<int>& cell) const
@@ -119,104 +116,98 @@ uint32_t GameSession::getIsleId(const Point<int>& cell) const
 bool GameSession::getFreeReachablePosOnIsle(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                             uint32_t mask, const Point<int>& target, int32_t limit) const
 {
-    return traced("GameSession::getFreeReachablePosOnIsle", [&] {
-        if (!mapStore.isInside(start))
-            return false;
-        const uint32_t isle = getIsleId(start);
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) {
-            return mapStore.isInside(p) && getIsleId(p) == isle && !isAreaBlocked(p, size, mask)
-                && isPointReachable(p, target, mask, 32) != 0;
-        }, limit);
-    });
+    TraceScope scope("GameSession::getFreeReachablePosOnIsle");
+    if (!mapStore.isInside(start))
+        return false;
+    const uint32_t isle = getIsleId(start);
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return mapStore.isInside(p) && getIsleId(p) == isle && !isAreaBlocked(p, size, mask)
+            && isPointReachable(p, target, mask, 32) != 0;
+    }, limit);
 }
 
 bool GameSession::getFreePosOnThisIsle(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                        uint32_t mask, uint32_t isle, int32_t limit) const
 {
-    return traced("GameSession::getFreePosOnThisIsle", [&] {
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) {
-            return mapStore.isInside(p) && getIsleId(p) == isle && !isAreaBlocked(p, size, mask);
-        }, limit);
-    });
+    TraceScope scope("GameSession::getFreePosOnThisIsle");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return mapStore.isInside(p) && getIsleId(p) == isle && !isAreaBlocked(p, size, mask);
+    }, limit);
 }
 
 bool GameSession::getFreePositionOnIsle(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                         uint32_t mask, int32_t limit) const
 {
-    return traced("GameSession::getFreePositionOnIsle", [&] {
-        if (!mapStore.isInside(start))
-            return false;
-        return getFreePosOnThisIsle(out, start, size, mask, getIsleId(start), limit);
-    });
+    TraceScope scope("GameSession::getFreePositionOnIsle");
+    if (!mapStore.isInside(start))
+        return false;
+    return getFreePosOnThisIsle(out, start, size, mask, getIsleId(start), limit);
 }
 
 bool GameSession::getFreePositionOnCoast(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                          uint32_t mask, uint32_t sea, int32_t limit) const
 {
-    return traced("GameSession::getFreePositionOnCoast", [&] {
-        if (!mapStore.isInside(start))
-            return false;
-        const uint32_t isle = getIsleId(start);
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) {
-            return mapStore.isInside(p) && isPositionOnCoast(p, size, sea, isle) && !isAreaBlocked(p, size, mask);
-        }, limit);
-    });
+    TraceScope scope("GameSession::getFreePositionOnCoast");
+    if (!mapStore.isInside(start))
+        return false;
+    const uint32_t isle = getIsleId(start);
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return mapStore.isInside(p) && isPositionOnCoast(p, size, sea, isle) && !isAreaBlocked(p, size, mask);
+    }, limit);
 }
 
 bool GameSession::getFreePosExcept(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
                                    const std::vector<Point<int>>& excluded, int32_t limit) const
 {
-    return traced("GameSession::getFreePosExcept", [&] {
-        return getFreePositionIntern(out, start, [&](const Point<int>& p) {
-            if (isAreaBlocked(p, size, mask))
+    TraceScope scope("GameSession::getFreePosExcept");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        if (isAreaBlocked(p, size, mask))
+            return false;
+        for (const Point<int>& e : excluded) {
+            const int64_t ex = int64_t(p.x) - e.x;
+            const int64_t ey = int64_t(p.y) - e.y;
+            if (int64_t(std::sqrt(double(ex * ex + ey * ey))) < 2)
                 return false;
-            for (const Point<int>& e : excluded) {
-                const int64_t ex = int64_t(p.x) - e.x;
-                const int64_t ey = int64_t(p.y) - e.y;
-                if (int64_t(std::sqrt(double(ex * ex + ey * ey))) < 2)
-                    return false;
-            }
-            return true;
-        }, limit);
-    });
+        }
+        return true;
+    }, limit);
 }
 
 bool GameSession::getFreePositionOnCoastFast(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                              uint32_t mask, uint32_t sea, int32_t steps) const
 {
-    return traced("GameSession::getFreePositionOnCoastFast", [&] {
-        static constexpr int rayX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-        static constexpr int rayY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-        struct Ray {
-            int direction;
-            Point<int> cell;
-            bool active;
-        };
-        Ray rays[8];
-        for (int i = 0; i < 8; ++i)
-            rays[i] = {i, start, true};
-        int active = 8;
-        for (int32_t step = 1; step < steps && active > 0; ++step) {
-            for (Ray& ray : rays) {
-                if (!ray.active)
-                    continue;
-                const Point<int> previous = ray.cell;
-                ray.cell.x += rayX[ray.direction];
-                ray.cell.y += rayY[ray.direction];
-                // A ray that leaves the map has nothing more to cross.
-                if (!mapStore.isInside(ray.cell)) {
-                    ray.active = false;
-                    --active;
-                    continue;
-                }
-                if (getIsleId(ray.cell) != sea)
-                    continue;
+    TraceScope scope("GameSession::getFreePositionOnCoastFast");
+    static constexpr int rayX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int rayY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    struct Ray {
+        int direction;
+        Point<int> cell;
+        bool active;
+    };
+    Ray rays[8];
+    for (int i = 0; i < 8; ++i)
+        rays[i] = {i, start, true};
+    int active = 8;
+    for (int32_t step = 1; step < steps && active > 0; ++step) {
+        for (Ray& ray : rays) {
+            if (!ray.active)
+                continue;
+            const Point<int> previous = ray.cell;
+            ray.cell.x += rayX[ray.direction];
+            ray.cell.y += rayY[ray.direction];
+            // A ray that leaves the map has nothing more to cross.
+            if (!mapStore.isInside(ray.cell)) {
                 ray.active = false;
                 --active;
-                if (getFreePositionOnCoast(out, previous, size, mask, sea, 32))
-                    return true;
+                continue;
             }
+            if (getIsleId(ray.cell) != sea)
+                continue;
+            ray.active = false;
+            --active;
+            if (getFreePositionOnCoast(out, previous, size, mask, sea, 32))
+                return true;
         }
-        return false;
-    });
+    }
+    return false;
 }

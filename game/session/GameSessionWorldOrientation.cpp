@@ -26,26 +26,25 @@ int directionOf(int dx, int dy)
 
 void GameSession::setOrientation(RecordHandle unit)
 {
-    traced("GameSession::setOrientation", [&] {
-        ObjectEntry* entry = unitsObject(unit);
-        const RecordHandle properties = propertiesOfUnit(unit);
-        if (!entry || !properties)
-            return;
-        const int dx = int(field(unit, Fields::Units::FineDestinationX)) - field(unit, Fields::Units::FinePositionX);
-        const int dy = int(field(unit, Fields::Units::FineDestinationY)) - field(unit, Fields::Units::FinePositionY);
-        const int direction = directionOf(dx, dy);
-        const bool holdsStore = field(properties, Fields::UnitProperties::UnitClass) != AnimalClass
-            && database->firstChild(unit, relations.unit2storage) != 0;
-        int base;
-        if (direction >= 0) {
-            setField(unit, Fields::Units::Orientation, uint8_t(direction));
-            base = holdsStore ? 40 : 8;
-        } else {
-            base = holdsStore ? 72 : 0;
-        }
-        MapStore::activateAnimation(entry, 0, base + field(unit, Fields::Units::Orientation),
-                                    gameClock ? gameClock->getTime() : 0.0);
-    });
+    TraceScope scope("GameSession::setOrientation");
+    ObjectEntry* entry = unitsObject(unit);
+    const RecordHandle properties = propertiesOfUnit(unit);
+    if (!entry || !properties)
+        return;
+    const int dx = int(field(unit, Fields::Units::FineDestinationX)) - field(unit, Fields::Units::FinePositionX);
+    const int dy = int(field(unit, Fields::Units::FineDestinationY)) - field(unit, Fields::Units::FinePositionY);
+    const int direction = directionOf(dx, dy);
+    const bool holdsStore = field(properties, Fields::UnitProperties::UnitClass) != AnimalClass
+        && database->firstChild(unit, relations.unit2storage) != 0;
+    int base;
+    if (direction >= 0) {
+        setField(unit, Fields::Units::Orientation, uint8_t(direction));
+        base = holdsStore ? 40 : 8;
+    } else {
+        base = holdsStore ? 72 : 0;
+    }
+    MapStore::activateAnimation(entry, 0, base + field(unit, Fields::Units::Orientation),
+                                gameClock ? gameClock->getTime() : 0.0);
 }
 
 int32_t GameSession::getAverageAltitude(const Point<int>& point, const Point<int>& size) const

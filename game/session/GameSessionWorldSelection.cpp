@@ -43,47 +43,44 @@ RecordHandle markableOwner(const GameSession& session, ObjectId id, RecordHandle
 
 void GameSession::addSelection(ObjectId id)
 {
-    traced("GameSession::addSelection", [&] {
-        ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry || (entry->flags & ObjectFlags::Destroyed))
-            return;
-        entry->flags |= Selected;
-        selection.insert(id);
-        const RecordHandle properties =
-            isRecordOf(entry->recordHandle, tables.Units) ? propertiesOfObject(*entry) : 0;
-        const RecordHandle owner = markableOwner(*this, id, properties);
-        if (owner && markerOf(*entry) != KeptMarker)
-            setMarker(*entry, field(owner, Fields::Players::Colour) + SelectedMarker);
-    });
+    TraceScope scope("GameSession::addSelection");
+    ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry || (entry->flags & ObjectFlags::Destroyed))
+        return;
+    entry->flags |= Selected;
+    selection.insert(id);
+    const RecordHandle properties =
+        isRecordOf(entry->recordHandle, tables.Units) ? propertiesOfObject(*entry) : 0;
+    const RecordHandle owner = markableOwner(*this, id, properties);
+    if (owner && markerOf(*entry) != KeptMarker)
+        setMarker(*entry, field(owner, Fields::Players::Colour) + SelectedMarker);
 }
 
 void GameSession::removeSelection(ObjectId id)
 {
-    traced("GameSession::removeSelection", [&] {
-        if (ObjectEntry* entry = mapStore.getObject(id)) {
-            entry->flags &= ~Selected;
-            const uint32_t marker = markerOf(*entry);
-            if (marker >= SelectedMarker && marker <= LastSelectedMarker) {
-                const RecordHandle properties =
-                    isRecordOf(entry->recordHandle, tables.Units) ? propertiesOfObject(*entry) : 0;
-                if (objectOwner(id) == myPlayerId)
-                    setMarker(*entry, 0);
-                else if (const RecordHandle owner = markableOwner(*this, id, properties))
-                    setMarker(*entry, field(owner, Fields::Players::Colour) + OtherPlayerMarker);
-            }
+    TraceScope scope("GameSession::removeSelection");
+    if (ObjectEntry* entry = mapStore.getObject(id)) {
+        entry->flags &= ~Selected;
+        const uint32_t marker = markerOf(*entry);
+        if (marker >= SelectedMarker && marker <= LastSelectedMarker) {
+            const RecordHandle properties =
+                isRecordOf(entry->recordHandle, tables.Units) ? propertiesOfObject(*entry) : 0;
+            if (objectOwner(id) == myPlayerId)
+                setMarker(*entry, 0);
+            else if (const RecordHandle owner = markableOwner(*this, id, properties))
+                setMarker(*entry, field(owner, Fields::Players::Colour) + OtherPlayerMarker);
         }
-        selection.erase(id);
-    });
+    }
+    selection.erase(id);
 }
 
 void GameSession::clearSelection()
 {
-    traced("GameSession::clearSelection", [&] {
-        const std::set<ObjectId> selected = selection;
-        for (ObjectId id : selected)
-            removeSelection(id);
-        selection.clear();
-    });
+    TraceScope scope("GameSession::clearSelection");
+    const std::set<ObjectId> selected = selection;
+    for (ObjectId id : selected)
+        removeSelection(id);
+    selection.clear();
 }
 
 void GameSession::cleanupSlots()
@@ -109,20 +106,19 @@ void GameSession::clearSlot(int32_t slot)
 
 void GameSession::addFromSlot(int32_t slot)
 {
-    traced("GameSession::addFromSlot", [&] {
-        if (!validSlot(slot))
-            return;
-        std::set<ObjectId>& ids = slots[slot - 1];
-        for (auto it = ids.begin(); it != ids.end();) {
-            ObjectEntry* entry = mapStore.getObject(*it);
-            // A unit destroyed since it was put into the slot leaves it.
-            if (!entry) {
-                it = ids.erase(it);
-                continue;
-            }
-            entry->flags |= Selected;
-            selection.insert(*it);
-            ++it;
+    TraceScope scope("GameSession::addFromSlot");
+    if (!validSlot(slot))
+        return;
+    std::set<ObjectId>& ids = slots[slot - 1];
+    for (auto it = ids.begin(); it != ids.end();) {
+        ObjectEntry* entry = mapStore.getObject(*it);
+        // A unit destroyed since it was put into the slot leaves it.
+        if (!entry) {
+            it = ids.erase(it);
+            continue;
         }
-    });
+        entry->flags |= Selected;
+        selection.insert(*it);
+        ++it;
+    }
 }

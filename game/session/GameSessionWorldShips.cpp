@@ -114,24 +114,22 @@ bool GameSession::getTransportCategory(RecordHandle unit, int32_t category) cons
 
 void GameSession::setTransportCategory(RecordHandle unit, int32_t category)
 {
-    traced("GameSession::setTransportCategory", [&] {
-        if (!isRecordOf(unit, tables.Units) || !validCategory(category) || getTransportCategory(unit, category))
-            return;
-        setField(unit, Fields::Economy::UnitFlags,
-                 field(unit, Fields::Economy::UnitFlags) | (FirstCategoryBit << category));
-        increaseShipCount(unit, category);
-    });
+    TraceScope scope("GameSession::setTransportCategory");
+    if (!isRecordOf(unit, tables.Units) || !validCategory(category) || getTransportCategory(unit, category))
+        return;
+    setField(unit, Fields::Economy::UnitFlags,
+             field(unit, Fields::Economy::UnitFlags) | (FirstCategoryBit << category));
+    increaseShipCount(unit, category);
 }
 
 void GameSession::resetTransportCategory(RecordHandle unit, int32_t category)
 {
-    traced("GameSession::resetTransportCategory", [&] {
-        if (!isRecordOf(unit, tables.Units) || !validCategory(category) || !getTransportCategory(unit, category))
-            return;
-        setField(unit, Fields::Economy::UnitFlags,
-                 field(unit, Fields::Economy::UnitFlags) & ~(FirstCategoryBit << category));
-        decreaseShipCount(unit, category);
-    });
+    TraceScope scope("GameSession::resetTransportCategory");
+    if (!isRecordOf(unit, tables.Units) || !validCategory(category) || !getTransportCategory(unit, category))
+        return;
+    setField(unit, Fields::Economy::UnitFlags,
+             field(unit, Fields::Economy::UnitFlags) & ~(FirstCategoryBit << category));
+    decreaseShipCount(unit, category);
 }
 
 void GameSession::addFreighter(const void* unitData, const Point<int>& position, PlayerId player)
@@ -166,18 +164,17 @@ void GameSession::removeFreighter(RecordHandle unit)
 
 uint32_t GameSession::getUnitsTransportCategory(RecordHandle unit)
 {
-    return traced("GameSession::getUnitsTransportCategory", [&]() -> uint32_t {
-        const RecordHandle properties = propertiesOfUnit(unit);
-        // Without properties there is no cache to keep the answer in.
-        if (!properties)
-            return 1;
-        const uint8_t cache = field(properties, Fields::UnitProperties::TransportClass);
-        if (cache & ClassKnown)
-            return (cache >> 1) & 3;
-        const RecordHandle type = findUnitType(typeOfProperties(properties));
-        const uint32_t transportClass = isTypeOfType(type, KnightsType) ? 0 : isTypeOfType(type, ShipsType) ? 2 : 1;
-        setField(properties, Fields::UnitProperties::TransportClass,
-                 uint8_t((cache & ~0x07) | ClassKnown | (transportClass << 1)));
-        return transportClass;
-    });
+    TraceScope scope("GameSession::getUnitsTransportCategory");
+    const RecordHandle properties = propertiesOfUnit(unit);
+    // Without properties there is no cache to keep the answer in.
+    if (!properties)
+        return 1;
+    const uint8_t cache = field(properties, Fields::UnitProperties::TransportClass);
+    if (cache & ClassKnown)
+        return (cache >> 1) & 3;
+    const RecordHandle type = findUnitType(typeOfProperties(properties));
+    const uint32_t transportClass = isTypeOfType(type, KnightsType) ? 0 : isTypeOfType(type, ShipsType) ? 2 : 1;
+    setField(properties, Fields::UnitProperties::TransportClass,
+             uint8_t((cache & ~0x07) | ClassKnown | (transportClass << 1)));
+    return transportClass;
 }

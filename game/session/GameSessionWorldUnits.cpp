@@ -99,13 +99,12 @@ Point<int>& GameSession::putPointIntoMap(Point<int>& point) const
 
 RecordHandle GameSession::findUnitTypeRecord(uint16_t typeId) const
 {
-    return traced("GameSession::findUnitTypeRecord", [&]() -> RecordHandle {
-        if (!bound())
-            return 0;
-        uint8_t key[Fields::UnitProperties::TypeId.info.offset + Fields::UnitProperties::TypeId.info.width] = {};
-        writeField(key, Fields::UnitProperties::TypeId, typeId);
-        return database->findByU16KeyAt42(indexes.Props_TypeId, key);
-    });
+    TraceScope scope("GameSession::findUnitTypeRecord");
+    if (!bound())
+        return 0;
+    uint8_t key[Fields::UnitProperties::TypeId.info.offset + Fields::UnitProperties::TypeId.info.width] = {};
+    writeField(key, Fields::UnitProperties::TypeId, typeId);
+    return database->findByU16KeyAt42(indexes.Props_TypeId, key);
 }
 
 ObjectId GameSession::getMapResourceId(const Point<int>& position) const
@@ -123,71 +122,69 @@ ObjectId GameSession::getMapResourceId(const Point<int>& position) const
 
 void GameSession::setResourceStatus(PlayerId player, ObjectId id, int32_t status)
 {
-    traced("GameSession::setResourceStatus", [&] {
-        ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry || !hasStatusSlot(player) || !bound())
-            return;
-        const uint32_t shift = 2u * (player - 4);
-        const uint32_t current = (entry->anim[1] >> shift) & 3;
-        auto setStatus = [&](uint32_t value) { entry->anim[1] = (entry->anim[1] & ~(3u << shift)) | (value << shift); };
-        const RecordHandle record = entry->recordHandle;
-        switch (status) {
-        case 2:
-            if (current != 2) {
-                entry->lastWord &= ~lockBit(player);
-                const RecordHandle properties = propertiesOfObject(*entry);
-                if (properties && isRecordOf(record, tables.Units)) {
-                    if (objectOwner(id) == ResourcePlayer) {
-                        entry->recordHandle = properties;
-                        database->deleteRecord(record, 1);
-                    } else if (objectOwner(id) == AnimalPlayer) {
-                        if (const RecordHandle store = database->firstChild(record, relations.unit2storage))
-                            database->deleteRecord(store, 1);
-                    }
-                }
-                setStatus(2);
-            }
-            entry->flags &= ~MarkerMask;
-            break;
-        case 0:
-            if (current != 0) {
-                setStatus(0);
-                entry->lastWord &= ~lockBit(player);
-                entry->flags &= ~MarkerMask;
-                if (isRecordOf(record, tables.Units))
+    TraceScope scope("GameSession::setResourceStatus");
+    ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry || !hasStatusSlot(player) || !bound())
+        return;
+    const uint32_t shift = 2u * (player - 4);
+    const uint32_t current = (entry->anim[1] >> shift) & 3;
+    auto setStatus = [&](uint32_t value) { entry->anim[1] = (entry->anim[1] & ~(3u << shift)) | (value << shift); };
+    const RecordHandle record = entry->recordHandle;
+    switch (status) {
+    case 2:
+        if (current != 2) {
+            entry->lastWord &= ~lockBit(player);
+            const RecordHandle properties = propertiesOfObject(*entry);
+            if (properties && isRecordOf(record, tables.Units)) {
+                if (objectOwner(id) == ResourcePlayer) {
+                    entry->recordHandle = properties;
+                    database->deleteRecord(record, 1);
+                } else if (objectOwner(id) == AnimalPlayer) {
                     if (const RecordHandle store = database->firstChild(record, relations.unit2storage))
-                        database->unlink(relations.player2storage, store, true);
+                        database->deleteRecord(store, 1);
+                }
             }
-            break;
-        case 1:
-            if (current != 1) {
-                entry->lastWord &= ~lockBit(player);
-                entry->flags = (entry->flags & ~MarkerMask) | 0x01000000u;
-                setStatus(1);
-            }
-            break;
-        default:
-            break;
+            setStatus(2);
         }
-    });
+        entry->flags &= ~MarkerMask;
+        break;
+    case 0:
+        if (current != 0) {
+            setStatus(0);
+            entry->lastWord &= ~lockBit(player);
+            entry->flags &= ~MarkerMask;
+            if (isRecordOf(record, tables.Units))
+                if (const RecordHandle store = database->firstChild(record, relations.unit2storage))
+                    database->unlink(relations.player2storage, store, true);
+        }
+        break;
+    case 1:
+        if (current != 1) {
+            entry->lastWord &= ~lockBit(player);
+            entry->flags = (entry->flags & ~MarkerMask) | 0x01000000u;
+            setStatus(1);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void GameSession::unlockResourcesAt(const Point<int>& cell)
 {
-    traced("GameSession::unlockResourcesAt", [&] {
-        if (!mapStore.isInside(cell))
-            return;
-        for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
-             link = mapStore.getLink(link).next) {
-            const ObjectId id = mapStore.getLink(link).objectId;
-            ObjectEntry* entry = holdsMapResource(id) ? mapStore.getObject(id) : nullptr;
-            if (!entry)
-                continue;
-            for (PlayerId player : playerIds)
-                if (hasStatusSlot(player))
-                    entry->lastWord &= ~lockBit(player);
-        }
-    });
+    TraceScope scope("GameSession::unlockResourcesAt");
+    if (!mapStore.isInside(cell))
+        return;
+    for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
+         link = mapStore.getLink(link).next) {
+        const ObjectId id = mapStore.getLink(link).objectId;
+        ObjectEntry* entry = holdsMapResource(id) ? mapStore.getObject(id) : nullptr;
+        if (!entry)
+            continue;
+        for (PlayerId player : playerIds)
+            if (hasStatusSlot(player))
+                entry->lastWord &= ~lockBit(player);
+    }
 }
 
 void GameSession::exploreAround(ObjectId id, const ObjectEntry& entry)
@@ -205,27 +202,25 @@ void GameSession::exploreAround(ObjectId id, const ObjectEntry& entry)
 
 void GameSession::setUnitOnMap(ObjectId id)
 {
-    traced("GameSession::setUnitOnMap", [&] {
-        const ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry)
-            return;
-        mapStore.setObject(id);
-        exploreAround(id, *entry);
-    });
+    TraceScope scope("GameSession::setUnitOnMap");
+    const ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry)
+        return;
+    mapStore.setObject(id);
+    exploreAround(id, *entry);
 }
 
 void GameSession::moveUnitOnMap(ObjectId id, const Point<int>& position)
 {
-    traced("GameSession::moveUnitOnMap", [&] {
-        ObjectEntry* entry = mapStore.getObject(id);
-        if (!entry)
-            return;
-        mapStore.resetObject(id);
-        entry->x = uint16_t(position.x);
-        entry->y = uint16_t(position.y);
-        mapStore.setObject(id);
-        exploreAround(id, *entry);
-    });
+    TraceScope scope("GameSession::moveUnitOnMap");
+    ObjectEntry* entry = mapStore.getObject(id);
+    if (!entry)
+        return;
+    mapStore.resetObject(id);
+    entry->x = uint16_t(position.x);
+    entry->y = uint16_t(position.y);
+    mapStore.setObject(id);
+    exploreAround(id, *entry);
 }
 
 void GameSession::getUnitsPosition(Point<int>& out, RecordHandle unit) const
@@ -248,56 +243,54 @@ void GameSession::getUnitsCenter(Point<float>& out, RecordHandle unit) const
 
 int32_t GameSession::getPathLength(RecordHandle from, RecordHandle to) const
 {
-    return traced("GameSession::getPathLength", [&]() -> int32_t {
-        if (!from || !bound())
-            return 0;
-        auto fine = [&](RecordHandle waypoint, int64_t& x, int64_t& y) {
-            const int cx = field(waypoint, Fields::WayPoints::CellX);
-            const int cy = field(waypoint, Fields::WayPoints::CellY);
-            x = int64_t(cy - cx) * 64;
-            y = int64_t(cx + cy) * 32;
-        };
-        int32_t length = 0;
-        RecordHandle current = from;
-        for (RecordHandle next = database->nextChild(from, relations.assignment2path); next && next != to;
-             next = database->nextChild(next, relations.assignment2path)) {
-            int64_t x1, y1, x2, y2;
-            fine(current, x1, y1);
-            fine(next, x2, y2);
-            const int64_t dx = x2 - x1;
-            const int64_t dy = y2 - y1;
-            length += int32_t(std::sqrt(double(dx * dx + dy * dy)));
-            current = next;
-        }
-        return length;
-    });
+    TraceScope scope("GameSession::getPathLength");
+    if (!from || !bound())
+        return 0;
+    auto fine = [&](RecordHandle waypoint, int64_t& x, int64_t& y) {
+        const int cx = field(waypoint, Fields::WayPoints::CellX);
+        const int cy = field(waypoint, Fields::WayPoints::CellY);
+        x = int64_t(cy - cx) * 64;
+        y = int64_t(cx + cy) * 32;
+    };
+    int32_t length = 0;
+    RecordHandle current = from;
+    for (RecordHandle next = database->nextChild(from, relations.assignment2path); next && next != to;
+         next = database->nextChild(next, relations.assignment2path)) {
+        int64_t x1, y1, x2, y2;
+        fine(current, x1, y1);
+        fine(next, x2, y2);
+        const int64_t dx = x2 - x1;
+        const int64_t dy = y2 - y1;
+        length += int32_t(std::sqrt(double(dx * dx + dy * dy)));
+        current = next;
+    }
+    return length;
 }
 
 bool GameSession::getUnitsLandPosition(Point<int>& position, RecordHandle unit) const
 {
-    return traced("GameSession::getUnitsLandPosition", [&] {
-        const ObjectEntry* entry = unitsObject(unit);
-        const RecordHandle properties = propertiesOfUnit(unit);
-        if (!entry || !properties)
-            return false;
-        const Point<int> p {entry->x, entry->y};
-        position = p;
-        if (!(field(properties, Fields::UnitProperties::ForbiddenMask) & CoastUnit))
-            return true;
-        const Point<int> size = footprintOfObject(*entry);
-        const Point<int> one {1, 1};
-        auto tryCell = [&](Point<int> c) {
-            if (isAreaBlocked(c, one, LandingMask))
-                return false;
-            position = c;
-            return true;
-        };
-        for (int i = 0; i < size.y; ++i)
-            if (tryCell({p.x + 1, p.y - i}) || tryCell({p.x - size.x, p.y - i}))
-                return true;
-        for (int j = 0; j < size.x; ++j)
-            if (tryCell({p.x - j, p.y + 1}) || tryCell({p.x - j, p.y - size.y}))
-                return true;
+    TraceScope scope("GameSession::getUnitsLandPosition");
+    const ObjectEntry* entry = unitsObject(unit);
+    const RecordHandle properties = propertiesOfUnit(unit);
+    if (!entry || !properties)
         return false;
-    });
+    const Point<int> p {entry->x, entry->y};
+    position = p;
+    if (!(field(properties, Fields::UnitProperties::ForbiddenMask) & CoastUnit))
+        return true;
+    const Point<int> size = footprintOfObject(*entry);
+    const Point<int> one {1, 1};
+    auto tryCell = [&](Point<int> c) {
+        if (isAreaBlocked(c, one, LandingMask))
+            return false;
+        position = c;
+        return true;
+    };
+    for (int i = 0; i < size.y; ++i)
+        if (tryCell({p.x + 1, p.y - i}) || tryCell({p.x - size.x, p.y - i}))
+            return true;
+    for (int j = 0; j < size.x; ++j)
+        if (tryCell({p.x - j, p.y + 1}) || tryCell({p.x - j, p.y - size.y}))
+            return true;
+    return false;
 }

@@ -9,21 +9,21 @@ GameSession::NameGenerator nameGenerator;
 
 void GameSession::NameGenerator::clear()
 {
-    traced("GameSession::NameGenerator::clear", [&] { ranges.clear(); });
+    TraceScope scope("GameSession::NameGenerator::clear");
+    ranges.clear();
 }
 
 void GameSession::NameGenerator::registerSyllables(uint32_t partyType, uint32_t kind, const SyllableRange& range)
 {
-    traced("GameSession::NameGenerator::registerSyllables", [&] {
-        if (range.first == 0 || range.last == 0)
-            return;
-        if (range.last < range.first) {
-            logPrintf("4000 .gamesession: Syllable range %u..%u of party type %u ends before it starts; ignored.\n",
-                      unsigned(range.first), unsigned(range.last), partyType);
-            return;
-        }
-        ranges[(partyType << 16) | kind].push_back(range);
-    });
+    TraceScope scope("GameSession::NameGenerator::registerSyllables");
+    if (range.first == 0 || range.last == 0)
+        return;
+    if (range.last < range.first) {
+        logPrintf("4000 .gamesession: Syllable range %u..%u of party type %u ends before it starts; ignored.\n",
+                  unsigned(range.first), unsigned(range.last), partyType);
+        return;
+    }
+    ranges[(partyType << 16) | kind].push_back(range);
 }
 
 uint32_t GameSession::NameGenerator::generateName(uint32_t partyType, uint32_t kind, uint32_t index)
@@ -34,18 +34,17 @@ uint32_t GameSession::NameGenerator::generateName(uint32_t partyType, uint32_t k
 
 std::string GameSession::NameGenerator::getName(uint32_t nameId) const
 {
-    return traced("GameSession::NameGenerator::getName", [&] {
-        std::string name;
-        const uint32_t key = (((nameId >> 13) & 7) << 16) | (((nameId >> 12) & 1) + 1);
-        auto it = ranges.find(key);
-        if (it == ranges.end())
-            return name;
-        crtSrand(nameId & 0xFFF);
-        for (const SyllableRange& range : it->second) {
-            const uint32_t r = uint32_t(crtRand());
-            const uint16_t id = uint16_t(range.first + r % (uint32_t(range.last) - range.first + 1));
-            name += loadTableString(id);
-        }
+    TraceScope scope("GameSession::NameGenerator::getName");
+    std::string name;
+    const uint32_t key = (((nameId >> 13) & 7) << 16) | (((nameId >> 12) & 1) + 1);
+    auto it = ranges.find(key);
+    if (it == ranges.end())
         return name;
-    });
+    crtSrand(nameId & 0xFFF);
+    for (const SyllableRange& range : it->second) {
+        const uint32_t r = uint32_t(crtRand());
+        const uint16_t id = uint16_t(range.first + r % (uint32_t(range.last) - range.first + 1));
+        name += loadTableString(id);
+    }
+    return name;
 }

@@ -52,79 +52,78 @@ Point<int> EIGMapView::cellUnderMouse()
 
 bool EIGMapView::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("EIGMapView::onPress", [&] {
-        if (key == KEY_LEFT_BUTTON && theGame && theGame->isKeyDown(KEY_SHIFT)) {
-            GameSession* session = sessionOf(*this);
-            if (session && !session->selection.empty()) {
-                const Point<int> cell = cellUnderMouse();
-                UndoAction record;
-                record.x = cell.x;
-                record.y = cell.y;
-                record.objectId = *session->selection.begin();
-                ObjectDragDropTool(true).apply(record);
-            }
+    TraceScope scope("EIGMapView::onPress");
+    if (key == KEY_LEFT_BUTTON && theGame && theGame->isKeyDown(KEY_SHIFT)) {
+        GameSession* session = sessionOf(*this);
+        if (session && !session->selection.empty()) {
+            const Point<int> cell = cellUnderMouse();
+            UndoAction record;
+            record.x = cell.x;
+            record.y = cell.y;
+            record.objectId = *session->selection.begin();
+            ObjectDragDropTool(true).apply(record);
+        }
+        return true;
+    }
+    for (const ToolKey& t : toolKeys)
+        if (t.key == key) {
+            selectEditorTool(t.tool);
             return true;
         }
-        for (const ToolKey& t : toolKeys)
-            if (t.key == key) {
-                selectEditorTool(t.tool);
-                return true;
-            }
-        if (key >= FirstDigitKey && key <= LastDigitKey) {
-            if (EditInGameState* state = currentEditState())
-                state->scrollToStartPos(key - FirstDigitKey + 1);
-            return true;
-        }
-        return IGMapView::onPress(p, key);
-    });
+    if (key >= FirstDigitKey && key <= LastDigitKey) {
+        if (EditInGameState* state = currentEditState())
+            state->scrollToStartPos(key - FirstDigitKey + 1);
+        return true;
+    }
+    return IGMapView::onPress(p, key);
 }
 
 void EIGMapView::doEditorStuff()
 {
-    traced("EIGMapView::doEditorStuff", [] { notifyObjectSelected(); });
+    TraceScope scope("EIGMapView::doEditorStuff");
+    notifyObjectSelected();
 }
 
 void EIGMapView::createUnitDialog(bool)
 {
-    traced("EIGMapView::createUnitDialog", [&] {
-        EditInGameState* state = currentEditState();
-        GameSession* session = sessionOf(*this);
-        if (!state || !session || state->editorFullscreen)
-            return;
-        if (session->selection.empty()) {
-            state->closeUnitDialog();
-            startMouseAnimation(0);
-            return;
-        }
-        // Copied: completing a pick changes the selection.
-        const std::set<ObjectId> selected = session->selection;
-        for (ObjectId id : selected) {
-            const ObjectEntry* object = session->mapStore.getObject(id);
-            if (!object)
-                continue;
-            const uint32_t owner = id >> 28;
-            const uint32_t kind = (object->typeId >> 16) & 0xF;
-            if ((owner < 4 || owner > 11) && kind != 7 && kind != 8 && kind != 9)
-                continue;
-            EIGUnitDialog* dialog = state->unitDialog;
-            if (dialog && dialog->pickMode != EIGUnitDialog::PickNone) {
-                const RecordHandle record = object->recordHandle;
-                const bool isUnit = record && session->database &&
-                                    session->database->getRecordTable(record) == session->tables.Units;
-                if (dialog->pickMode == EIGUnitDialog::PickDwelling)
-                    dialog->setDwelling(isUnit ? record : 0);
-                else
-                    dialog->setEmployer(isUnit ? record : 0);
-                session->clearSelection();
-                session->addSelection(dialog->objectId);
-                dialog->pickMode = EIGUnitDialog::PickNone;
-                return;
-            }
-            state->closeUnitDialog();
-            IGViewBase* parent = currentEnvironment;
-            state->unitDialog = new (TRACKED("EIGMapView::createUnitDialog EIGUnitDialog"))
-                EIGUnitDialog(UnitDialogId, parent, Rect{0, 0, 300, 280}, loadTableString(UnitDialogCaption), id);
+    TraceScope scope("EIGMapView::createUnitDialog");
+    EditInGameState* state = currentEditState();
+    GameSession* session = sessionOf(*this);
+    if (!state || !session || state->editorFullscreen)
+        return;
+    if (session->selection.empty()) {
+        state->closeUnitDialog();
+        startMouseAnimation(0);
+        return;
+    }
+    // Copied: completing a pick changes the selection.
+    const std::set<ObjectId> selected = session->selection;
+    for (ObjectId id : selected) {
+        const ObjectEntry* object = session->mapStore.getObject(id);
+        if (!object)
+            continue;
+        const uint32_t owner = id >> 28;
+        const uint32_t kind = (object->typeId >> 16) & 0xF;
+        if ((owner < 4 || owner > 11) && kind != 7 && kind != 8 && kind != 9)
+            continue;
+        EIGUnitDialog* dialog = state->unitDialog;
+        if (dialog && dialog->pickMode != EIGUnitDialog::PickNone) {
+            const RecordHandle record = object->recordHandle;
+            const bool isUnit = record && session->database &&
+                                session->database->getRecordTable(record) == session->tables.Units;
+            if (dialog->pickMode == EIGUnitDialog::PickDwelling)
+                dialog->setDwelling(isUnit ? record : 0);
+            else
+                dialog->setEmployer(isUnit ? record : 0);
+            session->clearSelection();
+            session->addSelection(dialog->objectId);
+            dialog->pickMode = EIGUnitDialog::PickNone;
             return;
         }
-    });
+        state->closeUnitDialog();
+        IGViewBase* parent = currentEnvironment;
+        state->unitDialog = new (TRACKED("EIGMapView::createUnitDialog EIGUnitDialog"))
+            EIGUnitDialog(UnitDialogId, parent, Rect{0, 0, 300, 280}, loadTableString(UnitDialogCaption), id);
+        return;
+    }
 }

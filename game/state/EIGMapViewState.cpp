@@ -14,18 +14,17 @@
 
 bool EIGMapViewState::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("EIGMapViewState::onPress", [&] {
-        if (key == KEY_DELETE) {
-            eraseSelection();
-            return true;
-        }
-        // The editor frame owns the right button; it never reaches the views behind.
-        if (key == KEY_RIGHT_BUTTON) {
-            handleEditorContextMenu(uint32_t(key));
-            return true;
-        }
-        return IGMapViewState::onPress(p, key);
-    });
+    TraceScope scope("EIGMapViewState::onPress");
+    if (key == KEY_DELETE) {
+        eraseSelection();
+        return true;
+    }
+    // The editor frame owns the right button; it never reaches the views behind.
+    if (key == KEY_RIGHT_BUTTON) {
+        handleEditorContextMenu(uint32_t(key));
+        return true;
+    }
+    return IGMapViewState::onPress(p, key);
 }
 
 void EIGMapViewState::eraseSelection()

@@ -96,86 +96,84 @@ bool readText(EntryReader& in, uint32_t& left, std::optional<std::string>& text)
 
 void EditInGameState::savePlayerScripts(Archive* archive, const std::string& entryName)
 {
-    traced("EditInGameState::savePlayerScripts", [&] {
-        GameSession* session = getSession();
-        uint32_t count = 0;
-        for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
-            count += players[record].playerHandle != 0 && players[record].scriptChosen ? 1 : 0;
-        ArchiveEntryWriter* writer = nullptr;
-        if (count == 0 || !session || !archive || !archive->createEntry(SCRIPTS_TAG, entryName.c_str(), &writer)) {
-            logPrintf("savePlayerScripts: no player scripts were selected by the user\n");
-            return;
+    TraceScope scope("EditInGameState::savePlayerScripts");
+    GameSession* session = getSession();
+    uint32_t count = 0;
+    for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)
+        count += players[record].playerHandle != 0 && players[record].scriptChosen ? 1 : 0;
+    ArchiveEntryWriter* writer = nullptr;
+    if (count == 0 || !session || !archive || !archive->createEntry(SCRIPTS_TAG, entryName.c_str(), &writer)) {
+        logPrintf("savePlayerScripts: no player scripts were selected by the user\n");
+        return;
+    }
+    EntryWriter out(writer);
+    out.u32(count);
+    for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record) {
+        PlayerData& data = players[record];
+        if (data.playerHandle == 0 || !data.scriptChosen)
+            continue;
+        const PlayerId id = session->getPlayerId(data.playerHandle);
+        const std::string name = data.getScriptFileName();
+        logPrintf("saving script named %s , for player%d\n", name.c_str(), int(id));
+        data.scriptData.reset();
+        data.scriptSize = 0;
+        out.u32(id);
+        out.bytes(data.scriptFileName.data(), PLAYER_SCRIPT_NAME_FIELD);
+        std::vector<uint8_t> bytes = readScriptFile(name);
+        if (bytes.empty()) {
+            logPrintf("unable to open enduser script file: %s\n", name.c_str());
+        } else {
+            data.scriptSize = uint32_t(bytes.size());
+            data.scriptData = std::make_unique<uint8_t[]>(bytes.size());
+            std::memcpy(data.scriptData.get(), bytes.data(), bytes.size());
         }
-        EntryWriter out(writer);
-        out.u32(count);
-        for (int32_t record = 1; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record) {
-            PlayerData& data = players[record];
-            if (data.playerHandle == 0 || !data.scriptChosen)
-                continue;
-            const PlayerId id = session->getPlayerId(data.playerHandle);
-            const std::string name = data.getScriptFileName();
-            logPrintf("saving script named %s , for player%d\n", name.c_str(), int(id));
-            data.scriptData.reset();
-            data.scriptSize = 0;
-            out.u32(id);
-            out.bytes(data.scriptFileName.data(), PLAYER_SCRIPT_NAME_FIELD);
-            std::vector<uint8_t> bytes = readScriptFile(name);
-            if (bytes.empty()) {
-                logPrintf("unable to open enduser script file: %s\n", name.c_str());
-            } else {
-                data.scriptSize = uint32_t(bytes.size());
-                data.scriptData = std::make_unique<uint8_t[]>(bytes.size());
-                std::memcpy(data.scriptData.get(), bytes.data(), bytes.size());
-            }
-            // The size written is what was read, so the block always matches its bytes.
-            out.u32(data.scriptSize);
-            if (data.scriptSize)
-                out.bytes(data.scriptData.get(), data.scriptSize);
-            data.scriptData.reset();
-            data.scriptSize = 0;
-        }
-        if (!out.flush())
-            logPrintf("<EditInGameState> savePlayerScripts: the entry could not be written whole\n");
-        writer->release();
-    });
+        // The size written is what was read, so the block always matches its bytes.
+        out.u32(data.scriptSize);
+        if (data.scriptSize)
+            out.bytes(data.scriptData.get(), data.scriptSize);
+        data.scriptData.reset();
+        data.scriptSize = 0;
+    }
+    if (!out.flush())
+        logPrintf("<EditInGameState> savePlayerScripts: the entry could not be written whole\n");
+    writer->release();
 }
 
 void EditInGameState::loadScriptsFromArchive(const std::string& entryName, Archive* archive)
 {
-    traced("EditInGameState::loadScriptsFromArchive", [&] {
-        GameSession* session = getSession();
-        ArchiveEntry* entry = nullptr;
-        if (!session || !archive || !archive->openEntry(SCRIPTS_TAG, entryName.c_str(), &entry))
-            return;
-        EntryReader in(entry);
-        int32_t count = 0;
-        in.s32(count);
-        for (int32_t block = 0; block < count && !in.failed(); ++block) {
-            uint32_t id = 0;
-            uint32_t size = 0;
-            char field[PLAYER_SCRIPT_NAME_FIELD];
-            if (!in.u32(id) || !in.bytes(field, sizeof field) || !in.u32(size) || !in.skip(size))
-                break;
-            const std::string name(field, strnlen(field, sizeof field));
-            if (name.size() == sizeof field || !isScriptFileName(name)) {
-                logPrintf("<EditInGameState> loadScriptsFromArchive: block %d has no script file name - skipped\n",
-                          int(block));
-                continue;
-            }
-            const RecordHandle player = session->getPlayer(PlayerId(id & 0xFF));
-            const int32_t record = player ? getPlayerIndex(player) : -1;
-            if (record < 1)
-                continue;
-            PlayerData& data = players[record];
-            data.scriptChosen = 1;
-            data.scriptSize = size;
-            data.setScriptFileName(name);
-            data.scriptData.reset();
+    TraceScope scope("EditInGameState::loadScriptsFromArchive");
+    GameSession* session = getSession();
+    ArchiveEntry* entry = nullptr;
+    if (!session || !archive || !archive->openEntry(SCRIPTS_TAG, entryName.c_str(), &entry))
+        return;
+    EntryReader in(entry);
+    int32_t count = 0;
+    in.s32(count);
+    for (int32_t block = 0; block < count && !in.failed(); ++block) {
+        uint32_t id = 0;
+        uint32_t size = 0;
+        char field[PLAYER_SCRIPT_NAME_FIELD];
+        if (!in.u32(id) || !in.bytes(field, sizeof field) || !in.u32(size) || !in.skip(size))
+            break;
+        const std::string name(field, strnlen(field, sizeof field));
+        if (name.size() == sizeof field || !isScriptFileName(name)) {
+            logPrintf("<EditInGameState> loadScriptsFromArchive: block %d has no script file name - skipped\n",
+                      int(block));
+            continue;
         }
-        if (in.failed())
-            logPrintf("<EditInGameState> loadScriptsFromArchive: the entry ends inside a block - the rest is ignored\n");
-        entry->release();
-    });
+        const RecordHandle player = session->getPlayer(PlayerId(id & 0xFF));
+        const int32_t record = player ? getPlayerIndex(player) : -1;
+        if (record < 1)
+            continue;
+        PlayerData& data = players[record];
+        data.scriptChosen = 1;
+        data.scriptSize = size;
+        data.setScriptFileName(name);
+        data.scriptData.reset();
+    }
+    if (in.failed())
+        logPrintf("<EditInGameState> loadScriptsFromArchive: the entry ends inside a block - the rest is ignored\n");
+    entry->release();
 }
 
 std::string EditInGameState::goalSummary()
@@ -217,38 +215,36 @@ std::string EditInGameState::goalSummary()
 
 void EditInGameState::saveUserTexts(Archive* archive, const std::string& entryName)
 {
-    traced("EditInGameState::saveUserTexts", [&] {
-        ArchiveEntryWriter* writer = nullptr;
-        if (!archive || !archive->createEntry(USER_TEXTS_TAG, entryName.c_str(), &writer))
-            return;
-        EntryWriter out(writer);
-        writeText(out, mission.missionName);
-        writeText(out, mission.shortText);
-        writeText(out, mission.longText);
-        out.u32(1);
-        writeText(out, goalSummary());
-        if (!out.flush())
-            logPrintf("<EditInGameState> saveUserTexts: the entry could not be written whole\n");
-        writer->release();
-    });
+    TraceScope scope("EditInGameState::saveUserTexts");
+    ArchiveEntryWriter* writer = nullptr;
+    if (!archive || !archive->createEntry(USER_TEXTS_TAG, entryName.c_str(), &writer))
+        return;
+    EntryWriter out(writer);
+    writeText(out, mission.missionName);
+    writeText(out, mission.shortText);
+    writeText(out, mission.longText);
+    out.u32(1);
+    writeText(out, goalSummary());
+    if (!out.flush())
+        logPrintf("<EditInGameState> saveUserTexts: the entry could not be written whole\n");
+    writer->release();
 }
 
 void EditInGameState::loadUserTexts(Archive* archive, const std::string& entryName)
 {
-    traced("EditInGameState::loadUserTexts", [&] {
-        mission.freeTexts();
-        ArchiveEntry* entry = nullptr;
-        if (!archive || !archive->openEntry(USER_TEXTS_TAG, entryName.c_str(), &entry))
-            return;
-        entry->seek(0, 2);
-        uint32_t left = entry->tell();
-        entry->seek(0, 0);
-        EntryReader in(entry);
-        // A text cut short stays none, and so do those after it.
-        const bool whole = readText(in, left, mission.missionName) && readText(in, left, mission.shortText)
-            && readText(in, left, mission.longText);
-        if (!whole)
-            logPrintf("<EditInGameState> loadUserTexts: the entry ends inside a text - the rest is ignored\n");
-        entry->release();
-    });
+    TraceScope scope("EditInGameState::loadUserTexts");
+    mission.freeTexts();
+    ArchiveEntry* entry = nullptr;
+    if (!archive || !archive->openEntry(USER_TEXTS_TAG, entryName.c_str(), &entry))
+        return;
+    entry->seek(0, 2);
+    uint32_t left = entry->tell();
+    entry->seek(0, 0);
+    EntryReader in(entry);
+    // A text cut short stays none, and so do those after it.
+    const bool whole = readText(in, left, mission.missionName) && readText(in, left, mission.shortText)
+        && readText(in, left, mission.longText);
+    if (!whole)
+        logPrintf("<EditInGameState> loadUserTexts: the entry ends inside a text - the rest is ignored\n");
+    entry->release();
 }

@@ -32,12 +32,11 @@ constexpr int32_t BuildingAnimation = 40;
 IGBuildingPlacer::IGBuildingPlacer(InGamePainter* painter, IGMapView* mapView, uint8_t player, int32_t options)
     : IGMapViewState(mapView), options(options), painter(painter), player(player)
 {
-    traced("IGBuildingPlacer::IGBuildingPlacer", [&] {
-        gameSession = painter ? painter->gameSession : nullptr;
-        mapStore = gameSession ? &gameSession->mapStore : nullptr;
-        if (painter)
-            painter->setPlacingObject(blockedCells);
-    });
+    TraceScope scope("IGBuildingPlacer::IGBuildingPlacer");
+    gameSession = painter ? painter->gameSession : nullptr;
+    mapStore = gameSession ? &gameSession->mapStore : nullptr;
+    if (painter)
+        painter->setPlacingObject(blockedCells);
 }
 
 IGBuildingPlacer::~IGBuildingPlacer()
@@ -136,156 +135,151 @@ bool IGBuildingPlacer::isAreaBlocked(int32_t ax, int32_t ay, int32_t width, int3
 
 void IGBuildingPlacer::setPlacingType(uint16_t typeId, int32_t brush)
 {
-    traced("IGBuildingPlacer::setPlacingType", [&] {
-        brushSize = brush;
-        if (!gameSession || !gameSession->database)
-            return;
-        const RecordHandle found = gameSession->findUnitTypeRecord(typeId);
-        if (!found || readField(gameSession->getRecordData(found), Fields::UnitProperties::TypeId) != typeId) {
-            // A type without properties shows nothing: the preview must not stay behind.
-            properties = 0;
-            removePlacingObject();
-            return;
+    TraceScope scope("IGBuildingPlacer::setPlacingType");
+    brushSize = brush;
+    if (!gameSession || !gameSession->database)
+        return;
+    const RecordHandle found = gameSession->findUnitTypeRecord(typeId);
+    if (!found || readField(gameSession->getRecordData(found), Fields::UnitProperties::TypeId) != typeId) {
+        // A type without properties shows nothing: the preview must not stay behind.
+        properties = 0;
+        removePlacingObject();
+        return;
+    }
+    properties = found;
+    ObjectEntry* object = placingObject();
+    if (!object)
+        return;
+    // Off the map before its type and footprint change, so that its cells are unlinked whole.
+    mapStore->resetObject(placingMarker.objectId);
+    object->typeId = typeId;
+    const uint8_t cls = objectClass();
+    const int32_t variant =
+        cls >= 6 && cls <= 9 ? (gameSession->isTypeOfType(unitTypeOfProperties(), ResourceLookType) ? 1 : 3) : 0;
+    const GfxMgr* gfx = gameSession->gfxMgr;
+    const GfxMgr::GfxGroup* group = gfx ? gfx->getGroup(graphicsIdOfType(typeId)) : nullptr;
+    if (!group)
+        return;
+    const double now = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
+    MapStore::activateAnimation(object, 0, variant, now);
+    if (cls == Fields::UnitClasses::Building) {
+        object->flags |= OBJECT_FLAG_STRUCTURE;
+        const std::span<const int32_t> animations = group->getAnimations(getLevelOfDetail());
+        if (animations.size() > size_t(BuildingAnimation) && animations[BuildingAnimation] != -1) {
+            object->flags |= OBJECT_FLAG_OVERLAY;
+            MapStore::activateAnimation(object, 2, BuildingAnimation, now);
+        } else {
+            object->flags &= ~OBJECT_FLAG_OVERLAY;
         }
-        properties = found;
-        ObjectEntry* object = placingObject();
-        if (!object)
-            return;
-        // Off the map before its type and footprint change, so that its cells are unlinked whole.
-        mapStore->resetObject(placingMarker.objectId);
-        object->typeId = typeId;
-        const uint8_t cls = objectClass();
-        const int32_t variant =
-            cls >= 6 && cls <= 9 ? (gameSession->isTypeOfType(unitTypeOfProperties(), ResourceLookType) ? 1 : 3) : 0;
-        const GfxMgr* gfx = gameSession->gfxMgr;
-        const GfxMgr::GfxGroup* group = gfx ? gfx->getGroup(graphicsIdOfType(typeId)) : nullptr;
-        if (!group)
-            return;
-        const double now = gameSession->gameClock ? gameSession->gameClock->getTime() : 0.0;
-        MapStore::activateAnimation(object, 0, variant, now);
-        if (cls == Fields::UnitClasses::Building) {
-            object->flags |= OBJECT_FLAG_STRUCTURE;
-            const std::span<const int32_t> animations = group->getAnimations(getLevelOfDetail());
-            if (animations.size() > size_t(BuildingAnimation) && animations[BuildingAnimation] != -1) {
-                object->flags |= OBJECT_FLAG_OVERLAY;
-                MapStore::activateAnimation(object, 2, BuildingAnimation, now);
-            } else {
-                object->flags &= ~OBJECT_FLAG_OVERLAY;
-            }
-        }
-        const int32_t w = int32_t(group->footprintWidth()), h = int32_t(group->footprintHeight());
-        if (w > 1 || h > 1)
-            object->flags |= OBJECT_FLAG_STRUCTURE;
-        object->x = 10;
-        object->y = 10;
-        object->drawKey = 0;
-        mapStore->insertObject(placingMarker.objectId);
-        if (painter) {
-            painter->setPlacingMode(w, h);
-            if (cls == Fields::UnitClasses::Building)
-                painter->paintFlags |= PAINT_FOOTPRINT_MARGIN;
-        }
-        flagShowActive = true;
-    });
+    }
+    const int32_t w = int32_t(group->footprintWidth()), h = int32_t(group->footprintHeight());
+    if (w > 1 || h > 1)
+        object->flags |= OBJECT_FLAG_STRUCTURE;
+    object->x = 10;
+    object->y = 10;
+    object->drawKey = 0;
+    mapStore->insertObject(placingMarker.objectId);
+    if (painter) {
+        painter->setPlacingMode(w, h);
+        if (cls == Fields::UnitClasses::Building)
+            painter->paintFlags |= PAINT_FOOTPRINT_MARGIN;
+    }
+    flagShowActive = true;
 }
 
 void IGBuildingPlacer::resetPlacingType()
 {
-    traced("IGBuildingPlacer::resetPlacingType", [&] {
-        if (!painter || !mapStore || !properties)
-            return;
-        if (!placingObject())
-            return;
-        mapStore->resetObject(placingMarker.objectId);
-        properties = 0;
-        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-        flagShowActive = false;
-        painter->setPlacingMode(1, 1);
-    });
+    TraceScope scope("IGBuildingPlacer::resetPlacingType");
+    if (!painter || !mapStore || !properties)
+        return;
+    if (!placingObject())
+        return;
+    mapStore->resetObject(placingMarker.objectId);
+    properties = 0;
+    painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+    flagShowActive = false;
+    painter->setPlacingMode(1, 1);
 }
 
 bool IGBuildingPlacer::canPlaceGate(const Point<int>& cell)
 {
-    return traced("IGBuildingPlacer::canPlaceGate", [&] {
-        int32_t w = 0, h = 0;
-        if (!properties || !footprint(w, h))
-            return false;
-        const uint32_t mask = readField(gameSession->getRecordData(properties), Fields::UnitProperties::ForbiddenMask);
-        int32_t blocked = 0;
-        for (int32_t j = 0; j < h; ++j)
-            for (int32_t i = 0; i < w; ++i) {
-                const Point<int> at{cell.x + i, cell.y + j};
-                if (!mapStore->isInside(at) || ((mapStore->getCellFlagWord(at) | BorderRuleBit) & mask))
-                    ++blocked;
-            }
-        if (w * h == 0 || blocked == 0)
-            return true;
-        if (blocked >= w * h)
-            return false;
-        // Partly blocked: the other gate, which runs the other way, may fit.
-        const uint32_t other = gameSession->isTypeOfType(unitTypeOfProperties(), GateTypeA) ? GateTypeB : GateTypeA;
-        const RecordHandle otherProperties = propertiesForPlayer(gameSession->findUnitType(other));
-        if (!otherProperties)
-            return false;
-        ObjectEntry* object = placingObject();
-        const bool onMap = object && (object->flags & ObjectFlags::OnMap);
-        const uint16_t x = object ? object->x : 0, y = object ? object->y : 0;
-        const uint32_t drawKey = object ? object->drawKey : 0;
-        properties = otherProperties;
-        setPlacingType(readField(gameSession->getRecordData(otherProperties), Fields::UnitProperties::TypeId), 0);
-        if ((object = placingObject())) {
-            mapStore->resetObject(placingMarker.objectId);
-            object->x = x;
-            object->y = y;
-            object->drawKey = drawKey;
-            if (onMap)
-                mapStore->insertObject(placingMarker.objectId);
+    TraceScope scope("IGBuildingPlacer::canPlaceGate");
+    int32_t w = 0, h = 0;
+    if (!properties || !footprint(w, h))
+        return false;
+    const uint32_t mask = readField(gameSession->getRecordData(properties), Fields::UnitProperties::ForbiddenMask);
+    int32_t blocked = 0;
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t i = 0; i < w; ++i) {
+            const Point<int> at{cell.x + i, cell.y + j};
+            if (!mapStore->isInside(at) || ((mapStore->getCellFlagWord(at) | BorderRuleBit) & mask))
+                ++blocked;
         }
+    if (w * h == 0 || blocked == 0)
         return true;
-    });
+    if (blocked >= w * h)
+        return false;
+    // Partly blocked: the other gate, which runs the other way, may fit.
+    const uint32_t other = gameSession->isTypeOfType(unitTypeOfProperties(), GateTypeA) ? GateTypeB : GateTypeA;
+    const RecordHandle otherProperties = propertiesForPlayer(gameSession->findUnitType(other));
+    if (!otherProperties)
+        return false;
+    ObjectEntry* object = placingObject();
+    const bool onMap = object && (object->flags & ObjectFlags::OnMap);
+    const uint16_t x = object ? object->x : 0, y = object ? object->y : 0;
+    const uint32_t drawKey = object ? object->drawKey : 0;
+    properties = otherProperties;
+    setPlacingType(readField(gameSession->getRecordData(otherProperties), Fields::UnitProperties::TypeId), 0);
+    if ((object = placingObject())) {
+        mapStore->resetObject(placingMarker.objectId);
+        object->x = x;
+        object->y = y;
+        object->drawKey = drawKey;
+        if (onMap)
+            mapStore->insertObject(placingMarker.objectId);
+    }
+    return true;
 }
 
 bool IGBuildingPlacer::canPlace()
 {
-    return traced("IGBuildingPlacer::canPlace", [&] {
-        const ObjectEntry* object = placingObject();
-        int32_t w = 0, h = 0;
-        if (!object || !properties || !footprint(w, h) || !gameSession->getRecordData(properties))
+    TraceScope scope("IGBuildingPlacer::canPlace");
+    const ObjectEntry* object = placingObject();
+    int32_t w = 0, h = 0;
+    if (!object || !properties || !footprint(w, h) || !gameSession->getRecordData(properties))
+        return false;
+    int32_t px = object->x, py = object->y;
+    if (objectClass() == Fields::UnitClasses::Building && (margin.x || margin.y)) {
+        ++px;
+        ++py;
+    }
+    const RecordHandle unitType = unitTypeOfProperties();
+    const void* data = gameSession->getRecordData(properties);
+    if (gameSession->isTypeOfType(unitType, MineType)) {
+        uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+        const uint32_t number = readField(gameSession->getRecordData(unitType), Fields::UnitTypes::Type);
+        if (!gameSession->canPlaceMine(Rect{cursorCell.x, cursorCell.y, w, h}, number, variant))
             return false;
-        int32_t px = object->x, py = object->y;
-        if (objectClass() == Fields::UnitClasses::Building && (margin.x || margin.y)) {
-            ++px;
-            ++py;
-        }
-        const RecordHandle unitType = unitTypeOfProperties();
-        const void* data = gameSession->getRecordData(properties);
-        if (gameSession->isTypeOfType(unitType, MineType)) {
-            uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
-            const uint32_t number = readField(gameSession->getRecordData(unitType), Fields::UnitTypes::Type);
-            if (!gameSession->canPlaceMine(Rect{cursorCell.x, cursorCell.y, w, h}, number, variant))
-                return false;
-        } else if (gameSession->isTypeOfType(unitType, GateType)) {
-            return canPlaceGate(cursorCell);
-        }
-        return !isAreaBlocked(px, py, w + margin.x, h + margin.y,
-                              readField(data, Fields::UnitProperties::ForbiddenMask));
-    });
+    } else if (gameSession->isTypeOfType(unitType, GateType)) {
+        return canPlaceGate(cursorCell);
+    }
+    return !isAreaBlocked(px, py, w + margin.x, h + margin.y,
+                          readField(data, Fields::UnitProperties::ForbiddenMask));
 }
 
 void IGBuildingPlacer::onMove(const Point<int>& p)
 {
-    traced("IGBuildingPlacer::onMove", [&] {
-        int32_t w = 0, h = 0;
-        if (!properties || !painter || !mapStore || !gameSession || !placingObject() || !footprint(w, h))
+    TraceScope scope("IGBuildingPlacer::onMove");
+    int32_t w = 0, h = 0;
+    if (!properties || !painter || !mapStore || !gameSession || !placingObject() || !footprint(w, h))
+        return;
+    const Point<int> cell = cellAt(p);
+    if (cell.x != cursorCell.x || cell.y != cursorCell.y || forceUpdate) {
+        if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h}))
             return;
-        const Point<int> cell = cellAt(p);
-        if (cell.x != cursorCell.x || cell.y != cursorCell.y || forceUpdate) {
-            if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h}))
-                return;
-            updatePreview(cell, true);
-        }
-        IGMapViewState::onMove(p);
-    });
+        updatePreview(cell, true);
+    }
+    IGMapViewState::onMove(p);
 }
 
 void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
@@ -379,30 +373,27 @@ void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
 
 bool IGBuildingPlacer::onPress(const Point<int>&, int32_t key)
 {
-    return traced("IGBuildingPlacer::onPress", [&] {
-        if (key != KEY_LEFT_BUTTON || !canPlace())
-            return false;
-        buildIt();
-        refreshEditorEnvironment(true);
-        return true;
-    });
+    TraceScope scope("IGBuildingPlacer::onPress");
+    if (key != KEY_LEFT_BUTTON || !canPlace())
+        return false;
+    buildIt();
+    refreshEditorEnvironment(true);
+    return true;
 }
 
 bool IGBuildingPlacer::onRelease(const Point<int>&, int32_t key)
 {
-    return traced("IGBuildingPlacer::onRelease", [&] {
-        if (key != KEY_RIGHT_BUTTON)
-            return false;
-        // Deletes this placer: nothing of it is touched afterwards.
-        destroyCurrentBuildingPlacer();
-        return true;
-    });
+    TraceScope scope("IGBuildingPlacer::onRelease");
+    if (key != KEY_RIGHT_BUTTON)
+        return false;
+    // Deletes this placer: nothing of it is touched afterwards.
+    destroyCurrentBuildingPlacer();
+    return true;
 }
 
 void IGBuildingPlacer::onDrag(const Point<int>&)
 {
-    traced("IGBuildingPlacer::onDrag", [&] {
-        if (painter)
-            std::fill(std::begin(painter->selectionRect), std::end(painter->selectionRect), 0);
-    });
+    TraceScope scope("IGBuildingPlacer::onDrag");
+    if (painter)
+        std::fill(std::begin(painter->selectionRect), std::end(painter->selectionRect), 0);
 }

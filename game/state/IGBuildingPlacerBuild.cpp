@@ -36,42 +36,42 @@ constexpr int32_t BrushSearchLimit = 5;
 
 void IGBuildingPlacer::buildIt()
 {
-    traced("IGBuildingPlacer::buildIt", [&] {
-        ObjectEntry* object = placingObject();
-        const GfxMgr* gfx = gameSession ? gameSession->gfxMgr : nullptr;
-        if (!gameSession || !mapStore || !object || !gfx || !gfx->getGroup(graphicsIdOfType(object->typeId)))
-            return;
-        const Point<int> pos{object->x, object->y};
-        const uint16_t typeId = uint16_t(object->typeId);
-        const RecordHandle props = gameSession->findUnitTypeRecord(typeId);
-        const RecordHandle playerRecord = gameSession->getPlayer(player);
-        void* data = props ? gameSession->database->getRecordData(props) : nullptr;
-        if (!data)
-            return;
-        writeField(data, Fields::UnitProperties::Flags,
-                   uint8_t(readField(data, Fields::UnitProperties::Flags) | PlacedBit));
-        const uint8_t cls = readField(data, Fields::UnitProperties::UnitClass);
-        if (brushSize != 0 && cls == Fields::UnitClasses::NaturalObject) {
-            traced("IGBuildingPlacer::buildIt - hugeBrush", [&] { brushPlacement(pos, props); });
-            return;
-        }
-        const RecordHandle unitType = gameSession->database->getParent(props, gameSession->relations.unitType2property);
-        if (gameSession->isTypeOfType(unitType, GateTypeA)) {
-            gameSession->removeWallAt(pos, playerRecord);
-            gameSession->removeWallAt({pos.x, pos.y - 1}, playerRecord);
-        } else if (gameSession->isTypeOfType(unitType, GateTypeB)) {
-            gameSession->removeWallAt(pos, playerRecord);
-            gameSession->removeWallAt({pos.x - 1, pos.y}, playerRecord);
-        } else if (gameSession->isTypeOfType(unitType, WallType)) {
-            gameSession->removeWallAt(pos, playerRecord);
-        }
-        const RecordHandle unit = gameSession->newUnit(player, props, pos, uint32_t(options) & 1, 0);
-        if (unit)
-            pushPlacementUndo(pos, typeId);
-        if (cls == Fields::UnitClasses::NaturalObject || cls == Fields::UnitClasses::MineCavern || !unit)
-            return;
-        completePlacement(unit, pos, props, playerRecord);
-    });
+    TraceScope scope("IGBuildingPlacer::buildIt");
+    ObjectEntry* object = placingObject();
+    const GfxMgr* gfx = gameSession ? gameSession->gfxMgr : nullptr;
+    if (!gameSession || !mapStore || !object || !gfx || !gfx->getGroup(graphicsIdOfType(object->typeId)))
+        return;
+    const Point<int> pos{object->x, object->y};
+    const uint16_t typeId = uint16_t(object->typeId);
+    const RecordHandle props = gameSession->findUnitTypeRecord(typeId);
+    const RecordHandle playerRecord = gameSession->getPlayer(player);
+    void* data = props ? gameSession->database->getRecordData(props) : nullptr;
+    if (!data)
+        return;
+    writeField(data, Fields::UnitProperties::Flags,
+               uint8_t(readField(data, Fields::UnitProperties::Flags) | PlacedBit));
+    const uint8_t cls = readField(data, Fields::UnitProperties::UnitClass);
+    if (brushSize != 0 && cls == Fields::UnitClasses::NaturalObject) {
+        TraceScope step("IGBuildingPlacer::buildIt - hugeBrush");
+        brushPlacement(pos, props);
+        return;
+    }
+    const RecordHandle unitType = gameSession->database->getParent(props, gameSession->relations.unitType2property);
+    if (gameSession->isTypeOfType(unitType, GateTypeA)) {
+        gameSession->removeWallAt(pos, playerRecord);
+        gameSession->removeWallAt({pos.x, pos.y - 1}, playerRecord);
+    } else if (gameSession->isTypeOfType(unitType, GateTypeB)) {
+        gameSession->removeWallAt(pos, playerRecord);
+        gameSession->removeWallAt({pos.x - 1, pos.y}, playerRecord);
+    } else if (gameSession->isTypeOfType(unitType, WallType)) {
+        gameSession->removeWallAt(pos, playerRecord);
+    }
+    const RecordHandle unit = gameSession->newUnit(player, props, pos, uint32_t(options) & 1, 0);
+    if (unit)
+        pushPlacementUndo(pos, typeId);
+    if (cls == Fields::UnitClasses::NaturalObject || cls == Fields::UnitClasses::MineCavern || !unit)
+        return;
+    completePlacement(unit, pos, props, playerRecord);
 }
 
 void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId)

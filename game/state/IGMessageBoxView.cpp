@@ -93,10 +93,9 @@ IGMessageBoxView::IGMessageBoxView(IGViewBase* parent, const Rect& rect, char ca
 
 void IGMessageBoxView::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGMessageBoxView::onNotify", [&] {
-        if (sender && sender->id >= 1 && sender->id <= 4 && code == 2)
-            result = sender->id;
-    });
+    TraceScope scope("IGMessageBoxView::onNotify");
+    if (sender && sender->id >= 1 && sender->id <= 4 && code == 2)
+        result = sender->id;
 }
 
 void IGMessageBoxView::onPaint()

@@ -39,42 +39,43 @@ IGPlayEnvironment::IGPlayEnvironment(const Rect& rect, InGameState* owner) : IGV
 
 void IGPlayEnvironment::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGPlayEnvironment::onNotify", [&] {
-        switch (sender->id) {
-        case CONSOLE_LINE_VIEW_ID: {
-            auto* line = dynamic_cast<IGEdit*>(sender);
-            if (code != NOTIFY_TEXT_ENTERED || !line)
-                return;
-            const std::string text = line->getText();
-            // Nothing touches the control after its notification returns.
-            delete sender;
-            logPrintf("console input: %s\n", text.c_str());
-            executeCommand(text);
+    TraceScope scope("IGPlayEnvironment::onNotify");
+    switch (sender->id) {
+    case CONSOLE_LINE_VIEW_ID: {
+        auto* line = dynamic_cast<IGEdit*>(sender);
+        if (code != NOTIFY_TEXT_ENTERED || !line)
             return;
+        const std::string text = line->getText();
+        // Nothing touches the control after its notification returns.
+        delete sender;
+        logPrintf("console input: %s\n", text.c_str());
+        executeCommand(text);
+        return;
+    }
+    case SELF_CLOSING_VIEW_ID:
+        delete sender;
+        return;
+    case QUIT_BUTTON_VIEW_ID:
+        if (code == NOTIFY_CLICKED && theGame)
+            theGame->quit();
+        return;
+    case MAP_POSITION_VIEW_ID:
+        if ((uint32_t(code) & 0xFFF00000u) == 0 && mapView) {
+            const float point[2] = {float((code & 0x3FF) * 64), float(((code >> 10) & 0x3FF) * 64)};
+            mapView->scrollTo(point, 100);
         }
-        case SELF_CLOSING_VIEW_ID:
-            delete sender;
-            return;
-        case QUIT_BUTTON_VIEW_ID:
-            if (code == NOTIFY_CLICKED && theGame)
-                theGame->quit();
-            return;
-        case MAP_POSITION_VIEW_ID:
-            if ((uint32_t(code) & 0xFFF00000u) == 0 && mapView) {
-                const float point[2] = {float((code & 0x3FF) * 64), float(((code >> 10) & 0x3FF) * 64)};
-                mapView->scrollTo(point, 100);
-            }
-            return;
-        default:
-            return;
-        }
-    });
+        return;
+    default:
+        return;
+    }
 }
 
 void IGPlayEnvironment::onAnimate(int32_t steps, int32_t)
 {
-    for (int32_t i = 0; i < steps; ++i)
-        traced("IGPlayEnvironment::animateInfo", [&] { animateInfo(); });
+    for (int32_t i = 0; i < steps; ++i) {
+        TraceScope step("IGPlayEnvironment::animateInfo");
+        animateInfo();
+    }
 }
 
 bool IGPlayEnvironment::onPress(const Point<int>& p, int32_t key)

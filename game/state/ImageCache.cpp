@@ -18,26 +18,24 @@ std::map<std::string, IGImageResource*>& imageCache()
 
 IGImageResource* loadImage(const std::string& name)
 {
-    return traced("loadImage", [&] {
-        auto& cache = imageCache();
-        auto it = cache.find(name);
-        if (it != cache.end())
-            return it->second;
-        std::unique_ptr<IGImageResource> resource(
-            new (TRACKED("IGImageResource* loadImage IGImageResource")) IGImageResource());
-        resource->open(name.c_str());
-        cache.emplace(name, resource.get());
-        return resource.release();
-    });
+    TraceScope scope("loadImage");
+    auto& cache = imageCache();
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return it->second;
+    std::unique_ptr<IGImageResource> resource(
+        new (TRACKED("IGImageResource* loadImage IGImageResource")) IGImageResource());
+    resource->open(name.c_str());
+    cache.emplace(name, resource.get());
+    return resource.release();
 }
 
 void clearImageCache()
 {
-    traced("clearImageCache", [&] {
-        auto& cache = imageCache();
-        for (auto it = cache.begin(); it != cache.end();) {
-            delete it->second;
-            it = cache.erase(it);
-        }
-    });
+    TraceScope scope("clearImageCache");
+    auto& cache = imageCache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        delete it->second;
+        it = cache.erase(it);
+    }
 }

@@ -102,13 +102,22 @@ InGameState::~InGameState()
     if (roadContext.session == session_)
         roadContext.session = nullptr;
     if (rootView_) {
-        traced("~InGameState ... deleting viewEnvironment", [&] { delete rootView_; });
+        {
+            TraceScope step("~InGameState ... deleting viewEnvironment");
+            delete rootView_;
+        }
         rootView_ = nullptr;
     }
     mapView_ = nullptr;
-    traced("~InGameState ... deleting session\n", [&] { delete session_; });
+    {
+        TraceScope step("~InGameState ... deleting session\n");
+        delete session_;
+    }
     session_ = nullptr;
-    traced("~InGameState ... deleting gfxMgr\n", [&] { delete gfxMgr_; });
+    {
+        TraceScope step("~InGameState ... deleting gfxMgr\n");
+        delete gfxMgr_;
+    }
     gfxMgr_ = nullptr;
     // The terrain manager is no tracked object: its block is released as it was taken.
     if (mapMgr_) {
@@ -120,45 +129,41 @@ InGameState::~InGameState()
 
 void InGameState::event(uint32_t source, int32_t type, int32_t value)
 {
-    traced("InGameState::event", [&] {
-        if (type == 65) {
-            doGameStuff();
-        } else if (type == 33) {
-            if (session_)
-                session_->setPause(value == 0);
-        } else if (type == 50 && value == 2) {
-            theGame->popGameState();
-        } else {
-            GameState::event(source, type, value);
-        }
-    });
+    TraceScope scope("InGameState::event");
+    if (type == 65) {
+        doGameStuff();
+    } else if (type == 33) {
+        if (session_)
+            session_->setPause(value == 0);
+    } else if (type == 50 && value == 2) {
+        theGame->popGameState();
+    } else {
+        GameState::event(source, type, value);
+    }
 }
 
 void InGameState::activate(FwWindow* window)
 {
-    traced("InGameState::activate", [&] {
-        GameState::activate(window);
-        theGame->registerEventReceiver(0, 5, this);
-    });
+    TraceScope scope("InGameState::activate");
+    GameState::activate(window);
+    theGame->registerEventReceiver(0, 5, this);
 }
 
 void InGameState::deactivate(FwWindow* window)
 {
-    traced("InGameState::deactivate", [&] {
-        GameState::deactivate(window);
-        theGame->unregisterEventReceiver(0, 5, this);
-    });
+    TraceScope scope("InGameState::deactivate");
+    GameState::deactivate(window);
+    theGame->unregisterEventReceiver(0, 5, this);
 }
 
 void InGameState::setSession(GameSession* session)
 {
-    traced("InGameState::setSession", [&] {
-        session_ = session;
-        drawOrderSession = session;
-        roadContext.session = session;
-        if (mapView_ && mapView_->getPainter())
-            mapView_->getPainter()->setSession(session);
-    });
+    TraceScope scope("InGameState::setSession");
+    session_ = session;
+    drawOrderSession = session;
+    roadContext.session = session;
+    if (mapView_ && mapView_->getPainter())
+        mapView_->getPainter()->setSession(session);
 }
 
 void InGameState::setMapView(IGMapView* view)
@@ -170,10 +175,9 @@ void InGameState::setMapView(IGMapView* view)
 
 void InGameState::doGameStuff()
 {
-    traced("InGameState::doGameStuff", [&] {
-        if (session_)
-            session_->mapStore.deleteDestroyedObjects();
-    });
+    TraceScope scope("InGameState::doGameStuff");
+    if (session_)
+        session_->mapStore.deleteDestroyedObjects();
 }
 
 void InGameState::setHint(GamePoint point, const char* text)
@@ -198,25 +202,24 @@ void InGameState::setHint(GamePoint point, const char* text)
 
 void InGameState::drawViewUnderlay()
 {
-    traced("InGameState::drawViewUnderlay", [&] {
-        waterFramePending = true;
-        if (painterEnvironment_ && session_ && session_->gameClock)
-            painterEnvironment_->frameTime = session_->gameClock->getTime();
-        if (!rootView_)
-            return;
-        rootView_->time = tickSeconds();
-        if (isFullScreen && mapView_) {
-            int32_t velocity[2] = {keyScrollVelocity[0], keyScrollVelocity[1]};
-            if (velocity[0] == 0 && velocity[1] == 0) {
-                const GamePoint mouse = getMousePosition();
-                const Rect& r = rootView_->rect;
-                velocity[0] = mouse.x <= 0 ? -scrollStep : mouse.x >= r.width - 1 ? scrollStep : 0;
-                velocity[1] = mouse.y <= 0 ? -scrollStep : mouse.y >= r.height - 1 ? scrollStep : 0;
-            }
-            mapView_->setScrollVelocity(velocity);
+    TraceScope scope("InGameState::drawViewUnderlay");
+    waterFramePending = true;
+    if (painterEnvironment_ && session_ && session_->gameClock)
+        painterEnvironment_->frameTime = session_->gameClock->getTime();
+    if (!rootView_)
+        return;
+    rootView_->time = tickSeconds();
+    if (isFullScreen && mapView_) {
+        int32_t velocity[2] = {keyScrollVelocity[0], keyScrollVelocity[1]};
+        if (velocity[0] == 0 && velocity[1] == 0) {
+            const GamePoint mouse = getMousePosition();
+            const Rect& r = rootView_->rect;
+            velocity[0] = mouse.x <= 0 ? -scrollStep : mouse.x >= r.width - 1 ? scrollStep : 0;
+            velocity[1] = mouse.y <= 0 ? -scrollStep : mouse.y >= r.height - 1 ? scrollStep : 0;
         }
-        rootView_->postRepaint();
-    });
+        mapView_->setScrollVelocity(velocity);
+    }
+    rootView_->postRepaint();
 }
 
 void InGameState::drawHint()

@@ -40,39 +40,38 @@ std::vector<LoadingBarPiece> loadingBarPieces(int32_t screenWidth, int32_t scree
 
 void showLoadingProgress(int stage, int total, int value)
 {
-    traced("showLoadingProgress", [&] {
-        if (total <= 0)
-            return;
-        bool paint = false;
-        if (stage != lastStage) {
-            paint = true;
-            lastStage = stage;
-        }
-        if (total != lastTotal) {
-            paint = true;
-            lastTotal = total;
-        }
-        if (value == 0 || (int64_t(value) * 100 - int64_t(lastValue) * 100) / total != 0) {
-            paint = true;
-            lastValue = value;
-        }
-        InGamePainterEnvironment* environment = thePainterEnvironment;
-        if (!paint || !environment)
-            return;
-        drawLogoScreen(*environment);
-        for (const LoadingBarPiece& piece :
-             loadingBarPieces(environment->displayWidth, environment->displayHeight, total, value)) {
-            if (piece.frame)
-                environment->drawFrame(piece.rect, piece.colour);
-            else
-                environment->fillRect(piece.rect, piece.colour);
-        }
-        if (Renderdriver* driver = environment->driver) {
-            if (driver->cursorShown && driver->cursorSurface)
-                driver->showCursor(true);
-            driver->performSwap();
-        }
-    });
+    TraceScope scope("showLoadingProgress");
+    if (total <= 0)
+        return;
+    bool paint = false;
+    if (stage != lastStage) {
+        paint = true;
+        lastStage = stage;
+    }
+    if (total != lastTotal) {
+        paint = true;
+        lastTotal = total;
+    }
+    if (value == 0 || (int64_t(value) * 100 - int64_t(lastValue) * 100) / total != 0) {
+        paint = true;
+        lastValue = value;
+    }
+    InGamePainterEnvironment* environment = thePainterEnvironment;
+    if (!paint || !environment)
+        return;
+    drawLogoScreen(*environment);
+    for (const LoadingBarPiece& piece :
+         loadingBarPieces(environment->displayWidth, environment->displayHeight, total, value)) {
+        if (piece.frame)
+            environment->drawFrame(piece.rect, piece.colour);
+        else
+            environment->fillRect(piece.rect, piece.colour);
+    }
+    if (Renderdriver* driver = environment->driver) {
+        if (driver->cursorShown && driver->cursorSurface)
+            driver->showCursor(true);
+        driver->performSwap();
+    }
 }
 
 void installLoadingProgress()

@@ -182,45 +182,43 @@ std::string storedMapName(Archive* archive, const char* section)
 
 void makeMapHeader(MapHeader& header, const std::string& mapName, RecordHandle player, const GameSession& session)
 {
-    traced("::makeMapHeader", [&] {
-        header = MapHeader {};
-        header.mapName = mapName.substr(0, MapHeader::MapNameSize - 1);
-        if (player) {
-            header.playerName = readText(session.getRecordData(player), Fields::Players::Name)
-                                    .substr(0, MapHeader::PlayerNameSize - 1);
-            if (const RecordHandle party = session.getPlayersParty(player))
-                header.partyValue = *static_cast<const uint16_t*>(session.getRecordData(party));
-            if (const RecordHandle tribe = session.database->firstChild(player, session.relations.player2tribe))
-                header.tribeValue = *static_cast<const uint16_t*>(session.getRecordData(tribe));
-        }
-        header.version = MapHeader::CurrentVersion;
-        header.saveTime = uint32_t(std::time(nullptr));
-    });
+    TraceScope scope("::makeMapHeader");
+    header = MapHeader {};
+    header.mapName = mapName.substr(0, MapHeader::MapNameSize - 1);
+    if (player) {
+        header.playerName = readText(session.getRecordData(player), Fields::Players::Name)
+                                .substr(0, MapHeader::PlayerNameSize - 1);
+        if (const RecordHandle party = session.getPlayersParty(player))
+            header.partyValue = *static_cast<const uint16_t*>(session.getRecordData(party));
+        if (const RecordHandle tribe = session.database->firstChild(player, session.relations.player2tribe))
+            header.tribeValue = *static_cast<const uint16_t*>(session.getRecordData(tribe));
+    }
+    header.version = MapHeader::CurrentVersion;
+    header.saveTime = uint32_t(std::time(nullptr));
 }
 
 void makeScreenShot()
 {
-    traced("::makeScreenShot", [&] {
-        std::memset(thumbnailBuffer, 0, sizeof thumbnailBuffer);
-        EditInGameState* editor = currentEditState();
-        GameSession* session = editor ? editor->getSession() : nullptr;
-        IGPlayEnvironment* root = editor ? editor->getRootView() : nullptr;
-        if (!session || !root)
-            return;
-        std::unique_ptr<IGMapView> view(new (TRACKED("::makeScreenShot IGMapView"))
-                                            IGMapView(100, root, Rect{0, 0, thumbnailWidth, thumbnailHeight}, nullptr));
-        InGamePainter* painter = view->getPainter();
-        painter->mapMgr = editor->getMapMgr();
-        painter->gfxMgr = editor->getGfxMgr();
-        painter->setSession(session);
-        if (IGMapView* main = editor->getMapView())
-            view->setScrollPosition(main->getPainter()->camera);
-        view->setZoom(1.0f);
-        root->postRepaint();
-        InGamePainterEnvironment* device = root->getPaintDevice();
-        makeSaveGameScreenShot(device ? device->driver : nullptr, 0, 0, thumbnailWidth, thumbnailHeight,
-                               thumbnailBuffer);
-    });
+    TraceScope scope("::makeScreenShot");
+    std::memset(thumbnailBuffer, 0, sizeof thumbnailBuffer);
+    EditInGameState* editor = currentEditState();
+    GameSession* session = editor ? editor->getSession() : nullptr;
+    IGPlayEnvironment* root = editor ? editor->getRootView() : nullptr;
+    if (!session || !root)
+        return;
+    std::unique_ptr<IGMapView> view(new (TRACKED("::makeScreenShot IGMapView"))
+                                        IGMapView(100, root, Rect{0, 0, thumbnailWidth, thumbnailHeight}, nullptr));
+    InGamePainter* painter = view->getPainter();
+    painter->mapMgr = editor->getMapMgr();
+    painter->gfxMgr = editor->getGfxMgr();
+    painter->setSession(session);
+    if (IGMapView* main = editor->getMapView())
+        view->setScrollPosition(main->getPainter()->camera);
+    view->setZoom(1.0f);
+    root->postRepaint();
+    InGamePainterEnvironment* device = root->getPaintDevice();
+    makeSaveGameScreenShot(device ? device->driver : nullptr, 0, 0, thumbnailWidth, thumbnailHeight,
+                           thumbnailBuffer);
 }
 
 void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
@@ -236,91 +234,89 @@ void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
 
 bool saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player)
 {
-    return traced("saveZK3Map", [&] {
-        logPrintf("\n****SAVING MAP %s (%s) , named %s\n", path.c_str(), section.c_str(), mapName.c_str());
-        EditInGameState* editor = currentEditState();
-        GameSession* session = editor ? editor->getSession() : nullptr;
-        if (!session)
-            return false;
-        MapHeader header;
-        makeMapHeader(header, mapName, player, *session);
-        ArchiveHandles handles;
-        if (!getArchiveSystem(&handles.system) || !handles.system) {
-            logPrintf("couldnt get archive system\n");
-            return false;
-        }
-        if (!handles.system->openArchiveForUpdate(path.c_str(), &handles.archive) || !handles.archive) {
-            showFailure(editor, SaveFailedText);
-            return false;
-        }
-        Archive* archive = handles.archive;
-        bool saved = false;
-        try {
-            // Nothing is committed unless every part of the document is in.
-            saved = writeHead(archive, section.c_str(), header) && writeShot(archive, section.c_str())
-                && session->save(section.c_str(), archive) && writeCarriedEntries(archive, *editor, section)
-                && archive->commit();
-        } catch (...) {
-            archive->rollback();
-            throw;
-        }
-        if (!saved) {
-            archive->rollback();
-            logPrintf("\n****SAVING MAP FAILED: %s was left unchanged\n", path.c_str());
-            showFailure(editor, SaveFailedText);
-            return false;
-        }
-        if (carried.path == editor->filePath && carried.section == editor->saveSlot) {
-            carried.path = path;
-            carried.section = section;
-        }
-        editor->setDocument(path, mapName, section);
-        logPrintf("\n****SAVING MAP SUCCEEDED\n");
-        return true;
-    });
+    TraceScope scope("saveZK3Map");
+    logPrintf("\n****SAVING MAP %s (%s) , named %s\n", path.c_str(), section.c_str(), mapName.c_str());
+    EditInGameState* editor = currentEditState();
+    GameSession* session = editor ? editor->getSession() : nullptr;
+    if (!session)
+        return false;
+    MapHeader header;
+    makeMapHeader(header, mapName, player, *session);
+    ArchiveHandles handles;
+    if (!getArchiveSystem(&handles.system) || !handles.system) {
+        logPrintf("couldnt get archive system\n");
+        return false;
+    }
+    if (!handles.system->openArchiveForUpdate(path.c_str(), &handles.archive) || !handles.archive) {
+        showFailure(editor, SaveFailedText);
+        return false;
+    }
+    Archive* archive = handles.archive;
+    bool saved = false;
+    try {
+        // Nothing is committed unless every part of the document is in.
+        saved = writeHead(archive, section.c_str(), header) && writeShot(archive, section.c_str())
+            && session->save(section.c_str(), archive) && writeCarriedEntries(archive, *editor, section)
+            && archive->commit();
+    } catch (...) {
+        archive->rollback();
+        throw;
+    }
+    if (!saved) {
+        archive->rollback();
+        logPrintf("\n****SAVING MAP FAILED: %s was left unchanged\n", path.c_str());
+        showFailure(editor, SaveFailedText);
+        return false;
+    }
+    if (carried.path == editor->filePath && carried.section == editor->saveSlot) {
+        carried.path = path;
+        carried.section = section;
+    }
+    editor->setDocument(path, mapName, section);
+    logPrintf("\n****SAVING MAP SUCCEEDED\n");
+    return true;
 }
 
 bool loadZK3Map(const char* path, const char* section, const MapHeader& header, std::string mapName)
 {
-    return traced("loadZK3Map", [&] {
-        logPrintf("\n****LOADING MAP %s (%s) , named %s\n", path ? path : "", section ? section : "", mapName.c_str());
-        EditInGameState* editor = currentEditState();
-        GameSession* session = editor ? editor->getSession() : nullptr;
-        if (!session || !path || !section)
-            return false;
-        ArchiveHandles handles;
-        if (!getArchiveSystem(&handles.system) || !handles.system) {
-            logPrintf("couldnt get archive system\n");
-            return false;
-        }
-        if (!handles.system->openArchive(path, &handles.archive) || !handles.archive) {
-            logPrintf("loadZK3Map - couldn't open the file\n");
-            showFailure(editor, LoadFailedText);
-            return false;
-        }
-        // Checked before anything is shut down, so a bad file costs nothing.
-        if (!hasReadableTerrain(handles.archive, section)) {
-            logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
-            showFailure(editor, LoadFailedText);
-            return false;
-        }
-        // A file opened without a name (the command line's) keeps its own, so
-        // a quick save can write it back without asking for one.
-        if (mapName.empty())
-            mapName = storedMapName(handles.archive, section);
+    TraceScope scope("loadZK3Map");
+    logPrintf("\n****LOADING MAP %s (%s) , named %s\n", path ? path : "", section ? section : "", mapName.c_str());
+    EditInGameState* editor = currentEditState();
+    GameSession* session = editor ? editor->getSession() : nullptr;
+    if (!session || !path || !section)
+        return false;
+    ArchiveHandles handles;
+    if (!getArchiveSystem(&handles.system) || !handles.system) {
+        logPrintf("couldnt get archive system\n");
+        return false;
+    }
+    if (!handles.system->openArchive(path, &handles.archive) || !handles.archive) {
+        logPrintf("loadZK3Map - couldn't open the file\n");
+        showFailure(editor, LoadFailedText);
+        return false;
+    }
+    // Checked before anything is shut down, so a bad file costs nothing.
+    if (!hasReadableTerrain(handles.archive, section)) {
+        logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
+        showFailure(editor, LoadFailedText);
+        return false;
+    }
+    // A file opened without a name (the command line's) keeps its own, so
+    // a quick save can write it back without asking for one.
+    if (mapName.empty())
+        mapName = storedMapName(handles.archive, section);
+    session->shutdownGame();
+    if (!session->load(section, handles.archive, &header)) {
+        logPrintf("\n****LOADING MAP FAILED: a new map was started\n");
         session->shutdownGame();
-        if (!session->load(section, handles.archive, &header)) {
-            logPrintf("\n****LOADING MAP FAILED: a new map was started\n");
-            session->shutdownGame();
-            session->initNewGame();
-            editor->beginEditor();
-            editor->setDocument("", "", "");
-            showFailure(editor, LoadFailedText);
-            return false;
-        }
-        keepUnwrittenEntries(handles.archive, path, section);
-        editor->setDocument(path, mapName, section);
-        logPrintf("\n****LOADING MAP SUCCEEDED\n");
-        return true;
-    });
+        session->initNewGame();
+        editor->beginEditor();
+        editor->setDocument("", "", "");
+        showFailure(editor, LoadFailedText);
+        return false;
+    }
+    keepUnwrittenEntries(handles.archive, path, section);
+    editor->setDocument(path, mapName, section);
+    logPrintf("\n****LOADING MAP SUCCEEDED\n");
+    return true;
 }

@@ -38,28 +38,27 @@ uint32_t multiply(uint32_t colour, uint8_t grey)
 
 void buildMinimapBitmap(SurfaceDesc* result, const MapStore* map)
 {
-    traced("buildMinimapBitmap", [&] {
-        const int w = int(map->getWidth());
-        const int h = int(map->getHeight());
-        const int width = 2 * (w + h) - 2;
-        const int height = w + h;
-        auto* pixels = static_cast<uint32_t*>(
-            trackedAllocateArray(size_t(width) * size_t(height), 4, "buildMinimapBitmap", __FILE__, __LINE__));
-        std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
-        // Every cell's height difference is 0 in the cell grid the picture is shaded by.
-        const uint8_t grey = shade(0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const uint32_t colour = multiply(TypeColours[terrainType(map->getTerrainAt({ x, y })) & 15], grey);
-                const int column = 2 * (w - 1) + 2 * y - 2 * x;
-                const int row = x + y;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        if (column + dx < width && row + dy < height)
-                            pixels[size_t(row + dy) * size_t(width) + size_t(column + dx)] = colour;
-            }
-        *result = SurfaceDesc { width, height, pixels, width * 4, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000 };
-    });
+    TraceScope scope("buildMinimapBitmap");
+    const int w = int(map->getWidth());
+    const int h = int(map->getHeight());
+    const int width = 2 * (w + h) - 2;
+    const int height = w + h;
+    auto* pixels = static_cast<uint32_t*>(
+        trackedAllocateArray(size_t(width) * size_t(height), 4, "buildMinimapBitmap", __FILE__, __LINE__));
+    std::memset(pixels, 0, size_t(width) * size_t(height) * 4);
+    // Every cell's height difference is 0 in the cell grid the picture is shaded by.
+    const uint8_t grey = shade(0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t colour = multiply(TypeColours[terrainType(map->getTerrainAt({ x, y })) & 15], grey);
+            const int column = 2 * (w - 1) + 2 * y - 2 * x;
+            const int row = x + y;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    if (column + dx < width && row + dy < height)
+                        pixels[size_t(row + dy) * size_t(width) + size_t(column + dx)] = colour;
+        }
+    *result = SurfaceDesc { width, height, pixels, width * 4, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000 };
 }
 
 void shrinkImage(int dstWidth, int dstHeight, int srcWidth, int srcHeight, int dstPitch, const uint32_t* src,

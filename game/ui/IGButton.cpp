@@ -31,44 +31,42 @@ bool IGButton::onDrag(const Point<int>&)
 
 bool IGButton::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGButton::onPress", [&] {
-        if (key == 0x101) {
-            notify(7);
-            return true;
-        }
-        if (key != 0x100)
-            return IGViewBase::onPress(p, key);
-        beginMouse();
-        state = true;
-        if (actAsTab)
-            checked = !checked && toggle;
-        notify(1);
+    TraceScope scope("IGButton::onPress");
+    if (key == 0x101) {
+        notify(7);
         return true;
-    });
+    }
+    if (key != 0x100)
+        return IGViewBase::onPress(p, key);
+    beginMouse();
+    state = true;
+    if (actAsTab)
+        checked = !checked && toggle;
+    notify(1);
+    return true;
 }
 
 bool IGButton::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGButton::onRelease", [&] {
-        if (getMouseOwner() != this || key != 0x100)
-            return IGViewBase::onRelease(p, key);
-        ViewLifeGuard self(this);
-        endMouse();
-        if (!self.alive())
-            return true;
-        state = false;
-        bool inside = p.x >= 0 && p.x < rect.width && p.y >= 0 && p.y < rect.height;
-        // The parent may delete the button inside a notification (dialogs close
-        // on a click): nothing touches the button after one that deleted it.
-        bool flip = inside ? !actAsTab : actAsTab;
-        if (!notifyAlive(3))
-            return true;
-        if (flip)
-            checked = !checked && toggle;
-        if (inside)
-            notify(2);
+    TraceScope scope("IGButton::onRelease");
+    if (getMouseOwner() != this || key != 0x100)
+        return IGViewBase::onRelease(p, key);
+    ViewLifeGuard self(this);
+    endMouse();
+    if (!self.alive())
         return true;
-    });
+    state = false;
+    bool inside = p.x >= 0 && p.x < rect.width && p.y >= 0 && p.y < rect.height;
+    // The parent may delete the button inside a notification (dialogs close
+    // on a click): nothing touches the button after one that deleted it.
+    bool flip = inside ? !actAsTab : actAsTab;
+    if (!notifyAlive(3))
+        return true;
+    if (flip)
+        checked = !checked && toggle;
+    if (inside)
+        notify(2);
+    return true;
 }
 
 void IGButton::setActive(bool on)

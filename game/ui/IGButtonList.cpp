@@ -106,61 +106,60 @@ int32_t IGButtonList::addEntry(int32_t group, const std::string& hint, IGImageRe
                                IGImageResourceBase* marked, IGImageResourceBase* disabled,
                                IGImageResourceBase* checked)
 {
-    return traced("IGButtonList::addEntry", [&]() -> int32_t {
-        if (group < 0 || group >= int32_t(groups.size()) || groups[size_t(group)].count >= maxEntriesPerGroup)
-            return -1;
-        Group& g = groups[size_t(group)];
-        Rect cell{g.x, g.y, buttonSize.x, buttonSize.y};
-        if (g.count > 0) {
-            if (IGViewBase* last = childFromID(g.firstId + g.count - 1)) {
-                cell = last->rect;
-                cell.x += buttonSize.x;
-                if (cell.x > g.x + entrySize.x) {
-                    cell.x = 0;
-                    cell.y += buttonSize.y;
-                }
+    TraceScope scope("IGButtonList::addEntry");
+    if (group < 0 || group >= int32_t(groups.size()) || groups[size_t(group)].count >= maxEntriesPerGroup)
+        return -1;
+    Group& g = groups[size_t(group)];
+    Rect cell{g.x, g.y, buttonSize.x, buttonSize.y};
+    if (g.count > 0) {
+        if (IGViewBase* last = childFromID(g.firstId + g.count - 1)) {
+            cell = last->rect;
+            cell.x += buttonSize.x;
+            if (cell.x > g.x + entrySize.x) {
+                cell.x = 0;
+                cell.y += buttonSize.y;
             }
         }
-        if (int32_t(entryIds.size()) == designSpotIndex) {
-            cell.x = designSpotPos.x;
-            cell.y = designSpotPos.y;
-        }
-        const int32_t entryId = g.firstId + g.count;
-        IGCoolButton* button =
-            checked ? new (TRACKED("IGButtonList::addEntry IGCoolButton")) IGCoolButton(entryId, this, cell, false, "")
-                    : new (TRACKED("IGButtonList::addEntry IGCoolButton")) IGCoolButton(entryId, this, cell, "");
-        button->viewportClip = true;
-        button->setHint(hint);
-        button->standardPicture = standard;
-        button->overlayPicture = marked;
-        button->disabledPicture = disabled;
-        button->onOverlayPicture = checked;
-        button->standardPictureOffset = button->overlayPictureOffset = Point<int>{0, 0};
-        button->disabledPictureOffset = button->onOverlayPictureOffset = Point<int>{0, 0};
-        button->font = labelFont;
-        button->showFrame = showFrame;
-        if (progressBarsOn) {
-            auto* bar = new (TRACKED("IGButtonList::addEntry IGVProgressbar")) IGVProgressbar(
-                entryId + progressIdOffset, this,
-                {cell.x + progressPos.x, cell.y + progressPos.y, progressSize.x, progressSize.y}, "");
-            bar->viewportClip = true;
-        }
-        if (labelsOn) {
-            auto* label = new (TRACKED("IGButtonList::addEntry IGStaticText")) IGStaticText(
-                entryId + labelIdOffset, this, {cell.x + labelPos.x, cell.y + labelPos.y, labelSize.x, labelSize.y},
-                "");
-            label->horizontalAlignment = labelAlignment;
-            label->font = labelFont;
-            label->viewportClip = true;
-        }
-        ++g.count;
-        entryIds.push_back(entryId);
-        const int32_t contentBottom = cell.y + cell.height - scrollOffset;
-        if (contentBottom - rect.height > scrollRange)
-            scrollRange = contentBottom - rect.height;
-        layoutScroller();
-        return int32_t(entryIds.size()) - 1;
-    });
+    }
+    if (int32_t(entryIds.size()) == designSpotIndex) {
+        cell.x = designSpotPos.x;
+        cell.y = designSpotPos.y;
+    }
+    const int32_t entryId = g.firstId + g.count;
+    IGCoolButton* button =
+        checked ? new (TRACKED("IGButtonList::addEntry IGCoolButton")) IGCoolButton(entryId, this, cell, false, "")
+                : new (TRACKED("IGButtonList::addEntry IGCoolButton")) IGCoolButton(entryId, this, cell, "");
+    button->viewportClip = true;
+    button->setHint(hint);
+    button->standardPicture = standard;
+    button->overlayPicture = marked;
+    button->disabledPicture = disabled;
+    button->onOverlayPicture = checked;
+    button->standardPictureOffset = button->overlayPictureOffset = Point<int>{0, 0};
+    button->disabledPictureOffset = button->onOverlayPictureOffset = Point<int>{0, 0};
+    button->font = labelFont;
+    button->showFrame = showFrame;
+    if (progressBarsOn) {
+        auto* bar = new (TRACKED("IGButtonList::addEntry IGVProgressbar")) IGVProgressbar(
+            entryId + progressIdOffset, this,
+            {cell.x + progressPos.x, cell.y + progressPos.y, progressSize.x, progressSize.y}, "");
+        bar->viewportClip = true;
+    }
+    if (labelsOn) {
+        auto* label = new (TRACKED("IGButtonList::addEntry IGStaticText")) IGStaticText(
+            entryId + labelIdOffset, this, {cell.x + labelPos.x, cell.y + labelPos.y, labelSize.x, labelSize.y},
+            "");
+        label->horizontalAlignment = labelAlignment;
+        label->font = labelFont;
+        label->viewportClip = true;
+    }
+    ++g.count;
+    entryIds.push_back(entryId);
+    const int32_t contentBottom = cell.y + cell.height - scrollOffset;
+    if (contentBottom - rect.height > scrollRange)
+        scrollRange = contentBottom - rect.height;
+    layoutScroller();
+    return int32_t(entryIds.size()) - 1;
 }
 
 void IGButtonList::clear()
@@ -226,27 +225,26 @@ bool IGButtonList::onWheel(const Point<int>&, int32_t delta)
 
 void IGButtonList::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGButtonList::onNotify", [&] {
-        if (!sender)
-            return;
-        const int32_t senderId = sender->id;
-        if (senderId == 1 || senderId == 2) {
-            if (code == 1)
-                scrollBy(senderId == 1 ? 10 : -10);
-            syncSlider();
-        } else if (senderId == 5) {
-            scrollBy(-(code >> 16) - scrollOffset);
-            syncSlider();
-        } else if (senderId >= 100) {
-            if (code == 2) {
-                notify(10);
-            } else if (code == 4) {
-                hoveredEntry = indexOfEntry(senderId);
-                notify(11);
-            } else if (code == 5) {
-                hoveredEntry = -1;
-                notify(12);
-            }
+    TraceScope scope("IGButtonList::onNotify");
+    if (!sender)
+        return;
+    const int32_t senderId = sender->id;
+    if (senderId == 1 || senderId == 2) {
+        if (code == 1)
+            scrollBy(senderId == 1 ? 10 : -10);
+        syncSlider();
+    } else if (senderId == 5) {
+        scrollBy(-(code >> 16) - scrollOffset);
+        syncSlider();
+    } else if (senderId >= 100) {
+        if (code == 2) {
+            notify(10);
+        } else if (code == 4) {
+            hoveredEntry = indexOfEntry(senderId);
+            notify(11);
+        } else if (code == 5) {
+            hoveredEntry = -1;
+            notify(12);
         }
-    });
+    }
 }

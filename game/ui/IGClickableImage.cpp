@@ -24,37 +24,34 @@ int32_t IGClickableImage::packPosition(const Point<int>& p)
 
 bool IGClickableImage::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGClickableImage::onPress", [&] {
-        if (key == 0x100) {
-            beginMouse();
-            notify(packPosition(p));
-            return true;
-        }
-        if (key == 0x101) {
-            notify(packPosition(p) | RIGHT_PRESS_BIT);
-            return true;
-        }
-        return IGAlphaImage::onPress(p, key);
-    });
+    TraceScope scope("IGClickableImage::onPress");
+    if (key == 0x100) {
+        beginMouse();
+        notify(packPosition(p));
+        return true;
+    }
+    if (key == 0x101) {
+        notify(packPosition(p) | RIGHT_PRESS_BIT);
+        return true;
+    }
+    return IGAlphaImage::onPress(p, key);
 }
 
 bool IGClickableImage::onDrag(const Point<int>& p)
 {
-    return traced("IGClickableImage::onDrag", [&] {
-        if (getMouseOwner() != this)
-            return IGAlphaImage::onDrag(p);
-        notify(packPosition(p));
-        return true;
-    });
+    TraceScope scope("IGClickableImage::onDrag");
+    if (getMouseOwner() != this)
+        return IGAlphaImage::onDrag(p);
+    notify(packPosition(p));
+    return true;
 }
 
 bool IGClickableImage::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGClickableImage::onRelease", [&] {
-        if (key != 0x100 || getMouseOwner() != this)
-            return IGAlphaImage::onRelease(p, key);
-        endMouse();
-        notify(packPosition(p));
-        return true;
-    });
+    TraceScope scope("IGClickableImage::onRelease");
+    if (key != 0x100 || getMouseOwner() != this)
+        return IGAlphaImage::onRelease(p, key);
+    endMouse();
+    notify(packPosition(p));
+    return true;
 }

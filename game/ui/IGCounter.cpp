@@ -116,24 +116,23 @@ void IGCounter::onAnimate(int32_t steps, int32_t)
 
 void IGCounter::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGCounter::onNotify", [&] {
-        if (code != 2 || !sender || sender->id < 0 || sender->id >= digitCount + 10)
-            return;
-        const int32_t k = sender->id < 10 ? sender->id : sender->id - 10;
-        if (k >= digitCount)
-            return;
-        int64_t place = 1;
-        for (int32_t i = 0; i < digitCount - 1 - k; ++i)
-            place *= 10;
-        int64_t next = int64_t(value) + (sender->id < 10 ? place : -place);
-        next = std::clamp<int64_t>(next, INT32_MIN, INT32_MAX);
-        const int32_t clamped = clamp(int32_t(next));
-        if (clamped == value)
-            return;
-        value = clamped;
-        rolling = true;
-        notify(8);
-    });
+    TraceScope scope("IGCounter::onNotify");
+    if (code != 2 || !sender || sender->id < 0 || sender->id >= digitCount + 10)
+        return;
+    const int32_t k = sender->id < 10 ? sender->id : sender->id - 10;
+    if (k >= digitCount)
+        return;
+    int64_t place = 1;
+    for (int32_t i = 0; i < digitCount - 1 - k; ++i)
+        place *= 10;
+    int64_t next = int64_t(value) + (sender->id < 10 ? place : -place);
+    next = std::clamp<int64_t>(next, INT32_MIN, INT32_MAX);
+    const int32_t clamped = clamp(int32_t(next));
+    if (clamped == value)
+        return;
+    value = clamped;
+    rolling = true;
+    notify(8);
 }
 
 int32_t IGCounter::glyphIndex(int32_t state)

@@ -150,101 +150,97 @@ void IGEdit::notifyEmptiness()
 
 int32_t IGEdit::insert(uint32_t ch, int32_t position, bool raw)
 {
-    return traced("IGEdit::insert ( const unsigned int )", [&]() -> int32_t {
-        if (position == -1)
-            position = cursor;
-        if (!raw)
-            ch = filterChar(ch);
-        if (ch == 0 || position < 0 || length() >= maxLength)
-            return 0;
-        position = std::min<int32_t>(position, int32_t(text.size()));
-        text.insert(text.begin() + position, char16_t(ch));
-        notifyEmptiness();
-        return 1;
-    });
+    TraceScope scope("IGEdit::insert ( const unsigned int )");
+    if (position == -1)
+        position = cursor;
+    if (!raw)
+        ch = filterChar(ch);
+    if (ch == 0 || position < 0 || length() >= maxLength)
+        return 0;
+    position = std::min<int32_t>(position, int32_t(text.size()));
+    text.insert(text.begin() + position, char16_t(ch));
+    notifyEmptiness();
+    return 1;
 }
 
 int32_t IGEdit::insert(const char* source, int32_t position)
 {
-    return traced("IGEdit::insert ( const char * )", [&]() -> int32_t {
-        if (position == -1)
-            position = cursor;
-        std::u16string converted;
-        int32_t n = FilterString(source, converted);
-        int32_t room = std::max(0, maxLength - length());
-        if (n > room)
-            n = room;
-        if (position < 0 || n <= 0)
-            return 0;
-        position = std::min<int32_t>(position, int32_t(text.size()));
-        text.insert(size_t(position), converted, 0, size_t(n));
-        notifyEmptiness();
-        return n;
-    });
+    TraceScope scope("IGEdit::insert ( const char * )");
+    if (position == -1)
+        position = cursor;
+    std::u16string converted;
+    int32_t n = FilterString(source, converted);
+    int32_t room = std::max(0, maxLength - length());
+    if (n > room)
+        n = room;
+    if (position < 0 || n <= 0)
+        return 0;
+    position = std::min<int32_t>(position, int32_t(text.size()));
+    text.insert(size_t(position), converted, 0, size_t(n));
+    notifyEmptiness();
+    return n;
 }
 
 int32_t IGEdit::FilterString(const char* source, std::u16string& out) const
 {
-    return traced("IGEdit::FilterString", [&]() -> int32_t {
-        out.clear();
-        if (!source)
-            return 0;
-        // Never more than the room left is kept, so a huge paste costs only that.
-        const size_t room = size_t(std::max(0, maxLength - length()));
-        const size_t end = strnlen(source, size_t(std::max(0, maxLength)));
-        const auto* bytes = reinterpret_cast<const unsigned char*>(source);
-        for (size_t i = 0; i <= end && out.size() < room; ++i) {
-            uint32_t ch = bytes[i];
-            if (ch == 0)
-                break;
-            if (filterMode != 10) {
-                ch = filterChar(ch);
-            } else if (ch < 0x20) {
-                // Unfiltered, but no control character may reach the text.
-                if (ch == kReturn || ch == kLineFeed)
-                    ch = multiLine ? kLineFeed : 0x20;
-                else if (ch == kTab)
-                    ch = 0x20;
-                else
-                    continue;
-            }
-            if (ch == kBackslash && i + 1 < end) {
-                uint32_t next = bytes[i + 1];
-                bool escape = true;
-                if (next == 'n' || next == 'r')
-                    ch = multiLine ? kLineFeed : 0x20;
-                else if (next == '\\')
-                    ch = kBackslash;
-                else if (next == 't')
-                    ch = 0x20;
-                else
-                    escape = false;  // a lone backslash stays and the next byte is read as usual
-                if (escape)
-                    ++i;
-            }
-            if (ch == 0)
-                break;
-            out.push_back(char16_t(ch));
+    TraceScope scope("IGEdit::FilterString");
+    out.clear();
+    if (!source)
+        return 0;
+    // Never more than the room left is kept, so a huge paste costs only that.
+    const size_t room = size_t(std::max(0, maxLength - length()));
+    const size_t end = strnlen(source, size_t(std::max(0, maxLength)));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+    for (size_t i = 0; i <= end && out.size() < room; ++i) {
+        uint32_t ch = bytes[i];
+        if (ch == 0)
+            break;
+        if (filterMode != 10) {
+            ch = filterChar(ch);
+        } else if (ch < 0x20) {
+            // Unfiltered, but no control character may reach the text.
+            if (ch == kReturn || ch == kLineFeed)
+                ch = multiLine ? kLineFeed : 0x20;
+            else if (ch == kTab)
+                ch = 0x20;
+            else
+                continue;
         }
-        return int32_t(out.size());
-    });
+        if (ch == kBackslash && i + 1 < end) {
+            uint32_t next = bytes[i + 1];
+            bool escape = true;
+            if (next == 'n' || next == 'r')
+                ch = multiLine ? kLineFeed : 0x20;
+            else if (next == '\\')
+                ch = kBackslash;
+            else if (next == 't')
+                ch = 0x20;
+            else
+                escape = false;  // a lone backslash stays and the next byte is read as usual
+            if (escape)
+                ++i;
+        }
+        if (ch == 0)
+            break;
+        out.push_back(char16_t(ch));
+    }
+    return int32_t(out.size());
 }
 
 const std::string& IGEdit::doDownStream(const std::u16string& source)
 {
-    traced("IGEdit::doDownStream", [&] {
-        narrowText.clear();
-        for (char16_t c : source) {
-            if (c <= 0xFF) {
-                if (c != 0)
-                    narrowText.push_back(char(c));
-            } else {
-                narrowText.push_back(char(c >> 8));
-                if ((c & 0xFF) != 0)
-                    narrowText.push_back(char(c & 0xFF));
-            }
+    TraceScope scope("IGEdit::doDownStream");
+    narrowText.clear();
+    for (char16_t c : source) {
+        if (c <= 0xFF) {
+            if (c != 0)
+                narrowText.push_back(char(c));
+        } else {
+            narrowText.push_back(char(c >> 8));
+            if ((c & 0xFF) != 0)
+                narrowText.push_back(char(c & 0xFF));
         }
-    });
+    }
     return narrowText;
 }
 
@@ -255,41 +251,38 @@ const std::string& IGEdit::getText()
 
 void IGEdit::DeleteSelection()
 {
-    traced("IGEdit::DeleteSelection", [&] {
-        if (length() != 0 && selectionFirst != -1 && selectionLast != -1) {
+    TraceScope scope("IGEdit::DeleteSelection");
+    if (length() != 0 && selectionFirst != -1 && selectionLast != -1) {
+        moveCursor(cmdAbsolute, selectionFirst, true, true);
+        if (selectionFirst >= 0 && selectionLast >= selectionFirst) {
+            if (size_t(selectionFirst) < text.size())
+                text.erase(size_t(selectionFirst), size_t(selectionLast - selectionFirst + 1));
             moveCursor(cmdAbsolute, selectionFirst, true, true);
-            if (selectionFirst >= 0 && selectionLast >= selectionFirst) {
-                if (size_t(selectionFirst) < text.size())
-                    text.erase(size_t(selectionFirst), size_t(selectionLast - selectionFirst + 1));
-                moveCursor(cmdAbsolute, selectionFirst, true, true);
-                notifyEmptiness();
-            }
+            notifyEmptiness();
         }
-        clearSelection();
-    });
+    }
+    clearSelection();
 }
 
 void IGEdit::CopyClipBoard()
 {
-    traced("IGEdit::CopyClipBoard", [&] {
-        // A password never leaves the field.
-        if (selectionFirst == -1 || password)
-            return;
-        platform::setClipboardText(getSelection());
-    });
+    TraceScope scope("IGEdit::CopyClipBoard");
+    // A password never leaves the field.
+    if (selectionFirst == -1 || password)
+        return;
+    platform::setClipboardText(getSelection());
 }
 
 void IGEdit::PasteClipBoard()
 {
-    traced("IGEdit::PasteClipBoard", [&] {
-        std::string pasted = platform::getClipboardText();
-        if (pasted.empty())
-            return;
-        DeleteSelection();
-        int32_t n = insert(pasted.c_str(), -1);
-        if (n != 0)
-            moveCursor(cmdRelative, n, true, true);
-    });
+    TraceScope scope("IGEdit::PasteClipBoard");
+    std::string pasted = platform::getClipboardText();
+    if (pasted.empty())
+        return;
+    DeleteSelection();
+    int32_t n = insert(pasted.c_str(), -1);
+    if (n != 0)
+        moveCursor(cmdRelative, n, true, true);
 }
 
 void IGEdit::clearText()
@@ -473,32 +466,31 @@ void IGEdit::setNumber(int32_t value, bool relayoutAfter)
 
 std::string IGEdit::getSelection()
 {
-    return traced("IGEdit::getSelection", [&]() -> std::string {
-        if (selectionFirst < 0 || selectionLast < selectionFirst || size_t(selectionFirst) >= text.size())
-            return {};
-        return doDownStream(text.substr(size_t(selectionFirst), size_t(selectionLast - selectionFirst + 1)));
-    });
+    TraceScope scope("IGEdit::getSelection");
+    if (selectionFirst < 0 || selectionLast < selectionFirst || size_t(selectionFirst) >= text.size())
+        return {};
+    return doDownStream(text.substr(size_t(selectionFirst), size_t(selectionLast - selectionFirst + 1)));
 }
 
 bool IGEdit::getCaption(char* buffer, uint32_t size, int32_t start, int32_t count)
 {
-    return traced("IGEdit::getCaption(char *)", [&]() -> bool {
-        const int32_t len = length();
-        if (count < 0 || count > len)
-            count = len;
-        if (!buffer || size == 0 || start < 0 || start + count > len)
-            return false;
-        const std::string& bytes = doDownStream(text.substr(size_t(start), size_t(count)));
-        size_t n = std::min<size_t>(bytes.size(), size - 1);
-        std::memcpy(buffer, bytes.data(), n);
-        buffer[n] = 0;
-        return true;
-    });
+    TraceScope scope("IGEdit::getCaption(char *)");
+    const int32_t len = length();
+    if (count < 0 || count > len)
+        count = len;
+    if (!buffer || size == 0 || start < 0 || start + count > len)
+        return false;
+    const std::string& bytes = doDownStream(text.substr(size_t(start), size_t(count)));
+    size_t n = std::min<size_t>(bytes.size(), size - 1);
+    std::memcpy(buffer, bytes.data(), n);
+    buffer[n] = 0;
+    return true;
 }
 
 void IGEdit::onAnimate(int32_t, int32_t)
 {
-    traced("IGEdit::onAnimate", [&] { cursorVisible = cursorVisible ? 0 : 1; });
+    TraceScope scope("IGEdit::onAnimate");
+    cursorVisible = cursorVisible ? 0 : 1;
 }
 
 // -------------------------------------------------------- layout and cursor
@@ -1038,16 +1030,15 @@ void IGEdit::onCooked(int32_t ch)
 
 bool IGEdit::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGEdit::onRelease", [&]() -> bool {
-        if (actAsTextBox || !keyAccepted)
-            return IGViewBase::onRelease(p, key);
-        if (key == kLeftButton && getMouseOwner() == this) {
-            navigate(cmdRelative, charIndexAt(p) - cursorOffset);
-            mouseSelecting = false;
-            endMouse();
-        }
-        return true;
-    });
+    TraceScope scope("IGEdit::onRelease");
+    if (actAsTextBox || !keyAccepted)
+        return IGViewBase::onRelease(p, key);
+    if (key == kLeftButton && getMouseOwner() == this) {
+        navigate(cmdRelative, charIndexAt(p) - cursorOffset);
+        mouseSelecting = false;
+        endMouse();
+    }
+    return true;
 }
 
 bool IGEdit::onDrag(const Point<int>& p)
@@ -1078,16 +1069,15 @@ bool IGEdit::onWheel(const Point<int>& p, int32_t delta)
 
 void IGEdit::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGEdit::onNotify", [&] {
-        if (!sender || sender->id != 1)
-            return;
-        int32_t target = int16_t(uint32_t(code) >> 16);
-        int32_t d = cursorLine - target;
-        if (d > 0)
-            moveCursor(cmdUp, d, true, true);
-        else
-            moveCursor(cmdDown, -d, true, true);
-    });
+    TraceScope scope("IGEdit::onNotify");
+    if (!sender || sender->id != 1)
+        return;
+    int32_t target = int16_t(uint32_t(code) >> 16);
+    int32_t d = cursorLine - target;
+    if (d > 0)
+        moveCursor(cmdUp, d, true, true);
+    else
+        moveCursor(cmdDown, -d, true, true);
 }
 
 // ------------------------------------------------------------------ painting

@@ -94,23 +94,22 @@ void IGFontButton::drawFaceCaption(int32_t face, const PaintContext& pc)
 
 void IGFontButton::onPaint()
 {
-    traced("IGFontButton::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        int32_t captionFace;
-        if (!active && !checked) {
-            captionFace = drawFacePicture(FACE_DISABLED, pc);
-        } else {
-            int32_t base = FACE_NORMAL;
-            if (state && !actAsTab)
-                base = FACE_PRESSED;
-            else if (checked && actAsTab)
-                base = FACE_CHECKED;
-            captionFace = drawFacePicture(base, pc);
-            if (environment->getHover() == this && (hoveredWhilePressed || !state))
-                captionFace = drawFacePicture(FACE_HOVERED, pc);
-        }
-        if (captionFace != NO_CAPTION)
-            drawFaceCaption(captionFace, pc);
-    });
+    TraceScope scope("IGFontButton::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    int32_t captionFace;
+    if (!active && !checked) {
+        captionFace = drawFacePicture(FACE_DISABLED, pc);
+    } else {
+        int32_t base = FACE_NORMAL;
+        if (state && !actAsTab)
+            base = FACE_PRESSED;
+        else if (checked && actAsTab)
+            base = FACE_CHECKED;
+        captionFace = drawFacePicture(base, pc);
+        if (environment->getHover() == this && (hoveredWhilePressed || !state))
+            captionFace = drawFacePicture(FACE_HOVERED, pc);
+    }
+    if (captionFace != NO_CAPTION)
+        drawFaceCaption(captionFace, pc);
 }

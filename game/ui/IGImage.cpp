@@ -29,7 +29,8 @@ void IGImage::drawWith(uint16_t color, bool scaledToView)
 
 void IGImage::onPaint()
 {
-    traced("IGImage::onPaint", [&] { drawWith(0xFFFF); });
+    TraceScope scope("IGImage::onPaint");
+    drawWith(0xFFFF);
 }
 
 IGAlphaImage::IGAlphaImage(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
@@ -41,23 +42,21 @@ IGAlphaImage::~IGAlphaImage() = default;
 
 void IGAlphaImage::onAnimate(int32_t steps, int32_t)
 {
-    traced("IGAlphaImage::onAnimate", [&] {
-        alpha += float(steps) * fadeSpeed;
-        if (alpha > 1.0f) {
-            alpha = 1.0f;
-            endAnimate();
-        }
-        if (alpha < 0.0f) {
-            alpha = 0.0f;
-            endAnimate();
-        }
-    });
+    TraceScope scope("IGAlphaImage::onAnimate");
+    alpha += float(steps) * fadeSpeed;
+    if (alpha > 1.0f) {
+        alpha = 1.0f;
+        endAnimate();
+    }
+    if (alpha < 0.0f) {
+        alpha = 0.0f;
+        endAnimate();
+    }
 }
 
 void IGAlphaImage::onPaint()
 {
-    traced("IGAlphaImage::onPaint", [&] {
-        int32_t a = int32_t(alpha * 15.0f);
-        drawWith(uint16_t(a * 0x1111));
-    });
+    TraceScope scope("IGAlphaImage::onPaint");
+    int32_t a = int32_t(alpha * 15.0f);
+    drawWith(uint16_t(a * 0x1111));
 }

@@ -16,12 +16,11 @@ int32_t IGImageButton::setCell(int32_t which, int32_t cell)
 
 void IGImageButton::onPaint()
 {
-    traced("IGImageButton::onPaint", [&] {
-        if (!picture)
-            return;
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        int32_t cell = cells[state ? 1 : 0];
-        drawImage(pc, {0, 0}, picture, Rect{cellWidth * cell, 0, cellWidth, cellHeight});
-    });
+    TraceScope scope("IGImageButton::onPaint");
+    if (!picture)
+        return;
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    int32_t cell = cells[state ? 1 : 0];
+    drawImage(pc, {0, 0}, picture, Rect{cellWidth * cell, 0, cellWidth, cellHeight});
 }

@@ -55,16 +55,15 @@ IGImageResource::~IGImageResource() = default;
 
 bool IGImageResource::open(const char* fileName)
 {
-    return traced("IGImageResource::open", [&] {
-        renew();
-        if (!theDataCache().loadImage(fileName)) {
-            logDataMissing(0, fileName);
-            return false;
-        }
-        std::strncpy(name, fileName, 16);
-        name[16] = '\0';
-        return true;
-    });
+    TraceScope scope("IGImageResource::open");
+    renew();
+    if (!theDataCache().loadImage(fileName)) {
+        logDataMissing(0, fileName);
+        return false;
+    }
+    std::strncpy(name, fileName, 16);
+    name[16] = '\0';
+    return true;
 }
 
 bool IGImageResource::getInfo(SurfaceDesc& out)
@@ -85,32 +84,31 @@ IGArchiveImageResource::~IGArchiveImageResource()
 
 bool IGArchiveImageResource::open(Archive* archive, const char* fileName)
 {
-    return traced("IGArchiveImageResource::open", [&] {
-        renew();
-        if (node)
-            node->release();
-        node = nullptr;
-        std::memset(name, 0, sizeof name);
-        if (!archive || !fileName)
-            return false;
-        constexpr uint32_t imageTag = makeArchiveTag('i', 'm', 'a', 'g');
-        uint8_t key[DATA_CACHE_KEY_SIZE];
-        makeDataCacheKey(imageTag, fileName, key);
-        std::memcpy(name, key + 4, 16);
-        ArchiveEntry* entry = nullptr;
-        if (!archive->openEntry(imageTag, name, &entry) || !entry) {
-            logDataMissing(0, name);
-            return false;
-        }
-        void* memory = trackedAllocate(sizeof(ImageDataCacheNode), "ImageDataCacheNode", __FILE__, __LINE__);
-        auto* read = ::new (memory) ImageDataCacheNode(key);
-        if (!loadNodeReleasingEntry(read, entry)) {
-            logPrintf("3000 .ui: Damaged picture %s.\n", name);
-            return false;
-        }
-        node = read;
-        return true;
-    });
+    TraceScope scope("IGArchiveImageResource::open");
+    renew();
+    if (node)
+        node->release();
+    node = nullptr;
+    std::memset(name, 0, sizeof name);
+    if (!archive || !fileName)
+        return false;
+    constexpr uint32_t imageTag = makeArchiveTag('i', 'm', 'a', 'g');
+    uint8_t key[DATA_CACHE_KEY_SIZE];
+    makeDataCacheKey(imageTag, fileName, key);
+    std::memcpy(name, key + 4, 16);
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(imageTag, name, &entry) || !entry) {
+        logDataMissing(0, name);
+        return false;
+    }
+    void* memory = trackedAllocate(sizeof(ImageDataCacheNode), "ImageDataCacheNode", __FILE__, __LINE__);
+    auto* read = ::new (memory) ImageDataCacheNode(key);
+    if (!loadNodeReleasingEntry(read, entry)) {
+        logPrintf("3000 .ui: Damaged picture %s.\n", name);
+        return false;
+    }
+    node = read;
+    return true;
 }
 
 bool IGArchiveImageResource::getInfo(SurfaceDesc& out)
@@ -127,23 +125,22 @@ IGOwnerImageResource::~IGOwnerImageResource()
 
 bool IGOwnerImageResource::open(int32_t w, int32_t h)
 {
-    return traced("IGOwnerImageResource::open", [&] {
-        renew();
-        _deallocate(pixels);
-        pixels = nullptr;
-        width = height = 0;
-        if (w < 0 || h < 0 || w > MAX_OWNER_IMAGE_SIZE || h > MAX_OWNER_IMAGE_SIZE) {
-            logPrintf("4000 .ui: Refused a picture of %d x %d pixels.\n", w, h);
-            return true;
-        }
-        if (w > 0 && h > 0)
-            pixels = static_cast<uint16_t*>(trackedAllocateArray(size_t(w) * size_t(h), 2,
-                                                                  "IGOwnerImageResource::open unsigned short",
-                                                                  __FILE__, __LINE__));
-        width = w;
-        height = h;
+    TraceScope scope("IGOwnerImageResource::open");
+    renew();
+    _deallocate(pixels);
+    pixels = nullptr;
+    width = height = 0;
+    if (w < 0 || h < 0 || w > MAX_OWNER_IMAGE_SIZE || h > MAX_OWNER_IMAGE_SIZE) {
+        logPrintf("4000 .ui: Refused a picture of %d x %d pixels.\n", w, h);
         return true;
-    });
+    }
+    if (w > 0 && h > 0)
+        pixels = static_cast<uint16_t*>(trackedAllocateArray(size_t(w) * size_t(h), 2,
+                                                              "IGOwnerImageResource::open unsigned short",
+                                                              __FILE__, __LINE__));
+    width = w;
+    height = h;
+    return true;
 }
 
 bool IGOwnerImageResource::getInfo(SurfaceDesc& out)

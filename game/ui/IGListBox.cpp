@@ -90,66 +90,64 @@ void IGListBox::scrollBy(int32_t delta)
 
 void IGListBox::updateLayout()
 {
-    traced("IGListBox::updateLayout", [&] {
-        int32_t w = rect.width, h = rect.height, d = dropDownHeight;
-        bool scrollable =
-            itemStore && int64_t(itemStore->totalHeight) + marginTop + marginBottom - int64_t(h) > 0;
-        bool arrowsShown = isOpen && scrollable && skinImage;
-        struct Placement {
-            int32_t id;
-            Rect r;
-            int32_t cell;
-        };
-        const Placement placements[] = {{upArrowId, {w - buttonSize, d, buttonSize, buttonSize}, 0},
-                                        {downArrowId, {w - buttonSize, h - buttonSize, buttonSize, buttonSize}, 1},
-                                        {dropButtonId, {w - buttonSize, 0, buttonSize, buttonSize}, 1}};
-        for (const Placement& pl : placements) {
-            IGImageButton* b = arrow(pl.id);
-            if (!b)
-                continue;
-            b->rect = pl.r;
-            b->onPosition();
-            b->setCell(0, pl.cell);
-            b->setCell(1, pl.cell);
-            b->setImage(skinImage);
-            if (pl.id != dropButtonId)
-                b->setVisible(arrowsShown);
-        }
-        if (!slider)
-            return;
-        int32_t widen = std::max(0, slider->thumbLength - buttonSize);
-        if (skinImage)
-            slider->rect = Rect{w - buttonSize - widen, d + buttonSize, buttonSize + widen,
-                                (h - buttonSize) - (d + buttonSize)};
-        else
-            slider->rect = Rect{w - buttonSize - widen, 0, buttonSize + widen, h};
-        slider->onPosition();
-        slider->setVisible(isOpen && scrollable);
-        slider->setActive(itemStore != nullptr);
-        slider->max = itemStore ? marginTop + 2 * marginBottom - h + itemStore->totalHeight
-                                : (h - buttonSize) - (d + buttonSize);
-        slider->min = 0;
-        slider->value = std::min(slider->max, std::max(0, scrollOffset));
-        if (slider->visible)
-            marginRight = std::max(marginRight, buttonSize);
-    });
+    TraceScope scope("IGListBox::updateLayout");
+    int32_t w = rect.width, h = rect.height, d = dropDownHeight;
+    bool scrollable =
+        itemStore && int64_t(itemStore->totalHeight) + marginTop + marginBottom - int64_t(h) > 0;
+    bool arrowsShown = isOpen && scrollable && skinImage;
+    struct Placement {
+        int32_t id;
+        Rect r;
+        int32_t cell;
+    };
+    const Placement placements[] = {{upArrowId, {w - buttonSize, d, buttonSize, buttonSize}, 0},
+                                    {downArrowId, {w - buttonSize, h - buttonSize, buttonSize, buttonSize}, 1},
+                                    {dropButtonId, {w - buttonSize, 0, buttonSize, buttonSize}, 1}};
+    for (const Placement& pl : placements) {
+        IGImageButton* b = arrow(pl.id);
+        if (!b)
+            continue;
+        b->rect = pl.r;
+        b->onPosition();
+        b->setCell(0, pl.cell);
+        b->setCell(1, pl.cell);
+        b->setImage(skinImage);
+        if (pl.id != dropButtonId)
+            b->setVisible(arrowsShown);
+    }
+    if (!slider)
+        return;
+    int32_t widen = std::max(0, slider->thumbLength - buttonSize);
+    if (skinImage)
+        slider->rect = Rect{w - buttonSize - widen, d + buttonSize, buttonSize + widen,
+                            (h - buttonSize) - (d + buttonSize)};
+    else
+        slider->rect = Rect{w - buttonSize - widen, 0, buttonSize + widen, h};
+    slider->onPosition();
+    slider->setVisible(isOpen && scrollable);
+    slider->setActive(itemStore != nullptr);
+    slider->max = itemStore ? marginTop + 2 * marginBottom - h + itemStore->totalHeight
+                            : (h - buttonSize) - (d + buttonSize);
+    slider->min = 0;
+    slider->value = std::min(slider->max, std::max(0, scrollOffset));
+    if (slider->visible)
+        marginRight = std::max(marginRight, buttonSize);
 }
 
 void IGListBox::setDropDownOpen(bool open)
 {
-    traced("IGListBox::setDropDownOpen", [&] {
-        if (dropDownHeight == 0)
-            return;
-        if (open) {
-            moveTop();
-            rect = fullRect;
-        } else {
-            rect = Rect{fullRect.x, fullRect.y, fullRect.width, dropDownHeight};
-        }
-        onPosition();
-        isOpen = open;
-        updateLayout();
-    });
+    TraceScope scope("IGListBox::setDropDownOpen");
+    if (dropDownHeight == 0)
+        return;
+    if (open) {
+        moveTop();
+        rect = fullRect;
+    } else {
+        rect = Rect{fullRect.x, fullRect.y, fullRect.width, dropDownHeight};
+    }
+    onPosition();
+    isOpen = open;
+    updateLayout();
 }
 
 void IGListBox::setTextMargins(int32_t left, int32_t top, int32_t right, int32_t bottom)
@@ -268,41 +266,40 @@ bool IGListBox::onPress(const Point<int>& p, int32_t key)
 
 bool IGListBox::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGListBox::onRelease", [&] {
-        if (getMouseOwner() != this || (key != 0x100 && key != 0x101))
-            return IGViewBase::onRelease(p, key);
-        ViewLifeGuard self(this);
-        if (p.y < dropDownHeight) {
-            setDropDownOpen(false);
-            endMouse();
-            return true;
-        }
-        int32_t index = itemAt(p);
-        if (index == -1) {
-            endMouse();
-            return true;
-        }
-        setSelection(index);
-        if (key == 0x100) {
-            double previous = lastClickTime;
-            lastClickTime = clickClock();
-            bool isDouble = lastClickTime - previous < doubleClickTime;
-            if (!notifyAlive(10))
-                return true;
-            if (isDouble) {
-                endMouse();
-                if (self.alive())
-                    notify(16);
-                return true;
-            }
-        } else if (!notifyAlive(13)) {
-            return true;
-        }
-        if (dropDownHeight != 0)
-            setDropDownOpen(false);
+    TraceScope scope("IGListBox::onRelease");
+    if (getMouseOwner() != this || (key != 0x100 && key != 0x101))
+        return IGViewBase::onRelease(p, key);
+    ViewLifeGuard self(this);
+    if (p.y < dropDownHeight) {
+        setDropDownOpen(false);
         endMouse();
         return true;
-    });
+    }
+    int32_t index = itemAt(p);
+    if (index == -1) {
+        endMouse();
+        return true;
+    }
+    setSelection(index);
+    if (key == 0x100) {
+        double previous = lastClickTime;
+        lastClickTime = clickClock();
+        bool isDouble = lastClickTime - previous < doubleClickTime;
+        if (!notifyAlive(10))
+            return true;
+        if (isDouble) {
+            endMouse();
+            if (self.alive())
+                notify(16);
+            return true;
+        }
+    } else if (!notifyAlive(13)) {
+        return true;
+    }
+    if (dropDownHeight != 0)
+        setDropDownOpen(false);
+    endMouse();
+    return true;
 }
 
 bool IGListBox::onDrag(const Point<int>& p)
@@ -342,39 +339,40 @@ bool IGListBox::onWheel(const Point<int>& p, int32_t delta)
 
 void IGListBox::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGListBox::onNotify", [&] {
-        switch (sender->id) {
-        case upArrowId:
-        case downArrowId:
-            arrowStep = sender->id == upArrowId ? -arrowPixels : arrowPixels;
-            if (code == 1) {
-                scrollBy(arrowStep);
-                beginAnimate(arrowRate, 0);
-            } else if (code == 3) {
-                endAnimate();
-            }
-            break;
-        case dropButtonId:
-            if (code == 2)
-                setDropDownOpen(!isOpen);
-            break;
-        case sliderId:
-            scrollTo(slider ? slider->value : 0);
-            break;
-        default:
-            break;
+    TraceScope scope("IGListBox::onNotify");
+    switch (sender->id) {
+    case upArrowId:
+    case downArrowId:
+        arrowStep = sender->id == upArrowId ? -arrowPixels : arrowPixels;
+        if (code == 1) {
+            scrollBy(arrowStep);
+            beginAnimate(arrowRate, 0);
+        } else if (code == 3) {
+            endAnimate();
         }
-    });
+        break;
+    case dropButtonId:
+        if (code == 2)
+            setDropDownOpen(!isOpen);
+        break;
+    case sliderId:
+        scrollTo(slider ? slider->value : 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void IGListBox::onAnimate(int32_t steps, int32_t)
 {
-    traced("IGListBox::onAnimate", [&] { scrollBy(int32_t(int64_t(steps) * arrowStep)); });
+    TraceScope scope("IGListBox::onAnimate");
+    scrollBy(int32_t(int64_t(steps) * arrowStep));
 }
 
 void IGListBox::onPaint()
 {
-    traced("IGListBox::onPaint", [&] { drawList(); });
+    TraceScope scope("IGListBox::onPaint");
+    drawList();
 }
 
 void IGListBox::validateSelection()

@@ -12,20 +12,18 @@ IGMenu::~IGMenu() = default;
 
 void IGMenu::onPaint()
 {
-    traced("IGMenu::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        fillRect(pc, getLocalRect(), 0x0777);
-    });
+    TraceScope scope("IGMenu::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    fillRect(pc, getLocalRect(), 0x0777);
 }
 
 bool IGMenu::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGMenu::onPress", [&] {
-        if (key == 0x101 || (key == 0x100 && !rectContains(getLocalRect(), p))) {
-            delete this;
-            return true;
-        }
-        return IGViewBase::onPress(p, key);
-    });
+    TraceScope scope("IGMenu::onPress");
+    if (key == 0x101 || (key == 0x100 && !rectContains(getLocalRect(), p))) {
+        delete this;
+        return true;
+    }
+    return IGViewBase::onPress(p, key);
 }

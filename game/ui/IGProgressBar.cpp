@@ -12,26 +12,24 @@ IGProgressBar::~IGProgressBar() = default;
 
 void IGHProgressBar::onPaint()
 {
-    traced("IGHProgressBar::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        int32_t f = int32_t(progress * uint32_t(rect.width) / 100u);
-        if (picture)
-            drawImage(pc, {0, 0}, picture, Rect{0, 0, f, rect.height});
-        else
-            fillRect(pc, {0, 0, f, rect.height}, uint16_t(fillColor));
-    });
+    TraceScope scope("IGHProgressBar::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    int32_t f = int32_t(progress * uint32_t(rect.width) / 100u);
+    if (picture)
+        drawImage(pc, {0, 0}, picture, Rect{0, 0, f, rect.height});
+    else
+        fillRect(pc, {0, 0, f, rect.height}, uint16_t(fillColor));
 }
 
 void IGVProgressbar::onPaint()
 {
-    traced("IGVProgressbar::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        int32_t f = int32_t(progress * uint32_t(rect.height) / 100u);
-        if (picture)
-            drawImage(pc, {0, rect.height - f}, picture, Rect{0, 0, rect.width, f});
-        else
-            fillRect(pc, {0, rect.height - f, rect.width, f}, uint16_t(fillColor));
-    });
+    TraceScope scope("IGVProgressbar::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    int32_t f = int32_t(progress * uint32_t(rect.height) / 100u);
+    if (picture)
+        drawImage(pc, {0, rect.height - f}, picture, Rect{0, 0, rect.width, f});
+    else
+        fillRect(pc, {0, rect.height - f, rect.width, f}, uint16_t(fillColor));
 }

@@ -49,58 +49,58 @@ void IGPupilList::clear()
 
 void IGPupilList::onPaint()
 {
-    traced("IGPupilList::onPaint", [&] {
-        if (!segmentImage)
-            return;
-        PaintContext pc;
-        beginRowListPaint(pc);
-        const int32_t w = rect.width, h = rect.height, hd = dropDownHeight;
-        if (!isOpen)
-            return;
-        narrowToRows(pc);
-        if (const IGListItemStore* s = itemStore) {
-            int64_t y;
-            for (auto it = firstRowInView(y); it != s->items.end() && y < int64_t(scrollOffset) + h - hd; ++it) {
-                const int32_t i = it->first;
-                const IGListItem& item = it->second;
-                const int32_t rowTop = int32_t(y - scrollOffset + hd + textDistance);
-                uint16_t color = item.color;
-                if (mouseOnRow(rowTop, item.itemHeight)) {
-                    color = rowHoverColor;
-                    hoveredRow = i;
-                }
-                if (i == selection)
-                    color = rowSelectionColor;
-                // An item added to the store by other means has no record: only its text is drawn.
-                const PupilRow* row = size_t(i) < rows.size() ? &rows[size_t(i)] : nullptr;
-                if (row && row->picture)
-                    drawImageClipped(pc, {iconSize.x, rowTop + secondLine}, row->picture,
-                                     Rect{0, 0, pictureSize, pictureSize});
-                const int32_t length = int32_t(item.text.size());
-                textoutFormatted(pc, {iconSize.x, rowTop}, item.text.c_str(), length, font, color, 0, nullptr, 0);
-                if (i == selection)
-                    textoutFormatted(pc, {iconSize.x + 1, rowTop}, item.text.c_str(), length, font, color, 0,
-                                     nullptr, 0);
-                if (row) {
-                    for (int32_t k = 0; k < row->segments; ++k) {
-                        const Rect segment{k < row->filled ? 0 : segmentSize, 0, segmentSize, segmentSize};
-                        const int64_t x = int64_t(iconSize.x) + barStart + int64_t(segmentStep) * k;
-                        if (x > w)
-                            break;
-                        drawImageClipped(pc, {int32_t(x), rowTop + secondLine}, segmentImage, segment);
-                    }
-                    if (item.icon != -1 && iconImage)
-                        drawImageClipped(pc, {0, rowTop}, iconImage,
-                                         Rect{iconSize.x * item.icon, 0, iconSize.x, iconSize.y});
-                }
-                y += item.itemHeight;
+    TraceScope scope("IGPupilList::onPaint");
+    if (!segmentImage)
+        return;
+    PaintContext pc;
+    beginRowListPaint(pc);
+    const int32_t w = rect.width, h = rect.height, hd = dropDownHeight;
+    if (!isOpen)
+        return;
+    narrowToRows(pc);
+    if (const IGListItemStore* s = itemStore) {
+        int64_t y;
+        for (auto it = firstRowInView(y); it != s->items.end() && y < int64_t(scrollOffset) + h - hd; ++it) {
+            const int32_t i = it->first;
+            const IGListItem& item = it->second;
+            const int32_t rowTop = int32_t(y - scrollOffset + hd + textDistance);
+            uint16_t color = item.color;
+            if (mouseOnRow(rowTop, item.itemHeight)) {
+                color = rowHoverColor;
+                hoveredRow = i;
             }
+            if (i == selection)
+                color = rowSelectionColor;
+            // An item added to the store by other means has no record: only its text is drawn.
+            const PupilRow* row = size_t(i) < rows.size() ? &rows[size_t(i)] : nullptr;
+            if (row && row->picture)
+                drawImageClipped(pc, {iconSize.x, rowTop + secondLine}, row->picture,
+                                 Rect{0, 0, pictureSize, pictureSize});
+            const int32_t length = int32_t(item.text.size());
+            textoutFormatted(pc, {iconSize.x, rowTop}, item.text.c_str(), length, font, color, 0, nullptr, 0);
+            if (i == selection)
+                textoutFormatted(pc, {iconSize.x + 1, rowTop}, item.text.c_str(), length, font, color, 0,
+                                 nullptr, 0);
+            if (row) {
+                for (int32_t k = 0; k < row->segments; ++k) {
+                    const Rect segment{k < row->filled ? 0 : segmentSize, 0, segmentSize, segmentSize};
+                    const int64_t x = int64_t(iconSize.x) + barStart + int64_t(segmentStep) * k;
+                    if (x > w)
+                        break;
+                    drawImageClipped(pc, {int32_t(x), rowTop + secondLine}, segmentImage, segment);
+                }
+                if (item.icon != -1 && iconImage)
+                    drawImageClipped(pc, {0, rowTop}, iconImage,
+                                     Rect{iconSize.x * item.icon, 0, iconSize.x, iconSize.y});
+            }
+            y += item.itemHeight;
         }
-        outlineRows(pc);
-    });
+    }
+    outlineRows(pc);
 }
 
 bool IGPupilList::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGPupilList::onRelease", [&] { return releaseOnRow(p, key, hoveredRow, true); });
+    TraceScope scope("IGPupilList::onRelease");
+    return releaseOnRow(p, key, hoveredRow, true);
 }

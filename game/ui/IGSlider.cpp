@@ -76,45 +76,43 @@ int32_t IGSlider::clampValue(int64_t v) const
 
 bool IGSlider::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGSlider::onPress", [&] {
-        if (key != 0x100)
-            return IGViewBase::onPress(p, key);
-        beginMouse();
-        int32_t at = along(p);
-        int32_t start = getThumbStart();
-        if (at >= start && at < start + thumbLength) {
-            grabOffset = at - start;
-            return true;
-        }
-        grabOffset = -1;
-        int32_t step;
-        if (showArrows && at < firstArrowLength)
-            step = -arrowStep;
-        else if (showArrows && at > length() - secondArrowLength)
-            step = arrowStep;
-        else if (at < start)
-            step = -pageStep;
-        else
-            step = pageStep;
-        value = clampValue(int64_t(value) + step);
-        if (step != 0) {
-            sliderRepeatCountdown = repeatDelay;
-            beginAnimate(repeatRate, step);
-            notify(int32_t(uint32_t(value) << 16));
-        }
+    TraceScope scope("IGSlider::onPress");
+    if (key != 0x100)
+        return IGViewBase::onPress(p, key);
+    beginMouse();
+    int32_t at = along(p);
+    int32_t start = getThumbStart();
+    if (at >= start && at < start + thumbLength) {
+        grabOffset = at - start;
         return true;
-    });
+    }
+    grabOffset = -1;
+    int32_t step;
+    if (showArrows && at < firstArrowLength)
+        step = -arrowStep;
+    else if (showArrows && at > length() - secondArrowLength)
+        step = arrowStep;
+    else if (at < start)
+        step = -pageStep;
+    else
+        step = pageStep;
+    value = clampValue(int64_t(value) + step);
+    if (step != 0) {
+        sliderRepeatCountdown = repeatDelay;
+        beginAnimate(repeatRate, step);
+        notify(int32_t(uint32_t(value) << 16));
+    }
+    return true;
 }
 
 void IGSlider::onAnimate(int32_t steps, int32_t step)
 {
-    traced("IGSlider::onAnimate", [&] {
-        sliderRepeatCountdown -= steps;
-        if (sliderRepeatCountdown >= 0)
-            return;
-        value = clampValue(int64_t(value) + int64_t(steps) * step);
-        notify(int32_t(uint32_t(value) << 16));
-    });
+    TraceScope scope("IGSlider::onAnimate");
+    sliderRepeatCountdown -= steps;
+    if (sliderRepeatCountdown >= 0)
+        return;
+    value = clampValue(int64_t(value) + int64_t(steps) * step);
+    notify(int32_t(uint32_t(value) << 16));
 }
 
 void IGSlider::setFromPointer(const Point<int>& p, int32_t low)
@@ -142,62 +140,60 @@ bool IGSlider::onDrag(const Point<int>& p)
 
 bool IGSlider::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGSlider::onRelease", [&] {
-        if (key != 0x100 || getMouseOwner() != this)
-            return IGViewBase::onRelease(p, key);
-        ViewLifeGuard self(this);
-        endMouse();
-        if (!self.alive())
-            return true;
-        endAnimate();
-        setFromPointer(p, 1);
+    TraceScope scope("IGSlider::onRelease");
+    if (key != 0x100 || getMouseOwner() != this)
+        return IGViewBase::onRelease(p, key);
+    ViewLifeGuard self(this);
+    endMouse();
+    if (!self.alive())
         return true;
-    });
+    endAnimate();
+    setFromPointer(p, 1);
+    return true;
 }
 
 void IGSlider::onPaint()
 {
-    traced("IGSlider::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        int32_t w = rect.width, h = rect.height, k = thumbLength;
-        Rect s = vertical ? Rect{(w >> 1) - 3, k >> 1, 6, h - k} : Rect{k >> 1, (h >> 1) - 3, w - k, 6};
-        if (showSlot) {
-            SurfaceDesc slot;
-            if (slotImage)
-                slotImage->getInfo(slot);
-            if (slotImage && slot.height != 0) {
-                for (int32_t y = 0; y <= s.height; y += slot.height)
-                    drawImage(pc, {0, y}, slotImage, Rect{0, 0, slot.width, slot.height});
-            } else {
-                fillRect(pc, {s.x - 1, s.y - 1, s.width + 1, 1}, 0xF444);
-                fillRect(pc, {s.x - 1, s.y - 1, 1, s.height + 1}, 0xF444);
-                fillRect(pc, {s.x + s.width, s.y - 1, 1, s.height + 2}, 0xFCCC);
-                fillRect(pc, {s.x, s.y + s.height, s.width + 1, 1}, 0xFCCC);
-                fillRect(pc, s, 0xF888);
-            }
+    TraceScope scope("IGSlider::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    int32_t w = rect.width, h = rect.height, k = thumbLength;
+    Rect s = vertical ? Rect{(w >> 1) - 3, k >> 1, 6, h - k} : Rect{k >> 1, (h >> 1) - 3, w - k, 6};
+    if (showSlot) {
+        SurfaceDesc slot;
+        if (slotImage)
+            slotImage->getInfo(slot);
+        if (slotImage && slot.height != 0) {
+            for (int32_t y = 0; y <= s.height; y += slot.height)
+                drawImage(pc, {0, y}, slotImage, Rect{0, 0, slot.width, slot.height});
+        } else {
+            fillRect(pc, {s.x - 1, s.y - 1, s.width + 1, 1}, 0xF444);
+            fillRect(pc, {s.x - 1, s.y - 1, 1, s.height + 1}, 0xF444);
+            fillRect(pc, {s.x + s.width, s.y - 1, 1, s.height + 2}, 0xFCCC);
+            fillRect(pc, {s.x, s.y + s.height, s.width + 1, 1}, 0xFCCC);
+            fillRect(pc, s, 0xF888);
         }
-        if (showArrows) {
-            if (firstArrowImage)
-                drawWholeImage(pc, {0, 0}, firstArrowImage);
-            if (secondArrowImage)
-                drawWholeImage(pc,
-                               vertical ? Point<int>{0, h - secondArrowLength} : Point<int>{w - secondArrowLength, 0},
-                               secondArrowImage);
-        }
-        int32_t t = getThumbStart();
-        if (thumbImage) {
-            drawWholeImage(pc, vertical ? Point<int>{0, t} : Point<int>{t, 0}, thumbImage);
-            return;
-        }
-        const Rect vertRects[] = {{0, t, 2, k},         {2, t, w, 2},         {w, t, 1, k},
-                                  {w - 1, t + 1, 1, k}, {1, k + t - 1, w, 1}, {2, k + t - 2, w - 1, 1},
-                                  {2, t + 2, w - 4, k - 4}};
-        const Rect horzRects[] = {{t, 0, k, 2},         {t, 2, 2, h},         {t, h, k, 1},
-                                  {t + 1, h - 1, k, 1}, {k + t - 1, 1, 1, h}, {k + t - 2, 2, 1, h - 1},
-                                  {t + 2, 2, k - 4, h - 4}};
-        const uint16_t colors[] = {0xFCCC, 0xFCCC, 0xF444, 0xF444, 0xF444, 0xF444, 0xF888};
-        for (int i = 0; i < 7; ++i)
-            fillRect(pc, vertical ? vertRects[i] : horzRects[i], colors[i]);
-    });
+    }
+    if (showArrows) {
+        if (firstArrowImage)
+            drawWholeImage(pc, {0, 0}, firstArrowImage);
+        if (secondArrowImage)
+            drawWholeImage(pc,
+                           vertical ? Point<int>{0, h - secondArrowLength} : Point<int>{w - secondArrowLength, 0},
+                           secondArrowImage);
+    }
+    int32_t t = getThumbStart();
+    if (thumbImage) {
+        drawWholeImage(pc, vertical ? Point<int>{0, t} : Point<int>{t, 0}, thumbImage);
+        return;
+    }
+    const Rect vertRects[] = {{0, t, 2, k},         {2, t, w, 2},         {w, t, 1, k},
+                              {w - 1, t + 1, 1, k}, {1, k + t - 1, w, 1}, {2, k + t - 2, w - 1, 1},
+                              {2, t + 2, w - 4, k - 4}};
+    const Rect horzRects[] = {{t, 0, k, 2},         {t, 2, 2, h},         {t, h, k, 1},
+                              {t + 1, h - 1, k, 1}, {k + t - 1, 1, 1, h}, {k + t - 2, 2, 1, h - 1},
+                              {t + 2, 2, k - 4, h - 4}};
+    const uint16_t colors[] = {0xFCCC, 0xFCCC, 0xF444, 0xF444, 0xF444, 0xF444, 0xF888};
+    for (int i = 0; i < 7; ++i)
+        fillRect(pc, vertical ? vertRects[i] : horzRects[i], colors[i]);
 }

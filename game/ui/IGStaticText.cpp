@@ -21,24 +21,23 @@ void IGStaticText::setShadow(BitMapFont* shadow, int32_t offsetX, int32_t offset
 
 void IGStaticText::onPaint()
 {
-    traced("IGStaticText::onPaint", [&] {
-        PaintContext pc;
-        environment->getPaint(this, pc, viewportClip);
-        const char* text = caption.c_str();
-        int32_t length = int32_t(std::strlen(text));
-        Point<int> size;
-        measureText(text, length, font, size);
-        int32_t x = 0, y = 0;
-        if (horizontalAlignment == 1)
-            x = (rect.width - size.x) >> 1;
-        else if (horizontalAlignment == 2)
-            x = rect.width - size.x;
-        if (verticalAlignment == 1)
-            y = (rect.height - size.y) >> 1;
-        else if (verticalAlignment == 2)
-            y = rect.height - size.y;
-        if (shadowFont)
-            textout(pc, {x + shadowOffset.x, y + shadowOffset.y}, text, length, shadowFont, uint16_t(shadowColor));
-        textout(pc, {x, y}, text, length, font, uint16_t(textColor));
-    });
+    TraceScope scope("IGStaticText::onPaint");
+    PaintContext pc;
+    environment->getPaint(this, pc, viewportClip);
+    const char* text = caption.c_str();
+    int32_t length = int32_t(std::strlen(text));
+    Point<int> size;
+    measureText(text, length, font, size);
+    int32_t x = 0, y = 0;
+    if (horizontalAlignment == 1)
+        x = (rect.width - size.x) >> 1;
+    else if (horizontalAlignment == 2)
+        x = rect.width - size.x;
+    if (verticalAlignment == 1)
+        y = (rect.height - size.y) >> 1;
+    else if (verticalAlignment == 2)
+        y = rect.height - size.y;
+    if (shadowFont)
+        textout(pc, {x + shadowOffset.x, y + shadowOffset.y}, text, length, shadowFont, uint16_t(shadowColor));
+    textout(pc, {x, y}, text, length, font, uint16_t(textColor));
 }

@@ -11,5 +11,6 @@ IGStretchImage::~IGStretchImage() = default;
 
 void IGStretchImage::onPaint()
 {
-    traced("IGStretchImage::onPaint", [&] { drawWith(0xFFFF, true); });
+    TraceScope scope("IGStretchImage::onPaint");
+    drawWith(0xFFFF, true);
 }

@@ -28,15 +28,14 @@ ViewLifeGuard::~ViewLifeGuard()
 
 IGViewBase::IGViewBase(int32_t id, IGViewBase* parent, const Rect& rect) : rect(rect), id(id), font(defaultFont)
 {
-    traced("IGViewBase::IGViewBase", [&] {
-        setParent(parent);
-        IGViewBase* top = this;
-        while (top->parent)
-            top = top->parent;
-        environment = top;
-        top->notifyBorn(this);
-        animStep = 0;
-    });
+    TraceScope scope("IGViewBase::IGViewBase");
+    setParent(parent);
+    IGViewBase* top = this;
+    while (top->parent)
+        top = top->parent;
+    environment = top;
+    top->notifyBorn(this);
+    animStep = 0;
 }
 
 IGViewBase::~IGViewBase()
@@ -57,12 +56,11 @@ IGViewBase::~IGViewBase()
 
 void IGViewBase::onNotify(IGViewBase* sender, int32_t code)
 {
-    traced("IGViewBase::onNotify", [&] {
-        if (parent)
-            parent->onNotify(sender, code);
-        else
-            debugOutput("Notify reached dead end.\n");
-    });
+    TraceScope scope("IGViewBase::onNotify");
+    if (parent)
+        parent->onNotify(sender, code);
+    else
+        debugOutput("Notify reached dead end.\n");
 }
 
 void IGViewBase::onAnimate(int32_t, int32_t) {}
@@ -72,37 +70,32 @@ void IGViewBase::onLeave() {}
 
 bool IGViewBase::onMove(const Point<int>& p)
 {
-    return traced("IGViewBase::onMove", [&] {
-        return forwardInput && parent && parent->onMove({p.x + rect.x, p.y + rect.y});
-    });
+    TraceScope scope("IGViewBase::onMove");
+    return forwardInput && parent && parent->onMove({p.x + rect.x, p.y + rect.y});
 }
 
 bool IGViewBase::onDrag(const Point<int>& p)
 {
-    return traced("IGViewBase::onDrag", [&] {
-        return forwardInput && parent && parent->onDrag({p.x + rect.x, p.y + rect.y});
-    });
+    TraceScope scope("IGViewBase::onDrag");
+    return forwardInput && parent && parent->onDrag({p.x + rect.x, p.y + rect.y});
 }
 
 bool IGViewBase::onPress(const Point<int>& p, int32_t key)
 {
-    return traced("IGViewBase::onPress", [&] {
-        return forwardInput && parent && parent->onPress({p.x + rect.x, p.y + rect.y}, key);
-    });
+    TraceScope scope("IGViewBase::onPress");
+    return forwardInput && parent && parent->onPress({p.x + rect.x, p.y + rect.y}, key);
 }
 
 bool IGViewBase::onRelease(const Point<int>& p, int32_t key)
 {
-    return traced("IGViewBase::onRelease", [&] {
-        return forwardInput && parent && parent->onRelease({p.x + rect.x, p.y + rect.y}, key);
-    });
+    TraceScope scope("IGViewBase::onRelease");
+    return forwardInput && parent && parent->onRelease({p.x + rect.x, p.y + rect.y}, key);
 }
 
 bool IGViewBase::onWheel(const Point<int>& p, int32_t delta)
 {
-    return traced("IGViewBase::onWheel", [&] {
-        return forwardInput && parent && parent->onWheel({p.x + rect.x, p.y + rect.y}, delta);
-    });
+    TraceScope scope("IGViewBase::onWheel");
+    return forwardInput && parent && parent->onWheel({p.x + rect.x, p.y + rect.y}, delta);
 }
 
 void IGViewBase::onPosition() {}
@@ -111,10 +104,9 @@ void IGViewBase::onCooked(int32_t) {}
 
 void IGViewBase::showHint(GameState* state, const Point<int>& p)
 {
-    traced("IGViewBase::showHint", [&] {
-        if (state)
-            state->setHint(GamePoint{p.x, p.y}, hint.c_str());
-    });
+    TraceScope scope("IGViewBase::showHint");
+    if (state)
+        state->setHint(GamePoint{p.x, p.y}, hint.c_str());
 }
 
 bool IGViewBase::hitTest(const Point<int>&)
@@ -144,74 +136,70 @@ IGViewBase* IGViewBase::getHover() { return nullptr; }
 
 void IGViewBase::repaint()
 {
-    traced("IGViewBase::repaint", [&] {
-        if (!visible)
-            return;
-        if (animRate != 0) {
-            double t = environment->getTime();
-            int32_t step = int32_t(double(animRate) * (t - animStart));
-            if (step != animStep) {
-                int32_t delta = step - animStep;
-                animStep = step;
-                ViewLifeGuard self(this);
-                onAnimate(delta, animValue);
-                if (!self.alive())
-                    return;
-            }
+    TraceScope scope("IGViewBase::repaint");
+    if (!visible)
+        return;
+    if (animRate != 0) {
+        double t = environment->getTime();
+        int32_t step = int32_t(double(animRate) * (t - animStart));
+        if (step != animStep) {
+            int32_t delta = step - animStep;
+            animStep = step;
+            ViewLifeGuard self(this);
+            onAnimate(delta, animValue);
+            if (!self.alive())
+                return;
         }
-        onPaint();
-        IGViewBase* last = firstChild;
-        while (last && last->next)
-            last = last->next;
-        for (IGViewBase* child = last; child; child = child->prev)
-            child->repaint();
-    });
+    }
+    onPaint();
+    IGViewBase* last = firstChild;
+    while (last && last->next)
+        last = last->next;
+    for (IGViewBase* child = last; child; child = child->prev)
+        child->repaint();
 }
 
 void IGViewBase::broadcast(int32_t a, int32_t b)
 {
-    traced("IGViewBase::broadcast", [&] {
-        for (IGViewBase* child = firstChild; child;) {
-            IGViewBase* following = child->next;
-            child->broadcast(a, b);
-            child = following;
-        }
-        onBroadcast(a, b);
-    });
+    TraceScope scope("IGViewBase::broadcast");
+    for (IGViewBase* child = firstChild; child;) {
+        IGViewBase* following = child->next;
+        child->broadcast(a, b);
+        child = following;
+    }
+    onBroadcast(a, b);
 }
 
 void IGViewBase::setParent(IGViewBase* newParent)
 {
-    traced("IGViewBase::setParent", [&] {
-        if (parent) {
-            if (next)
-                next->prev = prev;
-            if (prev)
-                prev->next = next;
-            if (parent->firstChild == this)
-                parent->firstChild = next;
-            next = prev = parent = nullptr;
-        }
-        if (newParent) {
-            next = newParent->firstChild;
-            prev = nullptr;
-            if (next)
-                next->prev = this;
-            parent = newParent;
-            newParent->firstChild = this;
-        }
-    });
+    TraceScope scope("IGViewBase::setParent");
+    if (parent) {
+        if (next)
+            next->prev = prev;
+        if (prev)
+            prev->next = next;
+        if (parent->firstChild == this)
+            parent->firstChild = next;
+        next = prev = parent = nullptr;
+    }
+    if (newParent) {
+        next = newParent->firstChild;
+        prev = nullptr;
+        if (next)
+            next->prev = this;
+        parent = newParent;
+        newParent->firstChild = this;
+    }
 }
 
 void IGViewBase::moveTop()
 {
-    traced("IGViewBase::moveTop", [&] {
-        IGViewBase* p = parent;
-        if (!p)
-            return;
-        setParent(nullptr);
-        setParent(p);
-    });
+    TraceScope scope("IGViewBase::moveTop");
+    IGViewBase* p = parent;
+    if (!p)
+        return;
+    setParent(nullptr);
+    setParent(p);
 }
 
 IGViewBase* IGViewBase::childFromID(int32_t wanted) const
@@ -224,16 +212,15 @@ IGViewBase* IGViewBase::childFromID(int32_t wanted) const
 
 IGViewBase* IGViewBase::childFromPoint(const Point<int>& p)
 {
-    return traced("IGViewBase::childFromPoint", [&]() -> IGViewBase* {
-        for (IGViewBase* child = firstChild; child; child = child->next) {
-            if (!child->active || !child->visible || !rectContains(child->rect, p))
-                continue;
-            Point<int> local{p.x - child->rect.x, p.y - child->rect.y};
-            if (child->hitTest(local))
-                return child->childFromPoint(local);
-        }
-        return this;
-    });
+    TraceScope scope("IGViewBase::childFromPoint");
+    for (IGViewBase* child = firstChild; child; child = child->next) {
+        if (!child->active || !child->visible || !rectContains(child->rect, p))
+            continue;
+        Point<int> local{p.x - child->rect.x, p.y - child->rect.y};
+        if (child->hitTest(local))
+            return child->childFromPoint(local);
+    }
+    return this;
 }
 
 void IGViewBase::getAbsolutePosition(Rect& out) const
@@ -260,10 +247,9 @@ void IGViewBase::getAbsolutePosition(Point<int>& origin, Rect& clipped) const
 
 void IGViewBase::notify(int32_t code)
 {
-    traced("IGViewBase::notify", [&] {
-        if (parent && id != -1)
-            parent->onNotify(this, code);
-    });
+    TraceScope scope("IGViewBase::notify");
+    if (parent && id != -1)
+        parent->onNotify(this, code);
 }
 
 bool IGViewBase::notifyAlive(int32_t code)
@@ -290,33 +276,34 @@ IGViewBase* IGViewBase::getMouseOwner()
 
 void IGViewBase::beginAnimate(int32_t rate, int32_t value)
 {
-    traced("IGViewBase::beginAnimate", [&] {
-        animRate = rate;
-        animValue = value;
-        animStart = environment->getTime();
-        animStep = 0;
-    });
+    TraceScope scope("IGViewBase::beginAnimate");
+    animRate = rate;
+    animValue = value;
+    animStart = environment->getTime();
+    animStep = 0;
 }
 
 void IGViewBase::endAnimate()
 {
-    traced("IGViewBase::endAnimate", [&] { animRate = 0; });
+    TraceScope scope("IGViewBase::endAnimate");
+    animRate = 0;
 }
 
 void IGViewBase::restartAnimate(int32_t rate)
 {
-    traced("IGViewBase::restartAnimate", [&] {
-        endAnimate();
-        beginAnimate(rate, 0);
-    });
+    TraceScope scope("IGViewBase::restartAnimate");
+    endAnimate();
+    beginAnimate(rate, 0);
 }
 
 void IGViewBase::setVisible(bool on)
 {
-    traced("IGViewBase::setVisible", [&] { visible = on; });
+    TraceScope scope("IGViewBase::setVisible");
+    visible = on;
 }
 
 void IGViewBase::setActive(bool on)
 {
-    traced("IGViewBase::setActive", [&] { active = on; });
+    TraceScope scope("IGViewBase::setActive");
+    active = on;
 }

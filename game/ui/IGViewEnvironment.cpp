@@ -46,42 +46,39 @@ IGViewEnvironment::~IGViewEnvironment()
 
 bool IGViewEnvironment::getPaint(IGViewBase* view, PaintContext& out, bool viewportClip)
 {
-    return traced("IGView\xC9nvironment::getPaint", [&] {
-        Point<int> origin;
-        Rect clipped;
-        view->getAbsolutePosition(origin, clipped);
-        if (paintDevice)
-            paintDevice->setClipAt(origin, clipped, viewportClip ? CLIP_VIEWPORT : 0);
-        out.rect = Rect{0, 0, clipped.width, clipped.height};
-        out.offsetX = 0;
-        out.offsetY = 0;
-        out.device = paintDevice;
-        return paintDevice != nullptr;
-    });
+    TraceScope scope("IGView\xC9nvironment::getPaint");
+    Point<int> origin;
+    Rect clipped;
+    view->getAbsolutePosition(origin, clipped);
+    if (paintDevice)
+        paintDevice->setClipAt(origin, clipped, viewportClip ? CLIP_VIEWPORT : 0);
+    out.rect = Rect{0, 0, clipped.width, clipped.height};
+    out.offsetX = 0;
+    out.offsetY = 0;
+    out.device = paintDevice;
+    return paintDevice != nullptr;
 }
 
 void IGViewEnvironment::notifyDie(IGViewBase* view)
 {
-    traced("IGView\xC9nvironment::notifyDie", [&] {
-        if (view == capture)
-            setCapture(nullptr);
-        if (view == focus)
-            setFocus(nullptr);
-        if (view == hover) {
-            // Reached from the base destructor: the dying view's own leave is the inert base one.
-            view->onLeave();
-            hover = nullptr;
-            hoverDirty = true;
-        }
-    });
+    TraceScope scope("IGView\xC9nvironment::notifyDie");
+    if (view == capture)
+        setCapture(nullptr);
+    if (view == focus)
+        setFocus(nullptr);
+    if (view == hover) {
+        // Reached from the base destructor: the dying view's own leave is the inert base one.
+        view->onLeave();
+        hover = nullptr;
+        hoverDirty = true;
+    }
 }
 
 void IGViewEnvironment::notifyBorn(IGViewBase*)
 {
-    traced("IGView\xC9nvironment::notifyBorn", [&] {
-        if (!capture)
-            hoverDirty = true;
-    });
+    TraceScope scope("IGView\xC9nvironment::notifyBorn");
+    if (!capture)
+        hoverDirty = true;
 }
 
 Point<int> IGViewEnvironment::localMouse(IGViewBase* view) const
@@ -94,44 +91,42 @@ Point<int> IGViewEnvironment::localMouse(IGViewBase* view) const
 
 void IGViewEnvironment::setCapture(IGViewBase* view)
 {
-    traced("IGViewEnvironment::setCapture", [&] {
-        ViewLifeGuard wanted(view);
-        if (hover && hover != view) {
-            hover->onLeave();
-            hover = nullptr;
-        }
-        if (view && !wanted.alive())
-            view = nullptr;
-        capture = view;
-        if (!view) {
-            hover = childFromPoint(mousePos);
-            ViewLifeGuard entered(hover);
-            hover->onHover();
-            if (entered.alive())
-                entered.get()->onMove(localMouse(entered.get()));
-        } else if (view != hover) {
-            hover = view;
-            view->onHover();
-        }
-    });
+    TraceScope scope("IGViewEnvironment::setCapture");
+    ViewLifeGuard wanted(view);
+    if (hover && hover != view) {
+        hover->onLeave();
+        hover = nullptr;
+    }
+    if (view && !wanted.alive())
+        view = nullptr;
+    capture = view;
+    if (!view) {
+        hover = childFromPoint(mousePos);
+        ViewLifeGuard entered(hover);
+        hover->onHover();
+        if (entered.alive())
+            entered.get()->onMove(localMouse(entered.get()));
+    } else if (view != hover) {
+        hover = view;
+        view->onHover();
+    }
 }
 
 void IGViewEnvironment::postRepaint()
 {
-    traced("IGViewEnvironment::postRepaint", [&] {
-        if (time - lastInputTime > hintDelay && hover && !inputRecording) {
-            GameState* state = theGame ? theGame->getCurrentState() : nullptr;
-            if (state)
-                hover->showHint(state, mousePos);
-        }
-        if (hoverDirty) {
-            double kept = lastInputTime;
-            postMove(mousePos);
-            hoverDirty = false;
-            lastInputTime = kept;
-        }
-        repaint();
-    });
+    TraceScope scope("IGViewEnvironment::postRepaint");
+    if (time - lastInputTime > hintDelay && hover && !inputRecording) {
+        GameState* state = theGame ? theGame->getCurrentState() : nullptr;
+        if (state)
+            hover->showHint(state, mousePos);
+    }
+    if (hoverDirty) {
+        double kept = lastInputTime;
+        postMove(mousePos);
+        hoverDirty = false;
+        lastInputTime = kept;
+    }
+    repaint();
 }
 
 void IGViewEnvironment::beginInput()
@@ -148,16 +143,16 @@ void IGViewEnvironment::endInput()
 
 void IGViewEnvironment::postCooked(int32_t ch)
 {
-    traced("IGView\xC9nvironment::postCooked", [&] {
-        beginInput();
-        if (focus)
-            focus->onCooked(ch);
-    });
+    TraceScope scope("IGView\xC9nvironment::postCooked");
+    beginInput();
+    if (focus)
+        focus->onCooked(ch);
 }
 
 void IGViewEnvironment::postBroadcast(int32_t a, int32_t b)
 {
-    traced("IGView\xC9nvironment::postBroadcast", [&] { broadcast(a, b); });
+    TraceScope scope("IGView\xC9nvironment::postBroadcast");
+    broadcast(a, b);
 }
 
 void IGViewEnvironment::dispatchToListeners(uint32_t mask, int32_t data)
@@ -208,12 +203,14 @@ void IGViewEnvironment::moveOrDrag(const Point<int>& p, bool drag)
 
 void IGViewEnvironment::postMove(const Point<int>& p)
 {
-    traced("IGView\xC9nvironment::postMove", [&] { moveOrDrag(p, false); });
+    TraceScope scope("IGView\xC9nvironment::postMove");
+    moveOrDrag(p, false);
 }
 
 void IGViewEnvironment::postDrag(const Point<int>& p)
 {
-    traced("IGView\xC9nvironment::postDrag", [&] { moveOrDrag(p, true); });
+    TraceScope scope("IGView\xC9nvironment::postDrag");
+    moveOrDrag(p, true);
 }
 
 IGViewBase* IGViewEnvironment::keyTarget(int32_t code) const
@@ -227,42 +224,39 @@ IGViewBase* IGViewEnvironment::keyTarget(int32_t code) const
 
 void IGViewEnvironment::postPress(int32_t code)
 {
-    traced("IGView\xC9nvironment::postPress", [&] {
-        beginInput();
-        if (IGViewBase* target = keyTarget(code)) {
-            Point<int> local = localMouse(target);
-            if (code == 0x100)
-                target->environment->setFocus(target);
-            recordInputEvent(target, 1, code);
-            target->onPress(local, code);
-        }
-        endInput();
-    });
+    TraceScope scope("IGView\xC9nvironment::postPress");
+    beginInput();
+    if (IGViewBase* target = keyTarget(code)) {
+        Point<int> local = localMouse(target);
+        if (code == 0x100)
+            target->environment->setFocus(target);
+        recordInputEvent(target, 1, code);
+        target->onPress(local, code);
+    }
+    endInput();
 }
 
 void IGViewEnvironment::postRelease(int32_t code)
 {
-    traced("IGViewEnvironment::postRelease", [&] {
-        beginInput();
-        if (IGViewBase* target = keyTarget(code)) {
-            Point<int> local = localMouse(target);
-            recordInputEvent(target, 2, code);
-            target->onRelease(local, code);
-        }
-        endInput();
-    });
+    TraceScope scope("IGViewEnvironment::postRelease");
+    beginInput();
+    if (IGViewBase* target = keyTarget(code)) {
+        Point<int> local = localMouse(target);
+        recordInputEvent(target, 2, code);
+        target->onRelease(local, code);
+    }
+    endInput();
 }
 
 void IGViewEnvironment::postWheel(int32_t delta)
 {
-    traced("IGView\xC9nvironment::postWheel", [&] {
-        beginInput();
-        IGViewBase* target = capture ? capture : hover;
-        if (target) {
-            Point<int> local = localMouse(target);
-            recordInputEvent(target, 3, delta);
-            target->onWheel(local, delta);
-        }
-        endInput();
-    });
+    TraceScope scope("IGView\xC9nvironment::postWheel");
+    beginInput();
+    IGViewBase* target = capture ? capture : hover;
+    if (target) {
+        Point<int> local = localMouse(target);
+        recordInputEvent(target, 3, delta);
+        target->onWheel(local, delta);
+    }
+    endInput();
 }

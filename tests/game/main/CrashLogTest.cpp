@@ -56,6 +56,72 @@ TEST(CrashLog, a_thrown_integer_lists_the_trace_innermost_first_without_register
                                       "Unknown Exception\r\n");
 }
 
+// Functions guarded by trace scopes, the way the program's operations are.
+void innermostFault(const SystemError& error)
+{
+    TraceScope scope("Painter::draw");
+    throw error;
+}
+
+void middleRethrows(const SystemError& error)
+{
+    TraceScope scope("View::update");
+    try {
+        innermostFault(error);
+    } catch (const SystemError&) {
+        addTraceEntry("View::update [retry]");
+        throw;
+    }
+}
+
+struct CleansUpWithItsOwnScope {
+    ~CleansUpWithItsOwnScope()
+    {
+        // A scope that starts during unwinding and ends normally adds nothing.
+        TraceScope scope("Cleanup::~Cleanup");
+    }
+};
+
+void outerCaller(const SystemError& error)
+{
+    TraceScope scope("Game::run");
+    try {
+        TraceScope handled("Game::run [handled]");
+        throw 1;
+    } catch (int) {
+    }
+    CleansUpWithItsOwnScope cleanup;
+    middleRethrows(error);
+}
+
+TEST(CrashLog, trace_scopes_list_the_failing_calls_innermost_first_through_a_rethrow_and_a_system_error)
+{
+    TempFolder folder;
+    std::string path = folder.file("crash.log");
+    EXPECT_EXIT(
+        {
+            prepareChild(path);
+            SystemError error;
+            error.code = 0xC0000094;
+            error.registers[0] = 0x2A;
+            try {
+                outerCaller(error);
+            } catch (const SystemError& caught) {
+                addTraceEntry("cleaning up...");
+                writeCrashLog(caught);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TempFolder::read(path), "Version: 2.11 gold (Build #47)\r\n"
+                                      "Game::run [handled]\r\n"
+                                      "Painter::draw\r\nView::update [retry]\r\nView::update\r\nGame::run\r\n"
+                                      "cleaning up...\r\n\r\n"
+                                      "Integer Division by Zero\r\n"
+                                      "eax:0000002a\r\nebx:00000000\r\necx:00000000\r\nedx:00000000\r\n"
+                                      "esi:00000000\r\nedi:00000000\r\nebp:00000000\r\nesp:00000000\r\n");
+}
+
 TEST(CrashLog, an_empty_trace_gives_version_empty_line_and_name_and_replaces_an_older_log)
 {
     TempFolder folder;
