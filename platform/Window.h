@@ -56,6 +56,10 @@ constexpr int32_t Pause = 0xC2;
 constexpr int32_t MouseLeft = 0x100;
 constexpr int32_t MouseRight = 0x101;
 constexpr int32_t MouseMiddle = 0x102;
+// Asked of the game's key state only: either of the two keys is down.
+constexpr int32_t EitherShift = 0x200;
+constexpr int32_t EitherControl = 0x201;
+constexpr int32_t EitherAlt = 0x202;
 } // namespace keys
 
 enum class WindowEventType {

@@ -124,8 +124,7 @@ void forEachUnitOf(GameSession& s, RecordHandle player, Visit&& visit)
 {
     if (!player || !s.database)
         return;
-    for (RecordHandle unit = s.database->firstChild(player, s.relations.Player2Unit); unit;
-         unit = s.database->nextChild(unit, s.relations.Player2Unit))
+    for (RecordHandle unit : s.database->children(player, s.relations.Player2Unit))
         visit(unit);
 }
 
@@ -207,8 +206,7 @@ std::string campCountUnitsOfType(std::vector<std::string>& arguments)
         const RecordHandle indexed = unitType ? s.findUnitType(typeCodeOf(s, unitType)) : 0;
         if (indexed && s.isTypeOfType(indexed, WorkerSupertype)) {
             const RecordHandle apprentice = s.getPropsIDFromType(ApprenticeType, s.getPartyTypeOfPlayer(player), 0);
-            for (RecordHandle unit = apprentice ? s.database->firstChild(apprentice, s.relations.Property2Unit) : 0;
-                 unit; unit = s.database->nextChild(unit, s.relations.Property2Unit))
+            for (RecordHandle unit : s.database->children(apprentice, s.relations.Property2Unit))
                 n += ownedBy(s, unit, player);
         }
         return count(n);

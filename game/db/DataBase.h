@@ -114,6 +114,36 @@ struct PAGE_DESC {
 
 class DataBase;
 
+// The children of one parent in a relation, for a range-for. The next child
+// is looked up after the loop body, as a hand-written walk does: a body may
+// change the current child's other links but must not unlink it.
+class ChildRange {
+public:
+    class iterator {
+    public:
+        iterator(DataBase* database, uint32_t relation, RecordHandle record)
+            : database_(database), relation_(relation), record_(record) {}
+        RecordHandle operator*() const { return record_; }
+        iterator& operator++();
+        bool operator!=(const iterator& other) const { return record_ != other.record_; }
+
+    private:
+        DataBase* database_;
+        uint32_t relation_;
+        RecordHandle record_;
+    };
+
+    ChildRange(DataBase* database, RecordHandle parent, uint32_t relation)
+        : database_(database), parent_(parent), relation_(relation) {}
+    iterator begin() const;
+    iterator end() const { return iterator(database_, relation_, 0); }
+
+private:
+    DataBase* database_;
+    RecordHandle parent_;
+    uint32_t relation_;
+};
+
 // What a relation's change callback receives.
 struct RelationEvent {
     DataBase* database;
@@ -170,6 +200,8 @@ public:
     RecordHandle nextRecord(uint32_t table, RecordHandle record);
     RecordHandle firstChild(RecordHandle parent, uint32_t relation);
     RecordHandle nextChild(RecordHandle record, uint32_t relation);
+    // Empty for record 0.
+    ChildRange children(RecordHandle parent, uint32_t relation) { return ChildRange(this, parent, relation); }
     RecordHandle getParent(RecordHandle child, uint32_t relation);
     // The number of children the parent's head of the relation counts; 0 for record 0.
     uint32_t getChildCount(RecordHandle parent, uint32_t relation);
@@ -296,3 +328,14 @@ private:
     uint32_t freePageHead = 0; // page number; free pages chain through their first word
     char name[16];
 };
+
+inline ChildRange::iterator& ChildRange::iterator::operator++()
+{
+    record_ = database_->nextChild(record_, relation_);
+    return *this;
+}
+
+inline ChildRange::iterator ChildRange::begin() const
+{
+    return iterator(database_, relation_, database_->firstChild(parent_, relation_));
+}

@@ -24,6 +24,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/SkinColours.h"
 
 #include <cctype>
 #include <list>
@@ -34,7 +35,6 @@ namespace {
 constexpr int32_t DIALOG_WIDTH = 800;
 constexpr int32_t DIALOG_HEIGHT = 250;
 constexpr int32_t ROW_HEIGHT = 13;
-constexpr uint16_t ROW_COLOUR = 0xFDDD;
 constexpr int32_t EDIT_HEIGHT = 16;
 
 enum ControlId : int32_t {
@@ -415,8 +415,7 @@ void CmpDlgGoalEdit::fillArgChoices(ChoiceList& list, const std::string& kind, c
                 const RecordHandle player = gameSession->getPlayer(id);
                 const RecordHandle party = player ? gameSession->getPlayersParty(player) : 0;
                 const uint32_t relation = database->getRelationId("Party2Property");
-                for (RecordHandle r = party ? database->firstChild(party, relation) : 0; r;
-                     r = database->nextChild(r, relation))
+                for (RecordHandle r : database->children(party, relation))
                     addRecord(r);
             } else {
                 const uint32_t table = database->getTableId("UnitProperties");
@@ -557,7 +556,7 @@ std::string CmpDlgGoalEdit::goalRowText(const GoalAtom& goal)
 
 void CmpDlgGoalEdit::appendGoalRow(const std::string& text)
 {
-    goalListItems.addItem(text, -1, 0, ROW_COLOUR, nullptr, -1, nullptr, nullptr);
+    goalListItems.addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
     if (goalList)
         goalList->setSelection(goalListItems.getItemCount() - 1);
 }

@@ -12,6 +12,7 @@
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
+#include "game/ui/SkinColours.h"
 #include "platform/File.h"
 #include "zk3archive/Archive.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* DESCRIPTION = "cmpfiledlg.dlg";
 constexpr uint16_t TITLE_TEXT = 41662;
-constexpr uint16_t ITEM_COLOR = 0xFDDD;
 constexpr uint32_t CAMP_TAG = makeArchiveTag('c', 'a', 'm', 'p');
 constexpr uint32_t SESS_TAG = makeArchiveTag('s', 'e', 's', 's');
 
@@ -136,7 +136,7 @@ void CmpFileDialog::listFilesInDirectory()
             logPrintf("invalid file: %s\n", name.c_str());
             continue;
         }
-        itemStore.addItem(name, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
+        itemStore.addItem(name, -1, 0, ListItemColour, nullptr, -1, nullptr, &noOffset);
     }
     IGViewBase* root = dialogView;
     if (auto* folderName = dynamic_cast<IGCaptionView*>(root ? root->childFromID(FOLDER_NAME_ID) : nullptr))

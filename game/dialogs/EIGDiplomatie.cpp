@@ -12,13 +12,13 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char* DialogFile = "diplomatie1024.dlg";
-constexpr uint16_t ItemColour = 0xFDDD;
 constexpr uint16_t PeaceColour = 0xFFFF;
 constexpr uint16_t OtherColour = 0xFF66;
 constexpr uint16_t FrameColour = 0xE000;
@@ -26,7 +26,7 @@ constexpr uint16_t FrameColour = 0xE000;
 void addRow(IGListItemStore& store, const std::string& text)
 {
     const Point<int> noShadow{0, 0};
-    store.addItem(text, -1, 0, ItemColour, nullptr, -1, nullptr, &noShadow);
+    store.addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, &noShadow);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr const char* DialogFile = "eiglock1024.dlg";
-constexpr uint16_t ItemColour = 0xFDDD;
 constexpr uint16_t LockedColour = 0xFF00;
 constexpr uint16_t FreeColour = 0xFFFF;
 constexpr uint16_t FrameColour = 0xE000;
@@ -75,7 +75,7 @@ EIGLockDialog::EIGLockDialog(int32_t id, IGViewBase* parent, Rect rect, std::str
     currentPlayer = count > 0 ? std::clamp(state->actualPlayer - 1, 0, count - 1) : -1;
     for (int32_t p = 1; p <= count; ++p) {
         PlayerData& record = state->players[size_t(p)];
-        playerItems.addItem(record.getName(), -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+        playerItems.addItem(record.getName(), -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
         std::vector<LockEntry> rows;
         for (RecordHandle r : partyProperties(gameSession, record.playerHandle)) {
             const void* data = gameSession->getRecordData(r);
@@ -168,7 +168,7 @@ void EIGLockDialog::resetLists()
     for (const LockEntry& row : *rows) {
         if (row.kind != currentKind)
             continue;
-        const int32_t item = lockItems.addItem(row.name, -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+        const int32_t item = lockItems.addItem(row.name, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
         lockItems.setItemColor(item, row.locked ? LockedColour : FreeColour);
     }
 }

@@ -18,6 +18,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/IGSlider.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +29,6 @@ Rect& mapGeneratorRect = mapDialogRect;
 namespace {
 
 constexpr const char* DialogFile = "karte1024.dlg";
-constexpr uint16_t SizeItemColour = 0xFDDD;
 
 IGSlider* sliderIn(IGViewBase* root, int32_t id)
 {
@@ -77,7 +77,7 @@ EIGMap::EIGMap(int32_t id, IGViewBase* parent, Rect rect, std::string caption, b
     for (uint16_t s : mapSizes) {
         char text[32];
         std::snprintf(text, sizeof text, "%d x %d", s, s);
-        const int32_t item = sizeStore->addItem(text, -1, 0, SizeItemColour, nullptr, -1, nullptr, nullptr);
+        const int32_t item = sizeStore->addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
         sizeStore->setItemUserData(item, 0xFFFFFFFFu);
     }
     if (auto* list = dynamic_cast<IGListBox*>(dialogControl(dialogRoot, MapSizeId, DialogFile))) {

@@ -16,6 +16,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr const char* DialogFile = "erfindungen.dlg";
-constexpr uint16_t ItemColour = 0xFDDD;
 constexpr uint16_t InventedColour = 0xFFF0;
 constexpr uint16_t FreeColour = 0xFFFF;
 constexpr uint16_t FrameColour = 0xE000;
@@ -38,7 +38,7 @@ EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string ca
     const int32_t count = state ? std::clamp(state->playerCount, 0, EDITOR_PLAYER_RECORDS - 1) : 0;
     for (int32_t p = 1; p <= count; ++p) {
         const PlayerData& record = state->players[size_t(p)];
-        playerItems.addItem(record.getName(), -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+        playerItems.addItem(record.getName(), -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
         std::vector<InventionEntry> rows;
         for (RecordHandle r : partyProperties(gameSession, record.playerHandle)) {
             const void* data = gameSession->getRecordData(r);
@@ -130,7 +130,7 @@ std::vector<RecordHandle> EIGOptions::inventionUnits(RecordHandle player)
     if (!player || !gameSession || !database)
         return units;
     const uint32_t owned = gameSession->relations.Player2Unit;
-    for (RecordHandle unit = database->firstChild(player, owned); unit; unit = database->nextChild(unit, owned)) {
+    for (RecordHandle unit : database->children(player, owned)) {
         const RecordHandle properties = database->getParent(unit, gameSession->relations.Property2Unit);
         if (properties && readField(gameSession->getRecordData(properties), Fields::UnitProperties::UnitClass) ==
                               Fields::UnitClasses::Invention)
@@ -182,8 +182,7 @@ void EIGOptions::makeInvention(uint32_t typeId)
     }
     const RecordHandle properties = propertiesOf(typeId);
     const uint32_t who = gameSession->relations.who2requirements;
-    for (RecordHandle need = properties ? database->firstChild(properties, who) : 0; need;
-         need = database->nextChild(need, who)) {
+    for (RecordHandle need : database->children(properties, who)) {
         const RecordHandle needed = database->getParent(need, gameSession->relations.what2requirements);
         const void* data = needed ? gameSession->getRecordData(needed) : nullptr;
         if (data && readField(data, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Invention)
@@ -206,8 +205,7 @@ void EIGOptions::removeInvention(uint32_t typeId)
         --techLevel;
     const RecordHandle properties = propertiesOf(typeId);
     const uint32_t what = gameSession->relations.what2requirements;
-    for (RecordHandle need = properties ? database->firstChild(properties, what) : 0; need;
-         need = database->nextChild(need, what)) {
+    for (RecordHandle need : database->children(properties, what)) {
         const RecordHandle needing = database->getParent(need, gameSession->relations.who2requirements);
         const void* data = needing ? gameSession->getRecordData(needing) : nullptr;
         if (data && readField(data, Fields::UnitProperties::UnitClass) == Fields::UnitClasses::Invention)
@@ -292,7 +290,7 @@ void EIGOptions::resetLists()
     inventionItems.clear();
     if (std::vector<InventionEntry>* rows = shownRows())
         for (const InventionEntry& row : *rows) {
-            const int32_t item = inventionItems.addItem(row.name, -1, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+            const int32_t item = inventionItems.addItem(row.name, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
             inventionItems.setItemColor(item, row.invented ? InventedColour : FreeColour);
         }
     if (IGListBox* inventions = list(InventionListId))

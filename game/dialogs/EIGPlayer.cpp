@@ -21,6 +21,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr const char* DialogFile = "spieler1024.dlg";
-constexpr uint16_t ItemColour = 0xFDDD;
 constexpr int32_t FirstFieldId = 105;
 constexpr int32_t LastFieldId = 120;
 constexpr int32_t FirstMapPlayer = 4;
@@ -67,7 +67,7 @@ uint16_t startCoordinate(float value)
 
 void addTextItem(IGListItemStore& store, const std::string& text, int32_t icon)
 {
-    store.addItem(text, icon, 0, ItemColour, nullptr, 0, nullptr, nullptr);
+    store.addItem(text, icon, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
 }
 
 } // namespace
@@ -565,8 +565,7 @@ void EIGPlayer::editPlayerToDialog(PlayerData& record)
     tribeItems.clear();
     if (gameSession && database && record.party) {
         int32_t position = 0;
-        for (RecordHandle tribe = database->firstChild(record.party, gameSession->relations.Party2Tribe); tribe;
-             tribe = database->nextChild(tribe, gameSession->relations.Party2Tribe)) {
+        for (RecordHandle tribe : database->children(record.party, gameSession->relations.Party2Tribe)) {
             if (heldByOtherCopy(tribe))
                 continue;
             addTextItem(tribeItems, displayName(tribe), -1);
@@ -615,8 +614,7 @@ void EIGPlayer::dialogToEditPlayer(PlayerData& record)
     const int32_t t = selectionOf(TribesId);
     if (race && t >= 0 && gameSession && database) {
         int32_t position = 0;
-        for (RecordHandle tribe = database->firstChild(race, gameSession->relations.Party2Tribe); tribe;
-             tribe = database->nextChild(tribe, gameSession->relations.Party2Tribe)) {
+        for (RecordHandle tribe : database->children(race, gameSession->relations.Party2Tribe)) {
             if (heldByOtherCopy(tribe))
                 continue;
             if (position++ == t) {
@@ -649,8 +647,7 @@ void EIGPlayer::resetTribeList()
     copy.tribe = 0;
     if (!race || !gameSession || !database)
         return;
-    for (RecordHandle tribe = database->firstChild(race, gameSession->relations.Party2Tribe); tribe;
-         tribe = database->nextChild(tribe, gameSession->relations.Party2Tribe)) {
+    for (RecordHandle tribe : database->children(race, gameSession->relations.Party2Tribe)) {
         if (database->getParent(tribe, gameSession->relations.player2tribe))
             continue;
         addTextItem(tribeItems, displayName(tribe), -1);

@@ -19,6 +19,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/SkinColours.h"
 
 #include <string>
 
@@ -57,7 +58,6 @@ constexpr int32_t NormalCursor = 0;
 constexpr int32_t PickCursor = 4;
 constexpr int32_t ListItemHeight = 13;
 constexpr uint16_t ListFrameColor = 0xE000;
-constexpr uint16_t ItemColor = 0xFDDD;
 constexpr unsigned PlayerLabelText = 38014;
 
 const char* descriptionOf(uint8_t cls)
@@ -231,7 +231,7 @@ void EIGUnitDialog::fillSettler()
 {
     childrenStore = newListStore(Children);
     for (const char* item : {"0", "1", "2"})
-        childrenStore->addItem(item, -1, 0, ItemColor, nullptr, -1, nullptr, nullptr);
+        childrenStore->addItem(item, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
     const RecordHandle family = familyOf(unitRecord);
     const uint32_t members = family ? database->getChildCount(family, gameSession->relations.family2unit) : 0;
     if (members > 1) {

@@ -9,6 +9,7 @@
 #include "game/session/RecordFields.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t Stored = 203, All = 204, FirstGoodsControl = 203, LastGoodsControl = 210;
 constexpr uint8_t GoodClass = 3;
-constexpr uint16_t ItemColor = 0xFDDD;
 
 // Building type, then the goods categories it lists, tested in this order.
 struct GoodsOfBuilding {
@@ -96,8 +96,7 @@ void EIGUnitDialog::buildBuildingRows()
             insertGood(props);
             continue;
         }
-        for (RecordHandle need = database->firstChild(props, rel.who2requirements); need;
-             need = database->nextChild(need, rel.who2requirements))
+        for (RecordHandle need : database->children(props, rel.who2requirements))
             insertGood(database->getParent(need, rel.what2requirements));
     }
 }
@@ -142,12 +141,12 @@ void EIGUnitDialog::resetResourceList(bool rebuild)
         allResourcesStore->clear();
     for (const ResourceRow& row : resourceRows) {
         if (allResourcesStore)
-            allResourcesStore->addItem(row.name, -1, 0, ItemColor, nullptr, -1, nullptr, nullptr);
+            allResourcesStore->addItem(row.name, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
         const uint16_t amount = uint16_t(heldAmount(row));
         if (amount && storedResourcesStore) {
             char number[8];
             std::snprintf(number, sizeof number, "%3d", int(amount));
-            storedResourcesStore->addItem(std::string(number) + " " + row.name, -1, 0, ItemColor, nullptr, -1,
+            storedResourcesStore->addItem(std::string(number) + " " + row.name, -1, 0, ListItemColour, nullptr, -1,
                                           nullptr, nullptr);
         }
     }

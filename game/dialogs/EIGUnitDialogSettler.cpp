@@ -48,7 +48,7 @@ void showMessage(unsigned textId)
 std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
 {
     std::vector<RecordHandle> out;
-    for (RecordHandle r = database.firstChild(parent, relation); r; r = database.nextChild(r, relation))
+    for (RecordHandle r : database.children(parent, relation))
         out.push_back(r);
     return out;
 }

@@ -9,10 +9,12 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/Window.h"
 
 namespace {
 
-constexpr int32_t leftButton = 0x100;
+namespace keys = platform::keys;
+
 
 } // namespace
 
@@ -107,7 +109,7 @@ bool EditorDialogBase::onPress(const Point<int>& p, int32_t key)
     environment->setFocus(this);
     moveTop();
     bool handled = true;
-    if (key == leftButton) {
+    if (key == keys::MouseLeft) {
         if (hasTitleButtons && rectContains(minimizeRect, p)) {
             toggleMinimized();
         } else {
@@ -132,7 +134,7 @@ bool EditorDialogBase::onDrag(const Point<int>& p)
 
 bool EditorDialogBase::onRelease(const Point<int>& p, int32_t key)
 {
-    if (key != leftButton) {
+    if (key != keys::MouseLeft) {
         TraceScope scope("EditorDialogBase::onRelease");
         return IGCaptionView::onRelease(p, key);
     }

@@ -18,13 +18,13 @@
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr uint16_t ItemColour = 0xFDDD;
 constexpr int32_t MaxScripts = 9;
 
 PlayerData* actualPlayerRecord(GameState* state)
@@ -53,7 +53,7 @@ bool exists(const std::string& name)
 
 void addItem(IGListItemStore& store, const std::string& text)
 {
-    store.addItem(text, -1, 0, ItemColour, nullptr, -1, nullptr, nullptr);
+    store.addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
 }
 
 } // namespace

@@ -11,10 +11,10 @@
 #include "game/state/ListSkin.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
-constexpr uint16_t LineColour = 0xFDDD;
 
 IGViewBase* editorRoot()
 {
@@ -72,7 +72,7 @@ void GoalViewDialog::fillGoalList()
     parser.extractGoalsNice(expression, lines, false, gameSession);
     for (const std::list<GoalCaption>& list : lines)
         for (const GoalCaption& line : list)
-            goalItems.addItem(line.text, -1, 0, LineColour, nullptr, -1, nullptr, nullptr);
+            goalItems.addItem(line.text, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
 }
 
 void GoalViewDialog::onNotify(IGViewBase*, int32_t)

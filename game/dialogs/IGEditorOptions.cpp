@@ -24,6 +24,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 #include "platform/File.h"
 
 #include <cstdio>
@@ -35,7 +36,6 @@ namespace {
 
 constexpr const char* DialogFile = "eigknighttemplate.dlg";
 constexpr uint16_t FrameColour = 0x2000;
-constexpr uint16_t DeviceRowColour = 0xFDDD;
 
 std::string text(uint32_t id)
 {
@@ -146,7 +146,7 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
             ? std::string(table.namePool + nameAt, strnlen(table.namePool + nameAt, size_t(VideoDeviceTable::namePoolSize - nameAt)))
             : std::string();
         const int32_t row = deviceStore.addItem(name, isDirect3DDevice(table, table.directDrawGuids[i]) ? 0 : -1, 0,
-                                                DeviceRowColour, nullptr, -1, nullptr, nullptr);
+                                                ListItemColour, nullptr, -1, nullptr, nullptr);
         deviceStore.setItemUserData(row, uint32_t(i));
         if (std::memcmp(table.directDrawGuids[i], theConfiguration.device, 16) == 0) {
             chosenDevice = i;

@@ -11,6 +11,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 #include "zk3archive/Archive.h"
 
 #include <utility>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr uint32_t HEAD_TAG = makeArchiveTag('h', 'e', 'a', 'd');
-constexpr uint16_t ITEM_COLOR = 0xFDDD;
 constexpr int32_t LIST_PICKED = 10;
 
 // Two saved games may bear the same map name. The combo box selects the first
@@ -54,7 +54,7 @@ MissionNameDialog::MissionNameDialog(int32_t id, IGViewBase* parent, const Rect&
     listMissions(path);
     const Point<int> noOffset{0, 0};
     for (const MissionListEntry& mission : missions)
-        itemStore.addItem(mission.header.mapName, -1, 0, ITEM_COLOR, nullptr, -1, nullptr, &noOffset);
+        itemStore.addItem(mission.header.mapName, -1, 0, ListItemColour, nullptr, -1, nullptr, &noOffset);
     if (!missions.empty())
         missionBox->setSelection(0, true);
     if (auto* folderName = dynamic_cast<IGCaptionView*>(dialogView->childFromID(CmpFileDialog::FOLDER_NAME_ID)))

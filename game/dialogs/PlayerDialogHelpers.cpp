@@ -37,7 +37,7 @@ std::vector<RecordHandle> partyProperties(GameSession* session, RecordHandle pla
     DataBase* db = session ? session->database : nullptr;
     const RecordHandle party = db ? session->getPlayersParty(player) : 0;
     const uint32_t relation = session ? session->relations.Party2Property : 0;
-    for (RecordHandle r = party ? db->firstChild(party, relation) : 0; r; r = db->nextChild(r, relation))
+    for (RecordHandle r : db->children(party, relation))
         out.push_back(r);
     return out;
 }

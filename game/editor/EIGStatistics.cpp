@@ -13,6 +13,7 @@
 #include "game/ui/IGCounter.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ EIGStatistics::EIGStatistics(int32_t id, Rect r, EditorEnvironment* environment,
             logPrintf("wrong type\n");
             continue;
         }
-        store->addItem(text, -1, 0, 0xFDDD, list ? list->font : nullptr, 0, nullptr, nullptr);
+        store->addItem(text, -1, 0, ListItemColour, list ? list->font : nullptr, 0, nullptr, nullptr);
     }
     if (session && player) {
         const void* data = session->getRecordData(player);

@@ -16,6 +16,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/IGSlider.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cctype>
@@ -146,13 +147,13 @@ void EIGTerrain::setType()
             if (((mapMgr->tileClassWords[type] >> 8) & 0xFF) == 0) {
                 char prefix[16];
                 std::snprintf(prefix, sizeof prefix, "%u. - ", cls);
-                items->addItem(line(prefix, cls, cls < 4 ? Texts[cls].header : 0), -1, 0, 0xFDDD, nullptr, 0,
+                items->addItem(line(prefix, cls, cls < 4 ? Texts[cls].header : 0), -1, 0, ListItemColour, nullptr, 0,
                                nullptr, nullptr);
             }
         }
         char prefix[24];
         std::snprintf(prefix, sizeof prefix, "%u.%u - ", cls, runIndex);
-        items->addItem(line(prefix, cls, cls < 4 ? Texts[cls].type : 0), -1, 0, 0xFDDD, nullptr, 0, nullptr,
+        items->addItem(line(prefix, cls, cls < 4 ? Texts[cls].type : 0), -1, 0, ListItemColour, nullptr, 0, nullptr,
                        nullptr);
         ++runIndex;
         previousClass = cls;

@@ -23,12 +23,12 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
 constexpr const char* DialogFile = "toolbar.dlg";
 constexpr uint16_t Background = 0xF222;
-constexpr uint16_t PlayerColor = 0xFDDD;
 
 struct Symbol {
     const char* name;
@@ -301,7 +301,7 @@ void EditorToolBar::refreshMe()
         setViewActive(control(FogId), true);
         setViewActive(playerCombo, true);
         for (int32_t number = 1; number <= players; ++number)
-            playerItems->addItem(editorPlayerName(state, number), 0, 0, PlayerColor, nullptr, 0, nullptr, nullptr);
+            playerItems->addItem(editorPlayerName(state, number), 0, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
         const int32_t current = editorActualPlayer(state);
         playerCombo->setSelection(current < 1 ? 0 : current - 1, false);
         setViewActive(control(StartPosId), true);

@@ -7,20 +7,20 @@
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/SkinColours.h"
 
 int32_t eraserMode = 0;
 Point<int> eraserSize{1, 1};
 
 namespace {
 
-constexpr uint16_t ItemColor = 0xFDDD;
 constexpr uint16_t FrameColor = 0xE000;
 
 IGListItemStore* fillStore(const std::vector<std::string>& texts)
 {
     auto* store = new IGListItemStore(13);
     for (const std::string& text : texts)
-        store->addItem(text, -1, 0, ItemColor, nullptr, 0, nullptr, nullptr);
+        store->addItem(text, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
     return store;
 }
 

@@ -17,6 +17,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGStaticText.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,6 @@ bool resourceTerrainOption = false;
 
 namespace {
 
-constexpr uint16_t ItemColor = 0xFDDD;
 
 } // namespace
 
@@ -65,7 +65,7 @@ PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionLi
     optionCaption->font = barFont;
     optionList->setItemStore(&optionItems);
     for (unsigned text = 41143; text <= 41146; ++text)
-        optionItems.addItem(loadTableString(text), -1, 0, ItemColor, nullptr, 0, nullptr, nullptr);
+        optionItems.addItem(loadTableString(text), -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
     optionList->setSelection(placerOptionSelection);
     if (!showOptionList) {
         for (IGViewBase* view : {static_cast<IGViewBase*>(optionList), static_cast<IGViewBase*>(optionCaption)}) {

@@ -7,6 +7,7 @@
 #include "game/db/DataBase.h"
 #include "game/dialogs/EditorDialogBase.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/SkinColours.h"
 
 #include <string>
 #include <utility>
@@ -81,7 +82,7 @@ protected:
     void refill(uint8_t player);
     // Empties the type list and its entries.
     void clearEntries();
-    void addEntry(const std::string& typeName, const std::string& caption, uint16_t color = 0xFDDD);
+    void addEntry(const std::string& typeName, const std::string& caption, uint16_t color = ListItemColour);
     // Type name and caption of a properties record as the lists show them.
     std::string typeName(RecordHandle properties) const;
     std::string captionOf(RecordHandle properties) const;

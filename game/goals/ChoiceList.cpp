@@ -3,15 +3,15 @@
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
 constexpr int32_t ITEM_HEIGHT = 13;
-constexpr uint16_t ITEM_COLOUR = 0xFDDD;
 
 void addRow(IGListItemStore& store, const std::string& text)
 {
-    store.addItem(text, -1, 0, ITEM_COLOUR, nullptr, -1, nullptr, nullptr);
+    store.addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, nullptr);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ EraserMapViewState::~EraserMapViewState()
 bool EraserMapViewState::onPress(const Point<int>&, int32_t key)
 {
     TraceScope scope("EraserMapViewState::onPress");
-    if (key == KEY_LEFT_BUTTON)
+    if (key == platform::keys::MouseLeft)
         eraseUnderMouse();
     return true;
 }

@@ -142,15 +142,15 @@ void IGMapView::updateScrollAccel(const int32_t p[2])
         return;
     const int32_t w = rect.width;
     const int32_t h = rect.height;
-    if (p[0] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_LEFT))
+    if (p[0] < MAP_VIEW_EDGE || mapViewKeyDown(platform::keys::Left))
         scrollVelocity[0] = -MAP_VIEW_SCROLL_UNIT;
-    else if (p[0] >= w - MAP_VIEW_EDGE || mapViewKeyDown(KEY_RIGHT))
+    else if (p[0] >= w - MAP_VIEW_EDGE || mapViewKeyDown(platform::keys::Right))
         scrollVelocity[0] = MAP_VIEW_SCROLL_UNIT;
     else
         scrollVelocity[0] = 0;
-    if (p[1] < MAP_VIEW_EDGE || mapViewKeyDown(KEY_UP))
+    if (p[1] < MAP_VIEW_EDGE || mapViewKeyDown(platform::keys::Up))
         scrollVelocity[1] = -MAP_VIEW_SCROLL_UNIT;
-    else if (p[1] >= h - MAP_VIEW_EDGE || mapViewKeyDown(KEY_DOWN))
+    else if (p[1] >= h - MAP_VIEW_EDGE || mapViewKeyDown(platform::keys::Down))
         scrollVelocity[1] = MAP_VIEW_SCROLL_UNIT;
     else
         scrollVelocity[1] = 0;

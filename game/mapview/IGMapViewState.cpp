@@ -31,36 +31,36 @@ bool IGMapViewState::onPress(const Point<int>& p, int32_t key)
     IGMapView* view = getMapView();
     const int32_t* velocity = view->scrollVelocity;
     switch (key) {
-    case KEY_LEFT_BUTTON:
+    case platform::keys::MouseLeft:
         beginSelect(p);
         return true;
-    case KEY_PAD_PLUS:
+    case platform::keys::KeypadPlus:
         view->stepZoomTarget(MAP_VIEW_ZOOM_STEP * 0.0625f);
         return true;
-    case KEY_PAD_MINUS:
+    case platform::keys::KeypadMinus:
         view->stepZoomTarget(-MAP_VIEW_ZOOM_STEP * 0.0625f);
         return true;
-    case KEY_PAD_STAR:
+    case platform::keys::KeypadMultiply:
         view->startZoomTo(0);
         return true;
-    case KEY_END:
+    case platform::keys::End:
         view->startZoomTo(-4);
         return true;
-    case KEY_HOME:
+    case platform::keys::Home:
         view->startZoomTo(4);
         return true;
-    case KEY_ENTER:
+    case platform::keys::Return:
         view->notify(NOTIFY_MAP_VIEW_ENTER);
         return true;
-    case KEY_LEFT:
-    case KEY_RIGHT: {
-        const int32_t v[2] = {key == KEY_LEFT ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT, velocity[1]};
+    case platform::keys::Left:
+    case platform::keys::Right: {
+        const int32_t v[2] = {key == platform::keys::Left ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT, velocity[1]};
         view->setScrollVelocity(v);
         return view->edgeScrolling;
     }
-    case KEY_UP:
-    case KEY_DOWN: {
-        const int32_t v[2] = {velocity[0], key == KEY_UP ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT};
+    case platform::keys::Up:
+    case platform::keys::Down: {
+        const int32_t v[2] = {velocity[0], key == platform::keys::Up ? -MAP_VIEW_SCROLL_UNIT : MAP_VIEW_SCROLL_UNIT};
         view->setScrollVelocity(v);
         return view->edgeScrolling;
     }
@@ -75,20 +75,20 @@ bool IGMapViewState::onRelease(const Point<int>& p, int32_t key)
     IGMapView* view = getMapView();
     const int32_t* velocity = view->scrollVelocity;
     switch (key) {
-    case KEY_LEFT_BUTTON:
+    case platform::keys::MouseLeft:
         endSelect(p);
         return true;
-    case KEY_RIGHT_BUTTON:
+    case platform::keys::MouseRight:
         interactAt(p);
         return true;
-    case KEY_LEFT:
-    case KEY_RIGHT: {
+    case platform::keys::Left:
+    case platform::keys::Right: {
         const int32_t v[2] = {0, velocity[1]};
         view->setScrollVelocity(v);
         return view->edgeScrolling;
     }
-    case KEY_UP:
-    case KEY_DOWN: {
+    case platform::keys::Up:
+    case platform::keys::Down: {
         const int32_t v[2] = {velocity[0], 0};
         view->setScrollVelocity(v);
         return view->edgeScrolling;
@@ -173,8 +173,8 @@ void IGMapViewState::endSelect(const Point<int>&)
     GameSession* session = painter->gameSession;
     if (!session)
         return;
-    const bool shift = mapViewKeyDown(KEY_SHIFT);
-    const bool control = mapViewKeyDown(KEY_CONTROL);
+    const bool shift = mapViewKeyDown(platform::keys::EitherShift);
+    const bool control = mapViewKeyDown(platform::keys::EitherControl);
     if (!shift && !control)
         session->clearSelection();
     std::set<ObjectId> picked;

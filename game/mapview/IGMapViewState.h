@@ -4,27 +4,12 @@
 #pragma once
 
 #include "game/ui/Point.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 
 class IGMapView;
 class MapStore;
-
-// Key codes the map view states read.
-constexpr int32_t KEY_LEFT_BUTTON = 0x100;
-constexpr int32_t KEY_RIGHT_BUTTON = 0x101;
-constexpr int32_t KEY_SHIFT = 0x200;
-constexpr int32_t KEY_CONTROL = 0x201;
-constexpr int32_t KEY_PAD_PLUS = 0xA9;
-constexpr int32_t KEY_PAD_MINUS = 0xA5;
-constexpr int32_t KEY_PAD_STAR = 0x8D;
-constexpr int32_t KEY_END = 0xBA;
-constexpr int32_t KEY_HOME = 0xB5;
-constexpr int32_t KEY_ENTER = 0x85;
-constexpr int32_t KEY_LEFT = 0xB8;
-constexpr int32_t KEY_RIGHT = 0xB9;
-constexpr int32_t KEY_UP = 0xB6;
-constexpr int32_t KEY_DOWN = 0xBB;
 
 class IGMapViewState {
 public:

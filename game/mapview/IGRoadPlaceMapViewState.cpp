@@ -64,8 +64,7 @@ void IGRoadPlaceMapViewState::updateResources(int32_t pieces)
     DataBase& db = *s->database;
     if (resources.empty()) {
         const RecordHandle road = s->findByNameIndex(RoadType);
-        for (RecordHandle need = road ? db.firstChild(road, s->relations.who2requirements) : 0; need;
-             need = db.nextChild(need, s->relations.who2requirements)) {
+        for (RecordHandle need : db.children(road, s->relations.who2requirements)) {
             RoadResourceLine line;
             line.resource = db.getParent(need, s->relations.what2requirements);
             line.amountPerPiece = readField(s->getRecordData(need), Fields::Requirements::Amount);

@@ -109,12 +109,12 @@ void IGSetAltitudeMapViewState::setAltitudeRelative(Point<int> cell)
 bool IGSetAltitudeMapViewState::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSetAltitudeMapViewState::onPress");
-    if (key != KEY_LEFT_BUTTON && key != KEY_RIGHT_BUTTON) {
+    if (key != platform::keys::MouseLeft && key != platform::keys::MouseRight) {
         IGMapViewState::onPress(p, key);
         return true;
     }
     const Point<int> cell = cellAt(p);
-    raising = key == KEY_LEFT_BUTTON;
+    raising = key == platform::keys::MouseLeft;
     if (relative)
         setAltitudeRelative(cell);
     else if (raising)
@@ -140,7 +140,7 @@ void IGSetAltitudeMapViewState::onDrag(const Point<int>& p)
 bool IGSetAltitudeMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSetAltitudeMapViewState::onRelease");
-    if (key == KEY_LEFT_BUTTON && stroking)
+    if (key == platform::keys::MouseLeft && stroking)
         stroking = false;
     else
         IGMapViewState::onRelease(p, key);

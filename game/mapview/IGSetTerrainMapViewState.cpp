@@ -63,13 +63,13 @@ void IGSetTerrainMapViewState::setTerrain(Point<int> cell)
 bool IGSetTerrainMapViewState::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSetTerrainMapViewState::onPress");
-    if (key == KEY_LEFT_BUTTON) {
+    if (key == platform::keys::MouseLeft) {
         setTerrain(cellAt(p));
         stroking = true;
         return true;
     }
     const bool answer = IGMapViewState::onPress(p, key);
-    return key == KEY_ESCAPE || key == KEY_F10 ? false : answer;
+    return key == platform::keys::Escape || key == (platform::keys::F1 + 9) ? false : answer;
 }
 
 void IGSetTerrainMapViewState::onDrag(const Point<int>& p)
@@ -88,7 +88,7 @@ void IGSetTerrainMapViewState::onDrag(const Point<int>& p)
 bool IGSetTerrainMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSetTerrainMapViewState::onRelease");
-    if (key == KEY_LEFT_BUTTON && stroking) {
+    if (key == platform::keys::MouseLeft && stroking) {
         stroking = false;
         if (mapStore)
             mapStore->incrementChangeCount();

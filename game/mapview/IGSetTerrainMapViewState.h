@@ -10,9 +10,6 @@ class EIGMapView;
 class MapMgr;
 class MapStore;
 
-constexpr int32_t KEY_ESCAPE = 0x80;
-constexpr int32_t KEY_F10 = 0x99;
-
 class IGSetTerrainMapViewState : public IGMapViewState {
 public:
     IGSetTerrainMapViewState(EIGMapView* view, int32_t terrainClass, int32_t terrainTile, uint32_t brushSize);

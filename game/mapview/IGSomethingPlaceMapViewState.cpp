@@ -105,7 +105,7 @@ bool IGSomethingPlaceMapViewState::onPress(const Point<int>& p, int32_t key)
     TraceScope scope("IGSomethingPlaceMapViewState::onPress");
     IGMapView* view = getMapView();
     InGamePainter* painter = view->getPainter();
-    if (key == KEY_LEFT_BUTTON) {
+    if (key == platform::keys::MouseLeft) {
         const Point<int> cell = cellAt(p);
         if (removeMode) {
             if (!insideMap(cell))
@@ -142,7 +142,7 @@ bool IGSomethingPlaceMapViewState::onPress(const Point<int>& p, int32_t key)
         segmentPlacer.setStart(Point<int>{segmentStart[0], segmentStart[1]});
         return true;
     }
-    if (key == KEY_RIGHT_BUTTON) {
+    if (key == platform::keys::MouseRight) {
         if (placing) {
             segmentPlacer.cancel();
             enablePlacing(false);
@@ -159,7 +159,7 @@ bool IGSomethingPlaceMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSomethingPlaceMapViewState::onRelease");
     IGMapView* view = getMapView();
-    if (key == KEY_LEFT_BUTTON) {
+    if (key == platform::keys::MouseLeft) {
         if (view->getMouseOwner() == view) {
             view->endMouse();
             if (placing)
@@ -169,7 +169,7 @@ bool IGSomethingPlaceMapViewState::onRelease(const Point<int>& p, int32_t key)
         }
         return true;
     }
-    if (key == KEY_RIGHT_BUTTON && !placing) {
+    if (key == platform::keys::MouseRight && !placing) {
         const Point<int> cell = cellAt(p);
         if (insideMap(cell)) {
             segmentPlacer.removeAt(cell);

@@ -51,7 +51,7 @@ ODragDropMapViewState::~ODragDropMapViewState()
 bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
 {
     IGMapView* view = getMapView();
-    if (key == KEY_LEFT_BUTTON) {
+    if (key == platform::keys::MouseLeft) {
         GameSession* session = view->getPainter()->gameSession;
         if (!session || session->selection.empty())
             return IGMapViewState::onRelease(p, key);
@@ -67,7 +67,7 @@ bool ODragDropMapViewState::onRelease(const Point<int>& p, int32_t key)
         session->clearSelection();
         return false;
     }
-    if (key == KEY_RIGHT_BUTTON) {
+    if (key == platform::keys::MouseRight) {
         if (!currentEnvironment)
             return false;
         // Deletes this state when a state lies below it.

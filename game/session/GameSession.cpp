@@ -121,8 +121,7 @@ RecordHandle GameSession::isUnitOnLivingStatus(RecordHandle unit, int32_t status
     TraceScope scope("GameSession::isUnitOnLivingStatus");
     if (!bound() || !unit)
         return 0;
-    for (RecordHandle con = database->firstChild(unit, relations._unit2livingStatus); con;
-         con = database->nextChild(con, relations._unit2livingStatus)) {
+    for (RecordHandle con : database->children(unit, relations._unit2livingStatus)) {
         RecordHandle state = database->getParent(con, relations._livingStatus2unit);
         if (state && readField(getRecordData(state), Fields::LivingStates::Id) == status)
             return con;

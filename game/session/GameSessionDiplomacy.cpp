@@ -19,10 +19,10 @@ RecordHandle GameSession::findRelation(RecordHandle player, RecordHandle other) 
 {
     if (!database || !player || !other)
         return 0;
-    for (RecordHandle r = database->firstChild(player, relations.pl2diplRelWho); r; r = database->nextChild(r, relations.pl2diplRelWho))
+    for (RecordHandle r : database->children(player, relations.pl2diplRelWho))
         if (database->getParent(r, relations.pl2diplRelWhom) == other)
             return r;
-    for (RecordHandle r = database->firstChild(player, relations.pl2diplRelWhom); r; r = database->nextChild(r, relations.pl2diplRelWhom))
+    for (RecordHandle r : database->children(player, relations.pl2diplRelWhom))
         if (database->getParent(r, relations.pl2diplRelWho) == other)
             return r;
     return 0;
@@ -67,7 +67,7 @@ bool GameSession::isAtWar(RecordHandle player)
     TraceScope scope("GameSession::isAtWar");
     if (!database || !player)
         return false;
-    for (RecordHandle r = database->firstChild(player, relations.pl2diplRelWho); r; r = database->nextChild(r, relations.pl2diplRelWho))
+    for (RecordHandle r : database->children(player, relations.pl2diplRelWho))
         if (field(r, Fields::DiplRel::RelationValue) == War)
             return true;
     return false;

@@ -177,8 +177,7 @@ uint32_t GameSession::typeOfProperties(RecordHandle properties) const
 
 bool GameSession::playerOwns(RecordHandle player, RecordHandle properties) const
 {
-    for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-         unit = database->nextChild(unit, relations.Property2Unit))
+    for (RecordHandle unit : database->children(properties, relations.Property2Unit))
         if (database->getParent(unit, relations.Player2Unit) == player)
             return true;
     return false;
@@ -187,8 +186,7 @@ bool GameSession::playerOwns(RecordHandle player, RecordHandle properties) const
 std::vector<RecordHandle> GameSession::inventionRequirements(RecordHandle properties) const
 {
     std::vector<RecordHandle> inventions;
-    for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
-         req = database->nextChild(req, relations.who2requirements)) {
+    for (RecordHandle req : database->children(properties, relations.who2requirements)) {
         const RecordHandle required = database->getParent(req, relations.what2requirements);
         if (required && readField(getRecordData(required), Fields::UnitProperties::UnitClass) == ClassInvention)
             inventions.push_back(required);
@@ -218,8 +216,7 @@ bool GameSession::checkTechlevelLimits(RecordHandle player, RecordHandle propert
             return false;
     }
     const uint16_t typeId = readField(props, Fields::UnitProperties::TypeId);
-    for (RecordHandle lock = database->firstChild(player, relations.player2lockedUnits); lock;
-         lock = database->nextChild(lock, relations.player2lockedUnits))
+    for (RecordHandle lock : database->children(player, relations.player2lockedUnits))
         if (readField(getRecordData(lock), Fields::LockedUnits::TypeId) == typeId)
             return false;
     if (readField(props, Fields::UnitProperties::OnePerPlayer) & Fields::UnitProperties::OnePerPlayerBit)
@@ -302,8 +299,7 @@ int GameSession::getUnitsOfPlayerAndType(std::list<uint32_t>& out, RecordHandle 
     int count = 0;
     if (!bound() || !properties)
         return count;
-    for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-         unit = database->nextChild(unit, relations.Property2Unit))
+    for (RecordHandle unit : database->children(properties, relations.Property2Unit))
         if (database->getParent(unit, relations.Player2Unit) == player) {
             out.push_back(unit);
             ++count;
@@ -331,8 +327,7 @@ int GameSession::getUnitCount(int& buildingSites, int& others, RecordHandle prop
         return 0;
     const bool building =
         readField(getRecordData(properties), Fields::UnitProperties::UnitClass) == ClassBuilding;
-    for (RecordHandle unit = database->firstChild(properties, relations.Property2Unit); unit;
-         unit = database->nextChild(unit, relations.Property2Unit)) {
+    for (RecordHandle unit : database->children(properties, relations.Property2Unit)) {
         if (database->getParent(unit, relations.Player2Unit) != player)
             continue;
         if (building && isUnitOnLivingStatus(unit, BuildingSiteStatus))

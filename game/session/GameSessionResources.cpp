@@ -31,8 +31,7 @@ RecordHandle GameSession::findHolding(RecordHandle unit, RecordHandle resource) 
 {
     if (!database || !unit || !resource)
         return 0;
-    for (RecordHandle holding = database->firstChild(unit, relations.unit2storage); holding;
-         holding = database->nextChild(holding, relations.unit2storage))
+    for (RecordHandle holding : database->children(unit, relations.unit2storage))
         if (database->getParent(holding, relations.property2storage) == resource)
             return holding;
     return 0;
@@ -59,8 +58,7 @@ int GameSession::getTotalResourceAmount(RecordHandle unit)
     int total = 0;
     if (!database || !unit)
         return total;
-    for (RecordHandle holding = database->firstChild(unit, relations.unit2storage); holding;
-         holding = database->nextChild(holding, relations.unit2storage))
+    for (RecordHandle holding : database->children(unit, relations.unit2storage))
         total += field(holding, Fields::Storages::Amount);
     return total;
 }
@@ -75,8 +73,7 @@ std::vector<RecordHandle> GameSession::getStores(RecordHandle player, int& capac
     // A record the list holds twice counts its stores twice.
     for (RecordHandle record : storeRecords) {
         const int recordCapacity = field(record, Fields::UnitProperties::StoreCapacity);
-        for (RecordHandle unit = database->firstChild(record, relations.Property2Unit); unit;
-             unit = database->nextChild(unit, relations.Property2Unit)) {
+        for (RecordHandle unit : database->children(record, relations.Property2Unit)) {
             if (database->getParent(unit, relations.Player2Unit) != player
                 || isUnitOnLivingStatus(unit, BuildingSiteStatus))
                 continue;
@@ -102,8 +99,7 @@ void GameSession::getResourceAmountInStores(RecordHandle player, int amounts[Res
     TraceScope scope("GameSession::getResourceAmountInStores");
     std::fill(amounts, amounts + ResourceTypeCount, 0);
     for (RecordHandle store : getStores(player, capacity)) {
-        for (RecordHandle holding = database->firstChild(store, relations.unit2storage); holding;
-             holding = database->nextChild(holding, relations.unit2storage)) {
+        for (RecordHandle holding : database->children(store, relations.unit2storage)) {
             const int type = int(typeOfProperties(database->getParent(holding, relations.property2storage)));
             if (type >= FirstResourceType && type < FirstResourceType + ResourceTypeCount)
                 amounts[type - FirstResourceType] += field(holding, Fields::Storages::Amount);

@@ -69,8 +69,7 @@ int GameSession::getFreeFlats(RecordHandle dwelling) const
     TraceScope scope("GameSession::getFreeFlats");
     int families = 0;
     if (bound() && dwelling)
-        for (RecordHandle f = database->firstChild(dwelling, relations.dwelling2family); f;
-             f = database->nextChild(f, relations.dwelling2family))
+        for (RecordHandle f : database->children(dwelling, relations.dwelling2family))
             ++families;
     return getMaxInhabitans(dwelling) - families;
 }
@@ -180,8 +179,7 @@ RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle 
     const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
     const uint32_t party = getPartyTypeOfPlayer(player);
     NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
-    for (RecordHandle place = database->firstChild(residentType, relations.who2livingplace); place;
-         place = database->nextChild(place, relations.who2livingplace)) {
+    for (RecordHandle place : database->children(residentType, relations.who2livingplace)) {
         const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
         const int capacity = field(place, Fields::LivingPlaces::FlatCount);
         if (!dwellingType)
@@ -238,8 +236,7 @@ RecordHandle GameSession::firstUnitOfType(RecordHandle player, uint32_t type) co
     std::list<uint32_t> properties;
     getPropsFromTypeForPlayer(properties, type, player);
     for (uint32_t p : properties)
-        for (RecordHandle unit = database->firstChild(p, relations.Property2Unit); unit;
-             unit = database->nextChild(unit, relations.Property2Unit))
+        for (RecordHandle unit : database->children(p, relations.Property2Unit))
             if (database->getParent(unit, relations.Player2Unit) == player)
                 return unit;
     return 0;
@@ -283,8 +280,7 @@ RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle 
             if (isUnitOnLivingStatus(unit, BuildingSiteStatus) || getUnitsDestructionRate(unit) > damageThreshold)
                 return;
             int workers = 0;
-            for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
-                 w = database->nextChild(w, relations.Employer2Unit))
+            for (RecordHandle w : database->children(unit, relations.Employer2Unit))
                 ++workers;
             if (!guarded) {
                 if (workers == 0)
@@ -374,8 +370,7 @@ RecordHandle GameSession::getMercenaryToBuild(RecordHandle knight) const
     for (int i = 0; i < 3; ++i)
         kinds[i] = getPropsIDFromType(uint32_t(69 + i), party, 0);
     const RecordHandle family = database->getParent(knight, relations.family2unit);
-    for (RecordHandle m = family ? database->firstChild(family, relations.family2unit) : 0; m;
-         m = database->nextChild(m, relations.family2unit)) {
+    for (RecordHandle m : database->children(family, relations.family2unit)) {
         const RecordHandle properties = m == knight ? 0 : database->getParent(m, relations.Property2Unit);
         for (int i = 0; i < 3; ++i)
             if (properties && properties == kinds[i]) {
@@ -408,11 +403,9 @@ int GameSession::getUnitsSatisfaction(RecordHandle unit) const
         const int changed = int(satisfaction + factor * effect);
         satisfaction = std::max(lowest, std::min(highest, changed));
     };
-    for (RecordHandle d = database->firstChild(unit, relations.unit2dailyEvent); d;
-         d = database->nextChild(d, relations.unit2dailyEvent))
+    for (RecordHandle d : database->children(unit, relations.unit2dailyEvent))
         add(d);
-    for (RecordHandle d = player ? database->firstChild(player, relations.player2dailyEvent) : 0; d;
-         d = database->nextChild(d, relations.player2dailyEvent))
+    for (RecordHandle d : database->children(player, relations.player2dailyEvent))
         add(d);
     return satisfaction;
 }

@@ -64,8 +64,7 @@ void GameSession::inventChain(RecordHandle player, RecordHandle properties, std:
     if (getUnitCount(sites, others, properties, player) == 0)
         newUnit(getPlayerId(player), properties, Point<int>{0, 0}, 0, 0);
     chain.push_back(properties);
-    for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
-         req = database->nextChild(req, relations.who2requirements))
+    for (RecordHandle req : database->children(properties, relations.who2requirements))
         if (const RecordHandle required = database->getParent(req, relations.what2requirements))
             inventChain(player, required, chain);
     chain.pop_back();
@@ -78,8 +77,7 @@ int GameSession::getTechlevelFromInventions(RecordHandle properties) const
     const uint32_t partyType = readField(getRecordData(properties), Fields::UnitProperties::PartyType);
     const RecordHandle level2 = getPropsIDFromType(TechLevel2Marker, partyType, 0);
     const RecordHandle level3 = getPropsIDFromType(TechLevel3Marker, partyType, 0);
-    for (RecordHandle req = database->firstChild(properties, relations.who2requirements); req;
-         req = database->nextChild(req, relations.who2requirements)) {
+    for (RecordHandle req : database->children(properties, relations.who2requirements)) {
         const RecordHandle required = database->getParent(req, relations.what2requirements);
         if (!required)
             continue;
@@ -162,8 +160,7 @@ int GameSession::makeTechlevelVisual(RecordHandle player)
         // Collected first: a unit that is not a building moves to the new
         // record and would leave the list being walked.
         std::vector<ObjectId> units;
-        for (RecordHandle unit = database->firstChild(base, relations.Property2Unit); unit;
-             unit = database->nextChild(unit, relations.Property2Unit))
+        for (RecordHandle unit : database->children(base, relations.Property2Unit))
             units.push_back(getUnitsObjectId(unit));
         for (ObjectId id : units)
             modifyUnit(id, UpgradeUnit, typeId);

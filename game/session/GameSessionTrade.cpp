@@ -170,8 +170,7 @@ void GameSession::killMercenaries(RecordHandle unit, int flags)
         return;
     // Collected first: each destruction takes a member out of the list being walked.
     std::vector<ObjectId> others;
-    for (RecordHandle member = database->firstChild(family, relations.family2unit); member;
-         member = database->nextChild(member, relations.family2unit))
+    for (RecordHandle member : database->children(family, relations.family2unit))
         if (member != unit)
             others.push_back(getUnitsObjectId(member));
     for (ObjectId id : others)

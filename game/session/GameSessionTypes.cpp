@@ -130,8 +130,7 @@ bool GameSession::getPropsFromType(std::list<uint32_t>& out, uint32_t type, uint
                 walk.push(database->getParent(link, relations.type2superType), depth + 1);
             continue;
         }
-        for (RecordHandle p = database->firstChild(t, relations.unitType2property); p;
-             p = database->nextChild(p, relations.unitType2property)) {
+        for (RecordHandle p : database->children(t, relations.unitType2property)) {
             const uint32_t recordParty = readField(getRecordData(p), Fields::UnitProperties::PartyType);
             if (partyType == 0 || recordParty == 0 || recordParty == partyType)
                 out.push_back(p);
@@ -162,8 +161,7 @@ bool GameSession::getTypesFromSupertype(std::list<uint32_t>& out, uint32_t type,
     RecordHandle t;
     uint32_t depth;
     while (walk.next(t, depth)) {
-        for (RecordHandle link = database->firstChild(t, relations.superType2type); link;
-             link = database->nextChild(link, relations.superType2type)) {
+        for (RecordHandle link : database->children(t, relations.superType2type)) {
             const RecordHandle member = database->getParent(link, relations.type2superType);
             if (!member)
                 continue;
@@ -186,8 +184,7 @@ bool GameSession::isTypeOfType(RecordHandle unitType, uint32_t type) const
     RecordHandle t;
     uint32_t depth;
     while (walk.next(t, depth)) {
-        for (RecordHandle link = database->firstChild(t, relations.type2superType); link;
-             link = database->nextChild(link, relations.type2superType)) {
+        for (RecordHandle link : database->children(t, relations.type2superType)) {
             const RecordHandle super = database->getParent(link, relations.superType2type);
             if (!super)
                 continue;

@@ -63,7 +63,7 @@ namespace {
 bool collectProduction(const GameSession& session, DataBase& db, GameSession::ProductionList& out,
                        RecordHandle unitType, uint32_t partyType, uint32_t walked, uint32_t other)
 {
-    for (RecordHandle link = unitType ? db.firstChild(unitType, walked) : 0; link; link = db.nextChild(link, walked)) {
+    for (RecordHandle link : db.children(unitType, walked)) {
         const RecordHandle type = db.getParent(link, other);
         std::list<uint32_t> properties;
         session.getPropsFromType(properties, readField(session.getRecordData(type), Fields::UnitTypes::Type),
@@ -131,8 +131,7 @@ bool GameSession::isInRange(RecordHandle unit, uint32_t type) const
     getUnitsPosition(cell, unit);
     for (uint32_t p : properties) {
         const double range = field(p, Fields::UnitProperties::MaxRange);
-        for (RecordHandle other = database->firstChild(p, relations.Property2Unit); other;
-             other = database->nextChild(other, relations.Property2Unit)) {
+        for (RecordHandle other : database->children(p, relations.Property2Unit)) {
             if (!isBuildingActive(other, false))
                 continue;
             Point<int> at{0, 0};
@@ -215,8 +214,7 @@ int GameSession::countAllUnitsOfPlayer(RecordHandle player, std::map<uint16_t, i
     if (!bound() || !player)
         return 0;
     int total = 0;
-    for (RecordHandle unit = database->firstChild(player, relations.Player2Unit); unit;
-         unit = database->nextChild(unit, relations.Player2Unit)) {
+    for (RecordHandle unit : database->children(player, relations.Player2Unit)) {
         if (onlyActive && !isBuildingActive(unit, false))
             continue;
         ++counts[typeCodeOf(*this, *database, relations, unit)];

@@ -88,8 +88,7 @@ RecordHandle foodRecord(const GameSession& session, DataBase& db, const SessionR
                         RecordHandle player, RecordHandle unitType, int techLevel)
 {
     const RecordHandle party = player ? session.getPlayersParty(player) : 0;
-    for (RecordHandle food = unitType ? db.firstChild(unitType, relations.unitType2food) : 0; food;
-         food = db.nextChild(food, relations.unitType2food))
+    for (RecordHandle food : db.children(unitType, relations.unitType2food))
         if (readField(session.getRecordData(food), Fields::Food::TechLevel) == techLevel
             && db.getParent(food, relations.party2food) == party)
             return food;

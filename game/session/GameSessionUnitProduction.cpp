@@ -57,8 +57,7 @@ double GameSession::getConstructionTimeFromProp(RecordHandle producer, RecordHan
         return 0.0;
     const RecordHandle productType = database->getParent(product, relations.unitType2property);
     const RecordHandle producerType = producer ? database->getParent(producer, relations.unitType2property) : 0;
-    for (RecordHandle row = productType ? database->firstChild(productType, relations.what2canConstruct) : 0; row;
-         row = database->nextChild(row, relations.what2canConstruct)) {
+    for (RecordHandle row : database->children(productType, relations.what2canConstruct)) {
         if (producer && database->getParent(row, relations.who2canConstruct) != producerType)
             continue;
         double time = field(row, Fields::CanConstruct::BuildTime);

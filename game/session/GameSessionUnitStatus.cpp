@@ -62,8 +62,7 @@ void forUnitsOnStatus(DataBase& db, const SessionIndexes& indexes, const Session
     const RecordHandle state = db.findByU32Key(indexes.LivState_id, key);
     if (!state || readField(db.getRecordData(state), Fields::LivingStates::Id) != status)
         return;
-    for (RecordHandle con = db.firstChild(state, relations._livingStatus2unit); con;
-         con = db.nextChild(con, relations._livingStatus2unit)) {
+    for (RecordHandle con : db.children(state, relations._livingStatus2unit)) {
         const RecordHandle unit = db.getParent(con, relations._unit2livingStatus);
         if (!unit || (player && db.getParent(unit, relations.Player2Unit) != player))
             continue;
@@ -183,8 +182,7 @@ void GameSession::applyUnitHitpointsLocal(RecordHandle unit, int32_t /*unused*/)
         if (shown != RuinedAnimation) {
             // Collected first: moving a family out unlinks it from the walk.
             std::vector<RecordHandle> heads;
-            for (RecordHandle family = database->firstChild(unit, relations.dwelling2family); family;
-                 family = database->nextChild(family, relations.dwelling2family))
+            for (RecordHandle family : database->children(unit, relations.dwelling2family))
                 heads.push_back(database->firstChild(family, relations.family2unit));
             for (RecordHandle head : heads)
                 if (releasable(head))
@@ -195,8 +193,7 @@ void GameSession::applyUnitHitpointsLocal(RecordHandle unit, int32_t /*unused*/)
     } else if (rate > field(gameData, Fields::GameData::DamageThreshold)) {
         if (shown != DamagedAnimation) {
             std::vector<RecordHandle> workers;
-            for (RecordHandle w = database->firstChild(unit, relations.Employer2Unit); w;
-                 w = database->nextChild(w, relations.Employer2Unit))
+            for (RecordHandle w : database->children(unit, relations.Employer2Unit))
                 workers.push_back(w);
             for (RecordHandle w : workers)
                 if (releasable(w))

@@ -562,8 +562,7 @@ void GameSession::releaseBuilding(RecordHandle building)
 
     // Mercenaries and guards inside, then the guards standing on its cell without a master.
     std::vector<ObjectId> doomed;
-    for (RecordHandle inside = database->firstChild(building, relations.Master2Unit); inside;
-         inside = database->nextChild(inside, relations.Master2Unit)) {
+    for (RecordHandle inside : database->children(building, relations.Master2Unit)) {
         const RecordHandle insideType = unitTypeOfUnit(inside);
         if (isTypeOfType(insideType, MercenaryType) || isTypeOfType(insideType, GuardType))
             doomed.push_back(getUnitsObjectId(inside));
@@ -586,8 +585,7 @@ void GameSession::releaseBuilding(RecordHandle building)
         destroyUnit(other, 0);
 
     std::vector<RecordHandle> workers;
-    for (RecordHandle w = database->firstChild(building, relations.Employer2Unit); w;
-         w = database->nextChild(w, relations.Employer2Unit))
+    for (RecordHandle w : database->children(building, relations.Employer2Unit))
         workers.push_back(w);
     for (RecordHandle w : workers)
         setUnitsEmployer(w, 0, false);
@@ -670,8 +668,7 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
 void GameSession::releaseInsiders(RecordHandle building, const ObjectEntry& entry)
 {
     const Point<int> size = footprintOfObject(entry);
-    for (RecordHandle child = database->firstChild(building, relations.Master2Unit); child;
-         child = database->nextChild(child, relations.Master2Unit)) {
+    for (RecordHandle child : database->children(building, relations.Master2Unit)) {
         const ObjectId childId = getUnitsObjectId(child);
         ObjectEntry* inside = mapStore.getObject(childId);
         if (!inside || (inside->flags & ObjectFlags::OnMap))

@@ -19,8 +19,7 @@ template <typename Visit>
 void forUnitsOfPlayer(const GameSession& session, RecordHandle properties, RecordHandle player, const Visit& visit)
 {
     DataBase& db = *session.database;
-    for (RecordHandle unit = properties ? db.firstChild(properties, session.relations.Property2Unit) : 0; unit;
-         unit = db.nextChild(unit, session.relations.Property2Unit))
+    for (RecordHandle unit : db.children(properties, session.relations.Property2Unit))
         if (db.getParent(unit, session.relations.Player2Unit) == player)
             visit(unit);
 }

@@ -53,7 +53,7 @@ Point<int> EIGMapView::cellUnderMouse()
 bool EIGMapView::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("EIGMapView::onPress");
-    if (key == KEY_LEFT_BUTTON && theGame && theGame->isKeyDown(KEY_SHIFT)) {
+    if (key == platform::keys::MouseLeft && theGame && theGame->isKeyDown(platform::keys::EitherShift)) {
         GameSession* session = sessionOf(*this);
         if (session && !session->selection.empty()) {
             const Point<int> cell = cellUnderMouse();

@@ -15,12 +15,12 @@
 bool EIGMapViewState::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("EIGMapViewState::onPress");
-    if (key == KEY_DELETE) {
+    if (key == platform::keys::Delete) {
         eraseSelection();
         return true;
     }
     // The editor frame owns the right button; it never reaches the views behind.
-    if (key == KEY_RIGHT_BUTTON) {
+    if (key == platform::keys::MouseRight) {
         handleEditorContextMenu(uint32_t(key));
         return true;
     }

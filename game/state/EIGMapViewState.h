@@ -5,8 +5,6 @@
 
 #include "game/mapview/IGMapViewState.h"
 
-constexpr int32_t KEY_DELETE = 0xBE;
-
 class EIGMapViewState : public IGMapViewState {
 public:
     using IGMapViewState::IGMapViewState;

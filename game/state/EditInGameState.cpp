@@ -45,7 +45,7 @@ MapFileWriter mapFileWriter = saveZK3Map;
 std::vector<RecordHandle> childrenOf(DataBase& database, RecordHandle parent, uint32_t relation)
 {
     std::vector<RecordHandle> children;
-    for (RecordHandle child = database.firstChild(parent, relation); child; child = database.nextChild(child, relation))
+    for (RecordHandle child : database.children(parent, relation))
         children.push_back(child);
     return children;
 }
@@ -127,7 +127,7 @@ void EditInGameState::postProcessEvent(uint32_t, int32_t type, int32_t value)
         root->postPress(value);
         if (value == platform::keys::KeypadMultiply && theGame)
             theGame->postPaintEvent();
-        if (value == platform::keys::F1 + 3 && theGame && theGame->isKeyDown(KEY_SHIFT) && !isMessageBoxOpen()
+        if (value == platform::keys::F1 + 3 && theGame && theGame->isKeyDown(platform::keys::EitherShift) && !isMessageBoxOpen()
             && doQuickSave() == 0)
             logPrintf("<EditInGameState> error in doQuickSave\n");
         break;
@@ -510,8 +510,7 @@ void EditInGameState::destroyUnits(RecordHandle player)
     std::vector<RecordHandle> tried;
     for (;;) {
         RecordHandle next = 0;
-        for (RecordHandle unit = database->firstChild(player, relation); unit;
-             unit = database->nextChild(unit, relation)) {
+        for (RecordHandle unit : database->children(player, relation)) {
             if (std::find(tried.begin(), tried.end(), unit) == tried.end()) {
                 next = unit;
                 break;

@@ -374,7 +374,7 @@ void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
 bool IGBuildingPlacer::onPress(const Point<int>&, int32_t key)
 {
     TraceScope scope("IGBuildingPlacer::onPress");
-    if (key != KEY_LEFT_BUTTON || !canPlace())
+    if (key != platform::keys::MouseLeft || !canPlace())
         return false;
     buildIt();
     refreshEditorEnvironment(true);
@@ -384,7 +384,7 @@ bool IGBuildingPlacer::onPress(const Point<int>&, int32_t key)
 bool IGBuildingPlacer::onRelease(const Point<int>&, int32_t key)
 {
     TraceScope scope("IGBuildingPlacer::onRelease");
-    if (key != KEY_RIGHT_BUTTON)
+    if (key != platform::keys::MouseRight)
         return false;
     // Deletes this placer: nothing of it is touched afterwards.
     destroyCurrentBuildingPlacer();

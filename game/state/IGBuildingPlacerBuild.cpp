@@ -156,8 +156,7 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
         kind = int32_t(mgr->terrainTypes[terrainTypeIndex].classValue);
     const RecordHandle unitType = db->getParent(props, gameSession->relations.unitType2property);
     std::vector<RecordHandle> candidates;
-    for (RecordHandle r = unitType ? db->firstChild(unitType, gameSession->relations.unitType2property) : 0; r;
-         r = db->nextChild(r, gameSession->relations.unitType2property)) {
+    for (RecordHandle r : db->children(unitType, gameSession->relations.unitType2property)) {
         const RecordHandle terrain = db->getParent(r, gameSession->relations.terrain2property);
         if (!terrain || readField(gameSession->getRecordData(terrain), Fields::Terrain::TerrainKind) == kind)
             candidates.push_back(r);

@@ -9,6 +9,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -20,13 +21,12 @@ const ComboBoxStyle comboBoxStyles[3] = {
 
 namespace {
 
+namespace keys = platform::keys;
+
 constexpr int32_t buttonHeight = 32;
 constexpr int32_t filterPrintableAndTab = 7;
 constexpr uint16_t editFrameColor = 0x9000;
 constexpr uint16_t listFrameColor = 0xE000;
-constexpr int32_t keyDown = 0xBB;
-constexpr int32_t keyUp = 0xB6;
-constexpr int32_t eitherShift = 512;
 constexpr int32_t buttonClicked = 2;
 constexpr int32_t listPicked = 10;
 constexpr int32_t editEnter = 0x1000;
@@ -35,7 +35,7 @@ constexpr int32_t editEmptied = 0x1003;
 
 bool shiftHeld()
 {
-    return theGame && theGame->isKeyDown(eitherShift);
+    return theGame && theGame->isKeyDown(keys::EitherShift);
 }
 
 } // namespace
@@ -214,12 +214,12 @@ void IGComboBox::onNotify(IGViewBase* sender, int32_t code)
 
 bool IGComboBox::onPress(const Point<int>& p, int32_t key)
 {
-    if (key != keyDown && key != keyUp)
+    if (key != keys::Down && key != keys::Up)
         return IGCaptionView::onPress(p, key);
     ViewLifeGuard self(this);
-    const int64_t step = key == keyDown ? 1 : -1;
+    const int64_t step = key == keys::Down ? 1 : -1;
     setSelection(int32_t(std::clamp<int64_t>(listBox->getSelection() + step, INT32_MIN, INT32_MAX)), true);
     if (self.alive() && shiftHeld())
-        setOpen(key == keyDown, true);
+        setOpen(key == keys::Down, true);
     return true;
 }

@@ -16,21 +16,14 @@
 
 namespace {
 
+namespace keys = platform::keys;
+
 constexpr uint32_t kLineFeed = 10;
 constexpr uint32_t kReturn = 13;
 constexpr uint32_t kTab = 9;
 constexpr uint32_t kBackslash = 0x5C;
 
 // Key codes of the window layer.
-constexpr int32_t kLeftButton = 0x100;
-constexpr int32_t kEscape = 0x80;
-constexpr int32_t kBackspace = 0x83;
-constexpr int32_t kTabKey = 0x84;
-constexpr int32_t kEnter = 0x85;
-constexpr int32_t kInsert = 0xBD;
-constexpr int32_t kDelete = 0xBE;
-constexpr int32_t kShift = 512;
-constexpr int32_t kControl = 513;
 
 // Cursor commands; 181 to 188 are also the key codes of the cursor keys.
 constexpr int32_t cmdAbsolute = 1;
@@ -817,7 +810,7 @@ void IGEdit::navigate(int32_t command, int32_t value)
 
 bool IGEdit::isSelecting() const
 {
-    return keyDown(kShift) || mouseSelecting;
+    return keyDown(keys::EitherShift) || mouseSelecting;
 }
 
 void IGEdit::normalizeSelection()
@@ -893,10 +886,10 @@ bool IGEdit::onPress(const Point<int>& p, int32_t key)
     keyConsumed = false;
     bool handled = false;
     if (!actAsTextBox) {
-        const bool ctrl = keyDown(kControl);
-        const bool shift = keyDown(kShift);
+        const bool ctrl = keyDown(keys::EitherControl);
+        const bool shift = keyDown(keys::EitherShift);
         switch (key) {
-        case kLeftButton:
+        case keys::MouseLeft:
             mouseSelecting = false;
             navigate(cmdRelative, charIndexAt(p) - cursorOffset);
             beginMouse();
@@ -926,11 +919,11 @@ bool IGEdit::onPress(const Point<int>& p, int32_t key)
                 handled = true;
             }
             break;
-        case kTabKey:
+        case keys::Tab:
             keyConsumed = true;
             handled = true;
             break;
-        case kEscape: {
+        case keys::Escape: {
             environment->setFocus(nullptr);
             keyConsumed = true;
             if (!notifyAlive(0x1001))
@@ -938,7 +931,7 @@ bool IGEdit::onPress(const Point<int>& p, int32_t key)
             handled = true;
             break;
         }
-        case kEnter:
+        case keys::Return:
             if ((!multiLine || ctrl) && length() >= minLength) {
                 environment->setFocus(nullptr);
                 keyConsumed = true;
@@ -968,7 +961,7 @@ bool IGEdit::onPress(const Point<int>& p, int32_t key)
             navigate(key, 1);
             handled = true;
             break;
-        case kInsert:
+        case keys::Insert:
             if (shift)
                 PasteClipBoard();
             else if (ctrl)
@@ -977,9 +970,9 @@ bool IGEdit::onPress(const Point<int>& p, int32_t key)
                 insertMode = !insertMode;
             handled = true;
             break;
-        case kBackspace:
-        case kDelete:
-            if (key == kBackspace) {
+        case keys::Backspace:
+        case keys::Delete:
+            if (key == keys::Backspace) {
                 if (selectionFirst == -1 && cursor == 0) {
                     handled = true;
                     break;
@@ -1033,7 +1026,7 @@ bool IGEdit::onRelease(const Point<int>& p, int32_t key)
     TraceScope scope("IGEdit::onRelease");
     if (actAsTextBox || !keyAccepted)
         return IGViewBase::onRelease(p, key);
-    if (key == kLeftButton && getMouseOwner() == this) {
+    if (key == keys::MouseLeft && getMouseOwner() == this) {
         navigate(cmdRelative, charIndexAt(p) - cursorOffset);
         mouseSelecting = false;
         endMouse();

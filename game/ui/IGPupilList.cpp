@@ -5,10 +5,10 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
-constexpr uint16_t pupilColor = 0xFDDD;
 constexpr int32_t pictureSize = 28;
 constexpr int32_t secondLine = 15;
 // Segments are 20 pixels wide but step by 10, so neighbours overlap.
@@ -36,7 +36,7 @@ void IGPupilList::addPupil(const std::string& text, IGImageResourceBase* picture
     if (!itemStore)
         return;
     const Point<int> noOffset{0, 0};
-    itemStore->addItem(text, -1, 0, pupilColor, nullptr, -1, nullptr, &noOffset);
+    itemStore->addItem(text, -1, 0, ListItemColour, nullptr, -1, nullptr, &noOffset);
     rows.push_back(PupilRow{segments, filled, picture, secondPicture});
 }
 

@@ -440,7 +440,7 @@ protected:
     {
         std::vector<RecordHandle> out;
         uint32_t rel = db->getRelationId(relation);
-        for (RecordHandle c = db->firstChild(parent, rel); c; c = db->nextChild(c, rel))
+        for (RecordHandle c : db->children(parent, rel))
             out.push_back(c);
         return out;
     }
@@ -489,7 +489,7 @@ void DefaultDatabase::checkBuiltDatabase()
     uint32_t superToType = db->getRelationId("superType2type");
     auto supertypesOf = [&](RecordHandle type) {
         std::set<uint16_t> out;
-        for (RecordHandle link = db->firstChild(type, typeToSuper); link; link = db->nextChild(link, typeToSuper)) {
+        for (RecordHandle link : db->children(type, typeToSuper)) {
             RecordHandle s = db->getParent(link, superToType);
             if (s) {
                 uint16_t number;
@@ -623,7 +623,7 @@ void DefaultDatabase::checkBuiltDatabase()
         ASSERT_NE(desc, nullptr) << linked;
         uint32_t links = 0;
         for (RecordHandle r = db->firstRecord(desc->parentTable); r; r = db->nextChild(r, 0))
-            for (RecordHandle c = db->firstChild(r, relation); c; c = db->nextChild(c, relation))
+            for ([[maybe_unused]] RecordHandle c : db->children(r, relation))
                 ++links;
         EXPECT_GT(links, 0u) << linked;
     }

@@ -82,8 +82,7 @@ struct SampleMissionUnits : SampleMissionEditor {
     std::vector<RecordHandle> membersOf(RecordHandle family) const
     {
         std::vector<RecordHandle> out;
-        for (RecordHandle m = session->database->firstChild(family, session->relations.family2unit); m;
-             m = session->database->nextChild(m, session->relations.family2unit))
+        for (RecordHandle m : session->database->children(family, session->relations.family2unit))
             out.push_back(m);
         return out;
     }

@@ -300,7 +300,7 @@ TEST_F(GoalEdit, second_list_of_people_kinds_holds_the_first_players_party_only)
         pick(dialog->firstArgChoices, rowOf(dialog->firstArgChoices, c.name));
         std::vector<std::string> expected;
         const RecordHandle party = session->getPlayersParty(session->getPlayer(c.id));
-        for (RecordHandle r = party ? db.firstChild(party, relation) : 0; r; r = db.nextChild(r, relation)) {
+        for (RecordHandle r : db.children(party, relation)) {
             const void* data = db.getRecordData(r);
             const uint8_t cls = readField(data, Fields::UnitProperties::UnitClass);
             if (cls == 1 || cls == 2)

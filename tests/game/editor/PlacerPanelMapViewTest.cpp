@@ -65,8 +65,8 @@ struct PanelOnMapView : StartedEditorState {
     {
         IGPlayEnvironment* root = state->getRootView();
         root->postMove(at(x, y));
-        root->postPress(KEY_LEFT_BUTTON);
-        root->postRelease(KEY_LEFT_BUTTON);
+        root->postPress(platform::keys::MouseLeft);
+        root->postRelease(platform::keys::MouseLeft);
     }
     // Picks the panel's entry as a click on the list does.
     void choose(PlacerBase* panel, const std::string& name)

@@ -265,7 +265,7 @@ protected:
     {
         std::vector<RecordHandle> result;
         uint32_t rel = db->getRelationId(relation);
-        for (RecordHandle r = db->firstChild(parent, rel); r; r = db->nextChild(r, rel))
+        for (RecordHandle r : db->children(parent, rel))
             result.push_back(r);
         return result;
     }

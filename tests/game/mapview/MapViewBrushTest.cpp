@@ -72,7 +72,7 @@ TEST(AltitudeBrush, absolute_and_relative_steps_and_the_neighbour_band)
     // A right press in relative mode lowers, stopping at 0.
     rig.setHeight(8, 8, 10);
     s->reset(0, 20, true, 255);
-    EXPECT_TRUE(s->onPress(rig.screenOfCell(8, 8), KEY_RIGHT_BUTTON));
+    EXPECT_TRUE(s->onPress(rig.screenOfCell(8, 8), platform::keys::MouseRight));
     EXPECT_EQ(rig.heightAt(8, 8), 0u);
     // maxDiff 2 on a plain at 50: the edge neighbours give 48..52.
     rig.plain(50);
@@ -107,14 +107,14 @@ TEST(AltitudeBrush, a_drag_within_one_cell_applies_once)
     rig.plain(0);
     rig.altitude(0, 10, true, 255);
     rig.root.postMove(rig.screenOfCell(6, 6));
-    rig.root.postPress(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(rig.heightAt(6, 6), 9u);
     const Point<int> p = rig.screenOfCell(9, 9);
     rig.root.postDrag(p);
     rig.root.postDrag({p.x + 1, p.y});
     rig.root.postDrag({p.x + 2, p.y + 1});
     EXPECT_EQ(rig.heightAt(9, 9), 9u);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseLeft);
     rig.root.postDrag(rig.screenOfCell(10, 10));
     EXPECT_EQ(rig.heightAt(10, 10), 0u);
 }
@@ -159,7 +159,7 @@ TEST(TerrainBrush, strokes_paint_the_type_and_keys_reach_the_view)
     IGSetTerrainMapViewState* s = rig.terrain(1);
     s->setTerrainBrush(0, 0, 1);
     rig.root.postMove(rig.screenOfCell(5, 5));
-    rig.root.postPress(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
     const uint32_t word = rig.map().getTerrainAt({5, 5});
     EXPECT_LT(terrainType(word), 2u);  // variant 0: either type of the water class
     EXPECT_EQ(terrainHeight(word), 33u);
@@ -167,13 +167,13 @@ TEST(TerrainBrush, strokes_paint_the_type_and_keys_reach_the_view)
     EXPECT_EQ(word & TerrainBits::Road, 0u);
     rig.root.postDrag(rig.screenOfCell(6, 5));
     EXPECT_LT(terrainType(rig.map().getTerrainAt({6, 5})), 2u);
-    rig.root.postRelease(KEY_RIGHT_BUTTON);  // only the left release ends a stroke
+    rig.root.postRelease(platform::keys::MouseRight);  // only the left release ends a stroke
     EXPECT_TRUE(s->stroking);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseLeft);
     EXPECT_FALSE(s->stroking);
     rig.root.postMove(rig.screenOfCell(9, 9));
     EXPECT_EQ(terrainType(rig.map().getTerrainAt({9, 9})), 2u);
-    for (int32_t key : {KEY_ESCAPE, KEY_F10})
+    for (int32_t key : {platform::keys::Escape, (platform::keys::F1 + 9)})
         EXPECT_FALSE(s->onPress({0, 0}, key));
-    EXPECT_TRUE(s->onPress({0, 0}, KEY_HOME));
+    EXPECT_TRUE(s->onPress({0, 0}, platform::keys::Home));
 }

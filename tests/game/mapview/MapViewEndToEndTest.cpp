@@ -114,7 +114,7 @@ struct EditorOnGeneratedMap : ::testing::Test {
         EXPECT_TRUE(p.x >= 0 && p.x < viewWidth && p.y >= 0 && p.y < viewHeight) << c.x << "," << c.y;
         return p;
     }
-    void click(Point<int> c, int32_t key = KEY_LEFT_BUTTON)
+    void click(Point<int> c, int32_t key = platform::keys::MouseLeft)
     {
         root.postMove(at(c));
         root.postPress(key);
@@ -202,7 +202,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     click(cell(1, 1));
     root.postMove(at(cell(5, 2)));
     click(cell(5, 2));
-    click(cell(5, 2), KEY_RIGHT_BUTTON);
+    click(cell(5, 2), platform::keys::MouseRight);
     EXPECT_EQ(view->getMapViewState(), bottom);
     for (int i = 1; i <= 5; ++i) {
         EXPECT_NE(map.getRoadAt(cell(i, 1)), 0) << i;
@@ -216,7 +216,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     click(cell(8, 2));
     root.postMove(at(cell(8, 5)));
     click(cell(8, 5));
-    click(cell(8, 5), KEY_RIGHT_BUTTON);
+    click(cell(8, 5), platform::keys::MouseRight);
     EXPECT_EQ(view->getMapViewState(), bottom);
     for (int j = 2; j <= 5; ++j)
         EXPECT_EQ(piecesAt(cell(8, j)).size(), 1u) << j;
@@ -269,9 +269,9 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
         float sx, sy;
         view->getPainter()->toScreen(o->pixelX(), o->pixelY(), sx, sy);
         root.postMove({int32_t(sx) - 20, int32_t(sy) - 40});
-        root.postPress(KEY_LEFT_BUTTON);
+        root.postPress(platform::keys::MouseLeft);
         root.postDrag({int32_t(sx) + 20, int32_t(sy) + 10});
-        root.postRelease(KEY_LEFT_BUTTON);
+        root.postRelease(platform::keys::MouseLeft);
     }
     EXPECT_EQ(session->selection, std::set<ObjectId>{settler});
     EXPECT_TRUE(map.getObject(settler)->flags & OBJECT_FLAG_SELECTED);
@@ -285,7 +285,7 @@ TEST_F(EditorOnGeneratedMap, injected_input_scrolls_zooms_selects_builds_paints_
     ASSERT_EQ(undo.size(), 2u);
     EXPECT_EQ(undo[1].kind, UNDO_MOVED_OBJECT);
     EXPECT_EQ((Point<int>{undo[1].x, undo[1].y}), (Point<int>{area.x + 9, area.y + 9}));
-    click(target, KEY_RIGHT_BUTTON);
+    click(target, platform::keys::MouseRight);
     EXPECT_EQ(view->getMapViewState(), bottom);
     paintFrame();
 }

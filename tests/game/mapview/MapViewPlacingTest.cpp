@@ -107,14 +107,14 @@ TEST(MapViewPlacing, clicks_lay_a_chain_of_straight_segments_turning_at_each_end
     PlacingRig rig;
     rig.root.postMove(rig.at(10, 10));
     EXPECT_TRUE(rig.placingShownAt(10, 10));
-    rig.root.postPress(KEY_LEFT_BUTTON);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
+    rig.root.postRelease(platform::keys::MouseLeft);
     EXPECT_TRUE(rig.tool->placing);
     EXPECT_FALSE(rig.placingObject()->flags & ObjectFlags::OnMap);
     rig.root.postMove(rig.at(14, 12));
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"+(10,10)(14,10)"}));
-    rig.root.postPress(KEY_LEFT_BUTTON);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
+    rig.root.postRelease(platform::keys::MouseLeft);
     // The release moves the pointer again, which drags the next segment from the corner.
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"-(10,10)(14,10)", "+(10,10)(14,10)", "=(10,10)(14,10)",
                                                        "+(14,10)(14,12)"}));
@@ -123,7 +123,7 @@ TEST(MapViewPlacing, clicks_lay_a_chain_of_straight_segments_turning_at_each_end
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"-(14,10)(14,12)", "+(14,10)(14,16)"}));
     // A tie of |dx| and |dy| runs along y and moves the start's y.
     rig.root.postMove(rig.at(11, 13));
-    rig.root.postPress(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"-(14,10)(14,16)", "+(14,10)(14,13)", "-(14,10)(14,13)",
                                                        "+(14,10)(14,13)", "=(14,10)(14,13)"}));
     EXPECT_EQ((Point<int>{rig.tool->segmentStart[0], rig.tool->segmentStart[1]}), (Point<int>{14, 13}));
@@ -134,8 +134,8 @@ TEST(MapViewPlacing, a_refused_or_outside_start_cell_starts_nothing)
     PlacingRig rig;
     for (const Point<int> p : {rig.at(11, 15), rig.offMap()}) {
         rig.root.postMove(p);
-        EXPECT_FALSE(rig.view->onPress(p, KEY_LEFT_BUTTON));
-        rig.root.postRelease(KEY_LEFT_BUTTON);
+        EXPECT_FALSE(rig.view->onPress(p, platform::keys::MouseLeft));
+        rig.root.postRelease(platform::keys::MouseLeft);
         EXPECT_FALSE(rig.tool->placing);
         EXPECT_EQ(rig.root.getCapture(), nullptr) << "the release frees the capture of the refused press";
     }
@@ -151,8 +151,8 @@ TEST(MapViewPlacing, cells_outside_the_map_never_reach_the_segment_placer)
     rig.takeLog();
     // Off the map the pending segment stays where it was, also for a committing press.
     rig.root.postMove(rig.offMap());
-    rig.root.postPress(KEY_LEFT_BUTTON);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
+    rig.root.postRelease(platform::keys::MouseLeft);
     EXPECT_TRUE(rig.log.empty());
     EXPECT_TRUE(rig.tool->placing);
     rig.tool->segmentPlacer.cancel();
@@ -161,11 +161,11 @@ TEST(MapViewPlacing, cells_outside_the_map_never_reach_the_segment_placer)
     // Nor do a right release while idle, the placing object, or a remove-mode press and drag.
     rig.root.postMove(rig.offMap());
     EXPECT_FALSE(rig.placingObject()->flags & ObjectFlags::OnMap);
-    rig.root.postRelease(KEY_RIGHT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseRight);
     rig.tool->removeMode = true;
-    rig.root.postPress(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
     rig.root.postDrag(rig.offMap());
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseLeft);
     EXPECT_TRUE(rig.log.empty());
 }
 
@@ -175,10 +175,10 @@ TEST(MapViewPlacing, remove_mode_removes_at_the_pressed_and_every_dragged_cell)
     rig.tool->removeMode = true;
     rig.root.postMove(rig.at(8, 10));
     EXPECT_TRUE(rig.placingShownAt(8, 10));
-    EXPECT_FALSE(rig.view->onPress(rig.at(8, 10), KEY_LEFT_BUTTON)) << "the press goes on to the view behind";
+    EXPECT_FALSE(rig.view->onPress(rig.at(8, 10), platform::keys::MouseLeft)) << "the press goes on to the view behind";
     rig.root.postDrag(rig.at(9, 10));
     rig.root.postDrag(rig.at(10, 10));
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseLeft);
     rig.root.postMove(rig.at(9, 9));
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"x(8,10)", "x(9,10)", "x(10,10)"}));
     EXPECT_FALSE(rig.placingObject()->flags & ObjectFlags::OnMap) << "hidden while removing";
@@ -186,7 +186,7 @@ TEST(MapViewPlacing, remove_mode_removes_at_the_pressed_and_every_dragged_cell)
     rig.tool->enablePlacing(false);
     rig.tool->removeMode = false;
     rig.root.postMove(rig.at(11, 11));
-    rig.root.postRelease(KEY_RIGHT_BUTTON);
+    rig.root.postRelease(platform::keys::MouseRight);
     EXPECT_EQ(rig.takeLog(), (std::vector<std::string>{"x(11,11)"}));
     EXPECT_TRUE(rig.placingShownAt(11, 11));
 }
@@ -201,7 +201,7 @@ TEST(MapViewPlacing, a_right_press_cancels_only_the_pending_run_and_ends_the_too
             rig.click(rig.at(10, 12));
         }
         rig.root.postMove(rig.at(13, 12));
-        rig.root.postPress(KEY_RIGHT_BUTTON);
+        rig.root.postPress(platform::keys::MouseRight);
         const std::vector<std::string> expected =
             dragging ? std::vector<std::string>{"+(10,10)(10,12)", "-(10,10)(10,12)", "+(10,10)(10,12)",
                                                 "=(10,10)(10,12)", "+(10,12)(13,12)", "-(10,12)(13,12)"}

@@ -123,7 +123,7 @@ struct MapViewRig : PainterRig {
         cellToMapPixel(pixel, float(x), float(y));
         return screenOf(pixel[0] + 0.5f, pixel[1] + 16.5f);  // inside the cell's diamond
     }
-    void click(Point<int> p, int32_t key = KEY_LEFT_BUTTON)
+    void click(Point<int> p, int32_t key = platform::keys::MouseLeft)
     {
         root.postMove(p);
         root.postPress(key);
@@ -132,9 +132,9 @@ struct MapViewRig : PainterRig {
     void drag(Point<int> from, Point<int> to)
     {
         root.postMove(from);
-        root.postPress(KEY_LEFT_BUTTON);
+        root.postPress(platform::keys::MouseLeft);
         root.postDrag(to);
-        root.postRelease(KEY_LEFT_BUTTON);
+        root.postRelease(platform::keys::MouseLeft);
     }
 };
 

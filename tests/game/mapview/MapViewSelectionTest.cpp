@@ -150,13 +150,13 @@ TEST(MapViewSelection, a_drag_replaces_shift_adds_and_control_toggles)
     rig.drag(r0, r1);
     EXPECT_FALSE(rig.selected(left));
     EXPECT_TRUE(rig.selected(right));
-    FakeInput::down = {KEY_SHIFT};
+    FakeInput::down = {platform::keys::EitherShift};
     rig.drag(l0, l1);
     EXPECT_TRUE(rig.selected(left));
     EXPECT_TRUE(rig.selected(right));
     rig.drag(l0, l1);  // shift keeps a selected object
     EXPECT_TRUE(rig.selected(left));
-    FakeInput::down = {KEY_CONTROL};
+    FakeInput::down = {platform::keys::EitherControl};
     rig.unit({9, 9}, solidType, 0, 0);
     const ImagePlacement a = rig.placementOf(left), b = rig.placementOf(right);
     rig.drag(rig.screenOf(std::min(a.left, b.left) - 2, std::min(a.top, b.top) - 2),
@@ -178,11 +178,11 @@ TEST(MapViewSelection, a_release_without_selection_or_session_changes_nothing)
     const ObjectId id = rig.unit({8, 8}, solidType);
     rig.session->addSelection(id);
     IGMapViewState* state = rig.view->getMapViewState();
-    EXPECT_TRUE(state->onRelease({400, 300}, KEY_LEFT_BUTTON));
+    EXPECT_TRUE(state->onRelease({400, 300}, platform::keys::MouseLeft));
     EXPECT_TRUE(rig.selected(id));
     rig.vp().setSession(nullptr);
     rig.drag({0, 0}, {799, 599});
-    rig.click({400, 300}, KEY_RIGHT_BUTTON);
+    rig.click({400, 300}, platform::keys::MouseRight);
     EXPECT_TRUE(rig.selected(id));
 }
 
@@ -201,7 +201,7 @@ TEST(MapViewSelection, a_right_click_beyond_an_edge_interacts_with_the_border_ce
         EXPECT_EQ(CountingState::borderCell(at, map), c.expected) << c.cellX << "," << c.cellY;
     }
     // The 2 x 2 square at the release point stays set as the painter's rectangle.
-    rig.click({400, 300}, KEY_RIGHT_BUTTON);
+    rig.click({400, 300}, platform::keys::MouseRight);
     const int32_t* r = rig.vp().selectionRect;
     EXPECT_EQ((std::vector<int32_t>(r, r + 4)), (std::vector<int32_t>{int32_t(rig.vp().camera[0]),
                                                                      int32_t(rig.vp().camera[1]), 2, 2}));

@@ -51,7 +51,7 @@ TEST(MapViewMoveTool, it_sits_over_the_bottom_state_until_a_right_release)
     EXPECT_TRUE(flagShowActive);
     startObjectDragDrop();
     EXPECT_EQ(rig.view->stateStack.size(), 1u) << "choosing the tool again replaces it";
-    EXPECT_TRUE(rig.view->onRelease(rig.screenOfCell(8, 8), KEY_RIGHT_BUTTON));
+    EXPECT_TRUE(rig.view->onRelease(rig.screenOfCell(8, 8), platform::keys::MouseRight));
     EXPECT_EQ(rig.view->getMapViewState(), bottom);
     EXPECT_FALSE(objectDragActive);
     EXPECT_EQ(getMouseAnimation(), 0);
@@ -103,8 +103,8 @@ TEST(MapViewEraser, a_press_erases_the_marked_cells_behind_and_above_the_cell_un
     EXPECT_TRUE(flagShowActive);
     rig.root.postMove(rig.screenOfCell(8, 8));
     EXPECT_EQ((Point<int>{rig.vp().hiliteCell[0], rig.vp().hiliteCell[1]}), (Point<int>{8, 8}));
-    rig.root.postPress(KEY_LEFT_BUTTON);
-    rig.root.postRelease(KEY_LEFT_BUTTON);
+    rig.root.postPress(platform::keys::MouseLeft);
+    rig.root.postRelease(platform::keys::MouseLeft);
     for (const auto& [cell, id] : ids) {
         const bool inside = cell.first >= 6 && cell.first <= 8 && cell.second >= 6 && cell.second <= 8;
         EXPECT_EQ(rig.session->mapStore.getObject(id)->flags & ObjectFlags::OnMap ? 1 : 0, inside ? 0 : 1)
@@ -123,8 +123,8 @@ TEST(MapViewEraser, right_drags_erase_right_presses_do_nothing_and_new_settings_
     const ObjectId b = rig.place(4, {7, 8}, ToolRig::unitType);
     startObjectEraser();
     rig.root.postMove(rig.screenOfCell(8, 8));
-    EXPECT_TRUE(rig.view->onPress(rig.screenOfCell(8, 8), KEY_RIGHT_BUTTON));
-    EXPECT_TRUE(rig.view->onPress(rig.screenOfCell(8, 8), KEY_PAD_PLUS)) << "swallowed";
+    EXPECT_TRUE(rig.view->onPress(rig.screenOfCell(8, 8), platform::keys::MouseRight));
+    EXPECT_TRUE(rig.view->onPress(rig.screenOfCell(8, 8), platform::keys::KeypadPlus)) << "swallowed";
     EXPECT_EQ(rig.removed.size(), 0u);
     rig.root.postDrag(rig.screenOfCell(7, 8));
     EXPECT_EQ(rig.removed, (std::vector<ObjectId>{b}));

@@ -56,12 +56,12 @@ TEST(MapViewWidget, keypad_plus_at_the_top_level_restarts_the_change_from_the_cu
     rig.view->setZoom(4);
     rig.view->zoomLevel = 3.5f;
     rig.click({400, 300});
-    rig.root.postPress(KEY_PAD_PLUS);
+    rig.root.postPress(platform::keys::KeypadPlus);
     EXPECT_EQ(rig.view->zoomTo, 4.0f);
     EXPECT_EQ(rig.view->zoomFrom, 3.5f);
     EXPECT_EQ(rig.view->zoomEndTime, FakeInput::now + 250);
-    for (const auto& [key, target] : {std::pair{KEY_END, -4.0f}, {KEY_PAD_STAR, 0.0f}, {KEY_HOME, 4.0f},
-                                      {KEY_PAD_MINUS, 3.0f}}) {
+    for (const auto& [key, target] : {std::pair{platform::keys::End, -4.0f}, {platform::keys::KeypadMultiply, 0.0f}, {platform::keys::Home, 4.0f},
+                                      {platform::keys::KeypadMinus, 3.0f}}) {
         rig.root.postPress(key);
         EXPECT_EQ(rig.view->zoomTo, target) << key;
     }
@@ -106,7 +106,7 @@ TEST(MapViewWidget, edge_scrolling_starts_within_twenty_pixels_of_the_edges)
         EXPECT_EQ(rig.view->scrollVelocity[0], c.vx) << c.x;
         EXPECT_EQ(rig.view->scrollVelocity[1], c.vy) << c.y;
     }
-    FakeInput::down = {KEY_UP};
+    FakeInput::down = {platform::keys::Up};
     rig.root.postMove({400, 300});
     EXPECT_EQ(rig.view->scrollVelocity[1], -4);
     FakeInput::down.clear();
@@ -125,17 +125,17 @@ TEST(MapViewWidget, arrow_keys_set_one_axis_and_answer_whether_the_view_scrolls_
 {
     MapViewRig rig;
     IGMapViewState* state = rig.view->getMapViewState();
-    EXPECT_FALSE(state->onPress({0, 0}, KEY_LEFT));
-    EXPECT_FALSE(state->onPress({0, 0}, KEY_DOWN));
+    EXPECT_FALSE(state->onPress({0, 0}, platform::keys::Left));
+    EXPECT_FALSE(state->onPress({0, 0}, platform::keys::Down));
     EXPECT_EQ(rig.view->scrollVelocity[0], -4);
     EXPECT_EQ(rig.view->scrollVelocity[1], 4);
     rig.view->edgeScrolling = true;
-    EXPECT_TRUE(state->onRelease({0, 0}, KEY_LEFT));
+    EXPECT_TRUE(state->onRelease({0, 0}, platform::keys::Left));
     EXPECT_EQ(rig.view->scrollVelocity[0], 0);
     EXPECT_EQ(rig.view->scrollVelocity[1], 4);
     EXPECT_FALSE(state->onPress({0, 0}, 'Q'));
     rig.click({400, 300});
-    rig.root.postPress(KEY_ENTER);
+    rig.root.postPress(platform::keys::Return);
     EXPECT_EQ(rig.root.codes.back(), NOTIFY_MAP_VIEW_ENTER);
 }
 

@@ -68,7 +68,7 @@ struct PlacingTools : PackedSampleSession {
         return state;
     }
     void moveTo(int x, int y) { rig->root.postMove(rig->screenOfCell(x, y)); }
-    void clickAt(int x, int y, int32_t key = KEY_LEFT_BUTTON) { rig->click(rig->screenOfCell(x, y), key); }
+    void clickAt(int x, int y, int32_t key = platform::keys::MouseLeft) { rig->click(rig->screenOfCell(x, y), key); }
     RecordHandle named(const char* name) { return s.findByNameIndex(name); }
     // A finished storehouse of player 4 holding the goods.
     RecordHandle stock(int wood, int stone)
@@ -131,7 +131,7 @@ TEST_F(PlacingTools, the_road_tool_counts_what_a_run_of_new_cells_needs_against_
     moveTo(9, 5);
     EXPECT_EQ(labels(), "4/4 ok 4/3 short ");
 
-    clickAt(7, 5, KEY_RIGHT_BUTTON);
+    clickAt(7, 5, platform::keys::MouseRight);
     EXPECT_EQ(s.mapStore.getRoadAt({6, 5}), 0) << "the pending run is taken back";
     EXPECT_EQ(s.mapStore.getRoadAt({8, 5}), 9);
 }
@@ -259,7 +259,7 @@ TEST_F(PlacingTools, a_wall_run_is_previewed_while_dragged_and_built_by_the_next
     EXPECT_EQ(wall->segmentStart[0], 8);
     moveTo(8, 9);
     EXPECT_EQ(getWallInfo(s.mapStore, {8, 9}), 0x11);
-    clickAt(8, 9, KEY_RIGHT_BUTTON);
+    clickAt(8, 9, platform::keys::MouseRight);
     EXPECT_TRUE(getWallInfoList().empty());
     EXPECT_EQ(typesAt({8, 9}), std::vector<uint32_t>{});
     EXPECT_EQ(typesAt({6, 7}), std::vector<uint32_t>{171}) << "the committed run stays";

@@ -119,8 +119,7 @@ TEST_F(PlayerRules, map_players_get_trade_states_with_each_other_and_the_resourc
 {
     auto tradeStates = [&](RecordHandle p) {
         int n = 0;
-        for (RecordHandle t = sample.db->firstChild(p, s.relations.player2tradeState); t;
-             t = sample.db->nextChild(t, s.relations.player2tradeState)) {
+        for (RecordHandle t : sample.db->children(p, s.relations.player2tradeState)) {
             EXPECT_EQ(readChars(s.getRecordData(t), TradeStates::States), std::string(49, '\1'));
             ++n;
         }

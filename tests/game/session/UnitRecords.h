@@ -78,7 +78,7 @@ struct UnitRecords : ::testing::Test {
     std::vector<RecordHandle> children(RecordHandle parent, uint32_t relation)
     {
         std::vector<RecordHandle> out;
-        for (RecordHandle c = sample.db->firstChild(parent, relation); c; c = sample.db->nextChild(c, relation))
+        for (RecordHandle c : sample.db->children(parent, relation))
             out.push_back(c);
         return out;
     }

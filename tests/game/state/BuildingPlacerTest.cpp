@@ -141,7 +141,7 @@ TEST_F(Placing, a_type_without_properties_leaves_nothing_on_the_map)
     EXPECT_FALSE(markerOnMap());
     p->onMove(screenOfCell(20, 20));
     EXPECT_FALSE(markerOnMap());
-    EXPECT_FALSE(p->onPress({0, 0}, KEY_LEFT_BUTTON));
+    EXPECT_FALSE(p->onPress({0, 0}, platform::keys::MouseLeft));
 
     // A placer that ends takes its preview off the map.
     placer(WoodcutterHut)->onMove(screenOfCell(20, 20));
@@ -280,7 +280,7 @@ TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)
     IGBuildingPlacer* hut = placer(WoodcutterHut, 0x2);
     hut->onMove(screenOfCell(30, 30));
     ASSERT_TRUE(hut->canPlace());
-    ASSERT_TRUE(hut->onPress(screenOfCell(30, 30), KEY_LEFT_BUTTON));
+    ASSERT_TRUE(hut->onPress(screenOfCell(30, 30), platform::keys::MouseLeft));
     EXPECT_EQ(getUndoStackSize(), 1);
     EXPECT_EQ(undoStack().top().kind, UNDO_PLACED_OBJECT);
     EXPECT_EQ(undoStack().top().x, 30);
@@ -289,7 +289,7 @@ TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)
 
     IGBuildingPlacer* settler = placer(Settler, 0x1C);
     settler->onMove(screenOfCell(45, 45));
-    ASSERT_TRUE(settler->onPress(screenOfCell(45, 45), KEY_LEFT_BUTTON));
+    ASSERT_TRUE(settler->onPress(screenOfCell(45, 45), platform::keys::MouseLeft));
     EXPECT_EQ(unitsOfClassAround(1, {45, 45}, 6), 4) << "the settler, a spouse and two children";
     EXPECT_EQ(getUndoStackSize(), 2) << "one record per placement";
 }

@@ -79,13 +79,13 @@ struct EditorMapViewInput : StartedEditor {
 
 TEST_F(EditorMapViewInput, delete_erases_the_selection_undoably_and_an_empty_selection_goes_nowhere)
 {
-    EXPECT_TRUE(view->onPress({10, 10}, KEY_DELETE));  // nothing selected: used, nothing happens
+    EXPECT_TRUE(view->onPress({10, 10}, platform::keys::Delete));  // nothing selected: used, nothing happens
     EXPECT_EQ(getUndoStackSize(), 0);
 
     const ObjectId a = placeSettler({20, 20}), b = placeSettler({30, 30});
     session->addSelection(a);
     session->addSelection(b);
-    EXPECT_TRUE(view->onPress({10, 10}, KEY_DELETE));
+    EXPECT_TRUE(view->onPress({10, 10}, platform::keys::Delete));
     EXPECT_FALSE(standing(a));
     EXPECT_FALSE(standing(b));
     ASSERT_EQ(getUndoStackSize(), 2);
@@ -131,7 +131,7 @@ TEST_F(EditorMapViewInput, shift_and_the_left_button_move_only_the_lowest_select
     auto* tool = new NotingState(view);
     view->pushMapViewState(tool);
     setShift(true);
-    EXPECT_TRUE(view->onPress({400, 300}, KEY_LEFT_BUTTON));  // nothing selected: no state sees it
+    EXPECT_TRUE(view->onPress({400, 300}, platform::keys::MouseLeft));  // nothing selected: no state sees it
     EXPECT_TRUE(tool->keys.empty());
     EXPECT_EQ(getUndoStackSize(), 0);
 
@@ -142,7 +142,7 @@ TEST_F(EditorMapViewInput, shift_and_the_left_button_move_only_the_lowest_select
     std::vector<Point<int>> before;
     for (ObjectId id : session->selection)
         before.push_back({session->mapStore.getObject(id)->x, session->mapStore.getObject(id)->y});
-    EXPECT_TRUE(view->onPress({400, 300}, KEY_LEFT_BUTTON));
+    EXPECT_TRUE(view->onPress({400, 300}, platform::keys::MouseLeft));
     EXPECT_TRUE(tool->keys.empty());
     size_t i = 0;
     for (ObjectId id : session->selection) {
@@ -155,8 +155,8 @@ TEST_F(EditorMapViewInput, shift_and_the_left_button_move_only_the_lowest_select
     }
     EXPECT_LE(getUndoStackSize(), 1);
     setShift(false);
-    EXPECT_TRUE(view->onPress({400, 300}, KEY_LEFT_BUTTON));
-    EXPECT_EQ(tool->keys, (std::vector<int32_t>{KEY_LEFT_BUTTON}));
+    EXPECT_TRUE(view->onPress({400, 300}, platform::keys::MouseLeft));
+    EXPECT_EQ(tool->keys, (std::vector<int32_t>{platform::keys::MouseLeft}));
 }
 
 TEST_F(EditorMapViewInput, the_unit_dialog_follows_the_selection_and_completes_a_dwelling_pick)

@@ -71,7 +71,7 @@ struct EditorPlacement : StartedEditorState {
         if (!placer)
             return false;
         placer->onMove(screenOfCell(cell.x, cell.y));
-        return placer->onPress(screenOfCell(cell.x, cell.y), KEY_LEFT_BUTTON);
+        return placer->onPress(screenOfCell(cell.x, cell.y), platform::keys::MouseLeft);
     }
     ObjectId objectOfTypeAt(uint16_t typeId, Point<int> cell)
     {
@@ -161,8 +161,8 @@ TEST_F(EditorPlacement, delete_on_the_editors_map_view_records_an_undo_that_brin
     session->addSelection(oak);
     // The mouse over the map, then the key, as the window hands them to the game.
     theGame->processEvent(GameEvent{0, 3, 300 << 16 | 400});
-    theGame->processEvent(GameEvent{0, 1, KEY_DELETE});
-    theGame->processEvent(GameEvent{0, 2, KEY_DELETE});
+    theGame->processEvent(GameEvent{0, 1, platform::keys::Delete});
+    theGame->processEvent(GameEvent{0, 2, platform::keys::Delete});
     EXPECT_EQ(objectOfTypeAt(Oak, {25, 25}), 0u);
     ASSERT_EQ(getUndoStackSize(), 1);
     EXPECT_EQ(undoStack().top().kind, UNDO_ERASED_UNIT);
@@ -197,8 +197,8 @@ TEST_F(EditorPlacement, a_gate_placed_in_a_wall_line_takes_the_place_of_the_piec
     ASSERT_NE(currentBuildingPlacer, nullptr);
     const Point<int> mouse = screenOfCell(at.x, at.y);
     theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
-    theGame->processEvent(GameEvent{0, 1, KEY_LEFT_BUTTON});
-    theGame->processEvent(GameEvent{0, 2, KEY_LEFT_BUTTON});
+    theGame->processEvent(GameEvent{0, 1, platform::keys::MouseLeft});
+    theGame->processEvent(GameEvent{0, 2, platform::keys::MouseLeft});
     EXPECT_EQ(ownTypes(at), (std::vector<uint32_t>{EastWestGate}));
     EXPECT_TRUE(ownTypes(beside).empty());
     EXPECT_EQ(ownTypes(further), furtherBefore);
@@ -233,8 +233,8 @@ TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_objec
     const Point<int> mouse = screenOfCell(36, 30);
     theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
     theGame->processEvent(GameEvent{0, 1, 0x8A});
-    theGame->processEvent(GameEvent{0, 1, KEY_LEFT_BUTTON});
-    theGame->processEvent(GameEvent{0, 2, KEY_LEFT_BUTTON});
+    theGame->processEvent(GameEvent{0, 1, platform::keys::MouseLeft});
+    theGame->processEvent(GameEvent{0, 2, platform::keys::MouseLeft});
     theGame->processEvent(GameEvent{0, 2, 0x8A});
     EXPECT_EQ(objectOfTypeAt(Oak, {36, 30}), oaks[lowest]);
     for (size_t i = 0; i < cells.size(); ++i)

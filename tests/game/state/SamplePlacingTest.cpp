@@ -68,7 +68,7 @@ TEST_F(SamplePlacing, the_preview_marks_blocked_exactly_where_a_click_is_refused
         const int before = getUndoStackSize();
         const Point<int> at = screenOfCell(*view->getPainter(), firstFree.x, firstFree.y);
         placer->onMove(at);
-        EXPECT_TRUE(placer->onPress(at, KEY_LEFT_BUTTON));
+        EXPECT_TRUE(placer->onPress(at, platform::keys::MouseLeft));
         EXPECT_EQ(getUndoStackSize(), before + 1);
         // The refreshed panel may have made a new placer: it is moved there first.
         ASSERT_NE(currentBuildingPlacer, nullptr);

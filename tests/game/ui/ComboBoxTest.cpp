@@ -15,14 +15,14 @@
 
 namespace {
 
+namespace keys = platform::keys;
+
 IGImageResourceBase* picture(const char* name)
 {
     return loadImage(name);
 }
 
 using Codes = std::vector<int32_t>;
-
-constexpr int32_t kUp = 0xB6, kDown = 0xBB, kEnter = 0x85;
 
 class ComboBoxes : public testing::Test {
 protected:
@@ -210,17 +210,17 @@ TEST_F(ComboBoxes, typing_selects_silently_while_an_item_holds_the_text_and_drop
     EXPECT_EQ(heard(), Codes{IGComboBox::OPENED});
     // Enter closes the list and leaves the text as typed.
     rig.log.clear();
-    rig.key(kEnter);
+    rig.key(keys::Return);
     rig.type(13);
     EXPECT_EQ(heard(), Codes{IGComboBox::CLOSED});
     EXPECT_EQ(combo->getText(), "apx");
     rig.log.clear();
-    rig.key(kEnter);
+    rig.key(keys::Return);
     rig.type(13);
     EXPECT_EQ(heard(), Codes{});
     // Up and Down belong to the field while it has the focus.
-    rig.key(kDown);
-    rig.key(kUp);
+    rig.key(keys::Down);
+    rig.key(keys::Up);
     EXPECT_EQ(combo->getSelection(), 0);
     EXPECT_EQ(heard(), Codes{});
 }
@@ -268,18 +268,18 @@ TEST_F(ComboBoxes, shift_down_on_the_drop_button_moves_the_selection_and_opens)
     rig.root->setFocus(combo->dropButton);
     rig.log.clear();
     rig.keyDown(EditRig::shiftKey);
-    rig.key(kDown);
+    rig.key(keys::Down);
     rig.keyUp(EditRig::shiftKey);
     EXPECT_EQ(combo->getSelection(), 1);
     EXPECT_EQ(heard(), (Codes{10, IGComboBox::OPENED}));
     rig.log.clear();
-    rig.key(kUp);
-    rig.key(kUp);  // stays on item 0 and still tells
+    rig.key(keys::Up);
+    rig.key(keys::Up);  // stays on item 0 and still tells
     EXPECT_EQ(combo->getSelection(), 0);
     EXPECT_EQ(heard(), (Codes{10, 10}));
     EXPECT_TRUE(combo->isOpen);
     rig.keyDown(EditRig::shiftKey);
-    rig.key(kUp);
+    rig.key(keys::Up);
     rig.keyUp(EditRig::shiftKey);
     EXPECT_FALSE(combo->isOpen);
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr int32_t kHome = 0xB5, kUp = 0xB6, kRight = 0xB9, kLeft = 0xB8, kEnd = 0xBA, kDown = 0xBB;
-constexpr int32_t kEscape = 0x80, kBackspace = 0x83, kTab = 0x84, kEnter = 0x85, kInsert = 0xBD, kDelete = 0xBE;
+namespace keys = platform::keys;
 
 struct KeyCase {
     const char* name;
@@ -31,49 +30,49 @@ void withKey(EditRig& r, int32_t modifier, int32_t key)
 }
 
 const KeyCase keyCases[] = {
-    {"backspace at 3", "abcdef", false, 3, [](EditRig& r) { r.key(kBackspace); r.type(8); },
+    {"backspace at 3", "abcdef", false, 3, [](EditRig& r) { r.key(keys::Backspace); r.type(8); },
      "abdef", 2, -1, -1, {0x1002}},
-    {"backspace at 0", "abcdef", false, 0, [](EditRig& r) { r.key(kBackspace); r.type(8); },
+    {"backspace at 0", "abcdef", false, 0, [](EditRig& r) { r.key(keys::Backspace); r.type(8); },
      "abcdef", 0, -1, -1, {}},
-    {"delete at 3", "abcdef", false, 3, [](EditRig& r) { r.key(kDelete); }, "abcef", 3, -1, -1, {0x1002}},
+    {"delete at 3", "abcdef", false, 3, [](EditRig& r) { r.key(keys::Delete); }, "abcef", 3, -1, -1, {0x1002}},
     {"delete selection 2-4", "abcdef", false, 0,
      [](EditRig& r) { r.edit->setSelection(2, 4); r.edit->DeleteSelection(); }, "abf", 2, -1, -1, {0x1002}},
     {"select 0..length and delete", "abcdef", false, 0,
      [](EditRig& r) { r.edit->setSelection(0, 6); r.edit->DeleteSelection(); }, "", 0, -1, -1, {0x1003}},
     {"ctrl+A then typing", "abcdef", false, 3,
      [](EditRig& r) { withKey(r, EditRig::controlKey, 'A'); r.type('z'); }, "z", 1, -1, -1, {0x1003, 0x1002}},
-    {"overwrite x at 1", "abc", false, 1, [](EditRig& r) { r.key(kInsert); r.type('x'); }, "axc", 2, -1, -1, {}},
-    {"overwrite at the end appends", "abc", false, 3, [](EditRig& r) { r.key(kInsert); r.type('x'); }, "abcx", 4,
+    {"overwrite x at 1", "abc", false, 1, [](EditRig& r) { r.key(keys::Insert); r.type('x'); }, "axc", 2, -1, -1, {}},
+    {"overwrite at the end appends", "abc", false, 3, [](EditRig& r) { r.key(keys::Insert); r.type('x'); }, "abcx", 4,
      -1, -1, {0x1002}},
     {"shift+right x3 from 4", "abcdefgh", false, 4,
-     [](EditRig& r) { r.keyDown(EditRig::shiftKey); for (int i = 0; i < 3; ++i) r.key(kRight); r.keyUp(EditRig::shiftKey); },
+     [](EditRig& r) { r.keyDown(EditRig::shiftKey); for (int i = 0; i < 3; ++i) r.key(keys::Right); r.keyUp(EditRig::shiftKey); },
      "abcdefgh", 7, 4, 6, {}},
     {"and back x3 collapses", "abcdefgh", false, 4,
      [](EditRig& r) {
          r.keyDown(EditRig::shiftKey);
-         for (int i = 0; i < 3; ++i) r.key(kRight);
-         for (int i = 0; i < 3; ++i) r.key(kLeft);
+         for (int i = 0; i < 3; ++i) r.key(keys::Right);
+         for (int i = 0; i < 3; ++i) r.key(keys::Left);
          r.keyUp(EditRig::shiftKey);
      },
      "abcdefgh", 4, -1, -1, {}},
-    {"shift+end", "abcdef", false, 2, [](EditRig& r) { withKey(r, EditRig::shiftKey, kEnd); }, "abcdef", 6, 2, 6,
+    {"shift+end", "abcdef", false, 2, [](EditRig& r) { withKey(r, EditRig::shiftKey, keys::End); }, "abcdef", 6, 2, 6,
      {}},
-    {"home single-line", "abc\\ndef", false, 5, [](EditRig& r) { r.key(kHome); }, "abc def", 0, -1, -1, {}},
-    {"home multi-line: line start", "abc\\ndefgh", true, 6, [](EditRig& r) { r.key(kHome); }, "abc\ndefgh", 4, -1,
+    {"home single-line", "abc\\ndef", false, 5, [](EditRig& r) { r.key(keys::Home); }, "abc def", 0, -1, -1, {}},
+    {"home multi-line: line start", "abc\\ndefgh", true, 6, [](EditRig& r) { r.key(keys::Home); }, "abc\ndefgh", 4, -1,
      -1, {}},
-    {"end multi-line: line end", "abc\\ndefgh\\nxy", true, 5, [](EditRig& r) { r.key(kEnd); }, "abc\ndefgh\nxy", 9,
+    {"end multi-line: line end", "abc\\ndefgh\\nxy", true, 5, [](EditRig& r) { r.key(keys::End); }, "abc\ndefgh\nxy", 9,
      -1, -1, {}},
-    {"ctrl+home multi-line", "abc\\ndefgh", true, 6, [](EditRig& r) { withKey(r, EditRig::controlKey, kHome); },
+    {"ctrl+home multi-line", "abc\\ndefgh", true, 6, [](EditRig& r) { withKey(r, EditRig::controlKey, keys::Home); },
      "abc\ndefgh", 0, -1, -1, {}},
-    {"ctrl+end multi-line", "abc\\ndefgh", true, 1, [](EditRig& r) { withKey(r, EditRig::controlKey, kEnd); },
+    {"ctrl+end multi-line", "abc\\ndefgh", true, 1, [](EditRig& r) { withKey(r, EditRig::controlKey, keys::End); },
      "abc\ndefgh", 9, -1, -1, {}},
-    {"enter in multi-line types a line feed", "ab", true, 2, [](EditRig& r) { r.key(kEnter); r.type(13); },
+    {"enter in multi-line types a line feed", "ab", true, 2, [](EditRig& r) { r.key(keys::Return); r.type(13); },
      "ab\n", 3, -1, -1, {0x1002}},
     {"ctrl+enter accepts", "ab", true, 2,
-     [](EditRig& r) { withKey(r, EditRig::controlKey, kEnter); r.type(13); }, "ab", 2, -1, -1, {0x1000}},
-    {"escape", "ab", false, 1, [](EditRig& r) { r.key(kEscape); r.type(27); }, "ab", 1, -1, -1, {0x1001}},
-    {"tab types nothing", "ab", false, 1, [](EditRig& r) { r.key(kTab); r.type(9); }, "ab", 1, -1, -1, {}},
-    {"up in single-line is swallowed", "ab", false, 1, [](EditRig& r) { r.key(kUp); }, "ab", 1, -1, -1, {}},
+     [](EditRig& r) { withKey(r, EditRig::controlKey, keys::Return); r.type(13); }, "ab", 2, -1, -1, {0x1000}},
+    {"escape", "ab", false, 1, [](EditRig& r) { r.key(keys::Escape); r.type(27); }, "ab", 1, -1, -1, {0x1001}},
+    {"tab types nothing", "ab", false, 1, [](EditRig& r) { r.key(keys::Tab); r.type(9); }, "ab", 1, -1, -1, {}},
+    {"up in single-line is swallowed", "ab", false, 1, [](EditRig& r) { r.key(keys::Up); }, "ab", 1, -1, -1, {}},
 };
 
 class EditKeys : public testing::TestWithParam<KeyCase> {};
@@ -110,11 +109,11 @@ TEST(EditKeys, enter_below_the_minimum_types_a_blank_and_the_next_enter_accepts)
     rig.edit->setText("ab", true);
     rig.edit->moveCursor(0xBA, 1, true, true);
     rig.log.clear();
-    rig.key(kEnter);
+    rig.key(keys::Return);
     rig.type(13);
     EXPECT_EQ(rig.edit->getText(), "ab ");
     EXPECT_EQ(rig.root->focus, rig.edit);
-    rig.key(kEnter);
+    rig.key(keys::Return);
     rig.type(13);
     EXPECT_EQ(rig.edit->getText(), "ab ");
     EXPECT_EQ(rig.notifications(), (std::vector<int32_t>{0x1002, 0x1000}));
@@ -126,8 +125,8 @@ TEST(EditKeys, escape_and_tab_reach_the_parent_and_ordinary_keys_do_not)
     EditRig rig;
     rig.edit->setText("ab", true);
     rig.keyDown('Q');
-    rig.keyDown(kTab);
-    rig.keyDown(kEscape);
+    rig.keyDown(keys::Tab);
+    rig.keyDown(keys::Escape);
     std::vector<std::string> presses;
     for (const auto& c : rig.log.calls)
         if (c.rfind("dialog:press", 0) == 0)
@@ -143,7 +142,7 @@ TEST(EditKeys, a_parent_that_deletes_the_field_on_escape_is_safe)
         if (code == 0x1001)
             delete sender;
     };
-    rig.key(kEscape);
+    rig.key(keys::Escape);
     EXPECT_EQ(rig.dialog->childFromID(42), nullptr);
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int32_t kUp = 0xB6, kDown = 0xBB, kRight = 0xB9, kEnd = 0xBA, kPageDown = 0xBC;
+namespace keys = platform::keys;
 
 // With the fixed font (6 pixels a character) and margins of 4, a field 60
 // pixels wide takes seven characters on a line.
@@ -57,10 +57,10 @@ TEST(EditCursor, up_to_a_shorter_line_lands_at_its_end_and_down_keeps_that_colum
     rig.edit->setText("abc\\nabcdefghij", true);
     rig.edit->moveCursor(1, 11, true, true);
     ASSERT_EQ(rig.edit->cursorColumn, 7);
-    rig.key(kUp);
+    rig.key(keys::Up);
     EXPECT_EQ(rig.edit->getCursor(), 3);
     EXPECT_EQ(rig.edit->cursorColumn, 3);
-    rig.key(kDown);
+    rig.key(keys::Down);
     EXPECT_EQ(rig.edit->getCursor(), 7);
     EXPECT_EQ(rig.edit->cursorLine, 1);
 }
@@ -71,10 +71,10 @@ TEST(EditCursor, page_down_moves_by_the_lines_shown_less_one_and_scrolls)
     rig.edit->setText("0\\n1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n9", true);
     rig.edit->moveCursor(1, 0, true, true);
     ASSERT_EQ(rig.edit->visibleLines, 2);
-    rig.key(kPageDown);
+    rig.key(keys::PageDown);
     EXPECT_EQ(rig.edit->cursorLine, 2);
     EXPECT_EQ(rig.edit->getCursor(), 4);
-    rig.key(kPageDown);
+    rig.key(keys::PageDown);
     EXPECT_EQ(rig.edit->cursorLine, 4);
     EXPECT_EQ(rig.edit->getCursor(), 8);
     EXPECT_EQ(rig.edit->firstVisibleLine, 2);
@@ -89,7 +89,7 @@ TEST(EditCursor, a_single_line_view_scrolls_one_character_at_its_edges)
     rig.edit->moveCursor(1, 10, true, true);
     ASSERT_EQ(rig.edit->visibleCount, 10);
     ASSERT_EQ(rig.edit->firstVisibleChar, 0);
-    rig.key(kRight);
+    rig.key(keys::Right);
     EXPECT_EQ(rig.edit->firstVisibleChar, 1);
     EXPECT_EQ(rig.edit->getCursor(), 11);
     rig.edit->moveCursor(1, 16, true, true);
@@ -106,7 +106,7 @@ TEST(EditCursor, end_of_a_full_text_stops_on_its_last_character)
     EditRig rig;
     rig.edit->setMaxLength(5, 0);
     rig.edit->setText("abcde", true);
-    rig.key(kEnd);
+    rig.key(keys::End);
     EXPECT_EQ(rig.edit->getCursor(), 4);
     rig.edit->moveCursor(1, 5, true, true);
     EXPECT_EQ(rig.edit->getCursor(), 4);
@@ -121,7 +121,7 @@ TEST(EditCursor, a_broken_window_is_repaired_and_the_text_kept)
     EXPECT_EQ(rig.edit->getText(), "abc\ndef");
     EXPECT_EQ(rig.edit->firstVisibleChar, 0);
     EXPECT_EQ(rig.edit->getCursor(), 0);
-    rig.key(kEnd);
+    rig.key(keys::End);
     EXPECT_EQ(rig.edit->getCursor(), 3);
 }
 

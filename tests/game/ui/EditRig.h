@@ -16,9 +16,8 @@
 
 class EditRig {
 public:
-    // Shift and Control as the window layer names the left keys.
-    static constexpr int32_t shiftKey = 0x8A;
-    static constexpr int32_t controlKey = 0x86;
+    static constexpr int32_t shiftKey = platform::keys::LeftShift;
+    static constexpr int32_t controlKey = platform::keys::LeftControl;
 
     explicit EditRig(const Rect& editRect = {10, 10, 200, 100}, BitMapFont* useFont = nullptr)
     {
