@@ -7,11 +7,14 @@
 #include "game/map/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/map/ObjectEntry.h"
+#include "game/goals/MissiongoalParser.h"
 #include "game/session/GameEntries.h"
 #include "game/session/RecordFields.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/FontCache.h"
 #include "game/state/MapFiles.h"
+#include "game/ui/PaintFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +135,29 @@ TEST_F(SampleDocuments, both_documents_have_resources_and_animals_and_the_map_no
     EXPECT_EQ(state->playerCount, 0);
     EXPECT_EQ(session->getPlayer(4), 0u);
     EXPECT_EQ(session->mapStore.getWidth(), 128u);
+}
+
+// The goal overview lists the mission's goals in a list 260 pixels wide in
+// the font "arn_w"; each line of the sample mission shows whole there.
+TEST_F(SampleDocuments, every_line_of_the_missions_goal_overview_fits_its_list)
+{
+    ASSERT_TRUE(load("sample.ca")) << log;
+    MissiongoalParser parser;
+    std::vector<std::list<GoalCaption>> lines;
+    parser.extractGoalsNice(state->mission.conditions[0].singleGoals.text, lines, false, session);
+    BitMapFont* font = loadFont("arn_w");
+    ASSERT_NE(font, nullptr);
+    int shown = 0;
+    for (const std::list<GoalCaption>& list : lines)
+        for (const GoalCaption& line : list) {
+            Point<int> size{0, 0};
+            measureText(line.text.c_str(), int32_t(line.text.size()), font, size);
+            EXPECT_GT(size.x, 0) << line.text;
+            EXPECT_LE(size.x, 260) << line.text;
+            ++shown;
+        }
+    EXPECT_EQ(shown, 3);
+    flushFonts();
 }
 
 // The thumbnails the open dialog shows: the map drawn, not an empty screen.
