@@ -104,7 +104,8 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
         int32_t id;
     } symbols[] = {{"exit", ExitId}, {"closesave", CloseSaveId}, {"Ssave", SaveId},       {"SfreeDiskSpace", FreeSpaceId},
                    {"SSavegameSize", SizeId},  {"SSaveEdit", NameId},   {"acceptResoulion", AcceptId},
-                   {"ttstring", HintsTextId},  {"ttbutton", HintsId}};
+                   {"ttstring", HintsTextId},  {"ttbutton", HintsId},   {"devicecaption", DeviceCaptionId},
+                   {"modecaption", ModeCaptionId}};
     for (const auto& s : symbols)
         registerDialogSymbol(s.name, s.id);
     const Rect local{0, 0, this->rect.width, this->rect.height};

@@ -54,6 +54,9 @@ public:
     static constexpr int32_t NameId = 115;
     static constexpr int32_t DeviceId = 200;
     static constexpr int32_t ModeListId = 201;
+    // The captions of the two above, in the range the settings page shows.
+    static constexpr int32_t DeviceCaptionId = 202;
+    static constexpr int32_t ModeCaptionId = 203;
     static constexpr int32_t AcceptId = 215;
     static constexpr int32_t HintsTextId = 500;
     static constexpr int32_t HintsId = 501;

@@ -1,15 +1,20 @@
 // The sample documents the data build writes beside zk3.ca, loaded by the
 // editor in process: the mission with its players, settlements, script,
 // texts and goals, and the infinite map, both with resources and animals.
+#include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditorSession.h"
 #include "fixtures/TempFolder.h"
 #include "game/map/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/map/ObjectEntry.h"
+#include "game/goals/MissiongoalParser.h"
+#include "game/session/GameEntries.h"
 #include "game/session/RecordFields.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/FontCache.h"
 #include "game/state/MapFiles.h"
+#include "game/ui/PaintFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,53 @@ TEST_F(SampleDocuments, both_documents_have_resources_and_animals_and_the_map_no
     EXPECT_EQ(state->playerCount, 0);
     EXPECT_EQ(session->getPlayer(4), 0u);
     EXPECT_EQ(session->mapStore.getWidth(), 128u);
+}
+
+// The goal overview lists the mission's goals in a list 260 pixels wide in
+// the font "arn_w"; each line of the sample mission shows whole there.
+TEST_F(SampleDocuments, every_line_of_the_missions_goal_overview_fits_its_list)
+{
+    ASSERT_TRUE(load("sample.ca")) << log;
+    MissiongoalParser parser;
+    std::vector<std::list<GoalCaption>> lines;
+    parser.extractGoalsNice(state->mission.conditions[0].singleGoals.text, lines, false, session);
+    BitMapFont* font = loadFont("arn_w");
+    ASSERT_NE(font, nullptr);
+    int shown = 0;
+    for (const std::list<GoalCaption>& list : lines)
+        for (const GoalCaption& line : list) {
+            Point<int> size{0, 0};
+            measureText(line.text.c_str(), int32_t(line.text.size()), font, size);
+            EXPECT_GT(size.x, 0) << line.text;
+            EXPECT_LE(size.x, 260) << line.text;
+            ++shown;
+        }
+    EXPECT_EQ(shown, 3);
+    flushFonts();
+}
+
+// The thumbnails the open dialog shows: the map drawn, not an empty screen.
+TEST(SampleDocumentThumbnails, each_document_carries_a_drawn_picture_of_its_map)
+{
+    for (const char* name : {"sample.ca", "samplemap.ca"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint32_t> shot = archiveEntryWords((fs::path(ZK3_BINARY_DIR) / "data" / name).string(),
+                                                             GameEntryTags::Shot, "sav0");
+        ASSERT_EQ(shot.size(), size_t(thumbnailWidth * thumbnailHeight));
+        std::set<uint32_t> colours;
+        int dark = 0, green = 0;
+        for (uint32_t p : shot) {
+            ASSERT_EQ(p >> 24, 0xFFu) << "a read screen is opaque";
+            colours.insert(p);
+            const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+            dark += r + g + b < 48;
+            green += g > r && g > b;
+        }
+        EXPECT_GT(colours.size(), 100u) << "textured ground, not one flat colour";
+        EXPECT_LT(dark, int(shot.size()) / 10) << "mostly black";
+        // Both are taken over the grass of the map's land.
+        EXPECT_GT(green, int(shot.size()) / 3);
+    }
 }
 
 // The loader's coast pass turns shore water into land and drops what stands

@@ -1,7 +1,9 @@
 // Writes the sample documents beside the packed game data: "samplemap.ca",
 // an infinite map, and "sample.ca", a mission on the same map. Both are
 // saved by the editor's own map file writer from an editor brought up
-// without a window, so they always match what the editor reads.
+// without a window, so they always match what the editor reads; their
+// thumbnails are drawn by the editor's own screenshot on an off-screen
+// drawing device.
 //
 //   samplemissions <zk3.ca> <output folder>
 //
@@ -15,8 +17,12 @@
 #include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
 #include "game/main/Configuration.h"
+#include "game/main/DisplayDevice.h"
 #include "game/main/Startup.h"
+#include "game/mapview/AnimationSlot.h"
+#include "game/mapview/MapViewHooks.h"
 #include "game/session/GameSession.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
 #include "tools/samplemissions/SampleDocuments.h"
@@ -55,6 +61,21 @@ bool fail(const std::string& what, const fs::path& log)
     return false;
 }
 
+// The editor's thumbnail of the map around the world point; false when
+// nothing could be drawn, which leaves the thumbnail black.
+bool takeThumbnail(EditInGameState& editor, const float centre[2])
+{
+    if (EIGMapView* view = editor.getMapView())
+        view->setScrollPosition(centre);
+    // The day light the map is lit with comes from a frame's underlay.
+    editor.drawViewUnderlay();
+    makeScreenShot();
+    for (uint32_t pixel : thumbnailBuffer)
+        if (pixel & 0xFFFFFF)
+            return true;
+    return false;
+}
+
 bool writeDocuments(const fs::path& folder, const fs::path& log)
 {
     executeCommand(startLines[0]);
@@ -66,6 +87,10 @@ bool writeDocuments(const fs::path& folder, const fs::path& log)
 
     if (!buildSampleMap(*editor, *session))
         return fail("the sample map could not be generated", log);
+    float middle[2];
+    cellToMapPixel(middle, float(SampleMapSize / 2), float(SampleMapSize / 2));
+    if (!takeThumbnail(*editor, middle))
+        return fail("the sample map's thumbnail could not be drawn", log);
     const fs::path map = folder / SampleMapFile;
     if (!createEmptyArchive(map) || !saveZK3Map(map.string(), SampleMapName, SampleSection, 0))
         return fail("could not write " + map.string(), log);
@@ -73,6 +98,11 @@ bool writeDocuments(const fs::path& folder, const fs::path& log)
     const RecordHandle player = buildSampleMission(*editor, *session);
     if (!player)
         return fail("the sample mission could not be set up", log);
+    const int32_t record = editor->getPlayerIndex(player);
+    const StartPosition& start = editor->players[size_t(record)].startPos;
+    const float home[2] = {start.x, start.y};
+    if (!takeThumbnail(*editor, home))
+        return fail("the sample mission's thumbnail could not be drawn", log);
     const fs::path mission = folder / SampleMissionFile;
     if (!createEmptyArchive(mission) || !saveZK3Map(mission.string(), SampleMissionName, SampleSection, player))
         return fail("could not write " + mission.string(), log);
@@ -95,8 +125,9 @@ int main(int argc, char** argv)
         std::fprintf(stdout, "samplemissions: cannot write %s\n", log.string().c_str());
         return 1;
     }
-    // No window and no display device: the documents are made headless.
+    // No window: the documents are made headless, drawn off screen.
     ::setenv("ZK3_HEADLESS", "1", 1);
+    setDefaultConfiguration();
     theConfiguration.refresh = -1;
     registerCommands();
 
@@ -113,13 +144,16 @@ int main(int argc, char** argv)
     theRootSystem = new FSRootSystem();
     theRootSystem->mount(new FSCoolArchive(data));
     theGame = new Game(nullptr);
+    installMapViewHooks();
 
-    const bool written = writeDocuments(folder, log);
+    const bool written = videoCreateDevice() ? writeDocuments(folder, log)
+                                             : fail("no drawing device for the thumbnails", log);
 
     delete theGame;
     theGame = nullptr;
     delete thePainterEnvironment;
     thePainterEnvironment = nullptr;
+    videoDestroyDevice();
     theDataCache().clear();
     theDataCache().setArchive(nullptr);
     delete theRootSystem;

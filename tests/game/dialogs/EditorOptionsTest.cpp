@@ -131,6 +131,10 @@ TEST_F(Options, every_mode_but_load_and_save_opens_the_settings_page_centred)
         EXPECT_EQ(d->rect, (Rect{250, 197, 525, 375}));
         EXPECT_TRUE(control<IGViewBase>(d, IGEditorOptions::DeviceId)->visible);
         EXPECT_FALSE(control<IGViewBase>(d, IGEditorOptions::SaveId)->visible);
+        EXPECT_EQ(caption(d, IGEditorOptions::DeviceCaptionId), "Display device");
+        EXPECT_EQ(caption(d, IGEditorOptions::ModeCaptionId), "Screen mode");
+        for (int32_t id : {IGEditorOptions::DeviceCaptionId, IGEditorOptions::ModeCaptionId})
+            EXPECT_TRUE(control<IGViewBase>(d, id)->visible) << id;
         delete d;
     }
     IGEditorOptions* d = open(0, "");
@@ -186,6 +190,9 @@ TEST_F(Options, the_save_page_lists_the_first_save_with_date_size_and_colour)
     EXPECT_TRUE(thumbnail->visible);
     EXPECT_EQ(thumbnail->image->getPixels()[0], 0xFFFF);
     EXPECT_EQ(caption(d, IGEditorOptions::FreeSpaceId).find("Free space on /:\n"), 0u);
+    // The settings page's captions stay with it.
+    for (int32_t id : {IGEditorOptions::DeviceCaptionId, IGEditorOptions::ModeCaptionId})
+        EXPECT_FALSE(control<IGViewBase>(d, id)->visible) << id;
     delete d;
 
     const struct {
