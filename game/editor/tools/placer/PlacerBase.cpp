@@ -1,11 +1,11 @@
-#include "game/editor/PlacerBase.h"
+#include "game/editor/tools/placer/PlacerBase.h"
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
+#include "game/editor/EIGStatistics.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMapTools.h"
-#include "game/editor/EIGStatistics.h"
 #include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"

@@ -1,11 +1,11 @@
-#include "game/editor/AltitudeSettings.h"
+#include "game/editor/tools/altitude/AltitudeSettings.h"
 
 #include "functional/dialog/DialogSymbolTable.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/mapview/IGSetAltitudeMapViewState.h"
+#include "game/editor/tools/altitude/IGSetAltitudeMapViewState.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"

@@ -1,14 +1,14 @@
-#include "game/mapview/EraserMapViewState.h"
+#include "game/editor/tools/eraser/EraserMapViewState.h"
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 #include "game/console/ConsoleFlags.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 #include "game/main/MouseAnimation.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/mapview/ObjectEraserTool.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "game/mapview/ObjectEraserTool.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 
 #include "functional/framework/Trace.h"
 #include "game/session/GameSession.h"

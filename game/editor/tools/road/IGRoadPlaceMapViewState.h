@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
-#include "game/mapview/IGSomethingPlaceMapViewState.h"
+#include "game/editor/tools/segment/IGSomethingPlaceMapViewState.h"
 
 #include <cstdint>
 #include <list>

@@ -1,4 +1,4 @@
-#include "game/editor/EraserSettings.h"
+#include "game/editor/tools/eraser/EraserSettings.h"
 
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"

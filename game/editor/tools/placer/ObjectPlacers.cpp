@@ -1,4 +1,4 @@
-#include "game/editor/ObjectPlacers.h"
+#include "game/editor/tools/placer/ObjectPlacers.h"
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"

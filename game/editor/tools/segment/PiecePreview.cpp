@@ -1,4 +1,4 @@
-#include "game/mapview/PiecePreview.h"
+#include "game/editor/tools/segment/PiecePreview.h"
 
 #include "game/console/ConsoleFlags.h"
 #include "game/mapview/IGMapView.h"

@@ -1,9 +1,9 @@
-#include "game/mapview/IGWallPlaceMapViewState.h"
+#include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
 
 #include "functional/framework/Trace.h"
+#include "game/editor/tools/segment/PiecePreview.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/mapview/PiecePreview.h"
 #include "game/roads/RSSegmentFactory.h"
 #include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"

@@ -1,13 +1,13 @@
-#include "game/mapview/ODragDropMapViewState.h"
+#include "game/editor/tools/move/ODragDropMapViewState.h"
 
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/eraser/EraserMapViewState.h"
+#include "game/editor/tools/move/ObjectDragDropTool.h"
 #include "game/main/MouseAnimation.h"
-#include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/mapview/ObjectDragDropTool.h"
 #include "game/session/GameSession.h"
 #include "game/ui/IGViewEnvironment.h"
 

@@ -1,16 +1,16 @@
-#include "game/state/IGBuildingPlacer.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
 
 #include "functional/framework/Trace.h"
 #include "game/console/ConsoleFlags.h"
 #include "game/console/LevelOfDetail.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
-#include "game/state/BuildingPlacerServices.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "game/mapview/IGSetTerrainMapViewState.h"
+#include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 
 #include "functional/framework/Trace.h"
 #include "game/main/MouseAnimation.h"

@@ -1,4 +1,4 @@
-#include "game/editor/EIGTerrain.h"
+#include "game/editor/tools/terrain/EIGTerrain.h"
 
 #include "functional/dialog/DialogSymbolTable.h"
 #include "functional/framework/Trace.h"
@@ -6,8 +6,8 @@
 #include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 #include "game/gfx/MapMgr.h"
-#include "game/mapview/IGSetTerrainMapViewState.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/ImageCache.h"

@@ -1,4 +1,4 @@
-#include "game/editor/RoadPlaceSettings.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
 
 #include "functional/dialog/DialogSymbolTable.h"
 #include "functional/framework/Trace.h"

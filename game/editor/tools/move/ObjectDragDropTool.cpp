@@ -1,4 +1,4 @@
-#include "game/mapview/ObjectDragDropTool.h"
+#include "game/editor/tools/move/ObjectDragDropTool.h"
 
 #include "functional/framework/Trace.h"
 #include "game/gfx/GfxMgr.h"

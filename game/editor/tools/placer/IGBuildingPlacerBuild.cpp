@@ -1,20 +1,20 @@
 // What a placement creates: the object with its undo record, then by its
 // class a family, a knight template or a worker; or, in brush mode, a scatter
 // of resources followed by the map check.
-#include "game/state/IGBuildingPlacer.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
 #include "game/console/CommandMap.h"
-#include "game/editor/PlacerBase.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/PlacerBase.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
-#include "game/state/BuildingPlacerServices.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/InGameState.h"

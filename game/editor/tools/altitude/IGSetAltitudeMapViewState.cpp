@@ -1,4 +1,4 @@
-#include "game/mapview/IGSetAltitudeMapViewState.h"
+#include "game/editor/tools/altitude/IGSetAltitudeMapViewState.h"
 
 #include "functional/framework/Trace.h"
 #include "game/main/MouseAnimation.h"

@@ -1,10 +1,10 @@
-#include "game/mapview/IGRoadPlaceMapViewState.h"
+#include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
+#include "game/editor/tools/segment/PiecePreview.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/mapview/PiecePreview.h"
 #include "game/roads/RSSegmentFactory.h"
 #include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"

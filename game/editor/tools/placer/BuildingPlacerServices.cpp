@@ -1,13 +1,13 @@
-#include "game/state/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
-#include "game/state/IGBuildingPlacer.h"
 #include "game/state/InGameState.h"
 #include "game/ui/IGViewEnvironment.h"
 

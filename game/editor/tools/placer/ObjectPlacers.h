@@ -3,7 +3,7 @@
 // have. Each decides its list, its placing player and its toggles.
 #pragma once
 
-#include "game/editor/PlacerBase.h"
+#include "game/editor/tools/placer/PlacerBase.h"
 
 // Persons and buildings need an actual player; both close themselves when a refresh finds none.
 class PlayerPlacerBase : public PlacerBase {
