@@ -4,8 +4,11 @@
 #include "fixtures/SampleMissionEditor.h"
 #include "functional/render/DataCache.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/building/CBuildingPlacer.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
-#include "game/editor/tools/placer/ObjectPlacers.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/robber/RobberPlacer.h"
+#include "game/editor/tools/unit/UnitPlacer.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/session/RecordFields.h"
 

@@ -3,7 +3,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/EditorMapTools.h"
+#include "game/editor/tools/eraser/EraserMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
@@ -32,7 +32,7 @@ EraserSettings::EraserSettings(EditorEnvironment* environment)
       frame_(environment)
 {
     TraceScope scope("EraserSettings::EraserSettings");
-    startEditorEraser(frame_ ? frame_->mapView() : nullptr);
+    startObjectEraser();
     setToolInfo("ei_eraser.tga", loadTableString(47039));
     eraseModeItems = fillStore({loadTableString(41140), loadTableString(9115), loadTableString(41102),
                                 loadTableString(41117), loadTableString(41108)});
@@ -87,5 +87,5 @@ void EraserSettings::onNotify(IGViewBase* sender, int32_t code)
     IGMapView* view = frame_ ? frame_->mapView() : nullptr;
     if (view)
         view->popMapViewState();
-    startEditorEraser(view);
+    startObjectEraser();
 }

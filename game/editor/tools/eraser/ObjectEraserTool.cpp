@@ -1,7 +1,9 @@
 #include "game/editor/tools/eraser/ObjectEraserTool.h"
 
 #include "functional/framework/Trace.h"
+#include "game/editor/EditorDocument.h"
 #include "game/session/GameSession.h"
+#include "game/session/RecordFields.h"
 
 #include <set>
 #include <vector>
@@ -32,6 +34,42 @@ bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, int32
         return false;
     }
 }
+
+// A map document cannot hold the persons, buildings, inventions and the
+// classes 8 and 9 that an erasure removed.
+bool refusedInMap(uint8_t objectClass)
+{
+    return objectClass == 1 || objectClass == 2 || objectClass == 4 || objectClass == 8 || objectClass == 9;
+}
+
+// Makes an erased object again where it stood, for the owner it had.
+bool recreate(const UndoAction& action)
+{
+    GameSession* session = editorSession();
+    if (!session || !session->database)
+        return false;
+    const RecordHandle properties = session->findUnitTypeRecord(uint16_t(action.typeId));
+    if (!properties)
+        return false;
+    const void* data = session->getRecordData(properties);
+    const uint8_t objectClass = readField(data, Fields::UnitProperties::UnitClass);
+    const uint16_t forbidden = readField(data, Fields::UnitProperties::ForbiddenMask);
+    const std::string name = readText(data, Fields::UnitProperties::Name);
+    if (editorDocumentKind(currentEditorState()) == MapDocument && refusedInMap(objectClass))
+        return false;
+    const uint32_t flags = objectClass == Fields::UnitClasses::Building ? 1 : 0;
+    const MapStore& map = session->mapStore;
+    if (uint32_t(action.x) >= map.getWidth() || uint32_t(action.y) >= map.getHeight())
+        return false;
+    if (map.getCellFlagWord({action.x, action.y}) & forbidden)
+        return false;
+    const RecordHandle entry = session->findByNameIndex(name.c_str());
+    if (!entry)
+        return false;
+    return session->newUnit(PlayerId(action.player), entry, Point<int>{action.x, action.y}, flags, 0) != 0;
+}
+
+const UndoReplayRegistration erasedUnitUndo(UNDO_ERASED_UNIT, {recreate, 41519});
 
 } // namespace
 

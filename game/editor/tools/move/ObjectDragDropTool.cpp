@@ -4,6 +4,17 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/session/GameSession.h"
 
+namespace {
+
+bool moveBack(const UndoAction& action)
+{
+    return ObjectDragDropTool(false).apply(action);
+}
+
+const UndoReplayRegistration movedObjectUndo(UNDO_MOVED_OBJECT, {moveBack, 41518});
+
+} // namespace
+
 bool ObjectDragDropTool::apply(const UndoAction& record)
 {
     TraceScope scope("ObjectDragDropTool::apply");

@@ -64,7 +64,7 @@ private:
     void updatePreview(const Point<int>& cell, bool maySwitchMine);
     // The undo record of one object placed on the cell.
     void pushPlacementUndo(const Point<int>& cell, uint16_t typeId);
-    // A person's family or knight template, a building's worker.
+    // A knight's template, then what the session adds around the unit.
     void completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle props, RecordHandle playerRecord);
     // The owner's standard template, bound to the knight and its cell.
     void makeKnightTemplate(RecordHandle unit, const Point<int>& pos);

@@ -1,6 +1,6 @@
-// What a placement creates: the object with its undo record, then by its
-// class a family, a knight template or a worker; or, in brush mode, a scatter
-// of resources followed by the map check.
+// What a placement creates: the object with its undo record, then what the
+// session adds around it and, for a knight, its template; or, in brush mode,
+// a scatter of resources followed by the map check.
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 
 #include "functional/framework/Game.h"
@@ -8,12 +8,14 @@
 #include "functional/random/CRandom.h"
 #include "game/console/CommandMap.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/PlacerBase.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
 #include "game/session/GameSession.h"
+#include "game/session/PlacedUnits.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
@@ -23,14 +25,19 @@
 
 namespace {
 
-constexpr uint32_t GateTypeA = 176;
-constexpr uint32_t GateTypeB = 177;
-constexpr uint32_t WallType = 121;
-constexpr uint32_t KnightType = 1009;
 constexpr uint8_t RobberParty = 5;
-constexpr uint32_t FamilyBits = 0x1C;
 constexpr uint8_t PlacedBit = 0x02;
 constexpr int32_t BrushSearchLimit = 5;
+
+// Erases every object on the placed object's cell.
+bool erasePlaced(const UndoAction& action)
+{
+    UndoAction erase = action;
+    erase.eraseMode = 0;
+    return ObjectEraserTool(false).apply(erase);
+}
+
+const UndoReplayRegistration placedObjectUndo(UNDO_PLACED_OBJECT, {erasePlaced, 41517});
 
 } // namespace
 
@@ -57,15 +64,7 @@ void IGBuildingPlacer::buildIt()
         return;
     }
     const RecordHandle unitType = gameSession->database->getParent(props, gameSession->relations.unitType2property);
-    if (gameSession->isTypeOfType(unitType, GateTypeA)) {
-        gameSession->removeWallAt(pos, playerRecord);
-        gameSession->removeWallAt({pos.x, pos.y - 1}, playerRecord);
-    } else if (gameSession->isTypeOfType(unitType, GateTypeB)) {
-        gameSession->removeWallAt(pos, playerRecord);
-        gameSession->removeWallAt({pos.x - 1, pos.y}, playerRecord);
-    } else if (gameSession->isTypeOfType(unitType, WallType)) {
-        gameSession->removeWallAt(pos, playerRecord);
-    }
+    clearWallsForPlacement(*gameSession, unitType, pos, playerRecord);
     const RecordHandle unit = gameSession->newUnit(player, props, pos, uint32_t(options) & 1, 0);
     if (unit)
         pushPlacementUndo(pos, typeId);
@@ -92,42 +91,13 @@ void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId
 void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle props,
                                          RecordHandle playerRecord)
 {
-    DataBase* db = gameSession->database;
-    const RecordHandle own = db->getParent(unit, gameSession->relations.Property2Unit);
-    const void* ownData = gameSession->getRecordData(own);
-    const RecordHandle unitType = db->getParent(own, gameSession->relations.unitType2property);
-    const uint8_t cls = readField(ownData, Fields::UnitProperties::UnitClass);
-    if (cls == Fields::UnitClasses::Person) {
-        if (gameSession->isTypeOfType(unitType, KnightType) || gameSession->isTypeOfType(unitType, 44) ||
-            gameSession->isTypeOfType(unitType, 72)) {
-            // Kings, guards and knights get neither orientation nor family here.
-            if (gameSession->isTypeOfType(unitType, KnightType) &&
-                readField(gameSession->getRecordData(props), Fields::UnitProperties::PartyType) != RobberParty)
-                makeKnightTemplate(unit, pos);
-            return;
-        }
-        writeField(gameSession->database->getRecordData(unit), Fields::Units::Orientation, uint8_t(crtRand() & 7));
-        gameSession->setOrientation(unit);
-        createFamily(gameSession, playerRecord, options & int32_t(FamilyBits), &pos, 0, unit);
-        return;
-    }
-    if (cls != Fields::UnitClasses::Building || !(options & 0x2))
-        return;
-    const RecordHandle workerType = unitType ? db->firstChild(unitType, gameSession->relations._employer2employee) : 0;
-    if (!workerType)
-        return;
-    const RecordHandle dwelling = gameSession->getBestDwelling(pos, playerRecord, workerType);
-    Point<int> at = pos;
-    if (dwelling)
-        gameSession->getUnitsPosition(at, dwelling);
-    const uint16_t workerNumber = readField(gameSession->getRecordData(workerType), Fields::UnitTypes::Type);
-    const RecordHandle worker =
-        createFamily(gameSession, playerRecord, options & int32_t(FamilyBits), &at, workerNumber, 0);
-    if (!worker)
-        return;
-    gameSession->setUnitsEmployer(worker, unit, true);
-    if (dwelling)
-        gameSession->setUnitsDwelling(worker, dwelling, true);
+    const RecordHandle own = gameSession->database->getParent(unit, gameSession->relations.Property2Unit);
+    const RecordHandle unitType = gameSession->database->getParent(own, gameSession->relations.unitType2property);
+    const uint8_t cls = readField(gameSession->getRecordData(own), Fields::UnitProperties::UnitClass);
+    if (cls == Fields::UnitClasses::Person && gameSession->isTypeOfType(unitType, KNIGHT_UNIT_TYPE) &&
+        readField(gameSession->getRecordData(props), Fields::UnitProperties::PartyType) != RobberParty)
+        makeKnightTemplate(unit, pos);
+    completePlacedUnit(*gameSession, unit, pos, playerRecord, options, (options & 0x2) != 0);
 }
 
 void IGBuildingPlacer::makeKnightTemplate(RecordHandle unit, const Point<int>& pos)

@@ -5,7 +5,8 @@
 #include "functional/fs/StringTable.h"
 #include "game/editor/EIGStatistics.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/EditorMapTools.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -34,6 +35,30 @@ namespace {
 constexpr uint16_t ItemColor = 0xFDDD;
 
 } // namespace
+
+void PlacerBase::setToggle(IGCoolButton* button, Toggle how, unsigned hint, bool checked)
+{
+    switch (how) {
+    case Toggle::Shown:
+        button->setHint(loadTableString(hint));
+        button->checked = button->toggle && checked;
+        break;
+    case Toggle::Hidden:
+        button->setVisible(false);
+        break;
+    case Toggle::Off:
+        button->setVisible(false);
+        button->IGViewBase::setActive(false);
+        break;
+    }
+}
+
+void PlacerBase::leavePanel(Rect& remembered)
+{
+    remembered.x = rect.x;
+    remembered.y = rect.y;
+    resetEditorStatusbarTool("");
+}
 
 PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionList)
     : EditorDialogBase(Id, environment ? environment->rootView() : nullptr, r, "", false, true), frame(environment)
@@ -111,13 +136,13 @@ void PlacerBase::removePlacingState()
         if (IGMapView* view = mapView())
             view->popMapViewState();
     } else {
-        removeBuildingPlacer();
+        destroyCurrentBuildingPlacer();
     }
 }
 
 void PlacerBase::refill(uint8_t player)
 {
-    removeBuildingPlacer();
+    destroyCurrentBuildingPlacer();
     placingPlayer = player;
     const int32_t s = typeList->getSelection();
     fillList();
@@ -243,8 +268,8 @@ void PlacerBase::restart()
         return;
     }
     const uint8_t owner = objectClass(properties) == 5 ? 2 : placingPlayer;
-    startBuildingPlacer(editorScreenRect, id, frame ? frame->state : nullptr, owner, optionValue,
-                        placingOptions(properties));
+    createNewBuildingPlacer(id, frame ? frame->state : nullptr, owner, optionValue,
+                            int32_t(placingOptions(properties)));
 }
 
 void PlacerBase::setListSelection(const std::string& name)

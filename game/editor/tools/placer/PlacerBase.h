@@ -77,6 +77,12 @@ public:
     EIGStatistics* statisticsDialog = nullptr;
 
 protected:
+    // How a panel shows an option toggle: with its hint and checked state, hidden, or hidden and switched off.
+    enum class Toggle { Shown, Hidden, Off };
+    static void setToggle(IGCoolButton* button, Toggle how, unsigned hint, bool checked);
+    // What every panel's destructor does before the base's: remembers where
+    // the panel stood and clears the status bar's tool.
+    void leavePanel(Rect& remembered);
     // The refresh every panel shares: new placing player, refilled list, the selection kept within it.
     void refill(uint8_t player);
     // Empties the type list and its entries.

@@ -173,3 +173,17 @@ void IGRoadPlaceMapViewState::reset(bool remove)
     enablePlacing(false);
     removeMode = remove;
 }
+
+void startRoadPlacer(IGMapView* view)
+{
+    // The roads tool passes no player, so no goods are counted.
+    if (view)
+        view->pushMapViewState(new IGRoadPlaceMapViewState(view, 0, false));
+}
+
+void setRoadRemoving(IGMapView* view, bool remove)
+{
+    // Only a road placing state the panel made is switched.
+    if (auto* road = view ? dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()) : nullptr)
+        road->reset(remove);
+}

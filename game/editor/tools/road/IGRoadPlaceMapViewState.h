@@ -53,3 +53,7 @@ private:
     GameSession* session();
     RecordHandle playerHandle();
 };
+
+// The roads tool's placing state: pushed over the base state, then switched between building and removing.
+void startRoadPlacer(IGMapView* view);
+void setRoadRemoving(IGMapView* view, bool remove);

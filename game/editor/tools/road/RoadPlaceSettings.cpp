@@ -5,7 +5,7 @@
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/EditorMapTools.h"
+#include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGImage.h"

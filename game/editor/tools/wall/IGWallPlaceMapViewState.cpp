@@ -67,3 +67,9 @@ void IGWallPlaceMapViewState::drawPlacingObject(const int32_t cell[2])
     s->mapStore.insertObject(placingObjectId);
     showPieceFootprint(painter, *group, true, !mayBuildAt(cell));
 }
+
+void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner)
+{
+    if (view)
+        view->pushMapViewState(new IGWallPlaceMapViewState(view, wallType, owner));
+}

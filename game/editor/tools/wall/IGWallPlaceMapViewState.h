@@ -25,3 +25,6 @@ public:
 private:
     GameSession* session();
 };
+
+// Pushes a wall placing state of the kind for the player over the view's base state.
+void startWallPlacer(IGMapView* view, uint8_t wallType, uint32_t owner);
