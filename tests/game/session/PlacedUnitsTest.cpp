@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -17,14 +15,12 @@ constexpr uint32_t Grass = 3;
 constexpr uint16_t WoodcutterHut = 95, Settler = 45;
 constexpr PlayerId North = 4;
 
-struct PlacedUnits : PackedSampleSession {
+struct PlacedUnits : StartedSampleSession {
     void SetUp() override
     {
-        std::copy(std::begin(terrainTypeConditions), std::end(terrainTypeConditions), std::begin(savedConditions));
-        PackedSampleSession::SetUp();
+        StartedSampleSession::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(start());
         mapMgr.loadGroups();
         map().setMapMgr(&mapMgr);
         map().setSize(64, 64);
@@ -33,11 +29,6 @@ struct PlacedUnits : PackedSampleSession {
                 map().setTerrainAt({x, y}, Grass << 8 | 20u << 12);
         player = session->newPlayer(North, 100, "North", false, 1, 0, false);
         ASSERT_NE(player, 0u);
-    }
-    void TearDown() override
-    {
-        PackedSampleSession::TearDown();
-        std::copy(std::begin(savedConditions), std::end(savedConditions), std::begin(terrainTypeConditions));
     }
     MapStore& map() { return session->mapStore; }
     RecordHandle place(uint16_t type, Point<int> at)
@@ -76,7 +67,6 @@ struct PlacedUnits : PackedSampleSession {
         return false;
     }
 
-    uint32_t savedConditions[16] = {};
     MapMgr mapMgr{&cache};
     RecordHandle player = 0;
 };
