@@ -7,7 +7,7 @@
 #include "game/console/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/PlacerBase.h"
+#include "game/editor/tools/placer/PlacerBase.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/ui/IGCounter.h"

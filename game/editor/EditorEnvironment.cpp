@@ -5,18 +5,21 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/editor/AltitudeSettings.h"
-#include "game/editor/EIGTerrain.h"
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
-#include "game/editor/EraserSettings.h"
-#include "game/editor/ObjectPlacers.h"
-#include "game/editor/RoadPlaceSettings.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
+#include "game/editor/tools/altitude/AltitudeSettings.h"
+#include "game/editor/tools/building/CBuildingPlacer.h"
+#include "game/editor/tools/eraser/EraserSettings.h"
+#include "game/editor/tools/move/ODragDropMapViewState.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
+#include "game/editor/tools/robber/RobberPlacer.h"
+#include "game/editor/tools/terrain/EIGTerrain.h"
+#include "game/editor/tools/unit/UnitPlacer.h"
 #include "game/mapview/IGMapView.h"
-#include "game/mapview/ODragDropMapViewState.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FontCache.h"
@@ -172,7 +175,7 @@ void EditorEnvironment::selectTool(EditorToolId tool)
     }
     switch (tool) {
     case EditorTool::Move:
-        startEditorMover(mapView());
+        startObjectDragDrop();
         break;
     case EditorTool::Eraser:
         eraserPanel = new EraserSettings(this);

@@ -62,20 +62,6 @@ constexpr size_t UnitsEntry = 7;
 
 const char* const FlagPictures[] = {"MM_FG_Volk_00.tga", "MM_FG_Volk_10.tga", "MM_FG_Volk_20.tga"};
 
-unsigned undoDescription(int32_t kind)
-{
-    switch (kind) {
-    case UNDO_MOVED_OBJECT:
-        return 41518;
-    case UNDO_PLACED_OBJECT:
-        return 41517;
-    case UNDO_ERASED_UNIT:
-        return 41519;
-    default:
-        return 0;
-    }
-}
-
 // The view's own switch: a button's would also drop its checked mark.
 void setViewActive(IGViewBase* view, bool on)
 {
@@ -340,7 +326,7 @@ void EditorToolBar::refreshMe()
     if (undoAllButton)
         undoAllButton->caption = size == 0 ? std::string() : intToString(size, 10);
     if (undo) {
-        const unsigned text = size == 0 ? 0 : undoDescription(undoStack().top().kind);
+        const unsigned text = size == 0 ? 0 : findUndoKind(undoStack().top().kind).description;
         undo->setHint(text ? loadTableString(text) : "");
     }
     const int32_t w = editorScreenRect.width;

@@ -2,51 +2,33 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorStatusBar.h"
-#include "game/mapview/EditorCalls.h"
-#include "game/session/GameSession.h"
-#include "game/session/RecordFields.h"
-#include "game/state/InGameState.h"
+
+#include <map>
 
 namespace {
 
-// A map document cannot hold the persons, buildings, inventions and the
-// classes 8 and 9 that an erasure removed.
-bool refusedInMap(uint8_t objectClass)
+std::map<int32_t, UndoKind>& undoKinds()
 {
-    return objectClass == 1 || objectClass == 2 || objectClass == 4 || objectClass == 8 || objectClass == 9;
-}
-
-bool recreate(const UndoAction& action)
-{
-    GameSession* session = editorSession();
-    if (!session || !session->database)
-        return false;
-    const RecordHandle properties = session->findUnitTypeRecord(uint16_t(action.typeId));
-    if (!properties)
-        return false;
-    const void* data = session->getRecordData(properties);
-    const uint8_t objectClass = readField(data, Fields::UnitProperties::UnitClass);
-    const uint16_t forbidden = readField(data, Fields::UnitProperties::ForbiddenMask);
-    const std::string name = readText(data, Fields::UnitProperties::Name);
-    if (editorDocumentKind(currentEditorState()) == MapDocument && refusedInMap(objectClass))
-        return false;
-    const uint32_t flags = objectClass == Fields::UnitClasses::Building ? 1 : 0;
-    const MapStore& map = session->mapStore;
-    if (uint32_t(action.x) >= map.getWidth() || uint32_t(action.y) >= map.getHeight())
-        return false;
-    if (map.getCellFlagWord({action.x, action.y}) & forbidden)
-        return false;
-    const RecordHandle entry = session->findByNameIndex(name.c_str());
-    if (!entry)
-        return false;
-    return session->newUnit(PlayerId(action.player), entry, Point<int>{action.x, action.y}, flags, 0) != 0;
+    // Built on first use: the tools register from their own files' statics,
+    // which start in no set order.
+    static std::map<int32_t, UndoKind> kinds;
+    return kinds;
 }
 
 } // namespace
+
+void registerUndoReplay(int32_t kind, UndoKind entry)
+{
+    undoKinds()[kind] = entry;
+}
+
+UndoKind findUndoKind(int32_t kind)
+{
+    const auto found = undoKinds().find(kind);
+    return found == undoKinds().end() ? UndoKind{} : found->second;
+}
 
 UndoStack::UndoStack()
 {
@@ -88,26 +70,12 @@ void UndoStack::pop()
     }
     const UndoAction action = slots_[count_];
     slots_[count_--].kind = 0;
-    if (undo(action))
+    const UndoReplay replay = findUndoKind(action.kind).replay;
+    if (replay && replay(action))
         return;
     logPrintf("\nCOULDNT UNDO THE ACTION\n");
     if (editorEnvironment && editorEnvironment->statusBar)
         editorEnvironment->statusBar->showNotice();
-}
-
-bool UndoStack::undo(UndoAction action)
-{
-    switch (action.kind) {
-    case UNDO_MOVED_OBJECT:
-        return replayMove(action);
-    case UNDO_PLACED_OBJECT:
-        action.eraseMode = 0;
-        return replayErase(action);
-    case UNDO_ERASED_UNIT:
-        return recreate(action);
-    default:
-        return false;
-    }
 }
 
 UndoStack& undoStack()

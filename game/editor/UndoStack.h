@@ -23,6 +23,27 @@ constexpr int32_t UNDO_MOVED_OBJECT = 1;
 constexpr int32_t UNDO_PLACED_OBJECT = 2;
 constexpr int32_t UNDO_ERASED_UNIT = 3;
 
+// Takes a record back; false when it cannot.
+using UndoReplay = bool (*)(const UndoAction& action);
+
+// What the tool that records a kind registers for it: the replay and the
+// text id the tool bar describes the record with.
+struct UndoKind {
+    UndoReplay replay = nullptr;
+    unsigned description = 0;
+};
+
+// Each tool registers its kinds from the file that writes their records, so
+// that a program able to record a kind can also take it back.
+void registerUndoReplay(int32_t kind, UndoKind entry);
+// The registered entry; an empty one for a kind nobody registered.
+UndoKind findUndoKind(int32_t kind);
+
+// Registers a kind while the program starts.
+struct UndoReplayRegistration {
+    UndoReplayRegistration(int32_t kind, UndoKind entry) { registerUndoReplay(kind, entry); }
+};
+
 class UndoStack {
 public:
     static constexpr int32_t Capacity = 65535;
@@ -43,8 +64,6 @@ public:
     const UndoAction& slot(int32_t index) const { return slots_[index]; }
 
 private:
-    bool undo(UndoAction action);
-
     UndoAction slots_[Capacity + 1];
     int32_t count_ = 0;
 };

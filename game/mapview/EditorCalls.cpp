@@ -2,7 +2,7 @@
 
 #include "functional/framework/Game.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/EraserSettings.h"
+#include "game/editor/tools/eraser/EraserSettings.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/InGameState.h"

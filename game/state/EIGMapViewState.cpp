@@ -2,11 +2,11 @@
 
 #include "functional/framework/Trace.h"
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/mapview/ObjectEraserTool.h"
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"
 

@@ -3,8 +3,8 @@
 #include "UnitDialogRig.h"
 
 #include "game/editor/EditorEnvironment.h"
+#include "game/editor/tools/move/ODragDropMapViewState.h"
 #include "game/mapview/EditorCalls.h"
-#include "game/mapview/ODragDropMapViewState.h"
 #include "game/ui/IGViewEnvironment.h"
 
 namespace {

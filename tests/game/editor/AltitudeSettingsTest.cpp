@@ -1,6 +1,6 @@
-#include "game/editor/AltitudeSettings.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/mapview/IGSetAltitudeMapViewState.h"
+#include "game/editor/tools/altitude/AltitudeSettings.h"
+#include "game/editor/tools/altitude/IGSetAltitudeMapViewState.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGSlider.h"

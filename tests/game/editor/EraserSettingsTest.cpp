@@ -1,6 +1,6 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorStatusBar.h"
-#include "game/editor/EraserSettings.h"
+#include "game/editor/tools/eraser/EraserSettings.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"

@@ -2,12 +2,15 @@
 // is in the packed data: the icon each entry asks for, and the graphics group
 // its objects and their ghost are drawn with. One table of all of them.
 #include "fixtures/SampleMissionEditor.h"
+#include "functional/render/DataCache.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/ObjectPlacers.h"
+#include "game/editor/tools/building/CBuildingPlacer.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/robber/RobberPlacer.h"
+#include "game/editor/tools/unit/UnitPlacer.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/session/RecordFields.h"
-#include "game/state/BuildingPlacerServices.h"
-#include "functional/render/DataCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorStatusBar.h"
-#include "game/editor/RoadPlaceSettings.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGViewEnvironment.h"

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,62 @@ TEST_F(UndoStackFixture, trashing_drops_records_without_undoing_them)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(getUndoStackSize(), 0);
     EXPECT_EQ(countOf(log, "COULDNT UNDO"), 0);
+}
+
+// What the test kinds' replays were handed, newest last.
+std::vector<UndoAction> replayed;
+
+bool takeBack(const UndoAction& a)
+{
+    replayed.push_back(a);
+    return true;
+}
+
+bool refuse(const UndoAction& a)
+{
+    replayed.push_back(a);
+    return false;
+}
+
+TEST_F(UndoStackFixture, each_kind_is_taken_back_by_the_replay_registered_for_it)
+{
+    constexpr int32_t Done = 100, Refused = 101, Unknown = 102;
+    registerUndoReplay(Done, {takeBack, 0});
+    registerUndoReplay(Refused, {refuse, 0});
+    const struct {
+        int32_t kind;
+        size_t replays;
+        bool failureLine;
+    } cases[] = {{Done, 1, false}, {Refused, 1, true}, {Unknown, 0, true}};
+    for (const auto& c : cases) {
+        replayed.clear();
+        newUndoAction(action(c.kind, 5));
+        testing::internal::CaptureStderr();
+        undoLastAction();
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(replayed.size(), c.replays) << c.kind;
+        if (c.replays) {
+            EXPECT_EQ(replayed[0].kind, c.kind);
+            EXPECT_EQ(replayed[0].x, 5);
+            EXPECT_EQ(replayed[0].typeId, 0x1234u);
+        }
+        EXPECT_EQ(countOf(log, "COULDNT UNDO THE ACTION"), c.failureLine ? 1 : 0) << c.kind;
+        EXPECT_EQ(getUndoStackSize(), 0);
+    }
+}
+
+TEST_F(UndoStackFixture, the_editor_tools_register_their_kinds_with_the_tool_bar_texts)
+{
+    const struct {
+        int32_t kind;
+        unsigned description;
+    } cases[] = {{UNDO_MOVED_OBJECT, 41518}, {UNDO_PLACED_OBJECT, 41517}, {UNDO_ERASED_UNIT, 41519}};
+    for (const auto& c : cases) {
+        const UndoKind entry = findUndoKind(c.kind);
+        EXPECT_NE(entry.replay, nullptr) << c.kind;
+        EXPECT_EQ(entry.description, c.description) << c.kind;
+    }
+    EXPECT_EQ(findUndoKind(0).replay, nullptr);
 }
 
 TEST_F(UndoStackFixture, a_failed_undo_restarts_the_status_bar_notice)

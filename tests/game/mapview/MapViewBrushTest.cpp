@@ -1,5 +1,5 @@
-#include "game/mapview/IGSetAltitudeMapViewState.h"
-#include "game/mapview/IGSetTerrainMapViewState.h"
+#include "game/editor/tools/altitude/IGSetAltitudeMapViewState.h"
+#include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 
 #include "MapViewRig.h"
 #include "game/session/GameSession.h"

@@ -1,4 +1,4 @@
-#include "game/mapview/IGSomethingPlaceMapViewState.h"
+#include "game/editor/tools/segment/IGSomethingPlaceMapViewState.h"
 
 #include "MapViewRig.h"
 #include "game/console/ConsoleFlags.h"

@@ -1,10 +1,10 @@
-#include "game/mapview/EraserMapViewState.h"
-#include "game/mapview/ODragDropMapViewState.h"
+#include "game/editor/tools/eraser/EraserMapViewState.h"
+#include "game/editor/tools/move/ODragDropMapViewState.h"
 
 #include "ToolRig.h"
 #include "game/console/ConsoleFlags.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 #include "game/main/MouseAnimation.h"
-#include "game/mapview/ObjectEraserTool.h"
 
 #include <gtest/gtest.h>
 

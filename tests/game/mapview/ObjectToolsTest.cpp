@@ -1,5 +1,5 @@
-#include "game/mapview/ObjectDragDropTool.h"
-#include "game/mapview/ObjectEraserTool.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
+#include "game/editor/tools/move/ObjectDragDropTool.h"
 
 #include "ToolRig.h"
 

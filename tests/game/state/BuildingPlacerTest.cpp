@@ -3,14 +3,14 @@
 #include "CellOnScreen.h"
 #include "fixtures/PackedSampleSession.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/TerrainConditions.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/RecordFields.h"
-#include "game/state/BuildingPlacerServices.h"
 #include "game/state/EIGMapView.h"
-#include "game/state/IGBuildingPlacer.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -5,16 +5,16 @@
 #include "fixtures/StartedEditor.h"
 
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/PlacerBase.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
+#include "game/editor/tools/placer/PlacerBase.h"
 #include "game/gfx/MapMgr.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/RecordFields.h"
-#include "game/state/BuildingPlacerServices.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EIGMapViewState.h"
-#include "game/state/IGBuildingPlacer.h"
 #include "game/state/TerrainClasses.h"
 
 #include <gtest/gtest.h>

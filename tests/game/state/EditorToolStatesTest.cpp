@@ -2,8 +2,8 @@
 // runs a road placing state on the editor's map view and switches it.
 #include "fixtures/StartedEditor.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/editor/RoadPlaceSettings.h"
-#include "game/mapview/IGRoadPlaceMapViewState.h"
+#include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
 #include "game/state/EIGMapView.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGImage.h"

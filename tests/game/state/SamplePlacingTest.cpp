@@ -5,11 +5,11 @@
 #include "fixtures/SampleMissionEditor.h"
 
 #include "game/editor/UndoStack.h"
-#include "game/mapview/InGamePainter.h"
-#include "game/state/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/BuildingPlacerServices.h"
+#include "game/editor/tools/placer/IGBuildingPlacer.h"
+#include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 #include "game/gfx/MapMgr.h"
-#include "game/mapview/IGSetTerrainMapViewState.h"
-#include "game/state/IGBuildingPlacer.h"
+#include "game/mapview/InGamePainter.h"
 #include "game/state/TerrainClasses.h"
 
 #include <gtest/gtest.h>
