@@ -48,6 +48,22 @@ struct SampleData {
     }
 };
 
+// Calls visit(terrain type, picture) for every one-cell tile of every present type.
+template <class Visit> void forEachTilePicture(MapMgr& mapMgr, Visit&& visit)
+{
+    for (uint32_t type = 0; type < 16; ++type) {
+        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
+        if (!t.present())
+            continue;
+        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
+            SurfaceDesc desc;
+            mapMgr.loadTileImage(&desc, type, tile, 0);
+            SCOPED_TRACE(testing::Message() << "type " << type << " tile " << tile);
+            visit(t, desc);
+        }
+    }
+}
+
 } // namespace
 
 TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_picture)
@@ -58,17 +74,10 @@ TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_
     mapMgr.loadGroups();
     EXPECT_TRUE(validateTerrainTypes(mapMgr));
 
-    for (uint32_t type = 0; type < 16; ++type) {
-        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
-        if (!t.present())
-            continue;
-        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
-            SurfaceDesc desc;
-            mapMgr.loadTileImage(&desc, type, tile, 0);
-            EXPECT_NE(desc.pixels, nullptr) << "type " << type << " tile " << tile;
-            EXPECT_GT(desc.width, 0);
-        }
-    }
+    forEachTilePicture(mapMgr, [](const MapMgr::TerrainType&, const SurfaceDesc& desc) {
+        EXPECT_NE(desc.pixels, nullptr);
+        EXPECT_GT(desc.width, 0);
+    });
 }
 
 // The editor lays a 2 x 2 tile from its first cell, column by column; the
@@ -150,27 +159,20 @@ TEST(TerrainData, every_terrain_class_has_a_hue_of_its_own)
     MapMgr mapMgr(&data.cache);
     mapMgr.loadGroups();
     std::map<uint32_t, std::array<double, 4>> sums;  // red, green, blue, pixel count
-    for (uint32_t type = 0; type < 16; ++type) {
-        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
-        if (!t.present())
-            continue;
-        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
-            SurfaceDesc desc;
-            mapMgr.loadTileImage(&desc, type, tile, 0);
-            ASSERT_NE(desc.pixels, nullptr) << "type " << type << " tile " << tile;
-            std::array<double, 4>& sum = sums[t.classValue];
-            for (int32_t y = 0; y < desc.height; ++y) {
-                const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) +
-                                                                    size_t(y) * size_t(desc.pitch));
-                for (int32_t x = 0; x < desc.width; ++x) {
-                    sum[0] += (row[x] >> 8) & 15;
-                    sum[1] += (row[x] >> 4) & 15;
-                    sum[2] += row[x] & 15;
-                    sum[3] += 1;
-                }
+    forEachTilePicture(mapMgr, [&](const MapMgr::TerrainType& t, const SurfaceDesc& desc) {
+        ASSERT_NE(desc.pixels, nullptr);
+        std::array<double, 4>& sum = sums[t.classValue];
+        for (int32_t y = 0; y < desc.height; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) +
+                                                                size_t(y) * size_t(desc.pitch));
+            for (int32_t x = 0; x < desc.width; ++x) {
+                sum[0] += (row[x] >> 8) & 15;
+                sum[1] += (row[x] >> 4) & 15;
+                sum[2] += row[x] & 15;
+                sum[3] += 1;
             }
         }
-    }
+    });
     ASSERT_EQ(sums.size(), 4u) << "water, desert, grass and swamp";
     std::map<uint32_t, std::array<double, 3>> hue;
     for (const auto& [cls, sum] : sums) {

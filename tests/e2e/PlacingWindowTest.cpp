@@ -28,17 +28,23 @@ struct SamplePlacingWindow : EditorWindowRun {
     }
     // The pointer over the tool bar's empty end, where the map view neither scrolls nor previews.
     void park() { xdo("mousemove 950 60", 1.5); }
+    // The editor on the sample mission, two steps out, so that open grass lies beside the village.
+    void startZoomedOut()
+    {
+        useScreens("placing-screens");
+        copySampleMission();
+        startEditor();
+        if (HasFatalFailure())
+            return;
+        click(683, 54);
+        click(683, 54);
+    }
 };
 
 TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_takes_it_away)
 {
-    useScreens("placing-screens");
-    copySampleMission();
-    startEditor();
+    startZoomedOut();
     ASSERT_FALSE(HasFatalFailure());
-    // One step out, so that open grass lies beside the village.
-    click(683, 54);
-    click(683, 54);
     park();
     const Placement placements[] = {
         {"hut", 502, 900, 660},
@@ -75,12 +81,8 @@ TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_
 // leaves the lake as it was drawn.
 TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_lake)
 {
-    useScreens("placing-screens");
-    copySampleMission();
-    startEditor();
+    startZoomedOut();
     ASSERT_FALSE(HasFatalFailure());
-    click(683, 54);
-    click(683, 54);
     click(292, 82);  // the ground tool; its panel opens with "Water" chosen
     park();
     const int lake[] = {924, 690}, swamp[] = {480, 600};
