@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,14 +112,20 @@ TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_f
         const bool moves = t.unitClass == 1 || t.unitClass == 5;
         // The stone wall piece the wall tool shows has its extra animation at
         // index 40; a standing object is drawn whichever of 0, 1, 3 and 10
-        // its creation starts.
-        const size_t animations = moves ? 2u : (id & 0xFFFF) == 171 ? 41u : 11u;
+        // its creation starts; a unit that turns shows 0, 8, 40 or 72 plus its
+        // direction (standing, walking, each without and with a load).
+        const size_t animations = moves ? 80u : (id & 0xFFFF) == 171 ? 41u : 11u;
         const std::span<const int32_t> table = group->getAnimations(3);
         EXPECT_EQ(table.size(), animations);
-        if (!moves) {
-            for (size_t started : {0u, 1u, 3u, 10u})
-                EXPECT_NE(started < table.size() ? table[started] : -1, -1) << "animation " << started;
+        std::vector<size_t> started = {0, 1, 3, 10};
+        if (moves) {
+            started.clear();
+            for (size_t base : {0u, 8u, 40u, 72u})
+                for (size_t direction = 0; direction < 8; ++direction)
+                    started.push_back(base + direction);
         }
+        for (size_t animation : started)
+            EXPECT_NE(animation < table.size() ? table[animation] : -1, -1) << "animation " << animation;
     }
     expectDrawable(siteFlag, "bv.flag");
     expectDrawable(0, "fbhnen");

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -45,6 +48,22 @@ struct SampleData {
     }
 };
 
+// Calls visit(terrain type, picture) for every one-cell tile of every present type.
+template <class Visit> void forEachTilePicture(MapMgr& mapMgr, Visit&& visit)
+{
+    for (uint32_t type = 0; type < 16; ++type) {
+        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
+        if (!t.present())
+            continue;
+        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
+            SurfaceDesc desc;
+            mapMgr.loadTileImage(&desc, type, tile, 0);
+            SCOPED_TRACE(testing::Message() << "type " << type << " tile " << tile);
+            visit(t, desc);
+        }
+    }
+}
+
 } // namespace
 
 TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_picture)
@@ -55,17 +74,10 @@ TEST(TerrainData, sample_terrain_types_suit_the_generators_and_every_tile_has_a_
     mapMgr.loadGroups();
     EXPECT_TRUE(validateTerrainTypes(mapMgr));
 
-    for (uint32_t type = 0; type < 16; ++type) {
-        const MapMgr::TerrainType& t = mapMgr.terrainTypes[type];
-        if (!t.present())
-            continue;
-        for (uint32_t tile = 0; tile < t.classCount[0]; ++tile) {
-            SurfaceDesc desc;
-            mapMgr.loadTileImage(&desc, type, tile, 0);
-            EXPECT_NE(desc.pixels, nullptr) << "type " << type << " tile " << tile;
-            EXPECT_GT(desc.width, 0);
-        }
-    }
+    forEachTilePicture(mapMgr, [](const MapMgr::TerrainType&, const SurfaceDesc& desc) {
+        EXPECT_NE(desc.pixels, nullptr);
+        EXPECT_GT(desc.width, 0);
+    });
 }
 
 // The editor lays a 2 x 2 tile from its first cell, column by column; the
@@ -135,4 +147,44 @@ TEST(TerrainData, the_generator_uses_the_sample_stamps)
     }
     EXPECT_GT(land, 128u * 128u / 2);
     EXPECT_GT(highest, 200u);
+}
+
+// The map shades the ground by its slope, so the classes must differ in hue,
+// not only in brightness: each class's mean colour over its one-cell tiles,
+// with the brightness divided out, lies clearly apart from every other's.
+TEST(TerrainData, every_terrain_class_has_a_hue_of_its_own)
+{
+    SampleData data;
+    ASSERT_NE(data.archive, nullptr) << datatest::archivePath();
+    MapMgr mapMgr(&data.cache);
+    mapMgr.loadGroups();
+    std::map<uint32_t, std::array<double, 4>> sums;  // red, green, blue, pixel count
+    forEachTilePicture(mapMgr, [&](const MapMgr::TerrainType& t, const SurfaceDesc& desc) {
+        ASSERT_NE(desc.pixels, nullptr);
+        std::array<double, 4>& sum = sums[t.classValue];
+        for (int32_t y = 0; y < desc.height; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) +
+                                                                size_t(y) * size_t(desc.pitch));
+            for (int32_t x = 0; x < desc.width; ++x) {
+                sum[0] += (row[x] >> 8) & 15;
+                sum[1] += (row[x] >> 4) & 15;
+                sum[2] += row[x] & 15;
+                sum[3] += 1;
+            }
+        }
+    });
+    ASSERT_EQ(sums.size(), 4u) << "water, desert, grass and swamp";
+    std::map<uint32_t, std::array<double, 3>> hue;
+    for (const auto& [cls, sum] : sums) {
+        const double total = sum[0] + sum[1] + sum[2];
+        ASSERT_GT(total, 0.0) << "class " << cls << " is black";
+        hue[cls] = {sum[0] / total, sum[1] / total, sum[2] / total};
+    }
+    for (const auto& [a, ha] : hue)
+        for (const auto& [b, hb] : hue) {
+            if (a >= b)
+                continue;
+            const double distance = std::hypot(ha[0] - hb[0], ha[1] - hb[1], ha[2] - hb[2]);
+            EXPECT_GT(distance, 0.15) << "classes " << a << " and " << b;
+        }
 }

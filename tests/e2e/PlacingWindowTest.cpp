@@ -1,5 +1,5 @@
 // The real editor in a window on a copy of the packed sample mission: a hut,
-// an oak and a robbers' fort placed by clicking on the sample's
+// a settler, an oak and a robbers' fort placed by clicking on the sample's
 // own ground, each drawn where it was clicked and taken away again by Undo.
 #include "EditorWindow.h"
 
@@ -28,20 +28,27 @@ struct SamplePlacingWindow : EditorWindowRun {
     }
     // The pointer over the tool bar's empty end, where the map view neither scrolls nor previews.
     void park() { xdo("mousemove 950 60", 1.5); }
+    // The editor on the sample mission, two steps out, so that open grass lies beside the village.
+    void startZoomedOut()
+    {
+        useScreens("placing-screens");
+        copySampleMission();
+        startEditor();
+        if (HasFatalFailure())
+            return;
+        click(683, 54);
+        click(683, 54);
+    }
 };
 
 TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_takes_it_away)
 {
-    useScreens("placing-screens");
-    copySampleMission();
-    startEditor();
+    startZoomedOut();
     ASSERT_FALSE(HasFatalFailure());
-    // One step out, so that open grass lies beside the village.
-    click(683, 54);
-    click(683, 54);
     park();
     const Placement placements[] = {
         {"hut", 502, 900, 660},
+        {"settler", 537, 900, 660},
         {"oak", 467, 900, 660},
         {"fort", 572, 820, 200},
     };
@@ -67,6 +74,29 @@ TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_
         EXPECT_LT(differing(before, after, p.x, p.y - 30), 150) << "the object stayed after undo";
     }
     EXPECT_EQ(logCount("DataMissing: 0 "), logCount("DataMissing: 0 \n")) << "a picture is missing";
+}
+
+// The ground brush at its size of 4: water on open grass makes a lake with a
+// sand rim; grass painted on swamp ten cells away greens the swamp there and
+// leaves the lake as it was drawn.
+TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_lake)
+{
+    startZoomedOut();
+    ASSERT_FALSE(HasFatalFailure());
+    click(292, 82);  // the ground tool; its panel opens with "Water" chosen
+    park();
+    const int lake[] = {924, 690}, swamp[] = {480, 600};
+    const std::string before = shot("ground-before");
+    click(lake[0], lake[1]);
+    park();
+    const std::string watered = shot("ground-lake");
+    EXPECT_GT(differing(before, watered, lake[0], lake[1], 15), 700) << "no lake was drawn";
+    click(60, 131);  // "Grass"
+    click(swamp[0], swamp[1]);
+    park();
+    const std::string grassed = shot("ground-grass");
+    EXPECT_GT(differing(watered, grassed, swamp[0], swamp[1]), 600) << "the swamp did not turn to grass";
+    EXPECT_LT(differing(watered, grassed, lake[0], lake[1], 15), 90) << "the lake changed";
 }
 
 } // namespace

@@ -75,6 +75,8 @@ struct Colour {
     double r, g, b;
 };
 
+Colour shade(Colour c, double f) { return {std::min(1.0, c.r * f), std::min(1.0, c.g * f), std::min(1.0, c.b * f)}; }
+
 uint16_t argb4444(double a, Colour c)
 {
     auto q = [](double v) { return uint16_t(std::clamp(int(std::lround(v * 15.0)), 0, 15)); };
@@ -169,8 +171,20 @@ const TerrainType terrainTypes[] = {
     {"Desert", 1, {0.70, 0.55, 0.30}, {0.95, 0.85, 0.55}, 4, true, true},
     {"Grass", 2, {0.15, 0.40, 0.10}, {0.40, 0.70, 0.25}, 4, true},
     {"Meadow", 2, {0.30, 0.55, 0.15}, {0.60, 0.80, 0.35}, 3, false, true},
-    {"Swamp", 3, {0.15, 0.20, 0.10}, {0.35, 0.40, 0.20}, 4, false, true},
+    // Blue-green mire with grey pools: under the map's shading a green swamp
+    // reads as grass in shadow, a brown one as sand.
+    {"Swamp", 3, {0.10, 0.20, 0.18}, {0.28, 0.42, 0.36}, 4, false, true},
 };
+
+// A ground colour at noise n, from the type's dark to its light end; the
+// swamp has pools where its noise is low.
+Colour groundColour(const TerrainType& t, double n)
+{
+    if (t.terrainClass == 3 && n < 0.38)
+        return shade({0.30, 0.40, 0.46}, 0.8 + n);
+    return {t.dark.r + (t.light.r - t.dark.r) * n, t.dark.g + (t.light.g - t.dark.g) * n,
+            t.dark.b + (t.light.b - t.dark.b) * n};
+}
 
 std::vector<uint16_t> terrainPicture(const TerrainType& t, uint32_t seed)
 {
@@ -183,11 +197,7 @@ std::vector<uint16_t> terrainPicture(const TerrainType& t, uint32_t seed)
             double n = 0.65 * tiledNoise(rng, coarse, 4, u, v) + 0.35 * tiledNoise(rng, fine, 16, u, v);
             if (t.terrainClass == 0) // ripples
                 n = 0.5 * n + 0.5 * (0.5 + 0.5 * std::sin((u * 3 + n) * 2 * M_PI));
-            if (t.terrainClass == 3 && n < 0.35) // puddles
-                n = 0.05;
-            Colour c{t.dark.r + (t.light.r - t.dark.r) * n, t.dark.g + (t.light.g - t.dark.g) * n,
-                     t.dark.b + (t.light.b - t.dark.b) * n};
-            px[size_t(y * tileSize + x)] = argb4444(1.0, c);
+            px[size_t(y * tileSize + x)] = argb4444(1.0, groundColour(t, n));
         }
     return px;
 }
@@ -258,9 +268,7 @@ bool writeSquareTile(const fs::path& stage, std::string& mti, const TerrainType&
             double n = 0.65 * tiledNoise(rng, coarse, 4, u, v) + 0.35 * tiledNoise(rng, fine, 32, u, v);
             if (std::hypot(u - 0.5, v - 0.5) < 0.3)
                 n *= 0.75;
-            const Colour c{t.dark.r + (t.light.r - t.dark.r) * n, t.dark.g + (t.light.g - t.dark.g) * n,
-                           t.dark.b + (t.light.b - t.dark.b) * n};
-            picture[size_t(y) * side + size_t(x)] = argb4444(1.0, c);
+            picture[size_t(y) * side + size_t(x)] = argb4444(1.0, groundColour(t, n));
         }
     for (uint32_t column = 0; column < 2; ++column)
         for (uint32_t row = 0; row < 2; ++row) {
@@ -845,7 +853,6 @@ struct Canvas {
     }
 };
 
-Colour shade(Colour c, double f) { return {std::min(1.0, c.r * f), std::min(1.0, c.g * f), std::min(1.0, c.b * f)}; }
 uint16_t solid(Colour c) { return argb4444(1.0, c); }
 
 // Party colours: 1 blue, 2 red, 3 green, 5 the robbers' black, others neutral.
@@ -1196,7 +1203,16 @@ Group makeGroup(const UnitRecord& u)
     case 5:
         for (int phase = 0; phase < 4; ++phase)
             g.frames.push_back(u.unitClass == 1 ? drawPerson(u, phase) : drawAnimal(u, phase));
-        g.programs = {loopProgram(1, 4, 2), {opFrame(1), opHalt()}};
+        // Turning a unit starts animation 0 + direction while it stands, 8 +
+        // direction while it walks, 40 + and 72 + the same with a load: a
+        // direction without a program would leave the unit undrawn.
+        g.programs.resize(80);
+        for (uint32_t direction = 0; direction < 8; ++direction) {
+            for (uint32_t standing : {0u, 72u})
+                g.programs[standing + direction] = {opFrame(1), opHalt()};
+            for (uint32_t walking : {8u, 40u})
+                g.programs[walking + direction] = loopProgram(1, 4, 2);
+        }
         return g;
     case 6:
         g.frames.push_back(drawNatural(u));

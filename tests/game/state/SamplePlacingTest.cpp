@@ -1,9 +1,11 @@
 // The building placer on the ground of the packed sample mission around the
 // first player's palace: swamp, other buildings and free grass side by side.
 // What the preview marks as blocked is exactly what a click refuses.
+#include "BoxAnswerer.h"
 #include "CellOnScreen.h"
 #include "fixtures/SampleMissionEditor.h"
 
+#include "functional/fs/StringTable.h"
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -111,6 +114,66 @@ TEST_F(SamplePlacing, grass_painted_beside_a_painted_lake_leaves_the_lakes_water
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint16_t King = 44;
+
+// The first cell near the palace where the placer of the type takes a click, clicked.
+bool placeNearPalace(SamplePlacing& t, uint16_t type, uint8_t player)
+{
+    createNewBuildingPlacer(type, t.state, player, 0, 0);
+    if (!currentBuildingPlacer)
+        return false;
+    const int before = getUndoStackSize();
+    for (int y = t.palaceCell.y - 16; y <= t.palaceCell.y + 16; ++y)
+        for (int x = t.palaceCell.x - 16; x <= t.palaceCell.x + 16; ++x) {
+            const Point<int> at = screenOfCell(*t.view->getPainter(), x, y);
+            currentBuildingPlacer->onMove(at);
+            if (!currentBuildingPlacer->canPlace())
+                continue;
+            currentBuildingPlacer->onPress(at, KEY_LEFT_BUTTON);
+            destroyCurrentBuildingPlacer();
+            return getUndoStackSize() == before + 1;
+        }
+    destroyCurrentBuildingPlacer();
+    return false;
+}
+
+// A mission is saved only when each of its players has a king and a palace;
+// a player added in the editor gets both by placing them.
+TEST_F(SamplePlacing, a_new_player_with_a_placed_palace_and_king_passes_the_save_check)
+{
+    ASSERT_EQ(state->documentKind, DOCUMENT_MISSION);
+    auto check = [&](bool expected) {
+        BoxAnswerer answerer({});
+        EXPECT_EQ(state->isSavegameValid(), expected);
+        return answerer.boxes;
+    };
+    EXPECT_EQ(check(true), std::vector<std::string>{}) << "the sample as it is shipped";
+
+    constexpr uint8_t East = 6;
+    const RecordHandle player = session->newPlayer(East, 100, "East", false, 1, 0, false);
+    ASSERT_NE(player, 0u);
+    state->fillPlayerData();
+    std::string missing = loadTableString(47055);
+    missing += "|";
+    missing += loadTableString(41554);
+    std::string closing = loadTableString(47055);
+    closing += "|";
+    closing += loadTableString(41675);
+    EXPECT_EQ(check(false), (std::vector<std::string>{missing, closing})) << "neither";
+
+    ASSERT_TRUE(placeNearPalace(*this, Palace, East));
+    ASSERT_NE(session->getPlayersPalace(player), 0u);
+    EXPECT_EQ(check(false), (std::vector<std::string>{missing, closing})) << "a palace without a king";
+
+    ASSERT_TRUE(placeNearPalace(*this, King, East));
+    ASSERT_NE(session->getPlayersKing(player), 0u);
+    EXPECT_EQ(check(true), std::vector<std::string>{}) << "both";
 }
 
 } // namespace
