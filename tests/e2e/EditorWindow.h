@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 class EditorWindowRun : public testing::Test {
 protected:
@@ -58,14 +59,11 @@ protected:
            run.runtimeFolder() + "' XDG_STATE_HOME='" + run.path("state") + "' ASAN_OPTIONS=detect_leaks=0 '" +
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
            run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
-        // The menu bar's title slots are grey, not the black of an empty screen.
         // A sanitized start beside a full test run can take minutes.
-        for (int i = 0; i < 720; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") == 0)
-                return;
-        }
-        FAIL() << "the editor did not come up\n" << log().substr(0, 2000);
+        if (!waitForPixel(MenuSlot[0], MenuSlot[1], MenuSlotGrey, true, 180))
+            FAIL() << "the editor did not come up: (" << MenuSlot[0] << ", " << MenuSlot[1] << ") is "
+                   << screenPixel(display, MenuSlot[0], MenuSlot[1]) << ", not the menu bar's " << MenuSlotGrey << "\n"
+                   << log().substr(0, 2000);
     }
     // Returns once the editor is gone and its window with it: a new editor
     // started before would find the old one's lock, and the old menu bar would
@@ -74,11 +72,7 @@ protected:
     {
         sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; "
            "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; true");
-        for (int i = 0; i < 100; ++i) {
-            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") != 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        waitForPixel(MenuSlot[0], MenuSlot[1], MenuSlotGrey, false, 10);
     }
 
     // Any xdotool arguments, then `settleSeconds` for the editor to draw.
@@ -101,17 +95,34 @@ protected:
         EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
         return file;
     }
-    // True when both pictures have the same pixels in the area ("WxH+X+Y").
+    // True when both pictures have the same pixels in the area ("WxH+X+Y"),
+    // as pixelIs compares them.
     bool sameArea(const std::string& a, const std::string& b, const std::string& area) const
     {
-        return sh("test \"$(compare -metric AE -extract " + area + " '" + a + "' '" + b + "' null: 2>&1)\" = 0") == 0;
+        const std::string first = run.path("area-a.png"), second = run.path("area-b.png");
+        return sh("convert '" + a + "' -crop " + area + " +repage" + Reduce565 + "'" + first + "' && convert '" + b +
+                  "' -crop " + area + " +repage" + Reduce565 + "'" + second + "' && test \"$(compare -metric AE '" + first +
+                  "' '" + second + "' null: 2>&1)\" = 0") == 0;
     }
 
-    // True when the screen's pixel at (x, y) now has the colour ("#RRGGBB").
-    bool pixelIs(int x, int y, const std::string& colour) const
+    // The screen's pixel at (x, y) now, "#RRGGBB".
+    std::string pixel(int x, int y) const { return screenPixel(display, x, y); }
+    // True when the screen's pixel at (x, y) now has the colour ("#RRGGBB") at
+    // the 16-bit precision the editor draws with.
+    bool pixelIs(int x, int y, const std::string& colour) const { return sameColour(pixel(x, y), colour); }
+    // The same for a picture's pixel.
+    static bool pixelIs(const std::string& png, int x, int y, const std::string& colour)
     {
-        return sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                  " -depth 8 txt:- 2>/dev/null | grep -qi '" + colour + "'") == 0;
+        return sameColour(imagePixel(png, x, y), colour);
+    }
+    // True when every pixel of a picture's area ("WxH+X+Y") has the colour, as pixelIs.
+    static bool areaIs(const std::string& png, const std::string& area, const std::string& colour)
+    {
+        const std::vector<std::string> colours = imageColours(png, area);
+        for (const std::string& shown : colours)
+            if (!sameColour(shown, colour))
+                return false;
+        return !colours.empty();
     }
     // Polls the screen until the pixel has (or, with `is` false, lacks) the colour.
     bool waitForPixel(int x, int y, const std::string& colour, bool is = true, int seconds = 30) const
@@ -150,6 +161,10 @@ protected:
         xdo("key shift+F4", 0.5);
         return waitForLog("SAVING MAP SUCCEEDED", 30, before + 1);
     }
+
+    // A menu title slot of the menu bar, grey where an empty screen is black.
+    static constexpr int MenuSlot[] = {20, 10};
+    static constexpr const char* MenuSlotGrey = "#313431";
 
     EditorRun run;
     // Xvfb's screen; a fixture's constructor may ask for another.
