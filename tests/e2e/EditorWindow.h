@@ -19,8 +19,7 @@ class EditorWindowRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveWindowTools())
-            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        ZK3_NEED_WINDOW_TOOLS();
         // No frame-rate wait: the display has no refresh of its own.
         run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
         display = startOwnDisplay(run, screen);
@@ -60,9 +59,10 @@ protected:
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
            run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
         // A sanitized start beside a full test run can take minutes.
-        if (!waitForPixel(MenuSlot[0], MenuSlot[1], MenuSlotGrey, true, 180))
-            FAIL() << "the editor did not come up: (" << MenuSlot[0] << ", " << MenuSlot[1] << ") is "
-                   << screenPixel(display, MenuSlot[0], MenuSlot[1]) << ", not the menu bar's " << MenuSlotGrey << "\n"
+        if (!waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey, true, 90))
+            FAIL() << "the editor did not come up in " << int(90 * loadScale()) << " s: (" << MenuSlotX << ", "
+                   << MenuSlotY << ") is " << screenPixel(display, MenuSlotX, MenuSlotY) << ", not the menu bar's "
+                   << MenuSlotGrey << "\n"
                    << log().substr(0, 2000);
     }
     // Returns once the editor is gone and its window with it: a new editor
@@ -72,26 +72,41 @@ protected:
     {
         sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; "
            "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; true");
-        waitForPixel(MenuSlot[0], MenuSlot[1], MenuSlotGrey, false, 10);
+        waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey, false, 10);
     }
 
-    // Any xdotool arguments, then `settleSeconds` for the editor to draw.
+    // Any xdotool arguments, then waits for what they change on the screen
+    // to be drawn; `settleSeconds` (times the machine's load) is how long a
+    // screen that stays as it was is given before the input counts as
+    // showing nothing.
     void xdo(const std::string& arguments, double settleSeconds = 1.0)
     {
+        const std::string before = screenPrint(display);
         EXPECT_EQ(sh("xdotool " + arguments), 0) << arguments;
-        std::this_thread::sleep_for(std::chrono::milliseconds(int(settleSeconds * 1000)));
+        settle(before, settleSeconds, arguments);
     }
+    // Moves the pointer there, lets a hover show, presses the left button.
     void click(int x, int y, double settleSeconds = 1.0)
     {
-        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1", settleSeconds);
+        const std::string at = "mousemove " + std::to_string(x) + " " + std::to_string(y);
+        const std::string before = screenPrint(display);
+        EXPECT_EQ(sh("xdotool " + at), 0) << at;
+        settle(before, 0.3, at);
+        xdo("click 1", settleSeconds);
+    }
+    void settle(const std::string& before, double quietSeconds, const std::string& input)
+    {
+        EXPECT_NE(settleAfter(display, before, quietSeconds), Settled::Restless)
+            << "after xdotool " << input << " the screen did not hold still";
     }
 
-    // A numbered PNG of the screen; its path.
+    // A numbered PNG of the screen once it holds still; its path.
     std::string shot(const std::string& name)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d-", ++shots);
         const std::string file = screens + "/" + number + name + ".png";
+        EXPECT_TRUE(waitForStill(display)) << name << ": the screen did not hold still";
         EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
         return file;
     }
@@ -124,15 +139,9 @@ protected:
                 return false;
         return !colours.empty();
     }
-    // Polls the screen until the pixel has (or, with `is` false, lacks) the colour.
     bool waitForPixel(int x, int y, const std::string& colour, bool is = true, int seconds = 30) const
     {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (pixelIs(x, y, colour) == is)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
+        return waitForScreenPixel(display, x, y, colour, is, seconds);
     }
 
     std::string log() const { return EditorRun::read(run.path("stdout")) + run.errorOutput(); }
@@ -144,15 +153,18 @@ protected:
             ++count;
         return count;
     }
-    // Waits until the editor's output holds the text `times` times; false after the time.
+    // Waits until the editor's output holds the text `times` times; false after
+    // `seconds` times the machine's load.
     bool waitForLog(const std::string& text, int seconds, int times = 1) const
     {
-        for (int i = 0; i < seconds * 5; ++i) {
+        const auto bound = std::chrono::duration<double>(seconds * loadScale());
+        for (const auto start = std::chrono::steady_clock::now();;) {
             if (logCount(text) >= times)
                 return true;
+            if (std::chrono::steady_clock::now() - start > bound)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return false;
     }
     // shift+F4 on a named document; true once this save is reported.
     bool quickSave()
@@ -161,10 +173,6 @@ protected:
         xdo("key shift+F4", 0.5);
         return waitForLog("SAVING MAP SUCCEEDED", 30, before + 1);
     }
-
-    // A menu title slot of the menu bar, grey where an empty screen is black.
-    static constexpr int MenuSlot[] = {20, 10};
-    static constexpr const char* MenuSlotGrey = "#313431";
 
     EditorRun run;
     // Xvfb's screen; a fixture's constructor may ask for another.

@@ -4,9 +4,11 @@
 
 #include "EditorProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -18,6 +20,25 @@ inline bool haveTool(const char* tool)
 }
 
 inline bool haveWindowTools() { return haveTool("Xvfb") && haveTool("xdotool") && haveTool("import"); }
+
+// CI installs every tool a window run needs: there a missing one is a failure.
+inline bool inCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// Ends the test when `missing` (skipped here, failed in CI) with `why`.
+#define ZK3_SKIP_UNLESS_CI(missing, why)  \
+    do {                                  \
+        if (missing) {                    \
+            if (inCi())                   \
+                FAIL() << why;            \
+            GTEST_SKIP() << why;          \
+        }                                 \
+    } while (false)
+
+#define ZK3_NEED_WINDOW_TOOLS() ZK3_SKIP_UNLESS_CI(!haveWindowTools(), "needs Xvfb, xdotool and import")
 
 // Starts the server with its number written to run.path("display") and its pid
 // to run.path("xvfb.pid"); answers ":N", or empty when it did not come up.
@@ -111,9 +132,72 @@ inline int as565(const std::string& colour)
 // channel widened again to 8 bits: pictures compare at 16-bit precision.
 constexpr const char* Reduce565 = " -channel R,B -fx 'round(u*31)/31' -channel G -fx 'round(u*63)/63' +channel -depth 8 ";
 
+// A title slot of the editor's menu bar, grey where an empty screen is black.
+constexpr int MenuSlotX = 20, MenuSlotY = 10;
+constexpr const char* MenuSlotGrey = "#313431";
+
 // True when both colours ("#RRGGBB") are the same at the surfaces' 16-bit precision.
 inline bool sameColour(const std::string& a, const std::string& b)
 {
     const int reduced = as565(a);
     return reduced >= 0 && reduced == as565(b);
+}
+
+// A fingerprint of everything the display shows; empty when it cannot be read.
+inline std::string screenPrint(const std::string& display)
+{
+    return commandOutput("export DISPLAY=" + display + "; import -window root -depth 8 rgb:- 2>/dev/null | md5sum");
+}
+
+// Polls the display until its pixel at (x, y) has (or, with `is` false,
+// lacks) the colour, as sameColour compares; false after `seconds` times the
+// machine's load.
+inline bool waitForScreenPixel(const std::string& display, int x, int y, const std::string& colour, bool is, int seconds)
+{
+    const auto bound = std::chrono::duration<double>(seconds * loadScale());
+    for (const auto start = std::chrono::steady_clock::now();;) {
+        if (sameColour(screenPixel(display, x, y), colour) == is)
+            return true;
+        if (std::chrono::steady_clock::now() - start > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
+enum class Settled { Changed, Unchanged, Restless };
+
+// After an input: waits until the screen differs from `before` and then holds
+// still between two looks (Changed). Unchanged when it stays as it was for
+// `quietSeconds` times the load: the input showed nothing. Restless when it
+// will not hold still for a minute times the load.
+inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const double scale = loadScale();
+    const auto quiet = std::chrono::duration<double>(quietSeconds * scale);
+    const auto restless = std::chrono::duration<double>(60 * scale);
+    const auto start = Clock::now();
+    std::string last = before;
+    bool changed = false;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string now = screenPrint(display);
+        if (!changed) {
+            changed = now != before;
+            if (!changed && Clock::now() - start > quiet)
+                return Settled::Unchanged;
+        } else if (now == last) {
+            return Settled::Changed;
+        } else if (Clock::now() - start > restless) {
+            return Settled::Restless;
+        }
+        last = now;
+    }
+}
+
+// Waits until two looks in a row see the same screen; false when it will not
+// hold still for a minute times the load.
+inline bool waitForStill(const std::string& display)
+{
+    return settleAfter(display, screenPrint(display), 0) != Settled::Restless;
 }

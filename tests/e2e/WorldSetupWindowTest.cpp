@@ -224,7 +224,7 @@ TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_
     ASSERT_TRUE(waitForLog("LOADING MAP " + archive + " (sav0)", 30)) << log().substr(0, 3000);
     ASSERT_TRUE(waitForLog("LOADING MAP SUCCEEDED", 90, 2)) << log().substr(0, 3000);
     // The loading screen gives way to the editor's grey menu bar.
-    ASSERT_TRUE(waitForPixel(MenuSlot[0], MenuSlot[1], MenuSlotGrey)) << "no menu bar after the load";
+    ASSERT_TRUE(waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey)) << "no menu bar after the load";
     shot("loaded");
     xdo("key shift+F4");
     ASSERT_TRUE(passSaveCheck("quick-save", [this] { return logCount("SAVING MAP SUCCEEDED") == 2; }));
