@@ -40,8 +40,7 @@ TEST(ScreenColour, colours_compare_at_the_surfaces_16_bit_precision)
 // Pictures are compared after ImageMagick reduced them: it must agree with sameColour.
 TEST(ScreenColour, pictures_are_reduced_as_colours_are)
 {
-    if (!haveTool("convert"))
-        GTEST_SKIP() << "needs ImageMagick";
+    ZK3_SKIP_UNLESS_CI(!haveTool("convert"), "needs ImageMagick");
     const auto reduced = [](const std::string& colour) {
         return colourInListing(commandOutput("convert xc:'" + colour + "'" + Reduce565 + "txt:- 2>/dev/null | tail -1"));
     };
