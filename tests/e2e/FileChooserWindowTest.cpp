@@ -42,22 +42,24 @@ protected:
     }
     // Any xdotool arguments, then waits for the editor to draw what they
     // change: `expectChange` when they must change the screen (the bound is
-    // generous: it ends early), otherwise 2.5 s times the load is given.
+    // generous: it ends early), otherwise 2.5 s times the load is given. The
+    // new document is all water, which moves: the screen need not hold still.
     void input(const std::string& arguments, bool expectChange)
     {
         const std::string before = screenPrint(display);
         ASSERT_EQ(sh("xdotool " + arguments), 0) << arguments;
-        const Settled settled = settleAfter(display, before, expectChange ? 60 : 2.5);
-        ASSERT_NE(settled, Settled::Restless) << "after xdotool " << arguments << " the screen did not hold still";
+        const Settled settled = settleAfter(display, before, expectChange ? 60 : 2.5, WaterSeconds);
         if (expectChange) {
-            ASSERT_EQ(settled, Settled::Changed) << "xdotool " << arguments << " changed nothing on the screen";
+            ASSERT_NE(settled, Settled::Unchanged) << "xdotool " << arguments << " changed nothing on the screen";
         }
     }
     void shoot(const std::string& step)
     {
-        EXPECT_TRUE(waitForStill(display)) << step << ": the screen did not hold still";
+        settleAfter(display, screenPrint(display), 0, WaterSeconds);
         EXPECT_EQ(sh("import -window root '" + screens + "/" + step + ".png'"), 0) << step;
     }
+    // How long the moving water is given to hold still before a step goes on.
+    static constexpr double WaterSeconds = 3;
     void click(int x, int y, bool expectChange = false)
     {
         input("mousemove " + std::to_string(x) + " " + std::to_string(y), false);
@@ -119,7 +121,7 @@ TEST_F(ChooserWindow, shift_f4_on_a_new_document_saves_through_the_chooser)
     const std::string answered = screenPrint(display);
     ASSERT_TRUE(logged("invalid file: sample.ca\n")) << run.errorOutput();
     // The chooser lists the folder before it is drawn.
-    ASSERT_NE(settleAfter(display, answered, 2.5), Settled::Restless) << "the chooser did not hold still";
+    settleAfter(display, answered, 2.5, WaterSeconds);
     shoot("4-chooser");
     const std::string log = run.errorOutput();
     for (const char* listed : {"invalid file: samplemap.ca", "invalid file: notes.ca", "invalid file: cut.ca"})

@@ -169,13 +169,14 @@ enum class Settled { Changed, Unchanged, Restless };
 // After an input: waits until the screen differs from `before` and then holds
 // still between two looks (Changed). Unchanged when it stays as it was for
 // `quietSeconds` times the load: the input showed nothing. Restless when it
-// will not hold still for a minute times the load.
-inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds)
+// will not hold still for `restlessSeconds` (a minute) times the load.
+inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds,
+                           double restlessSeconds = 60)
 {
     using Clock = std::chrono::steady_clock;
     const double scale = loadScale();
     const auto quiet = std::chrono::duration<double>(quietSeconds * scale);
-    const auto restless = std::chrono::duration<double>(60 * scale);
+    const auto restless = std::chrono::duration<double>(restlessSeconds * scale);
     const auto start = Clock::now();
     std::string last = before;
     bool changed = false;
