@@ -19,74 +19,105 @@ struct Vertex {
     float u, v;
 };
 
-inline void frames(benchmark::State& state, int layers)
-{
-    constexpr int width = 1024, height = 768, page = 2048;
-    setenv("ZK3_HEADLESS", "1", 1);
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no OpenGL 2.1 context");
-        if (window)
-            SDL_DestroyWindow(window);
-        return;
-    }
-    SDL_GL_MakeCurrent(window, context);
-    // 48 tiles of the same pattern the driver benchmark draws, on one page.
-    std::vector<uint16_t> pixels(size_t(page) * page);
-    for (int y = 0; y < page; ++y)
-        for (int x = 0; x < page; ++x)
-            pixels[size_t(y) * page + x] = uint16_t(((x + y) % 16) << 12 | ((x * 3) & 15) << 8 | (y & 15) << 4 | 7);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, page, page, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GEQUAL, 16.0f / 255.0f);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, width - 0.5, height - 0.5, -0.5, -1, 1);
-    std::vector<Vertex> quads;
-    for (int layer = 0; layer < layers; ++layer)
-        for (int i = 0; i < 48; ++i) {
-            float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
-            float u = float(i % 16 * 128) / page, v = float(i / 16 * 128) / page, s = 128.0f / page;
-            Vertex a{x, y, {255, 255, 255, 255}, u, v}, b{x + 128, y, {255, 255, 255, 255}, u + s, v};
-            Vertex c{x, y + 128, {255, 255, 255, 255}, u, v + s}, d{x + 128, y + 128, {255, 255, 255, 255}, u + s, v + s};
-            quads.insert(quads.end(), {a, b, c, b, c, d});
+// The bare loop's window, texture page and quads.
+class Scene {
+public:
+    // A hidden window on the offscreen driver, or with `visible` one on the
+    // display of DISPLAY. False when there is no OpenGL 2.1 context.
+    bool open(int layers, bool visible = false)
+    {
+        constexpr int page = 2048;
+        setenv("ZK3_HEADLESS", "1", 1);
+        if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+            if (!visible)
+                SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+            SDL_InitSubSystem(SDL_INIT_VIDEO);
         }
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    for (auto _ : state) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context)
+            return false;
+        SDL_GL_MakeCurrent(window, context);
+        // 48 tiles of the same pattern the driver benchmark draws, on one page.
+        std::vector<uint16_t> pixels(size_t(page) * page);
+        for (int y = 0; y < page; ++y)
+            for (int x = 0; x < page; ++x)
+                pixels[size_t(y) * page + x] = uint16_t(((x + y) % 16) << 12 | ((x * 3) & 15) << 8 | (y & 15) << 4 | 7);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, page, page, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, 16.0f / 255.0f);
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.5, width - 0.5, height - 0.5, -0.5, -1, 1);
+        for (int layer = 0; layer < layers; ++layer)
+            for (int i = 0; i < 48; ++i) {
+                float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
+                float u = float(i % 16 * 128) / page, v = float(i / 16 * 128) / page, s = 128.0f / page;
+                Vertex a{x, y, {255, 255, 255, 255}, u, v}, b{x + 128, y, {255, 255, 255, 255}, u + s, v};
+                Vertex c{x, y + 128, {255, 255, 255, 255}, u, v + s}, d{x + 128, y + 128, {255, 255, 255, 255}, u + s, v + s};
+                quads.insert(quads.end(), {a, b, c, b, c, d});
+            }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        return true;
+    }
+    // One frame: clear, every quad in one call, swap.
+    void draw()
+    {
         glClear(GL_COLOR_BUFFER_BIT);
         glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].x);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), quads[0].rgba);
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].u);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
         SDL_GL_SwapWindow(window);
+    }
+    size_t quadCount() const { return quads.size() / 6; }
+    ~Scene()
+    {
+        if (context) {
+            glDeleteTextures(1, &texture);
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+
+    static constexpr int width = 1024, height = 768;
+
+private:
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint texture = 0;
+    std::vector<Vertex> quads;
+};
+
+inline void frames(benchmark::State& state, int layers)
+{
+    Scene scene;
+    if (!scene.open(layers)) {
+        state.SkipWithError("no OpenGL 2.1 context");
+        return;
+    }
+    for (auto _ : state) {
+        scene.draw();
         glFinish();
     }
-    state.counters["quads"] = double(quads.size() / 6);
-    glDeleteTextures(1, &texture);
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
+    state.counters["quads"] = double(scene.quadCount());
 }
 
 } // namespace bare

@@ -5,6 +5,8 @@
 // and once through the accelerated driver on OpenGL; then the same frame
 // through the map view widget (IGMapView::onPaint and its bottom state), and
 // the picking of a drag over the whole view (InGamePainter::getSelectedObjects).
+// mapViewObjects/N is the map view frame of the same map without its random
+// objects but with N persons, animals and trees on the cells the view shows.
 // Headless. Run with --benchmark_repetitions=5 for medians; the counter
 // "quads" is what one frame submits, "submit_ms" the time until the
 // rasteriser is waited for, "objects" what the drag picks. Anchor in the same
@@ -28,9 +30,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,7 +44,28 @@ constexpr int32_t screenHeight = 768;
 
 enum class Through { Painter, MapView, Picking };
 
-void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter)
+// Objects that may share a cell: persons, animals and trees.
+void scatterOnScreen(MapViewScene& scene, const InGamePainter& painter, int count)
+{
+    std::vector<std::pair<int, int>> shown;
+    for (int y = 2; y < 254; ++y)
+        for (int x = 2; x < 254; ++x) {
+            float sx, sy;
+            painter.toScreen(float(64 * (y - x) + 16384), float(32 * (x + y)), sx, sy);
+            if (sx >= 32 && sx < screenWidth - 32 && sy >= 64 && sy < screenHeight - 16)
+                shown.emplace_back(x, y);
+        }
+    const MapViewScene::Kind* movable[] = {&scene.kinds[0], &scene.kinds[2], &scene.kinds[6],
+                                           &scene.kinds[7], &scene.kinds[8]};
+    for (int i = 0; i < count && !shown.empty(); ++i) {
+        const auto [x, y] = shown[size_t(i * 7919) % shown.size()];
+        scene.add(*movable[size_t(i) % std::size(movable)], x, y);
+    }
+}
+
+// `onScreen` < 0: the scene's 2,000 objects all over the map; otherwise
+// only that many, all on the cells the view shows.
+void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter, int onScreen = -1)
 {
     setenv("ZK3_HEADLESS", "1", 1);
     MapViewScene scene;
@@ -47,7 +73,7 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
         state.SkipWithError("no packed sample data");
         return;
     }
-    scene.generate(7, 2000);
+    scene.generate(7, onScreen < 0 ? 2000 : 0);
     platform::Window window("bench", screenWidth, screenHeight, false, true);
     const DisplaySettings settings{screenWidth, screenHeight, 16, true};
     std::unique_ptr<Renderdriver> driver(accelerated ? createD3DDriver(&window, nullptr, settings, nullptr)
@@ -87,6 +113,8 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
         painter->camera[0] = middle[0];
         painter->camera[1] = middle[1];
         painter->updateTransform();
+        if (onScreen > 0)
+            scatterOnScreen(scene, *painter, onScreen);
         environment.frameTime = 450.0;
         if (through == Through::Picking) {
             // The whole view as one drag, in map pixels.
@@ -133,6 +161,7 @@ void softwareFrame(benchmark::State& state) { paintFrames(state, false); }
 void acceleratedFrame(benchmark::State& state) { paintFrames(state, true); }
 void mapViewFrame(benchmark::State& state) { paintFrames(state, true, Through::MapView); }
 void selectWholeView(benchmark::State& state) { paintFrames(state, true, Through::Picking); }
+void mapViewObjects(benchmark::State& state) { paintFrames(state, true, Through::MapView, int(state.range(0))); }
 
 } // namespace
 
@@ -140,6 +169,7 @@ BENCHMARK(softwareFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(acceleratedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(selectWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(mapViewObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }

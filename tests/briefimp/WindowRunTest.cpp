@@ -2,6 +2,7 @@
 // xdotool and photographed with import after every step; the screenshots
 // stay in the build folder under briefimp-screens/.
 #include "BriefimpTestSupport.h"
+#include "e2e/OwnDisplay.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -22,8 +23,7 @@ class WindowRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!have("Xvfb") || !have("xdotool") || !have("import"))
-            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        ZK3_SKIP_UNLESS_CI(!have("Xvfb") || !have("xdotool") || !have("import"), "needs Xvfb, xdotool and import");
         screens = std::string(ZK3_BINARY_DIR) + "/briefimp-screens";
         std::filesystem::create_directories(screens);
         std::filesystem::create_directories(folder.path() / "missions");

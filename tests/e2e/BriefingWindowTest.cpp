@@ -46,7 +46,8 @@ TEST_F(BriefingWindow, typed_briefing_and_name_are_saved_and_shown_again)
     // Empty both fields first: the sample mission has texts of its own.
     step("long", "mousemove 300 250 click 1 key ctrl+a Delete type --delay 20 '" + longText + "'");
     step("short", "mousemove 300 560 click 1 key ctrl+a Delete type --delay 20 '" + shortText + "'");
-    step("prompt", "mousemove 140 640 click 1 sleep 1 type --delay 30 '" + name + "'");
+    xdo("mousemove 140 640 click 1");
+    step("prompt", "type --delay 30 '" + name + "'");
     const std::string before = step("named", "key Return");
     step("closed", "mousemove 904 714 click 1");
     ASSERT_TRUE(quickSave()) << log().substr(0, 2000);

@@ -37,10 +37,6 @@ int menuRowY(int row) { return 54 + 20 * row; }
 // clear of the tool bar and of every dialog's area the run closes again.
 const std::vector<std::pair<int, int>> MapViewPoints = {{80, 150}, {950, 150}, {80, 650}, {950, 650}, {512, 690}};
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
 // The saved mission loaded back with the editor's own loader.
 struct SavedMission : StartedEditorState {
     void TestBody() override {}
@@ -59,22 +55,6 @@ struct SavedMission : StartedEditorState {
 
 class DocumentDialogsWindow : public EditorWindowRun {
 protected:
-    Rgb pixel(const std::string& png, int x, int y) const
-    {
-        const std::string out = run.path("pixel.txt");
-        sh("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-           " -depth 8 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: >'" + out + "'");
-        Rgb c;
-        std::sscanf(EditorRun::read(out).c_str(), "%d %d %d", &c.r, &c.g, &c.b);
-        return c;
-    }
-    bool hasColour(const std::string& png, int x, int y, const char* hex) const
-    {
-        const Rgb c = pixel(png, x, y);
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
-        return hex == std::string(text);
-    }
     // The brightest channel value within the area ("WxH+X+Y"), 0 to 255.
     int brightest(const std::string& png, const std::string& area) const
     {
@@ -82,10 +62,17 @@ protected:
         sh("convert '" + png + "' -crop " + area + " +repage -format '%[fx:int(255*maxima)]' info: >'" + out + "'");
         return std::atoi(EditorRun::read(out).c_str());
     }
-    bool grass(const std::string& png, int x, int y) const
+    // Green over a 64 x 64 area around (x, y) on average: the resources the
+    // new map scatters at random cover only part of it.
+    static bool grass(const std::string& png, int x, int y)
     {
-        const Rgb c = pixel(png, x, y);
-        return c.g > c.r + 20 && c.g > c.b + 20;
+        unsigned rgb = 0;
+        std::sscanf(colourInListing(commandOutput("convert '" + png + "' -crop 64x64+" + std::to_string(x - 32) + "+" +
+                                                  std::to_string(y - 32) + " +repage -scale 1x1! -depth 8 txt:- 2>/dev/null"))
+                        .c_str(),
+                    "#%6x", &rgb);
+        const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+        return g > r + 20 && g > b + 20;
     }
     // Photographs the screen until `ready` holds, for at most `seconds`; the last PNG.
     std::string shotWhen(const std::string& name, const std::function<bool(const std::string&)>& ready,
@@ -105,11 +92,11 @@ protected:
     }
     std::string shotWithTitleAt(const std::string& name, int x, int y)
     {
-        return shotWhen(name, [&](const std::string& png) { return hasColour(png, x, y, TitleBar); });
+        return shotWhen(name, [&](const std::string& png) { return pixelIs(png, x, y, TitleBar); });
     }
     std::string shotWithoutTitleAt(const std::string& name, int x, int y)
     {
-        return shotWhen(name, [&](const std::string& png) { return !hasColour(png, x, y, TitleBar); });
+        return shotWhen(name, [&](const std::string& png) { return !pixelIs(png, x, y, TitleBar); });
     }
     void menu(int slot, int row)
     {
@@ -139,7 +126,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     // The tool bar's player list (its arrow right of the edit line at (60, 40)):
     // the second row is Brenna, the sample's computer player.
     click(199, 50, 0.3);
-    shotWhen("player-list", [&](const std::string& png) { return hasColour(png, 120, 130, "#000000"); });
+    shotWhen("player-list", [&](const std::string& png) { return pixelIs(png, 120, 130, "#000000"); });
     click(80, 76);
     shot("second-player");
 
@@ -159,7 +146,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     // F9: map information (247, 160) with the picture at (257, 320, 512, 256).
     xdo("key F9", 0.3);
     const std::string info = shotWithTitleAt("map-information", 500, 175);
-    EXPECT_TRUE(hasColour(info, 262, 325, "#314094")) << "the picture's water corner";
+    EXPECT_TRUE(pixelIs(info, 262, 325, "#314094")) << "the picture's water corner";
     // The picture's middle is the map's middle: the map view shows land around it.
     click(513, 448);
     shot("picture-clicked");
@@ -181,7 +168,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     const std::string goals = shotWithTitleAt("goal-overview", 500, 300);
     for (int line = 0; line < 3; ++line)
         EXPECT_GT(brightest(goals, "250x10+358+" + std::to_string(326 + 13 * line)), 200) << "goal " << line + 1;
-    EXPECT_EQ(brightest(goals, "250x10+358+366"), 0) << "no fourth goal";
+    EXPECT_TRUE(areaIs(goals, "250x10+358+366", "#000000")) << "no fourth goal";
     click(668, 301, 0.2);
     shotWithoutTitleAt("goal-overview-closed", 500, 300);
 
@@ -190,7 +177,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     menu(0, 0);
     shotWithTitleAt("new-map", 500, 250);
     click(595, 369, 0.3);
-    shotWhen("terrain-list", [&](const std::string& png) { return hasColour(png, 500, 415, "#000000"); });
+    shotWhen("terrain-list", [&](const std::string& png) { return pixelIs(png, 500, 415, "#000000"); });
     click(430, 407);
     shot("grass-chosen");
     click(601, 508, 1.5);
@@ -201,7 +188,7 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
         for (const auto& [x, y] : MapViewPoints)
             if (!grass(png, x, y))
                 return false;
-        return !hasColour(png, 500, 250, TitleBar);
+        return !pixelIs(png, 500, 250, TitleBar);
     });
     for (const auto& [x, y] : MapViewPoints)
         EXPECT_TRUE(grass(grassMap, x, y)) << x << "," << y;

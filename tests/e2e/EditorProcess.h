@@ -2,18 +2,30 @@
 // a private registry store, lock folder and state folder.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
 extern char** environ;
+
+// How many times slower than a quiet machine this one runs now (1 to 8): the
+// bounds of the runs' waits grow with it.
+inline double loadScale()
+{
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    const double cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(load / cores, 1.0, 8.0);
+}
 
 class EditorRun {
 public:
@@ -54,15 +66,16 @@ public:
     std::string mainDataPaths() const { return "data=text:" + dataArchive() + "\n"; }
 
     // Runs the editor to its end; the exit code, or -1 when it could not run.
+    // It is killed after `timeoutSeconds` times the machine's load.
     // `environment` is prepended as extra "NAME=value " assignments.
     // `errorRedirect` replaces the capture of standard error (for example "2>&-").
     // `arguments` follow the program's name as they stand (quote them yourself).
     int run(const std::string& environment = "ZK3_HEADLESS=1 ", const std::string& errorRedirect = "",
             int timeoutSeconds = 60, const std::string& arguments = "") const
     {
-        int status = std::system(
-            command(environment, errorRedirect, "timeout -s KILL " + std::to_string(timeoutSeconds) + " ", arguments)
-                .c_str());
+        int status = std::system(command(environment, errorRedirect,
+                                         "timeout -s KILL " + std::to_string(int(timeoutSeconds * loadScale())) + " ", arguments)
+                                     .c_str());
         if (status == -1 || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);

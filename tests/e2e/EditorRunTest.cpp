@@ -1,4 +1,5 @@
 #include "EditorProcess.h"
+#include "OwnDisplay.h"
 
 #include "platform/NamedLock.h"
 #include "platform/Registry.h"
@@ -186,8 +187,7 @@ TEST(EditorRun, normal_run_shuts_down_with_an_empty_leak_report)
 TEST(EditorRun, window_opens_at_the_configured_size_under_a_display)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "needs a display (the test script runs the tests under Xvfb)";
+    ZK3_SKIP_UNLESS_CI(!display || !*display, "needs a display (the test script runs the tests under Xvfb)");
     EditorRun editor;
     editor.writeRegistry("video.width=dword:00000320\nvideo.height=dword:00000258\nvideo.refresh=dword:ffffffff\n",
                          editor.mainDataPaths().c_str());

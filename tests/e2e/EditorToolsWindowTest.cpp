@@ -48,8 +48,7 @@ using Screen = std::vector<uint32_t>;  // 1024 x 768 pixels as 0xRRGGBB
 struct EditorWindow : StartedEditor {
     void SetUp() override
     {
-        if (!haveWindowTools())
-            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        ZK3_NEED_WINDOW_TOOLS();
         StartedEditor::SetUp();
         runStartLines();
         ASSERT_NE(editor(), nullptr);

@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 class EditorWindowRun : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveWindowTools())
-            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        ZK3_NEED_WINDOW_TOOLS();
         // No frame-rate wait: the display has no refresh of its own.
         run.writeRegistry("video.refresh=dword:ffffffff\n", run.mainDataPaths().c_str());
         display = startOwnDisplay(run, screen);
@@ -58,14 +58,12 @@ protected:
            run.runtimeFolder() + "' XDG_STATE_HOME='" + run.path("state") + "' ASAN_OPTIONS=detect_leaks=0 '" +
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
            run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
-        // The menu bar's title slots are grey, not the black of an empty screen.
         // A sanitized start beside a full test run can take minutes.
-        for (int i = 0; i < 720; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") == 0)
-                return;
-        }
-        FAIL() << "the editor did not come up\n" << log().substr(0, 2000);
+        if (!waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey, true, 90))
+            FAIL() << "the editor did not come up in " << int(90 * loadScale()) << " s: (" << MenuSlotX << ", "
+                   << MenuSlotY << ") is " << screenPixel(display, MenuSlotX, MenuSlotY) << ", not the menu bar's "
+                   << MenuSlotGrey << "\n"
+                   << log().substr(0, 2000);
     }
     // Returns once the editor is gone and its window with it: a new editor
     // started before would find the old one's lock, and the old menu bar would
@@ -74,54 +72,76 @@ protected:
     {
         sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; "
            "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done; true");
-        for (int i = 0; i < 100; ++i) {
-            if (sh("import -window root -crop 1x1+20+10 -depth 8 txt:- 2>/dev/null | grep -q '#313431'") != 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey, false, 10);
     }
 
-    // Any xdotool arguments, then `settleSeconds` for the editor to draw.
+    // Any xdotool arguments, then waits for what they change on the screen
+    // to be drawn; `settleSeconds` (times the machine's load) is how long a
+    // screen that stays as it was is given before the input counts as
+    // showing nothing.
     void xdo(const std::string& arguments, double settleSeconds = 1.0)
     {
+        const std::string before = screenPrint(display);
         EXPECT_EQ(sh("xdotool " + arguments), 0) << arguments;
-        std::this_thread::sleep_for(std::chrono::milliseconds(int(settleSeconds * 1000)));
+        settle(before, settleSeconds, arguments);
     }
+    // Moves the pointer there, lets a hover show, presses the left button.
     void click(int x, int y, double settleSeconds = 1.0)
     {
-        xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.3 click 1", settleSeconds);
+        const std::string at = "mousemove " + std::to_string(x) + " " + std::to_string(y);
+        const std::string before = screenPrint(display);
+        EXPECT_EQ(sh("xdotool " + at), 0) << at;
+        settle(before, 0.3, at);
+        xdo("click 1", settleSeconds);
+    }
+    void settle(const std::string& before, double quietSeconds, const std::string& input)
+    {
+        EXPECT_NE(settleAfter(display, before, quietSeconds), Settled::Restless)
+            << "after xdotool " << input << " the screen did not hold still";
     }
 
-    // A numbered PNG of the screen; its path.
+    // A numbered PNG of the screen once it holds still; its path.
     std::string shot(const std::string& name)
     {
         char number[8];
         std::snprintf(number, sizeof number, "%02d-", ++shots);
         const std::string file = screens + "/" + number + name + ".png";
+        EXPECT_TRUE(waitForStill(display)) << name << ": the screen did not hold still";
         EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
         return file;
     }
-    // True when both pictures have the same pixels in the area ("WxH+X+Y").
+    // True when both pictures have the same pixels in the area ("WxH+X+Y"),
+    // as pixelIs compares them.
     bool sameArea(const std::string& a, const std::string& b, const std::string& area) const
     {
-        return sh("test \"$(compare -metric AE -extract " + area + " '" + a + "' '" + b + "' null: 2>&1)\" = 0") == 0;
+        const std::string first = run.path("area-a.png"), second = run.path("area-b.png");
+        return sh("convert '" + a + "' -crop " + area + " +repage" + Reduce565 + "'" + first + "' && convert '" + b +
+                  "' -crop " + area + " +repage" + Reduce565 + "'" + second + "' && test \"$(compare -metric AE '" + first +
+                  "' '" + second + "' null: 2>&1)\" = 0") == 0;
     }
 
-    // True when the screen's pixel at (x, y) now has the colour ("#RRGGBB").
-    bool pixelIs(int x, int y, const std::string& colour) const
+    // The screen's pixel at (x, y) now, "#RRGGBB".
+    std::string pixel(int x, int y) const { return screenPixel(display, x, y); }
+    // True when the screen's pixel at (x, y) now has the colour ("#RRGGBB") at
+    // the 16-bit precision the editor draws with.
+    bool pixelIs(int x, int y, const std::string& colour) const { return sameColour(pixel(x, y), colour); }
+    // The same for a picture's pixel.
+    static bool pixelIs(const std::string& png, int x, int y, const std::string& colour)
     {
-        return sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                  " -depth 8 txt:- 2>/dev/null | grep -qi '" + colour + "'") == 0;
+        return sameColour(imagePixel(png, x, y), colour);
     }
-    // Polls the screen until the pixel has (or, with `is` false, lacks) the colour.
+    // True when every pixel of a picture's area ("WxH+X+Y") has the colour, as pixelIs.
+    static bool areaIs(const std::string& png, const std::string& area, const std::string& colour)
+    {
+        const std::vector<std::string> colours = imageColours(png, area);
+        for (const std::string& shown : colours)
+            if (!sameColour(shown, colour))
+                return false;
+        return !colours.empty();
+    }
     bool waitForPixel(int x, int y, const std::string& colour, bool is = true, int seconds = 30) const
     {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (pixelIs(x, y, colour) == is)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
+        return waitForScreenPixel(display, x, y, colour, is, seconds);
     }
 
     std::string log() const { return EditorRun::read(run.path("stdout")) + run.errorOutput(); }
@@ -133,15 +153,18 @@ protected:
             ++count;
         return count;
     }
-    // Waits until the editor's output holds the text `times` times; false after the time.
+    // Waits until the editor's output holds the text `times` times; false after
+    // `seconds` times the machine's load.
     bool waitForLog(const std::string& text, int seconds, int times = 1) const
     {
-        for (int i = 0; i < seconds * 5; ++i) {
+        const auto bound = std::chrono::duration<double>(seconds * loadScale());
+        for (const auto start = std::chrono::steady_clock::now();;) {
             if (logCount(text) >= times)
                 return true;
+            if (std::chrono::steady_clock::now() - start > bound)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return false;
     }
     // shift+F4 on a named document; true once this save is reported.
     bool quickSave()

@@ -23,8 +23,7 @@ class ChooserWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveWindowTools())
-            GTEST_SKIP() << "needs Xvfb, xdotool and import";
+        ZK3_NEED_WINDOW_TOOLS();
         screens = std::string(ZK3_BINARY_DIR) + "/chooser-screens";
         std::filesystem::create_directories(screens);
         display = startOwnDisplay(run);
@@ -41,22 +40,38 @@ protected:
     {
         return runOnDisplay(display, command);
     }
-    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2500)); }
+    // Any xdotool arguments, then waits for the editor to draw what they
+    // change: `expectChange` when they must change the screen (the bound is
+    // generous: it ends early), otherwise 2.5 s times the load is given. The
+    // new document is all water, which moves: the screen need not hold still.
+    void input(const std::string& arguments, bool expectChange)
+    {
+        const std::string before = screenPrint(display);
+        ASSERT_EQ(sh("xdotool " + arguments), 0) << arguments;
+        const Settled settled = settleAfter(display, before, expectChange ? 60 : 2.5, WaterSeconds);
+        if (expectChange) {
+            ASSERT_NE(settled, Settled::Unchanged) << "xdotool " << arguments << " changed nothing on the screen";
+        }
+    }
     void shoot(const std::string& step)
     {
+        settleAfter(display, screenPrint(display), 0, WaterSeconds);
         EXPECT_EQ(sh("import -window root '" + screens + "/" + step + ".png'"), 0) << step;
     }
-    void click(int x, int y)
+    // How long the moving water is given to hold still before a step goes on.
+    static constexpr double WaterSeconds = 3;
+    void click(int x, int y, bool expectChange = false)
     {
-        ASSERT_EQ(sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                     " mousedown 1 sleep 0.3 mouseup 1"),
-                  0);
-        settle();
+        input("mousemove " + std::to_string(x) + " " + std::to_string(y), false);
+        input("mousedown 1", false);
+        input("mouseup 1", expectChange);
     }
-    // Waits until the editor's standard error holds the text (at most a minute).
+    // Waits until the editor's standard error holds the text (at most a minute
+    // times the load).
     bool logged(const std::string& text)
     {
-        for (int i = 0; i < 120; ++i) {
+        const auto bound = std::chrono::duration<double>(60 * loadScale());
+        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < bound;) {
             if (run.errorOutput().find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -88,30 +103,32 @@ TEST_F(ChooserWindow, shift_f4_on_a_new_document_saves_through_the_chooser)
         << run.errorOutput();
     // The editor's frame is up once its start lines have run.
     ASSERT_TRUE(logged("$CMD: disable Occupation")) << run.errorOutput();
-    // The first frames take a while under the sanitizers and llvmpipe.
-    for (int i = 0; i < 4; ++i)
-        settle();
+    // The first frames take a while under the sanitizers and llvmpipe: the
+    // menu bar's title slots are grey, not the black of an empty screen.
+    ASSERT_TRUE(waitForScreenPixel(display, MenuSlotX, MenuSlotY, MenuSlotGrey, true, 60))
+        << "the editor's menu bar was not drawn in " << int(60 * loadScale()) << " s";
     shoot("1-editor");
 
     // Keys go to the window under the pointer: there is no window manager.
-    ASSERT_EQ(sh("xdotool mousemove 512 700 sleep 1 key shift+F4"), 0);
-    settle();
+    input("mousemove 512 700", false);
+    input("key shift+F4", true);
     // A document without players: two notices (OK at the panel's lower right), then the question.
     shoot("2-no-players");
-    click(628, 449);
-    click(628, 449);
+    click(628, 449, true);
+    click(628, 449, true);
     shoot("3-validity-question");
-    click(428, 413);
+    click(428, 413, true);
+    const std::string answered = screenPrint(display);
     ASSERT_TRUE(logged("invalid file: sample.ca\n")) << run.errorOutput();
-    settle();
+    // The chooser lists the folder before it is drawn.
+    settleAfter(display, answered, 2.5, WaterSeconds);
     shoot("4-chooser");
     const std::string log = run.errorOutput();
     for (const char* listed : {"invalid file: samplemap.ca", "invalid file: notes.ca", "invalid file: cut.ca"})
         EXPECT_EQ(log.find(listed), std::string::npos) << listed;
 
     click(450, 352);  // the edit line
-    ASSERT_EQ(sh("xdotool key ctrl+a Delete type e2e"), 0);
-    settle();
+    input("key ctrl+a Delete type e2e", true);
     shoot("5-typed");
     click(426, 481);  // "ok"
     ASSERT_TRUE(logged("<EditInGameState> archive path: " + maps + "/e2e.ca\n")) << run.errorOutput();

@@ -54,17 +54,6 @@ struct GoalEditWindow : EditorWindowRun {
         click(x, y, settle);
         return shot(name);
     }
-    // Waits until the pixel has the colour ("#RRGGBB"); false after the time.
-    bool waitForColour(int x, int y, const std::string& colour, int seconds) const
-    {
-        for (int i = 0; i < seconds * 4; ++i) {
-            if (sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                   " -depth 8 txt:- 2>/dev/null | grep -qi '" + colour + "'") == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
     // Opens the box (dialog coordinates of its left edge and width) and clicks
     // the row shown `shownRow` rows below the list's top.
     void pick(const std::string& name, int left, int width, int shownRow)
@@ -97,7 +86,7 @@ TEST_F(GoalEditWindow, added_and_removed_goals_are_saved_and_loaded_back)
     // The "Mission" title, then its first entry; the dialog's grey title band.
     step("menu", 390, 17);
     click(410, 54, 0.2);
-    ASSERT_TRUE(waitForColour(DialogX + 5, DialogY + 5, "#525452", 30)) << log().substr(0, 2000);
+    ASSERT_TRUE(waitForPixel(DialogX + 5, DialogY + 5, "#525452")) << log().substr(0, 2000);
     shot("dialog");
 
     // Goal type (box at x 120, 195 wide), from the top: row 4 "count-buildings".

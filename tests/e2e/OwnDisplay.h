@@ -4,11 +4,15 @@
 
 #include "EditorProcess.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 inline bool haveTool(const char* tool)
 {
@@ -16,6 +20,25 @@ inline bool haveTool(const char* tool)
 }
 
 inline bool haveWindowTools() { return haveTool("Xvfb") && haveTool("xdotool") && haveTool("import"); }
+
+// CI installs every tool a window run needs: there a missing one is a failure.
+inline bool inCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// Ends the test when `missing` (skipped here, failed in CI) with `why`.
+#define ZK3_SKIP_UNLESS_CI(missing, why)  \
+    do {                                  \
+        if (missing) {                    \
+            if (inCi())                   \
+                FAIL() << why;            \
+            GTEST_SKIP() << why;          \
+        }                                 \
+    } while (false)
+
+#define ZK3_NEED_WINDOW_TOOLS() ZK3_SKIP_UNLESS_CI(!haveWindowTools(), "needs Xvfb, xdotool and import")
 
 // Starts the server with its number written to run.path("display") and its pid
 // to run.path("xvfb.pid"); answers ":N", or empty when it did not come up.
@@ -39,4 +62,143 @@ inline int runOnDisplay(const std::string& display, const std::string& command)
 {
     const int status = std::system(("export DISPLAY=" + display + "; " + command).c_str());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The output of a shell command, empty when it fails.
+inline std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (pclose(pipe) != 0)
+            out.clear();
+    }
+    return out;
+}
+
+// The first "#RRGGBB" in ImageMagick's txt: listing of one pixel; empty when there is none.
+inline std::string colourInListing(const std::string& listing)
+{
+    for (size_t at = listing.find('#'); at != std::string::npos; at = listing.find('#', at + 1))
+        if (listing.size() >= at + 7 && listing.find_first_not_of("0123456789abcdefABCDEF", at + 1) >= at + 7)
+            return listing.substr(at, 7);
+    return {};
+}
+
+// The colour of the display's pixel at (x, y) as "#RRGGBB"; empty when it cannot be read.
+inline std::string screenPixel(const std::string& display, int x, int y)
+{
+    return colourInListing(commandOutput("export DISPLAY=" + display + "; import -window root -crop 1x1+" + std::to_string(x) +
+                                         "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1"));
+}
+
+// The colour of a picture's pixel at (x, y) as "#RRGGBB"; empty when it cannot be read.
+inline std::string imagePixel(const std::string& png, int x, int y)
+{
+    return colourInListing(commandOutput("convert '" + png + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                         " -depth 8 txt:- 2>/dev/null | tail -1"));
+}
+
+// Every colour a picture has in the area ("WxH+X+Y"), each once as "#RRGGBB".
+inline std::vector<std::string> imageColours(const std::string& png, const std::string& area)
+{
+    const std::string listing =
+        commandOutput("convert '" + png + "' -crop " + area + " +repage -depth 8 -unique-colors txt:- 2>/dev/null");
+    std::vector<std::string> colours;
+    for (size_t line = listing.find('\n'); line != std::string::npos && line + 1 < listing.size();
+         line = listing.find('\n', line + 1))
+        if (std::string colour = colourInListing(listing.substr(line + 1, listing.find('\n', line + 1) - line - 1)); !colour.empty())
+            colours.push_back(colour);
+    return colours;
+}
+
+// "#RRGGBB" reduced to the 5-6-5 bits of the editor's 16-bit surfaces, each
+// channel rounded to the nearest step; -1 when it is no colour. Whether the
+// screen shows a colour exactly or as a 16-bit read-back widened it again, it
+// reduces to the same value.
+inline int as565(const std::string& colour)
+{
+    unsigned rgb = 0;
+    char end = 0;
+    if (colour.size() != 7 || std::sscanf(colour.c_str(), "#%6x%c", &rgb, &end) != 1)
+        return -1;
+    const auto reduce = [](unsigned channel, unsigned steps) { return (channel * steps + 127) / 255; };
+    return int(reduce(rgb >> 16 & 0xFF, 31) << 11 | reduce(rgb >> 8 & 0xFF, 63) << 5 | reduce(rgb & 0xFF, 31));
+}
+
+// ImageMagick options that reduce a picture's colours as as565 does, each
+// channel widened again to 8 bits: pictures compare at 16-bit precision.
+constexpr const char* Reduce565 = " -channel R,B -fx 'round(u*31)/31' -channel G -fx 'round(u*63)/63' +channel -depth 8 ";
+
+// A title slot of the editor's menu bar, grey where an empty screen is black.
+constexpr int MenuSlotX = 20, MenuSlotY = 10;
+constexpr const char* MenuSlotGrey = "#313431";
+
+// True when both colours ("#RRGGBB") are the same at the surfaces' 16-bit precision.
+inline bool sameColour(const std::string& a, const std::string& b)
+{
+    const int reduced = as565(a);
+    return reduced >= 0 && reduced == as565(b);
+}
+
+// A fingerprint of everything the display shows; empty when it cannot be read.
+inline std::string screenPrint(const std::string& display)
+{
+    return commandOutput("export DISPLAY=" + display + "; import -window root -depth 8 rgb:- 2>/dev/null | md5sum");
+}
+
+// Polls the display until its pixel at (x, y) has (or, with `is` false,
+// lacks) the colour, as sameColour compares; false after `seconds` times the
+// machine's load.
+inline bool waitForScreenPixel(const std::string& display, int x, int y, const std::string& colour, bool is, int seconds)
+{
+    const auto bound = std::chrono::duration<double>(seconds * loadScale());
+    for (const auto start = std::chrono::steady_clock::now();;) {
+        if (sameColour(screenPixel(display, x, y), colour) == is)
+            return true;
+        if (std::chrono::steady_clock::now() - start > bound)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
+enum class Settled { Changed, Unchanged, Restless };
+
+// After an input: waits until the screen differs from `before` and then holds
+// still between two looks (Changed). Unchanged when it stays as it was for
+// `quietSeconds` times the load: the input showed nothing. Restless when it
+// will not hold still for `restlessSeconds` (a minute) times the load.
+inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds,
+                           double restlessSeconds = 60)
+{
+    using Clock = std::chrono::steady_clock;
+    const double scale = loadScale();
+    const auto quiet = std::chrono::duration<double>(quietSeconds * scale);
+    const auto restless = std::chrono::duration<double>(restlessSeconds * scale);
+    const auto start = Clock::now();
+    std::string last = before;
+    bool changed = false;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string now = screenPrint(display);
+        if (!changed) {
+            changed = now != before;
+            if (!changed && Clock::now() - start > quiet)
+                return Settled::Unchanged;
+        } else if (now == last) {
+            return Settled::Changed;
+        } else if (Clock::now() - start > restless) {
+            return Settled::Restless;
+        }
+        last = now;
+    }
+}
+
+// Waits until two looks in a row see the same screen; false when it will not
+// hold still for a minute times the load.
+inline bool waitForStill(const std::string& display)
+{
+    return settleAfter(display, screenPrint(display), 0) != Settled::Restless;
 }

@@ -56,8 +56,6 @@ const char* const PanelTitle = "#737573";
 const char* const ButtonGreen = "#205420";
 const char* const ChooserBody = "#202020";
 const char* const ChooserTitle = "#525452";
-// The menu bar's title slots, as the editor's start is waited for.
-const char* const MenuBarGrey = "#313431";
 
 struct Cell {
     uint8_t type, isle, variant, height;
@@ -134,17 +132,7 @@ struct WorldSetupWindow : EditorWindowRun {
         at(GenerateButton, 0.5);
         ASSERT_TRUE(waitForLog("Gesetzte Resourcen", 90, before + 1)) << log().substr(0, 2000);
     }
-    // The colour of one screen pixel, "#RRGGBB".
-    std::string pixel(int x, int y)
-    {
-        const std::string out = run.path("pixel.txt");
-        sh("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1 >'" +
-           out + "'");
-        const std::string line = EditorRun::read(out);
-        const size_t at = line.find('#');
-        return at == std::string::npos ? std::string() : line.substr(at, 7);
-    }
-    bool chooserShown() { return pixel(380, 455) == ChooserBody && pixel(500, 305) == ChooserTitle; }
+    bool chooserShown() { return pixelIs(380, 455, ChooserBody) && pixelIs(500, 305, ChooserTitle); }
     // A document that fails the save check (a generated map has no kings nor
     // palaces) shows notices, then asks whether to save anyway: the notices
     // are closed and the question answered yes. True once `done` holds or the
@@ -154,13 +142,13 @@ struct WorldSetupWindow : EditorWindowRun {
         for (int i = 0; i < seconds * 2; ++i) {
             if (done())
                 return true;
-            if (pixel(380, 455) == PanelBody && pixel(500, 305) == PanelTitle) {
-                if (pixel(612, 440) == ButtonGreen) {
+            if (pixelIs(380, 455, PanelBody) && pixelIs(500, 305, PanelTitle)) {
+                if (pixelIs(612, 440, ButtonGreen)) {
                     shot(name + "-notice");
                     at(NoticeOk);
                     continue;
                 }
-                if (pixel(410, 406) == ButtonGreen) {
+                if (pixelIs(410, 406, ButtonGreen)) {
                     shot(name + "-question");
                     at(QuestionYes);
                     return true;
@@ -236,8 +224,7 @@ TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_
     ASSERT_TRUE(waitForLog("LOADING MAP " + archive + " (sav0)", 30)) << log().substr(0, 3000);
     ASSERT_TRUE(waitForLog("LOADING MAP SUCCEEDED", 90, 2)) << log().substr(0, 3000);
     // The loading screen gives way to the editor's grey menu bar.
-    for (int i = 0; i < 40 && pixel(20, 10) != MenuBarGrey; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey)) << "no menu bar after the load";
     shot("loaded");
     xdo("key shift+F4");
     ASSERT_TRUE(passSaveCheck("quick-save", [this] { return logCount("SAVING MAP SUCCEEDED") == 2; }));

@@ -1,0 +1,423 @@
+// The editor program of this build as a user meets it: started on a copy of
+// the packed sample mission "sample.ca" in a window on a display of its own
+// (Xvfb, 1024 x 768), watched through the display itself.
+//   execToFirstFrame   from the exec to the first screen that shows the
+//                      mission: the menu bar drawn and the map in every corner
+//                      of the map view (the loading screen is black there);
+//                      counter peak_rss_mib: the editor's peak resident
+//                      memory once it has shown the mission for a second
+//   reloadFromMenu     the same mission loaded again from the menu (File,
+//                      "Mission options", the chooser's first row, "ok",
+//                      then the page's load button): from the click on that
+//                      button to the first screen that shows the mission
+//                      again without the dialog, after the load is logged
+// Anchor in the same run: bareExecToFirstFrame, this program started again
+// as the bare OpenGL loop's window (BareOpenGl.h) to its first frame on the
+// same display, with its own peak_rss_mib. Wall time; run with
+// --benchmark_repetitions=5 for medians. Skipped without Xvfb and xdotool.
+#include "BareOpenGl.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr const char* BareWindowArgument = "--bare-window";
+
+bool haveTool(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// An Xvfb of the benchmark's own, and a connection to it for looking at its screen.
+class OwnServer {
+public:
+    OwnServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(ready[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its number once it accepts clients; nothing when it fails.
+        std::string number;
+        char c;
+        while (read(ready[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ready[0]);
+        if (!number.empty()) {
+            name = ":" + number;
+            x = XOpenDisplay(name.c_str());
+        }
+    }
+    ~OwnServer()
+    {
+        if (x)
+            XCloseDisplay(x);
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+
+    bool up() const { return x != nullptr; }
+    // The screen's pixel as 0xRRGGBB.
+    uint32_t pixel(int px, int py) const
+    {
+        XImage* image = XGetImage(x, DefaultRootWindow(x), px, py, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        const uint32_t value = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+    // xdotool's arguments on this display; true when it ran.
+    bool xdotool(const std::string& arguments) const
+    {
+        return std::system(("DISPLAY=" + name + " xdotool " + arguments).c_str()) == 0;
+    }
+
+    std::string name;
+
+private:
+    pid_t pid = -1;
+    Display* x = nullptr;
+};
+
+// A colour within a few steps of another in each channel: the bars are
+// drawn from 16-bit surfaces.
+bool near(uint32_t colour, uint32_t expected)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int(colour >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 8)
+            return false;
+    return true;
+}
+
+// The menu bar's grey title slot and the map in the map view's four corners.
+bool missionShown(const OwnServer& server)
+{
+    if (!near(server.pixel(20, 10), 0x333333))
+        return false;
+    for (auto [px, py] : {std::pair{80, 150}, {950, 150}, {80, 650}, {950, 650}})
+        if (server.pixel(px, py) == 0)
+            return false;
+    return true;
+}
+
+// Anything but black on a grid over the screen.
+bool anythingShown(const OwnServer& server)
+{
+    for (int py = 37; py < 768; py += 97)
+        for (int px = 41; px < 1024; px += 101)
+            if (server.pixel(px, py) != 0)
+                return true;
+    return false;
+}
+
+// Polls the condition until it holds; the time it first held, or nothing after `bound`.
+bool waitFor(const std::function<bool()>& condition, Clock::duration bound, Clock::time_point& at)
+{
+    for (const auto start = Clock::now(); Clock::now() - start < bound;) {
+        if (condition()) {
+            at = Clock::now();
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The peak resident memory of a running process in MiB; 0 when it cannot be read.
+double peakResidentMiB(pid_t pid)
+{
+    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::atof(status.c_str() + at + 6) / 1024.0;
+}
+
+// A program started in `folder` with `environment` added, its output into files there.
+class Child {
+public:
+    Child(const fs::path& folder, const std::vector<std::string>& command, const std::vector<std::string>& environment)
+    {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(folder.c_str()) != 0)
+                _exit(127);
+            const int out = open("stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            for (const std::string& assignment : environment)
+                putenv(const_cast<char*>(assignment.c_str()));
+            std::vector<char*> argv;
+            for (const std::string& part : command)
+                argv.push_back(const_cast<char*>(part.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    // Asks the program to end, then makes sure it has.
+    ~Child()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid = -1;
+};
+
+// The editor's folders, registry and a copy of the sample mission, made anew
+// for every start: a start finds no lock nor state of the one before.
+class EditorFolder {
+public:
+    EditorFolder()
+    {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("zk3-bench-startup-" + std::to_string(random()));
+        for (const char* folder : {"missions", "maps", "install", "run", "state", "work"})
+            fs::create_directories(root / folder);
+        const std::string data = std::string(ZK3_BINARY_DIR) + "/data/";
+        std::error_code failed;
+        fs::copy_file(data + "sample.ca", root / "missions/sample.ca", failed);
+        valid = !failed && fs::exists(data + "zk3.ca");
+        std::ofstream(root / "registry.ini") << "[Software\\Trovik\\ZK3Editor]\n"
+                                             << "path.missions=text:" << (root / "missions").string() << "\n"
+                                             << "path.maps=text:" << (root / "maps").string() << "\n"
+                                             << "path.install=text:" << (root / "install").string() << "\n"
+                                             << "video.refresh=dword:ffffffff\n\n"
+                                             << "[Software\\Trovik\\ZK3Editor\\Paths]\n"
+                                             << "data=text:" << data << "zk3.ca\n";
+    }
+    ~EditorFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    EditorFolder(const EditorFolder&) = delete;
+    EditorFolder& operator=(const EditorFolder&) = delete;
+
+    std::unique_ptr<Child> start(const OwnServer& server) const
+    {
+        return std::make_unique<Child>(
+            root / "work",
+            std::vector<std::string>{std::string(ZK3_BINARY_DIR) + "/game/editor", (root / "missions/sample.ca").string()},
+            std::vector<std::string>{"DISPLAY=" + server.name, "ZK3_REGISTRY=" + (root / "registry.ini").string(),
+                                     "XDG_RUNTIME_DIR=" + (root / "run").string(), "XDG_STATE_HOME=" + (root / "state").string()});
+    }
+    std::string log() const { return readFile(root / "work/stdout") + readFile(root / "work/stderr"); }
+
+    fs::path root;
+    bool valid = false;
+};
+
+bool ready(benchmark::State& state, const OwnServer& server)
+{
+    if (!haveTool("Xvfb") || !haveTool("xdotool")) {
+        state.SkipWithError("needs Xvfb and xdotool");
+        return false;
+    }
+    if (!server.up()) {
+        state.SkipWithError("Xvfb did not start");
+        return false;
+    }
+    return true;
+}
+
+// Until the last program's window is gone from the screen.
+void waitForBlack(const OwnServer& server)
+{
+    Clock::time_point ignored;
+    waitFor([&] { return !anythingShown(server); }, std::chrono::seconds(10), ignored);
+}
+
+constexpr auto Bound = std::chrono::seconds(120);
+
+void execToFirstFrame(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    double peak = 0;
+    for (auto _ : state) {
+        EditorFolder folder;
+        if (!folder.valid) {
+            state.SkipWithError("no packed sample data");
+            return;
+        }
+        const auto start = Clock::now();
+        std::unique_ptr<Child> editor = folder.start(server);
+        Clock::time_point shown;
+        if (!waitFor([&] { return missionShown(server); }, Bound, shown)) {
+            state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        peak += peakResidentMiB(editor->pid);
+        editor.reset();
+        waitForBlack(server);
+    }
+    state.counters["peak_rss_mib"] = peak / double(state.iterations());
+}
+
+void reloadFromMenu(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    EditorFolder folder;
+    if (!folder.valid) {
+        state.SkipWithError("no packed sample data");
+        return;
+    }
+    std::unique_ptr<Child> editor = folder.start(server);
+    Clock::time_point at;
+    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
+        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
+        return;
+    }
+    // The title bars of the chooser and of the page it opens, centred on the screen.
+    const auto chooserShown = [&] { return near(server.pixel(500, 300), 0x555555); };
+    const auto pageShown = [&] { return near(server.pixel(500, 212), 0x555555); };
+    const std::string chosen = "archive path: " + (folder.root / "missions/sample.ca").string();
+    for (auto _ : state) {
+        const size_t loads = countOf(folder.log(), "LOADING MAP SUCCEEDED");
+        const size_t choices = countOf(folder.log(), chosen);
+        // File, "Mission options": the chooser; its first row, "ok": the options page.
+        server.xdotool("mousemove 59 17 click 1 sleep 0.5 mousemove 109 94 click 1");
+        if (!waitFor(chooserShown, Bound, at)) {
+            state.SkipWithError("no chooser");
+            return;
+        }
+        server.xdotool("sleep 0.5 mousemove 430 371 click 1 sleep 0.5 mousemove 426 481 click 1");
+        if (!waitFor([&] { return countOf(folder.log(), chosen) > choices && pageShown(); }, Bound, at)) {
+            state.SkipWithError(("the chooser did not take the sample: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        server.xdotool("sleep 0.5 mousemove 575 532");
+        const auto start = Clock::now();
+        server.xdotool("click 1");
+        Clock::time_point shown;
+        if (!waitFor([&] { return countOf(folder.log(), "LOADING MAP SUCCEEDED") > loads && !pageShown() && missionShown(server); },
+                     Bound, shown)) {
+            state.SkipWithError(("the mission was not shown again: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+    state.counters["peak_rss_mib"] = peakResidentMiB(editor->pid);
+}
+
+// The anchor: this program again, as a bare OpenGL window on the same display.
+void bareExecToFirstFrame(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    double peak = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Child bare(fs::temp_directory_path(), {self, BareWindowArgument}, {"DISPLAY=" + server.name});
+        Clock::time_point shown;
+        if (!waitFor([&] { return anythingShown(server); }, Bound, shown)) {
+            state.SkipWithError("the bare window showed nothing");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        peak += peakResidentMiB(bare.pid);
+    }
+    state.counters["peak_rss_mib"] = peak / double(state.iterations());
+}
+
+// The anchor's own process: the bare loop in a window until it is ended.
+int bareWindow()
+{
+    bare::Scene scene;
+    if (!scene.open(1, true))
+        return 1;
+    // Drawn again and again: a frame swapped before the window is mapped shows nothing.
+    for (SDL_Event event;;) {
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT)
+                return 0;
+        scene.draw();
+        glFinish();
+    }
+}
+
+} // namespace
+
+BENCHMARK(execToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(reloadFromMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(bareExecToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], BareWindowArgument) == 0)
+        return bareWindow();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
