@@ -3,8 +3,8 @@
 // same recovery after a refused file.
 #include "fuzz/FuzzHarness.h"
 
-#include "game/map/MapHeader.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/MapHeader.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "tests/fixtures/MemoryArchive.h"

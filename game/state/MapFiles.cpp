@@ -10,7 +10,7 @@
 #include "game/map/MapStore.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // texts and goals, and the infinite map, both with resources and animals.
 #include "fixtures/StartedEditorSession.h"
 #include "fixtures/TempFolder.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/map/ObjectEntry.h"
 #include "game/session/RecordFields.h"

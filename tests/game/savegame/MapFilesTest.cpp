@@ -9,7 +9,7 @@
 #include "functional/fs/StringTable.h"
 #include "functional/random/CRandom.h"
 #include "game/goals/MissionRecord.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"

@@ -10,8 +10,8 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
 #include "game/goals/MissionGoalLoading.h"
-#include "game/map/MapHeader.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/MapHeader.h"
+#include "game/savegame/GameEntries.h"
 #include "game/state/EditInGameState.h"
 #include "zk3archive/Archive.h"
 

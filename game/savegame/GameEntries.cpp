@@ -1,4 +1,4 @@
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"

@@ -8,7 +8,7 @@
 #include "functional/fs/ArchiveIdentifier.h"
 #include "functional/fs/EntryWriter.h"
 #include "game/goals/MissionRecord.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/Minimap.h"
 #include "zk3archive/Archive.h"

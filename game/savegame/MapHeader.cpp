@@ -1,4 +1,4 @@
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
