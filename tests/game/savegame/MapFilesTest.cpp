@@ -10,6 +10,7 @@
 #include "functional/random/CRandom.h"
 #include "game/goals/MissionRecord.h"
 #include "game/savegame/GameEntries.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
@@ -360,13 +361,13 @@ TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
     // Refused and cut entries of the session's part: false, so nothing is committed.
     MemoryArchive refusing;
     refusing.refusedTags = { Terr };
-    EXPECT_FALSE(s().save("sav0", &refusing));
+    EXPECT_FALSE(saveSessionDocument("sav0", &refusing, nullptr));
     MemoryArchive cutting;
     cutting.shortWriteTags = { Euni };
-    EXPECT_FALSE(s().save("sav0", &cutting));
+    EXPECT_FALSE(saveSessionDocument("sav0", &cutting, nullptr));
     MemoryArchive optional;
     optional.refusedTags = { Mine, Kntd };
-    EXPECT_TRUE(s().save("sav0", &optional));
+    EXPECT_TRUE(saveSessionDocument("sav0", &optional, nullptr));
     EXPECT_EQ(optional.find(Mine, "sav0"), nullptr);
     EXPECT_NE(optional.find(Lock, "sav0"), nullptr);
     EXPECT_EQ(optional.commits, 0) << "the caller commits";
@@ -467,7 +468,7 @@ TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
 {
     buildMission();
     MemoryArchive saved;
-    ASSERT_TRUE(s().save("sav0", &saved));
+    ASSERT_TRUE(saveSessionDocument("sav0", &saved, nullptr));
     EXPECT_EQ(saved.find(Addg, "sav0"), nullptr);
     const MapHeader header = currentHeader();
     const std::vector<uint8_t> block(1024, 0);
@@ -495,7 +496,7 @@ TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
         MemoryArchive archive = saved;
         archive.put(Addg, "sav0", c.addg);
         s().shutdownGame();
-        ASSERT_TRUE(s().load("sav0", &archive, &header));
+        ASSERT_TRUE(loadSessionDocument("sav0", &archive, &header));
         EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
         EXPECT_EQ(editor()->mission.conditionBlocks.size(), c.blocks);
         EXPECT_EQ(editor()->mission.conditionIndex, 0);
@@ -687,5 +688,46 @@ INSTANTIATE_TEST_SUITE_P(Documents, SavedBytes, testing::ValuesIn(saveCases),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+} // namespace
+
+namespace {
+
+// Loading fills the session and hands the editor's part back as data; the
+// editor state changes only when it applies that data.
+TEST_F(MapFiles, a_load_hands_the_editor_its_part_and_the_editor_takes_it_when_it_applies_it)
+{
+    buildMission();
+    MemoryArchive saved;
+    ASSERT_TRUE(saveSessionDocument("sav0", &saved, nullptr));
+    s().shutdownGame();
+    editor()->players[1].lockedUnits = { 7 };
+    LoadedEditorData loaded;
+    const MapHeader header = currentHeader();
+    ASSERT_TRUE(s().load("sav0", &saved, &header, loaded));
+
+    EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 7 })) << "the editor is not touched";
+    EXPECT_TRUE(loaded.mission);
+    ASSERT_EQ(loaded.players.size(), 2u);
+    EXPECT_EQ(loaded.players[0].id, 4);
+    EXPECT_EQ(loaded.players[1].colour, 1);
+    ASSERT_EQ(loaded.locks.size(), 2u);
+    EXPECT_EQ(loaded.locks[0].units, std::vector<uint16_t>({ 45 })) << "ids from 769 on are never locked";
+    EXPECT_EQ(loaded.locks[0].inventions, std::vector<uint16_t>({ 150 }));
+    // The knight's standard template from 'euni', then its saved one from 'kntd'.
+    ASSERT_EQ(loaded.knightTemplates.size(), 2u);
+    EXPECT_EQ(loaded.knightTemplates[0].objectId, loaded.knightTemplates[1].objectId);
+    EXPECT_EQ(loaded.knightTemplates[1].cellX, 110);
+    EXPECT_NE(s().mapStore.getObject(loaded.knightTemplates[1].objectId), nullptr) << "the id of the new knight";
+    EXPECT_EQ(loaded.goalTexts[0].find("unit-alive(["), 0u) << loaded.goalTexts[0];
+
+    editor()->applyLoadedDocument(loaded);
+    EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
+    EXPECT_EQ(editor()->playerCount, 2);
+    EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
+    EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 45 }));
+    EXPECT_EQ(editor()->players[1].lockedBuildings, std::vector<uint16_t>({ 85 }));
+    EXPECT_EQ(readGoalField(editor()->mission.blockA.data()), loaded.goalTexts[0]);
+}
 
 } // namespace
