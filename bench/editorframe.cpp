@@ -20,7 +20,7 @@
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
 #include "game/main/Startup.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"

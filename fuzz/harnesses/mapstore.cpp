@@ -2,7 +2,7 @@
 // is shut down, then the terrain read into the session's map.
 #include "fuzz/FuzzHarness.h"
 
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "tests/fixtures/MemoryArchive.h"
 

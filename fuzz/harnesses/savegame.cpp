@@ -3,10 +3,11 @@
 // same recovery after a refused file.
 #include "fuzz/FuzzHarness.h"
 
-#include "game/map/MapHeader.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/MapHeader.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/MapFiles.h"
 #include "tests/fixtures/MemoryArchive.h"
 
 using namespace GameEntryTags;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     MapHeader header {};
     session->shutdownGame();
-    if (!session->load("sav0", &archive, &header)) {
+    if (!loadSessionDocument("sav0", &archive, &header)) {
         session->shutdownGame();
         session->initNewGame();
         editor->beginEditor();

@@ -6,7 +6,7 @@
 
 #include "game/db/DataBase.h"
 #include "game/dialogs/EditorDialogBase.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/ui/IGListItemStore.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
 #include "game/main/DisplayDeviceTable.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/FatalMessages.h"

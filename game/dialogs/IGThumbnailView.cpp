@@ -2,7 +2,7 @@
 
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"

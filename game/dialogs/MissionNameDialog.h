@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/dialogs/EditorDialogBase.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/ui/IGListItemStore.h"
 
 #include <cstdint>

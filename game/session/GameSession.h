@@ -27,6 +27,8 @@ class Archive;
 class GfxMgr;
 class InGameState;
 struct MapHeader;
+struct LoadedEditorData;
+struct SavedEditorData;
 
 using PlayerId = uint8_t;
 constexpr PlayerId NoPlayer = 0xff;
@@ -525,12 +527,15 @@ public:
     // True while a map is being loaded: ids outside 4 to 11 count as active.
     static bool loadingFlag;
 
-    // Saving and loading the game entries of a map or mission archive.
-    // save: false for a missing name or archive, a refused 'terr' or a short
-    // write (the caller then commits nothing); other refused entries are left out.
-    bool save(const char* name, Archive* archive);
-    // The header's version chooses older layouts; false without 'terr' or a new game.
-    bool load(const char* name, Archive* archive, const MapHeader* header);
+    // Saving and loading the entries of a map or mission archive.
+    // save: false for a missing name or archive, a refused 'terr' (or, given a
+    // header, 'head' or 'shot') or a short write (the caller then commits
+    // nothing); other refused entries are left out. Without editor data the
+    // player entries are left out and the document is a map.
+    bool save(const char* name, Archive* archive, const SavedEditorData* editor, const MapHeader* header = nullptr);
+    // The header's version chooses older layouts; false without 'terr' or a
+    // new game. What the editor keeps of the document goes to editor.
+    bool load(const char* name, Archive* archive, const MapHeader* header, LoadedEditorData& editor);
     // Rewrites the object ids in square brackets of a goal text through the
     // load's map of saved ids to re-created units; unknown ids stay.
     void remapObjectIds(std::string& text, const std::map<ObjectId, RecordHandle>& unitIds) const;

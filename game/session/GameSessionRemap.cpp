@@ -1,5 +1,5 @@
 // Unit ids in goal texts follow the units that a load re-created.
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 
 #include <cctype>

@@ -7,19 +7,22 @@
 #include "game/goals/MissionRecord.h"
 #include "game/goals/MissiongoalParser.h"
 #include "game/map/ObjectEntry.h"
+#include "game/savegame/DocumentKind.h"
 #include "game/state/InGameState.h"
 #include "game/state/PlayerData.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Archive;
 class EIGMapView;
 class EIGUnitDialog;
+struct LoadedEditorData;
+struct LoadedScript;
+struct SavedEditorData;
 
-constexpr int32_t DOCUMENT_INFINITE_MAP = 666;
-constexpr int32_t DOCUMENT_MISSION = 667;
 constexpr int EDITOR_PLAYER_RECORDS = 9;
 // Record n stands for player id n + 3.
 constexpr int EDITOR_PLAYER_ID_BASE = 3;
@@ -89,6 +92,13 @@ public:
     bool newKnightTemplate(const KnightTemplate& knightTemplate);
     KnightTemplateData makeStandardTemplate(uint8_t playerId);
 
+    // What a save needs of the document, and what a load found of it; applying
+    // keeps the loaded units (a mission left this way deletes none).
+    SavedEditorData savedDocument();
+    void applyLoadedDocument(const LoadedEditorData& loaded);
+    // A script's bytes are held only while its entry is written.
+    void releaseScriptBytes();
+
     // The mission entries only the editor writes: the players' chosen
     // end-user scripts ('scrp', the files copied in) and the user texts with
     // the goal summary ('utxt'). A damaged entry is read as far as it is
@@ -122,6 +132,8 @@ private:
     // the start settlements; off again before the state goes.
     void installSessionHooks(bool on);
     PlayerData* playerRecord(int32_t playerIndex);
+    // The scripts of a load to the slots of their players.
+    void applyLoadedScripts(const std::vector<LoadedScript>& scripts);
     // Runs the validity check; false when the user stopped at its question.
     bool confirmSave();
 };

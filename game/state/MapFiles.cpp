@@ -6,11 +6,14 @@
 #include "functional/fs/EntryWriter.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "game/console/CommandMap.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/UndoStack.h"
 #include "game/main/Screenshot.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
@@ -51,14 +54,6 @@ struct CarriedEntries {
 };
 CarriedEntries carried;
 
-bool editorWrites(uint32_t tag)
-{
-    using namespace GameEntryTags;
-    constexpr uint32_t written[] = {Head, Shot, Terr, Mine, Play, Plaz, Dipl, Eres, Euni,
-                                    Efam, Esto, Work, Mssn, Scrp, Utxt, Lock, Kntd, Smpi};
-    return std::find(std::begin(written), std::end(written), tag) != std::end(written);
-}
-
 bool readWholeEntry(Archive* archive, uint32_t tag, const char* section, std::vector<uint8_t>& bytes)
 {
     ArchiveEntry* entry = nullptr;
@@ -83,7 +78,7 @@ void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::
     for (; !iterator->atEnd(); iterator->next()) {
         uint32_t tag = 0;
         char name[32] = {};
-        if (!iterator->getTag(&tag) || !iterator->getName(name) || editorWrites(tag))
+        if (!iterator->getTag(&tag) || !iterator->getName(name) || isSaveEntryTag(tag))
             continue;
         name[sizeof name - 1] = 0;
         if (section != name)
@@ -128,31 +123,6 @@ struct ArchiveHandles {
             system->release();
     }
 };
-
-bool writeHead(Archive* archive, const char* section, const MapHeader& header)
-{
-    ArchiveEntryWriter* writer = nullptr;
-    if (!archive->createEntry(GameEntryTags::Head, section, &writer) || !writer)
-        return false;
-    EntryWriter out(writer);
-    writeMapHeader(out, header);
-    const bool ok = out.flush();
-    writer->release();
-    return ok;
-}
-
-bool writeShot(Archive* archive, const char* section)
-{
-    ArchiveEntryWriter* writer = nullptr;
-    if (!archive->createEntry(GameEntryTags::Shot, section, &writer) || !writer)
-        return false;
-    EntryWriter out(writer);
-    for (uint32_t pixel : thumbnailBuffer)
-        out.u32(pixel);
-    const bool ok = out.flush();
-    writer->release();
-    return ok;
-}
 
 // The 'terr' of the save, checked whole without touching any map.
 bool hasReadableTerrain(Archive* archive, const char* section)
@@ -232,6 +202,42 @@ void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image)
     image->pixelsChanged();
 }
 
+bool saveSessionDocument(const char* section, Archive* archive, const MapHeader* header)
+{
+    EditInGameState* editor = currentEditState();
+    GameSession* session = editor ? editor->getSession() : nullptr;
+    if (!session)
+        return false;
+    const SavedEditorData data = editor->savedDocument();
+    const bool saved = session->save(section, archive, &data, header);
+    if (data.mission)
+        editor->releaseScriptBytes();
+    return saved;
+}
+
+bool loadSessionDocument(const char* section, Archive* archive, const MapHeader* header)
+{
+    EditInGameState* editor = currentEditState();
+    GameSession* session = editor ? editor->getSession() : nullptr;
+    if (!session)
+        return false;
+    LoadingScope loading;
+    LoadedEditorData loaded;
+    if (!session->load(section, archive, header, loaded))
+        return false;
+    editor->applyLoadedDocument(loaded);
+    executeCommand("set-fow (0)");
+    editor->setActualPlayer(1);
+    trashAllUndoActions();
+    executeCommand("check-map()");
+    executeCommand("validate-map()");
+    session->countIsleResources();
+    refreshEditorEnvironment(true);
+    if (editor->playerCount > 0)
+        editor->scrollToStartPos(editor->actualPlayer);
+    return true;
+}
+
 bool saveZK3Map(const std::string& path, const std::string& mapName, const std::string& section, RecordHandle player)
 {
     TraceScope scope("saveZK3Map");
@@ -255,8 +261,7 @@ bool saveZK3Map(const std::string& path, const std::string& mapName, const std::
     bool saved = false;
     try {
         // Nothing is committed unless every part of the document is in.
-        saved = writeHead(archive, section.c_str(), header) && writeShot(archive, section.c_str())
-            && session->save(section.c_str(), archive) && writeCarriedEntries(archive, *editor, section)
+        saved = saveSessionDocument(section.c_str(), archive, &header) && writeCarriedEntries(archive, *editor, section)
             && archive->commit();
     } catch (...) {
         archive->rollback();
@@ -306,7 +311,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
     if (mapName.empty())
         mapName = storedMapName(handles.archive, section);
     session->shutdownGame();
-    if (!session->load(section, handles.archive, &header)) {
+    if (!loadSessionDocument(section, handles.archive, &header)) {
         logPrintf("\n****LOADING MAP FAILED: a new map was started\n");
         session->shutdownGame();
         session->initNewGame();

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "game/db/DataBase.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 
 #include <string>
 
+class Archive;
 class GameSession;
 class IGOwnerImageResource;
 
@@ -21,6 +22,12 @@ void makeScreenShot();
 // The thumbnail as the list shows it: 120 x 90 ARGB4444 pixels with full
 // alpha into an image opened with that size.
 void convertScreenShot(const uint32_t* pixels, IGOwnerImageResource* image);
+
+// The session's entries of the editor's document, into or out of an open
+// archive; loading then runs the map checks, clears the undo record and shows
+// the first player's start. Neither commits or rolls back.
+bool saveSessionDocument(const char* section, Archive* archive, const MapHeader* header);
+bool loadSessionDocument(const char* section, Archive* archive, const MapHeader* header);
 
 // The archive must exist: it is opened for update, never created. True when
 // the whole document was committed; else the file is as it was.

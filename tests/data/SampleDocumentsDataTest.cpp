@@ -4,7 +4,7 @@
 #include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditorSession.h"
 #include "fixtures/TempFolder.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/map/ObjectEntry.h"
 #include "game/goals/MissiongoalParser.h"

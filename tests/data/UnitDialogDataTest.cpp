@@ -3,7 +3,7 @@
 // each mode in the sample mission.
 #include "DataFiles.h"
 #include "fixtures/SampleMissionEditor.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/session/RecordFields.h"
 #include "game/state/MapFiles.h"

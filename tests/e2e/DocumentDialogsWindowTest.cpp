@@ -8,7 +8,7 @@
 #include "EditorWindow.h"
 #include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditor.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/state/MapFiles.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "fixtures/ArchiveFiles.h"
 #include "fixtures/StartedEditor.h"
 #include "game/goals/MissionRecord.h"
-#include "game/map/MapHeader.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/MapHeader.h"
+#include "game/savegame/GameEntries.h"
 #include "game/state/MapFiles.h"
 
 #include <chrono>

@@ -16,7 +16,7 @@
 #include "game/dialogs/EIGLockDialog.h"
 #include "game/dialogs/EIGOptions.h"
 #include "game/dialogs/EIGPlayer.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/state/MapFiles.h"
 #include "game/ui/IGListBox.h"
 

@@ -6,7 +6,7 @@
 // the storehouse's raised stock. PNGs under unit-dialog-screens/.
 #include "EditorWindow.h"
 #include "fixtures/StartedEditor.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/mapview/DrawOrder.h"

@@ -11,7 +11,7 @@
 #include "game/dialogs/FileDialog.h"
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/state/FatalMessages.h"
 #include "game/state/BoxAnswerer.h"
 #include "game/state/IGPlayEnvironment.h"

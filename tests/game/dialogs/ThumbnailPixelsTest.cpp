@@ -3,7 +3,7 @@
 // the white outline wherever a view larger than the picture leaves it free.
 #include "game/dialogs/IGThumbnailView.h"
 
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/ui/IGImageResource.h"
 
 #include "fixtures/Rgb565.h"

@@ -5,7 +5,7 @@
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
 #include "game/gfx/GfxMgr.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 
 #include <gtest/gtest.h>

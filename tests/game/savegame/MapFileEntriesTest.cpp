@@ -3,7 +3,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
 #include "game/state/Minimap.h"
 

@@ -9,7 +9,8 @@
 #include "functional/fs/StringTable.h"
 #include "functional/random/CRandom.h"
 #include "game/goals/MissionRecord.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -359,13 +361,13 @@ TEST_F(MapFiles, failed_saves_leave_the_file_and_the_document_as_they_were)
     // Refused and cut entries of the session's part: false, so nothing is committed.
     MemoryArchive refusing;
     refusing.refusedTags = { Terr };
-    EXPECT_FALSE(s().save("sav0", &refusing));
+    EXPECT_FALSE(saveSessionDocument("sav0", &refusing, nullptr));
     MemoryArchive cutting;
     cutting.shortWriteTags = { Euni };
-    EXPECT_FALSE(s().save("sav0", &cutting));
+    EXPECT_FALSE(saveSessionDocument("sav0", &cutting, nullptr));
     MemoryArchive optional;
     optional.refusedTags = { Mine, Kntd };
-    EXPECT_TRUE(s().save("sav0", &optional));
+    EXPECT_TRUE(saveSessionDocument("sav0", &optional, nullptr));
     EXPECT_EQ(optional.find(Mine, "sav0"), nullptr);
     EXPECT_NE(optional.find(Lock, "sav0"), nullptr);
     EXPECT_EQ(optional.commits, 0) << "the caller commits";
@@ -466,7 +468,7 @@ TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
 {
     buildMission();
     MemoryArchive saved;
-    ASSERT_TRUE(s().save("sav0", &saved));
+    ASSERT_TRUE(saveSessionDocument("sav0", &saved, nullptr));
     EXPECT_EQ(saved.find(Addg, "sav0"), nullptr);
     const MapHeader header = currentHeader();
     const std::vector<uint8_t> block(1024, 0);
@@ -494,7 +496,7 @@ TEST_F(MapFiles, added_goal_blocks_are_read_within_their_count_and_the_entry)
         MemoryArchive archive = saved;
         archive.put(Addg, "sav0", c.addg);
         s().shutdownGame();
-        ASSERT_TRUE(s().load("sav0", &archive, &header));
+        ASSERT_TRUE(loadSessionDocument("sav0", &archive, &header));
         EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
         EXPECT_EQ(editor()->mission.conditionBlocks.size(), c.blocks);
         EXPECT_EQ(editor()->mission.conditionIndex, 0);
@@ -556,6 +558,176 @@ TEST_F(MapFiles, a_generated_mission_saves_the_bytes_it_always_did)
               "706c617a:3bd2807f93fe169f "
               "74657272:ad44b5b883190241 "
               "776f726b:d12a727e8052b765");
+}
+
+} // namespace
+
+namespace {
+
+// What a save holds, entry by entry in the order of the file: "tag section
+// size digest", the save time of the header zeroed and the digest of an entry
+// that differs from load to load left out. The recorded lines are in
+// tests/fixtures/SavedGames.digests.
+std::string fileDigests(const fs::path& path, uint32_t variable)
+{
+    std::string out;
+    ArchiveSystem* system = nullptr;
+    getArchiveSystem(&system);
+    Archive* archive = nullptr;
+    if (!system->openArchive(path.string().c_str(), &archive)) {
+        system->release();
+        return out;
+    }
+    ArchiveIterator* iterator = nullptr;
+    if (archive->createIterator(&iterator) && iterator) {
+        for (; !iterator->atEnd(); iterator->next()) {
+            uint32_t tag = 0;
+            char name[32] = {};
+            iterator->getTag(&tag);
+            iterator->getName(name);
+            std::vector<uint8_t> bytes;
+            readEntry(archive, tag, name, bytes);
+            if (tag == Head && bytes.size() == MapHeader::Size)
+                std::fill(bytes.end() - 4, bytes.end(), 0);
+            uint64_t h = 14695981039346656037ull;
+            for (uint8_t b : bytes)
+                h = (h ^ b) * 1099511628211ull;
+            const char text[5] = { char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0 };
+            char line[96];
+            if (tag == variable)
+                std::snprintf(line, sizeof line, "%s %s %zu -\n", text, name, bytes.size());
+            else
+                std::snprintf(line, sizeof line, "%s %s %zu %016llx\n", text, name, bytes.size(), (unsigned long long)h);
+            out += line;
+        }
+        iterator->release();
+    }
+    archive->release();
+    system->release();
+    return out;
+}
+
+// The recorded lines of one case: those after "[name]" up to the next case.
+std::string recordedDigests(const std::string& name)
+{
+    std::ifstream in(std::string(ZK3_SOURCE_DIR) + "/tests/fixtures/SavedGames.digests");
+    std::string line, out;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inside = line == "[" + name + "]";
+        else if (inside && !line.empty())
+            out += line + "\n";
+    }
+    return out;
+}
+
+struct SaveCase {
+    const char* name;
+    std::function<void(MapFiles&, const fs::path&)> make; // fills the session to save
+    bool withPlayer;                                      // the header names player 1
+    uint32_t variable = 0; // its size only: loading draws some terrain variants afresh
+};
+
+void loadSample(const fs::path& folder, const char* file)
+{
+    const fs::path copy = folder / file;
+    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/" + file, copy);
+    testing::internal::CaptureStderr();
+    const bool loaded = loadZK3Map(copy.string().c_str(), "sav0", currentHeader(), "");
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(loaded) << file;
+}
+
+void generate(MapFiles& t, bool mission)
+{
+    t.s().mapStore.setSize(256, 256);
+    crtSrand(58);
+    uint8_t stamps[100] = { 3, 2, 2, 1, 1 };
+    t.s().mapStore.generateMap(0, 30, 20, 30, 20, stamps);
+    if (!mission)
+        return;
+    t.buildMission();
+    for (int i = 0; i < 400; ++i)
+        t.unit(PlayerId(4 + i % 2), i % 3 ? 45 : 85, { 20 + (i % 20) * 10, 20 + (i / 20) * 10 });
+}
+
+const SaveCase saveCases[] = {
+    { "sample-mission", [](MapFiles&, const fs::path& f) { loadSample(f, "sample.ca"); }, true, Terr },
+    { "sample-map", [](MapFiles&, const fs::path& f) { loadSample(f, "samplemap.ca"); }, false },
+    { "generated-mission", [](MapFiles& t, const fs::path&) { generate(t, true); }, true },
+    { "generated-map", [](MapFiles& t, const fs::path&) { generate(t, false); }, false },
+};
+
+struct SavedBytes : MapFiles, testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SavedBytes, a_save_writes_every_entry_in_the_order_and_with_the_bytes_recorded)
+{
+    const SaveCase& c = GetParam();
+    c.make(*this, folder.path());
+    // A pattern, so the thumbnail entry shows where its pixels go.
+    for (uint32_t i = 0; i < std::size(thumbnailBuffer); ++i)
+        thumbnailBuffer[i] = i * 2654435761u;
+    const fs::path saved = folder.path() / "saved.ca";
+    ASSERT_TRUE(createEmptyArchive(saved.string()));
+    const bool written = saveZK3Map(saved.string(), c.name, "sav0", c.withPlayer ? editor()->players[1].playerHandle : 0);
+    std::fill(std::begin(thumbnailBuffer), std::end(thumbnailBuffer), 0u);
+    ASSERT_TRUE(written);
+    const std::string digests = fileDigests(saved, c.variable);
+    ASSERT_FALSE(digests.empty());
+    // ZK3_RECORD_SAVES=file appends the lines of each case to that file.
+    if (const char* record = std::getenv("ZK3_RECORD_SAVES"))
+        std::ofstream(record, std::ios::app) << "[" << c.name << "]\n" << digests;
+    else
+        EXPECT_EQ(digests, recordedDigests(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SavedBytes, testing::ValuesIn(saveCases),
+                         [](const testing::TestParamInfo<SaveCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
+
+namespace {
+
+// Loading fills the session and hands the editor's part back as data; the
+// editor state changes only when it applies that data.
+TEST_F(MapFiles, a_load_hands_the_editor_its_part_and_the_editor_takes_it_when_it_applies_it)
+{
+    buildMission();
+    MemoryArchive saved;
+    ASSERT_TRUE(saveSessionDocument("sav0", &saved, nullptr));
+    s().shutdownGame();
+    editor()->players[1].lockedUnits = { 7 };
+    LoadedEditorData loaded;
+    const MapHeader header = currentHeader();
+    ASSERT_TRUE(s().load("sav0", &saved, &header, loaded));
+
+    EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 7 })) << "the editor is not touched";
+    EXPECT_TRUE(loaded.mission);
+    ASSERT_EQ(loaded.players.size(), 2u);
+    EXPECT_EQ(loaded.players[0].id, 4);
+    EXPECT_EQ(loaded.players[1].colour, 1);
+    ASSERT_EQ(loaded.locks.size(), 2u);
+    EXPECT_EQ(loaded.locks[0].units, std::vector<uint16_t>({ 45 })) << "ids from 769 on are never locked";
+    EXPECT_EQ(loaded.locks[0].inventions, std::vector<uint16_t>({ 150 }));
+    // The knight's standard template from 'euni', then its saved one from 'kntd'.
+    ASSERT_EQ(loaded.knightTemplates.size(), 2u);
+    EXPECT_EQ(loaded.knightTemplates[0].objectId, loaded.knightTemplates[1].objectId);
+    EXPECT_EQ(loaded.knightTemplates[1].cellX, 110);
+    EXPECT_NE(s().mapStore.getObject(loaded.knightTemplates[1].objectId), nullptr) << "the id of the new knight";
+    EXPECT_EQ(loaded.goalTexts[0].find("unit-alive(["), 0u) << loaded.goalTexts[0];
+
+    editor()->applyLoadedDocument(loaded);
+    EXPECT_EQ(editor()->documentKind, DOCUMENT_MISSION);
+    EXPECT_EQ(editor()->playerCount, 2);
+    EXPECT_EQ(editor()->getTotalKnightTemplateCount(), 1);
+    EXPECT_EQ(editor()->players[1].lockedUnits, std::vector<uint16_t>({ 45 }));
+    EXPECT_EQ(editor()->players[1].lockedBuildings, std::vector<uint16_t>({ 85 }));
+    EXPECT_EQ(readGoalField(editor()->mission.blockA.data()), loaded.goalTexts[0]);
 }
 
 } // namespace

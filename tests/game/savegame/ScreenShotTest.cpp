@@ -13,7 +13,7 @@
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/state/MapFiles.h"

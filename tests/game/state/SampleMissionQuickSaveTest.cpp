@@ -3,7 +3,7 @@
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/StringTable.h"
-#include "game/map/MapHeader.h"
+#include "game/savegame/MapHeader.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/state/MapFiles.h"
 #include "platform/Window.h"
