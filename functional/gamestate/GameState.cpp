@@ -21,18 +21,10 @@ bool contains(const GameStateView* view, GamePoint p)
 
 } // namespace
 
-#define FRAME_TRACED(name, body) \
-    FwStackFrame frame(name);    \
-    try {                        \
-        body                     \
-    } catch (...) {              \
-        addTraceEntry(name);     \
-        throw;                   \
-    }
-
 GameState::GameState(int32_t kind) : kind_(kind)
 {
-    FRAME_TRACED("GameState::GameState", {})
+    FwStackFrame frame("GameState::GameState");
+    TraceScope scope("GameState::GameState");
 }
 
 GameState::~GameState()
@@ -102,40 +94,40 @@ void GameState::paint(int32_t value)
 
 void GameState::activate(FwWindow* window)
 {
-    FRAME_TRACED("GameState::activate", {
-        window_ = window;
-        uint32_t source = window ? window->getEventSource() : 0;
-        theGame->registerEventReceiver(0, 6, this);
-        theGame->registerEventReceiver(source, 1, this);
-        theGame->registerEventReceiver(source, 2, this);
-        theGame->registerEventReceiver(source, 4, this);
-        theGame->setCurrentState(this);
-    })
+    FwStackFrame frame("GameState::activate");
+    TraceScope scope("GameState::activate");
+    window_ = window;
+    uint32_t source = window ? window->getEventSource() : 0;
+    theGame->registerEventReceiver(0, 6, this);
+    theGame->registerEventReceiver(source, 1, this);
+    theGame->registerEventReceiver(source, 2, this);
+    theGame->registerEventReceiver(source, 4, this);
+    theGame->setCurrentState(this);
 }
 
 void GameState::deactivate(FwWindow*)
 {
-    FRAME_TRACED("GameState::deactivate", {
-        uint32_t source = window_ ? window_->getEventSource() : 0;
-        theGame->unregisterEventReceiver(0, 6, this);
-        theGame->unregisterEventReceiver(source, 1, this);
-        theGame->unregisterEventReceiver(source, 2, this);
-        theGame->unregisterEventReceiver(source, 4, this);
-        hovered_ = nullptr;
-        focus_ = nullptr;
-        theGame->setCurrentState(nullptr);
-    })
+    FwStackFrame frame("GameState::deactivate");
+    TraceScope scope("GameState::deactivate");
+    uint32_t source = window_ ? window_->getEventSource() : 0;
+    theGame->unregisterEventReceiver(0, 6, this);
+    theGame->unregisterEventReceiver(source, 1, this);
+    theGame->unregisterEventReceiver(source, 2, this);
+    theGame->unregisterEventReceiver(source, 4, this);
+    hovered_ = nullptr;
+    focus_ = nullptr;
+    theGame->setCurrentState(nullptr);
 }
 
 void GameState::drawBackground(int32_t, int32_t) { FwStackFrame frame("GameState::drawBackground"); }
 
 void GameState::draw(int32_t mode)
 {
-    FRAME_TRACED("GameState::draw", {
-        for (GameStateView* view : views_)
-            if (view->visible)
-                view->draw(mode);
-    })
+    FwStackFrame frame("GameState::draw");
+    TraceScope scope("GameState::draw");
+    for (GameStateView* view : views_)
+        if (view->visible)
+            view->draw(mode);
 }
 
 void GameState::setHint(GamePoint, const char*) {}

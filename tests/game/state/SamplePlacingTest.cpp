@@ -135,7 +135,7 @@ bool placeNearPalace(SamplePlacing& t, uint16_t type, uint8_t player)
             currentBuildingPlacer->onMove(at);
             if (!currentBuildingPlacer->canPlace())
                 continue;
-            currentBuildingPlacer->onPress(at, KEY_LEFT_BUTTON);
+            currentBuildingPlacer->onPress(at, platform::keys::MouseLeft);
             destroyCurrentBuildingPlacer();
             return getUndoStackSize() == before + 1;
         }

@@ -75,8 +75,7 @@ void CBuildingPlacer::fillList()
         return;
     DataBase& db = *s->database;
     RecordHandle wallA = 0, wallB = 0;
-    for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
-         p = db.nextChild(p, s->relations.Party2Property)) {
+    for (RecordHandle p : db.children(party, s->relations.Party2Property)) {
         const uint32_t t = typeIdOf(p);
         if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, 6))
             continue;

@@ -48,8 +48,7 @@ void RobberPlacer::fillList()
     const RecordHandle player = s->getPlayer(placingPlayer);
     const RecordHandle party = player ? s->getPlayersParty(player) : 0;
     bool hasA = false, hasB = false;
-    for (RecordHandle u = player ? db.firstChild(player, s->relations.Player2Unit) : 0; u;
-         u = db.nextChild(u, s->relations.Player2Unit)) {
+    for (RecordHandle u : db.children(player, s->relations.Player2Unit)) {
         const RecordHandle p = db.getParent(u, s->relations.Property2Unit);
         if (objectClass(p) != 2)
             continue;
@@ -58,8 +57,7 @@ void RobberPlacer::fillList()
         else if (isOfType(p, 237))
             hasB = true;
     }
-    for (RecordHandle p = party ? db.firstChild(party, s->relations.Party2Property) : 0; p;
-         p = db.nextChild(p, s->relations.Party2Property)) {
+    for (RecordHandle p : db.children(party, s->relations.Party2Property)) {
         if ((hasA && isOfType(p, 194)) || (hasB && isOfType(p, 237)))
             continue;
         addEntry(typeName(p), captionOf(p));

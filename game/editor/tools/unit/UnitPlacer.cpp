@@ -67,8 +67,7 @@ void UnitPlacer::fillList()
     if (!party)
         return;
     DataBase& db = *s->database;
-    for (RecordHandle p = db.firstChild(party, s->relations.Party2Property); p;
-         p = db.nextChild(p, s->relations.Party2Property)) {
+    for (RecordHandle p : db.children(party, s->relations.Party2Property)) {
         if (objectClass(p) != 1 || !s->checkTechlevelLimits(player, p) ||
             !s->mayPlayerBuild(player, uint16_t(typeIdOf(p)), true))
             continue;
