@@ -7,8 +7,8 @@
 #include "game/goals/MissiongoalParser.h"
 #include "game/main/Configuration.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
 #include "game/state/ListSkin.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
 

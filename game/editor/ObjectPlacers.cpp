@@ -10,7 +10,7 @@
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/TextVariables.h"
+#include "game/core/TextVariables.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
 

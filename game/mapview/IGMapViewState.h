@@ -3,7 +3,7 @@
 // keys; every editor tool derives its own state from it.
 #pragma once
 
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"

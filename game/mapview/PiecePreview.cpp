@@ -1,6 +1,6 @@
 #include "game/mapview/PiecePreview.h"
 
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"

@@ -6,7 +6,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/EntryReader.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
 #include "game/goals/MissionGoalLoading.h"

@@ -10,7 +10,7 @@
 #include "game/goals/MissionRecord.h"
 #include "game/session/GameEntries.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/Minimap.h"
+#include "game/map/Minimap.h"
 #include "zk3archive/Archive.h"
 
 #include <cmath>

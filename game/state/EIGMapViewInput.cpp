@@ -6,7 +6,6 @@
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/EIGUnitDialog.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/main/MouseAnimation.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/IGMapViewState.h"
@@ -15,6 +14,7 @@
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/MouseAnimation.h"
 
 #include <set>
 

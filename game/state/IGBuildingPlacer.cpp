@@ -1,8 +1,8 @@
 #include "game/state/IGBuildingPlacer.h"
 
 #include "functional/framework/Trace.h"
-#include "game/console/ConsoleFlags.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/ConsoleFlags.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"

@@ -6,7 +6,7 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/editor/PlacerBase.h"
 #include "game/editor/UndoStack.h"
 #include "game/gfx/GfxMgr.h"

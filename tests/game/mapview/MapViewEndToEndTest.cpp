@@ -7,7 +7,7 @@
 #include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGSetAltitudeMapViewState.h"

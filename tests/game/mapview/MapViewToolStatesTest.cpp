@@ -2,8 +2,8 @@
 #include "game/mapview/ODragDropMapViewState.h"
 
 #include "ToolRig.h"
-#include "game/console/ConsoleFlags.h"
-#include "game/main/MouseAnimation.h"
+#include "game/core/ConsoleFlags.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/mapview/ObjectEraserTool.h"
 
 #include <gtest/gtest.h>
