@@ -19,6 +19,7 @@
 #include "game/mapview/ODragDropMapViewState.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
+#include "game/state/EditorOwnCalls.h"
 #include "game/ui/FontCache.h"
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGViewEnvironment.h"
@@ -232,7 +233,7 @@ bool createEditorEnvironment()
     if (editorEnvironment)
         shutdownEditorEnvironment();
     loadBarFont();
-    installEditorCalls();
+    installEditorOwnCalls();
     logPrintf("creating editor environment ...\n");
     editorEnvironment = new EditorEnvironment(currentEditorState());
     refreshEditorEnvironment(true);

@@ -16,26 +16,6 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 
-void installEditorCalls()
-{
-    editorCalls.mapView = []() -> IGMapView* {
-        EditInGameState* state = currentEditorState();
-        if (state && state->getMapView())
-            return state->getMapView();
-        return editorEnvironment ? editorEnvironment->mapView() : nullptr;
-    };
-    editorCalls.removeUnit = [](ObjectId id) {
-        if (EditInGameState* state = currentEditorState())
-            state->removeUnit(id);
-        else if (GameSession* session = editorSession())
-            session->destroyUnit(id, 1);
-    };
-    editorCalls.newUndoAction = [](const UndoAction& record) { newUndoAction(record); };
-    editorCalls.refreshEditorEnvironment = [](bool panelsToo) { refreshEditorEnvironment(panelsToo); };
-    editorCalls.eraserFilter = [] { return eraserMode; };
-    editorCalls.eraserSize = [] { return eraserSize; };
-}
-
 void startEditorEraser(IGMapView*)
 {
     startObjectEraser();

@@ -10,8 +10,6 @@
 
 class IGMapView;
 
-// Points the map tools' table of editor calls at the frame, the undo stack and the eraser's choices.
-void installEditorCalls();
 // Replaces the map view's current state by a new eraser state over eraserMode and eraserSize.
 void startEditorEraser(IGMapView* view);
 // Pushes the drag-and-drop state of the move tool.

@@ -13,9 +13,12 @@ void installEditorOwnCalls()
 {
     EditorCalls calls;
     calls.session = currentGameSession;
+    // Before the editor state has its map view, the frame's.
     calls.mapView = []() -> IGMapView* {
         auto* state = theGame ? dynamic_cast<InGameState*>(theGame->getCurrentState()) : nullptr;
-        return state ? state->getMapView() : nullptr;
+        if (state && state->getMapView())
+            return state->getMapView();
+        return editorEnvironment ? editorEnvironment->mapView() : nullptr;
     };
     calls.closeUnitDialog = [] {
         if (EditInGameState* editor = currentEditState())

@@ -8,6 +8,7 @@
 #include "fixtures/RecordingDriver.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/core/LevelOfDetail.h"
+#include "game/editor/UndoStack.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/EraserMapViewState.h"
 #include "game/mapview/IGSetAltitudeMapViewState.h"
