@@ -3,6 +3,7 @@
 // game are left out; those that remain read no files.
 #include "fuzz/FuzzHarness.h"
 
+#include "game/console/FlagCommands.h"
 #include "game/console/Operators.h"
 #include "game/console/PrintCommands.h"
 #include "game/core/CommandMap.h"
