@@ -4,8 +4,8 @@
 
 #include "functional/framework/Game.h"
 #include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/main/Configuration.h"
 #include "game/main/Startup.h"
 #include "game/state/EditInGameState.h"

@@ -2,8 +2,8 @@
 // and every map load: a new game over a new database, then the editor begins.
 #include "functional/framework/Game.h"
 #include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/main/Configuration.h"
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"

@@ -9,13 +9,13 @@
 // Anchor in the same run: bareOpenGlLayers/N, the bare loop covering the
 // screen N times. Run with --benchmark_repetitions=5 for medians; the label
 // names the map.
-#include "functional/framework/Game.h"
 #include "SampleArchive.h"
+#include "functional/framework/Game.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
 #include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"

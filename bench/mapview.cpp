@@ -11,17 +11,17 @@
 // "quads" is what one frame submits, "submit_ms" the time until the
 // rasteriser is waited for, "objects" what the drag picks. Anchor in the same
 // run: bareOpenGlLayers/N, the bare loop covering the screen N times.
-#include "../tests/fixtures/MapViewScene.h"
+#include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
 #include "functional/render/DDrawDriver.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"
-#include "platform/GraphicsDevice.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 
 #include "BareOpenGl.h"

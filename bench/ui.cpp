@@ -1,8 +1,8 @@
 // One frame of a full-screen view tree drawn through the drawing context on a
 // recording accelerated driver, and mouse moves dispatched over it.
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/state/BitMapFont.h"
-#include "game/state/FontCache.h"
+#include "game/ui/BitMapFont.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCaptionView.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"

@@ -7,8 +7,8 @@
 // Run with --benchmark_repetitions=5 for medians.
 #include "functional/framework/Game.h"
 #include "functional/render/DataCache.h"
-#include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/dialogs/EIGMap.h"
 #include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/IGEditorOptions.h"

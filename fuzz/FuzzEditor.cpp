@@ -2,8 +2,8 @@
 #include "fuzz/FuzzHarness.h"
 
 #include "functional/framework/Game.h"
-#include "game/console/CommandMap.h"
 #include "game/console/RegisterCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/main/Configuration.h"
 #include "game/main/Startup.h"
 #include "game/state/EditInGameState.h"

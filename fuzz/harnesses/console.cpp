@@ -3,10 +3,11 @@
 // game are left out; those that remain read no files.
 #include "fuzz/FuzzHarness.h"
 
-#include "game/console/CommandMap.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/console/FlagCommands.h"
 #include "game/console/Operators.h"
 #include "game/console/PrintCommands.h"
+#include "game/core/CommandMap.h"
+#include "game/core/ConsoleFlags.h"
 
 #include <cstring>
 

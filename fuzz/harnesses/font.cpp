@@ -3,8 +3,8 @@
 // glyph table, the following ones its pages in order.
 #include "fuzz/FuzzHarness.h"
 
-#include "game/state/BitMapFont.h"
-#include "game/state/FontCache.h"
+#include "game/ui/BitMapFont.h"
+#include "game/ui/FontCache.h"
 #include "tests/fixtures/MemoryArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,8 +2,8 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/CommandMap.h"
 #include "game/console/Operators.h"
+#include "game/core/CommandMap.h"
 #include "game/session/GameSession.h"
 #include "game/state/InGameState.h"
 

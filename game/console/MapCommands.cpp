@@ -1,9 +1,9 @@
 #include "game/console/MapCommands.h"
 
 #include "functional/framework/Game.h"
-#include "functional/random/CRandom.h"
 #include "functional/framework/Log.h"
-#include "game/console/CommandMap.h"
+#include "functional/random/CRandom.h"
+#include "game/core/CommandMap.h"
 #include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"

@@ -1,6 +1,6 @@
 #include "game/console/Operators.h"
 
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 
 int32_t readCommandInt(const std::string& text)
 {

@@ -1,10 +1,10 @@
 #include "game/console/PrintCommands.h"
 
-#include "game/console/CommandMap.h"
 #include "game/console/Operators.h"
+#include "game/core/CommandMap.h"
 #include "game/session/GameSession.h"
-#include "game/state/InGameState.h"
 #include "game/state/IGMessageBoxView.h"
+#include "game/state/InGameState.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include <cstdio>

@@ -1,13 +1,13 @@
 #include "game/console/RegisterCommands.h"
 
-#include "game/console/CommandMap.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/console/FlagCommands.h"
 #include "game/console/GoalCommands.h"
 #include "game/console/MapCommands.h"
 #include "game/console/Operators.h"
 #include "game/console/PrintCommands.h"
 #include "game/console/SessionCommands.h"
 #include "game/console/StartupCommands.h"
+#include "game/core/CommandMap.h"
 #include "game/mapview/MapViewHooks.h"
 
 const char* const defaultFlagLine =

@@ -1,7 +1,7 @@
 // Fills the command map with the built-in commands, once at start-up.
 #pragma once
 
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 
 // The flags every run starts from, switched through the commands themselves.
 extern const char* const defaultFlagLine;

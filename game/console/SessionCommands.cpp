@@ -1,11 +1,7 @@
 #include "game/console/SessionCommands.h"
 
 #include "functional/framework/Game.h"
-#include "game/main/MouseAnimation.h"
-
-uint8_t consoleCurrentPlayer = 0;
-
-std::string cmdCurrentPlayer(std::vector<std::string>&) { return std::to_string(unsigned(consoleCurrentPlayer)); }
+#include "game/main/MouseCursor.h"
 
 // An empty stack (a second quit in one line) changes nothing.
 std::string cmdQuit(std::vector<std::string>&)

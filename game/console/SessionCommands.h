@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-// Written by the mission-goal code; read by "current-player".
-extern uint8_t consoleCurrentPlayer;
-
-std::string cmdCurrentPlayer(std::vector<std::string>& arguments);
 std::string cmdQuit(std::vector<std::string>& arguments);
 std::string cmdShutdown(std::vector<std::string>& arguments);
 std::string cmdExit(std::vector<std::string>& arguments);

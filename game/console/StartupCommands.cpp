@@ -3,9 +3,9 @@
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
 #include "functional/framework/TrackedHeap.h"
-#include "game/console/LevelOfDetail.h"
 #include "game/console/Operators.h"
-#include "game/main/MouseAnimation.h"
+#include "game/core/LevelOfDetail.h"
+#include "game/main/MouseCursor.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 

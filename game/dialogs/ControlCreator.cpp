@@ -3,7 +3,7 @@
 #include "functional/dialog/DialogSymbolTable.h"
 #include "functional/dialog/DialogValues.h"
 #include "functional/fs/StringTable.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 
 void ControlCreator::readCommonKeys(KeyValueRecord& record)
 {

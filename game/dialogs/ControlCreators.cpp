@@ -6,9 +6,8 @@
 #include "game/dialogs/ControlCreator.h"
 #include "game/dialogs/ControlTypeRegistry.h"
 #include "game/dialogs/IGCoolImage.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
 #include "game/state/StandardImages.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGButtonList.h"
 #include "game/ui/IGCoolButton.h"
@@ -25,6 +24,7 @@
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGStatisticForm.h"
 #include "game/ui/IGTradeList.h"
+#include "game/ui/ImageCache.h"
 
 #include <algorithm>
 

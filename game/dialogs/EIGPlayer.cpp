@@ -13,15 +13,15 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGMessageBoxView.h"
-#include "game/state/ImageCache.h"
 #include "game/state/ListSkin.h"
 #include "game/ui/IGEdit.h"
-#include "game/ui/IGImageResource.h"
 #include "game/ui/IGImage.h"
+#include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/SkinColours.h"
+#include "game/ui/ImageCache.h"
 
 #include <algorithm>
 #include <cmath>

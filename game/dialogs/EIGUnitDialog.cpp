@@ -8,7 +8,6 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
-#include "game/main/MouseAnimation.h"
 #include "game/map/MapStore.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -20,6 +19,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/SkinColours.h"
+#include "game/ui/MouseAnimation.h"
 
 #include <string>
 

@@ -4,10 +4,10 @@
 // control writes into the game session at once; there is no OK and no undo.
 #pragma once
 
+#include "game/core/Point.h"
 #include "game/db/DataBase.h"
 #include "game/dialogs/EditorDialogBase.h"
 #include "game/map/ObjectEntry.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 #include <list>

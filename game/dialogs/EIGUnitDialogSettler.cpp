@@ -5,7 +5,6 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
-#include "game/main/MouseAnimation.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/session/GameSession.h"
@@ -15,6 +14,7 @@
 #include "game/ui/IGButton.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/MouseAnimation.h"
 
 #include <cstring>
 #include <string>

@@ -5,9 +5,9 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/session/GameSession.h"
-#include "game/state/ImageCache.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 #include "platform/Window.h"
 

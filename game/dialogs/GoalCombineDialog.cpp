@@ -4,19 +4,19 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
+#include "game/dialogs/ChoiceList.h"
 #include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/GoalRowView.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/goals/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
 #include "game/state/IGPlayEnvironment.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGStaticText.h"
+#include "game/ui/ImageCache.h"
 
 #include <list>
 

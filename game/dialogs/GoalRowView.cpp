@@ -5,7 +5,7 @@
 #include "game/dialogs/GoalCombineDialog.h"
 #include "game/goals/GoalAtom.h"
 #include "game/goals/MissiongoalParser.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGStaticText.h"
 
 #include <list>

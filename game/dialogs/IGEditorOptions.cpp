@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
+#include "game/core/TextVariables.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/IGThumbnailView.h"
 #include "game/editor/EditorEnvironment.h"
@@ -11,11 +12,9 @@
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDeviceTable.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
 #include "game/state/InGameState.h"
 #include "game/state/ListSkin.h"
-#include "game/state/TextVariables.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
@@ -25,6 +24,7 @@
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/SkinColours.h"
+#include "game/ui/ImageCache.h"
 #include "platform/File.h"
 
 #include <cstdio>

@@ -5,13 +5,13 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "game/session/GameSession.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
 #include "game/state/InGameState.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <algorithm>

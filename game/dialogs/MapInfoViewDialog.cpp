@@ -5,7 +5,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/db/DataBase.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/MapImageView.h"
@@ -14,7 +14,7 @@
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGImage.h"
 
 MapInfoViewDialog* MapInfoViewDialog::instance = nullptr;

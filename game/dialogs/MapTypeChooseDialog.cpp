@@ -9,7 +9,7 @@
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/main/Configuration.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
 

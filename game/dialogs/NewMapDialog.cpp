@@ -4,20 +4,20 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/StringTable.h"
 #include "functional/random/CRandom.h"
+#include "game/dialogs/ChoiceList.h"
 #include "game/dialogs/MapGeneration.h"
 #include "game/editor/EditorEnvironment.h"
-#include "game/goals/ChoiceList.h"
 #include "game/main/Configuration.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
 #include "game/state/IGMessageBoxView.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/ImageCache.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
 #include "functional/random/CRandom.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/db/DataBase.h"
 #include "game/dialogs/EIGMap.h"
 #include "game/dialogs/MapGeneration.h"

@@ -4,7 +4,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/tools/placer/PlacerBase.h"

@@ -6,7 +6,6 @@
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/editor/EditorDocument.h"
-#include "game/editor/EditorMapTools.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
@@ -22,7 +21,8 @@
 #include "game/mapview/IGMapView.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
+#include "game/state/EditorOwnCalls.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGViewEnvironment.h"
 
@@ -235,7 +235,7 @@ bool createEditorEnvironment()
     if (editorEnvironment)
         shutdownEditorEnvironment();
     loadBarFont();
-    installEditorCalls();
+    installEditorOwnCalls();
     logPrintf("creating editor environment ...\n");
     editorEnvironment = new EditorEnvironment(currentEditorState());
     refreshEditorEnvironment(true);

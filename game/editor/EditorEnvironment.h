@@ -4,7 +4,7 @@
 #pragma once
 
 #include "functional/render/Rect.h"
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <array>
 #include <cstdint>

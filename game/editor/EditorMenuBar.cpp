@@ -5,7 +5,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/Version.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/dialogs/BriefingTextDialog.h"
 #include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/DialogLoader.h"
@@ -29,11 +29,11 @@
 #include "game/mapview/IGMapView.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/ImageCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <cstdio>

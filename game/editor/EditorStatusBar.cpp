@@ -6,13 +6,13 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/mapview/IGMapView.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGStaticText.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/render/DataCache.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/gfx/AnimationProgram.h"
 #include "game/gfx/ReadOnlyArena.h"
 #include "platform/Time.h"

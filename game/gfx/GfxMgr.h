@@ -6,7 +6,7 @@
 #pragma once
 
 #include "functional/framework/TrackedHeap.h"
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,12 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
-#include "game/console/SessionCommands.h"
+#include "game/core/CommandMap.h"
+#include "game/core/TextVariables.h"
 #include "game/goals/GoalVocabulary.h"
 #include "game/goals/MissiongoalParser.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
-#include "game/state/TextVariables.h"
 
 #include <cstdlib>
 #include <cstring>

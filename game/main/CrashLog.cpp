@@ -1,7 +1,7 @@
 #include "game/main/CrashLog.h"
 
 #include "functional/framework/Version.h"
-#include "game/state/FatalMessages.h"
+#include "game/core/FatalMessages.h"
 #include "platform/CrashSignals.h"
 #include "platform/MessageBox.h"
 

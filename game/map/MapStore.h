@@ -3,8 +3,8 @@
 // All per-cell storage is part of the object, so no cell access allocates.
 #pragma once
 
+#include "game/core/Point.h"
 #include "game/map/ObjectEntry.h"
-#include "game/ui/Point.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "game/mapview/AnimationSlot.h"
 
 #include "functional/framework/Log.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/session/GameSession.h"
 

@@ -4,10 +4,10 @@
 // object, map pixels to cells, and the depth order of the draw heaps.
 #pragma once
 
+#include "game/core/Point.h"
 #include "game/gfx/AnimationProgram.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/ObjectEntry.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 

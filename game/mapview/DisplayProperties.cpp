@@ -1,7 +1,7 @@
 #include "game/mapview/DisplayProperties.h"
 
 #include "functional/framework/Trace.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/map/MapStore.h"
 #include "game/session/GameSession.h"
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "functional/render/Rect.h"
+#include "game/core/Point.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/ObjectEntry.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,67 +1,73 @@
 #include "game/mapview/EditorCalls.h"
 
-#include "functional/framework/Game.h"
-#include "game/editor/EditorEnvironment.h"
-#include "game/editor/tools/eraser/EraserSettings.h"
 #include "game/session/GameSession.h"
-#include "game/state/EditInGameState.h"
-#include "game/state/InGameState.h"
 
 EditorCalls editorCalls;
 
+namespace {
+
+EditorCalls ownCalls;
+
+// The test's replacement if there is one, else the editor's own call.
+template <typename Call>
+Call pick(Call EditorCalls::*entry)
+{
+    return editorCalls.*entry ? editorCalls.*entry : ownCalls.*entry;
+}
+
+} // namespace
+
+void setEditorOwnCalls(const EditorCalls& calls)
+{
+    ownCalls = calls;
+}
+
 GameSession* editorSession()
 {
-    return editorCalls.session ? editorCalls.session() : currentGameSession();
+    auto call = pick(&EditorCalls::session);
+    return call ? call() : nullptr;
 }
 
 IGMapView* editorMapView()
 {
-    if (editorCalls.mapView)
-        return editorCalls.mapView();
-    auto* state = theGame ? dynamic_cast<InGameState*>(theGame->getCurrentState()) : nullptr;
-    return state ? state->getMapView() : nullptr;
+    auto call = pick(&EditorCalls::mapView);
+    return call ? call() : nullptr;
 }
 
 void editorCloseUnitDialog()
 {
-    if (editorCalls.closeUnitDialog)
-        editorCalls.closeUnitDialog();
-    else if (EditInGameState* editor = currentEditState())
-        editor->closeUnitDialog();
+    if (auto call = pick(&EditorCalls::closeUnitDialog))
+        call();
 }
 
 void editorRemoveUnit(ObjectId id)
 {
-    if (editorCalls.removeUnit)
-        editorCalls.removeUnit(id);
-    else if (EditInGameState* editor = currentEditState())
-        editor->removeUnit(id);
+    if (auto call = pick(&EditorCalls::removeUnit))
+        call(id);
     else if (GameSession* session = editorSession())
         session->destroyUnit(id, 1);
 }
 
 void editorNewUndoAction(const UndoAction& record)
 {
-    if (editorCalls.newUndoAction)
-        editorCalls.newUndoAction(record);
-    else
-        newUndoAction(record);
+    if (auto call = pick(&EditorCalls::newUndoAction))
+        call(record);
 }
 
 void editorRefresh(bool panelsToo)
 {
-    if (editorCalls.refreshEditorEnvironment)
-        editorCalls.refreshEditorEnvironment(panelsToo);
-    else
-        refreshEditorEnvironment(panelsToo);
+    if (auto call = pick(&EditorCalls::refreshEditorEnvironment))
+        call(panelsToo);
 }
 
 int32_t editorEraserFilter()
 {
-    return editorCalls.eraserFilter ? editorCalls.eraserFilter() : eraserMode;
+    auto call = pick(&EditorCalls::eraserFilter);
+    return call ? call() : 0;
 }
 
 Point<int> editorEraserSize()
 {
-    return editorCalls.eraserSize ? editorCalls.eraserSize() : eraserSize;
+    auto call = pick(&EditorCalls::eraserSize);
+    return call ? call() : Point<int>{1, 1};
 }

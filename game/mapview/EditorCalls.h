@@ -1,17 +1,18 @@
 // What the move and erase operations and their map view states ask of the
 // editor state and the editor frame, through one replaceable table, so that
 // they run, and are tested, without an editor around them. An empty entry
-// makes the editor's own call.
+// makes the editor's own call, which the editor registers: the view knows
+// no editor.
 #pragma once
 
-#include "game/editor/UndoStack.h"
+#include "game/core/Point.h"
 #include "game/map/ObjectEntry.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 
 class GameSession;
 class IGMapView;
+struct UndoAction;
 
 struct EditorCalls {
     GameSession* (*session)() = nullptr;
@@ -26,6 +27,9 @@ struct EditorCalls {
 };
 
 extern EditorCalls editorCalls;
+// The editor's own calls; without them the session destroys a removed object
+// itself and the rest does nothing.
+void setEditorOwnCalls(const EditorCalls& calls);
 
 // The current game state's session and map view.
 GameSession* editorSession();

@@ -1,12 +1,12 @@
 #include "game/mapview/IGMapViewState.h"
 
 #include "functional/framework/Trace.h"
-#include "game/main/MouseAnimation.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/mapview/MapViewInput.h"
 #include "game/session/GameSession.h"
+#include "game/ui/MouseAnimation.h"
 
 #include <algorithm>
 #include <cstdlib>

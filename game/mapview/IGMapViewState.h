@@ -3,8 +3,8 @@
 // keys; every editor tool derives its own state from it.
 #pragma once
 
-#include "game/ui/Point.h"
 #include "platform/Window.h"
+#include "game/core/Point.h"
 
 #include <cstdint>
 

@@ -5,11 +5,11 @@
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/random/CRandom.h"
 #include "functional/render/D3DDriver.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/mapview/DayLight.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/session/GameSession.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <cstdio>
@@ -27,11 +27,29 @@ double constantClock()
     return constantTimeProvider.getTime();
 }
 
+void showSegmentPreview(InGamePainter* painter, SegmentPreview what, const uint32_t* rows)
+{
+    if (what == SegmentPreview::Road || what == SegmentPreview::Wall || what == SegmentPreview::Footprint)
+        painter->setPlacingObject(rows);
+    if (what == SegmentPreview::Road || what == SegmentPreview::Wall || what == SegmentPreview::WallEnd)
+        painter->setPlacingMode(1, 1);
+    if (what == SegmentPreview::Wall)
+        painter->paintFlags = (painter->paintFlags | PAINT_FOOTPRINT_MARGIN) & ~PAINT_PLACING_BLOCKED;
+    else if (what == SegmentPreview::Road || what == SegmentPreview::WallEnd)
+        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
+    else if (what == SegmentPreview::Blocked)
+        painter->paintFlags |= PAINT_PLACING_BLOCKED;
+}
+
 } // namespace
 
 InGamePainter::InGamePainter()
 {
     updateTransform();
+    // Road and wall segments show their runs on whichever painter their tool hands them.
+    GameSessionHooks hooks = gameSessionHooks();
+    hooks.showSegmentPreview = showSegmentPreview;
+    setGameSessionHooks(hooks);
 }
 
 double InGamePainter::now() const

@@ -1,7 +1,7 @@
 #include "game/mapview/MapViewHooks.h"
 
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/mapview/DrawOrder.h"
 #include "game/mapview/InGamePainter.h"

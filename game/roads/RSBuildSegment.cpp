@@ -2,8 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/ConsoleFlags.h"
-#include "game/mapview/InGamePainter.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/roads/RoadRules.h"
 #include "game/roads/WallInfo.h"
 #include "game/session/GameSession.h"
@@ -13,6 +12,13 @@
 #include <cstdlib>
 
 namespace {
+
+// The painter is the view's: the segment only hands it to the hook.
+void preview(InGamePainter* painter, SegmentPreview what, const uint32_t* rows = nullptr)
+{
+    if (painter && gameSessionHooks().showSegmentPreview)
+        gameSessionHooks().showSegmentPreview(painter, what, rows);
+}
 
 constexpr uint32_t OwnerPlayersFirst = 4;
 constexpr uint32_t OwnerPlayersLast = 11;
@@ -74,19 +80,14 @@ RSBuildSegment::Run RSBuildSegment::runOf(Point<int> from, Point<int> to)
 void RSBuildSegment::showPlacing(bool refused)
 {
     std::fill(std::begin(placing), std::end(placing), refused ? 0xFFFFFFFFu : 0u);
-    if (painter)
-        painter->setPlacingObject(placing);
+    preview(painter, SegmentPreview::Footprint, placing);
 }
 
 RSBuildRoadSegment::RSBuildRoadSegment(MapStore* map, Point<int> from, Point<int> to, int32_t cellLimit)
     : RSBuildSegment(map, from, to), cellLimit(cellLimit)
 {
     painter = roadContext.painter;
-    if (painter) {
-        painter->setPlacingObject(placing);
-        painter->setPlacingMode(1, 1);
-        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-    }
+    preview(painter, SegmentPreview::Road, placing);
     flagShowActive = true;
 }
 
@@ -178,22 +179,14 @@ RSBuildWallSegment::RSBuildWallSegment(MapStore* map, Point<int> from, Point<int
     : RSBuildSegment(map, from, to), wallKind(wallKind), player(roadContext.player)
 {
     painter = roadContext.painter;
-    if (painter) {
-        painter->setPlacingObject(placing);
-        painter->setPlacingMode(1, 1);
-        painter->paintFlags |= PAINT_FOOTPRINT_MARGIN;
-        painter->paintFlags &= ~PAINT_PLACING_BLOCKED;
-    }
+    preview(painter, SegmentPreview::Wall, placing);
     flagShowActive = true;
 }
 
 RSBuildWallSegment::~RSBuildWallSegment()
 {
     showPlacing(false);
-    if (painter) {
-        painter->setPlacingMode(1, 1);
-        painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
-    }
+    preview(painter, SegmentPreview::WallEnd);
     flagShowActive = false;
     clearWallInfo(*map);
 }
@@ -217,8 +210,7 @@ void RSBuildWallSegment::perform()
                 const Point<int> q = run.cell(from, i - 1);
                 setWallInfo(*map, q, uint8_t(getWallInfo(*map, q) & ~run.forward), family1007, player);
                 showPlacing(true);
-                if (painter)
-                    painter->paintFlags |= PAINT_PLACING_BLOCKED;
+                preview(painter, SegmentPreview::Blocked);
             }
             failed = true;
             continue;

@@ -2,7 +2,7 @@
 // header "head" that lists a save, and the 120 x 90 thumbnail "shot".
 #pragma once
 
-#include "game/console/SharedConstants.h"
+#include "game/core/SharedConstants.h"
 
 #include <cstdint>
 #include <string>

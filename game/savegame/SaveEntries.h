@@ -9,7 +9,7 @@
 #include "game/goals/MissionRecord.h"
 #include "game/savegame/DocumentKind.h"
 #include "game/savegame/GameEntries.h"
-#include "game/state/KnightTemplate.h"
+#include "game/session/KnightTemplate.h"
 
 #include "game/session/GameSession.h"
 

@@ -4,7 +4,7 @@
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/EntryWriter.h"
 #include "game/session/GameSession.h"
-#include "game/state/Minimap.h"
+#include "game/map/Minimap.h"
 
 #include <vector>
 

@@ -7,12 +7,12 @@
 
 #include "functional/framework/FwTimeProvider.h"
 #include "functional/framework/TrackedHeap.h"
+#include "functional/render/Rect.h"
 #include "game/db/DataBase.h"
 #include "game/map/IsleGraph.h"
 #include "game/map/MapStore.h"
 #include "game/session/RecordFields.h"
 #include "game/session/SessionHandles.h"
-#include "functional/render/Rect.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,9 @@
 
 class Archive;
 class GfxMgr;
+class GameSession;
 class InGameState;
+class InGamePainter;
 struct MapHeader;
 struct LoadedEditorData;
 struct SavedEditorData;
@@ -44,12 +46,29 @@ struct PlacingMarker {
 };
 extern PlacingMarker placingMarker;
 
-// What the session asks of the editor state and the map drawing; each is left
-// unset where no such state exists (tests, headless runs).
+// What a road or wall segment shows on the painter its tool handed in: a
+// road's or a wall's footprint as the segment starts, the footprint alone
+// after a change, the run refused, and the wall's footprint taken away.
+enum class SegmentPreview { Road, Wall, Footprint, Blocked, WallEnd };
+
+// What the session asks of the editor state, the views and the map drawing;
+// each is left unset where no such state exists (tests, headless runs).
 struct GameSessionHooks {
     std::function<void(bool destroyPlayers)> destroyCurrentMap;
     std::function<void()> erasePropertyCache;
     std::function<void(int minimum, int maximum, int value)> showLoadingProgress;
+    // Hands the event to the views listening for a bit of mask.
+    std::function<void(uint32_t mask, int32_t data)> notifyListeners;
+    // Raises the ground of the editor's map view under a new mine cavern.
+    std::function<void(Point<int> cell, const void* propertiesData)> raiseCavernHill;
+    // The editor's start position of the player; false when it keeps none.
+    std::function<bool(RecordHandle player, Point<float>& start)> editorStartPosition;
+    // The editor's removal of a map object; false when there is no editor.
+    std::function<bool(ObjectId id)> removeUnit;
+    // Paints the terrain class on the editor's map view, cell by cell.
+    std::function<void(GameSession& session, const std::vector<Point<int>>& cells, int32_t terrainClass)> paintTerrain;
+    // rows: the footprint's 32 rows of bits (Road, Wall and Footprint only).
+    std::function<void(InGamePainter* painter, SegmentPreview what, const uint32_t* rows)> showSegmentPreview;
 };
 void setGameSessionHooks(const GameSessionHooks& hooks);
 const GameSessionHooks& gameSessionHooks();
@@ -58,6 +77,8 @@ const GameSessionHooks& gameSessionHooks();
 // bar (0 "Init Session" 0-2, 1 "Init Database" 2-12, 2 "Loading Gfx" 12-100)
 // and answers that percentage.
 int reportLoadingProgress(int stage, int step, int steps);
+// Hands the event to the listening views through the hook, if one is set.
+void notifySessionListeners(uint32_t mask, int32_t data);
 
 class GameSession : public TrackedObject {
 public:

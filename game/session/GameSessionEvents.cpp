@@ -4,7 +4,6 @@
 
 #include "functional/framework/Trace.h"
 #include "game/session/ComputeScore.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 #include <array>
@@ -36,8 +35,7 @@ RecordField<uint16_t> scoreCounter(uint32_t blockOffset, int index)
 
 void sendUnitEvent(ObjectId id)
 {
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(UnitEventMask, int32_t(id));
+    notifySessionListeners(UnitEventMask, int32_t(id));
 }
 
 } // namespace

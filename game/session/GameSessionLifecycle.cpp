@@ -47,6 +47,12 @@ int reportLoadingProgress(int stage, int step, int steps)
     return percentage;
 }
 
+void notifySessionListeners(uint32_t mask, int32_t data)
+{
+    if (hooks.notifyListeners)
+        hooks.notifyListeners(mask, data);
+}
+
 void GameSession::shutdownGame()
 {
     TraceScope scope("GameSession::shutdownGame");

@@ -2,7 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/session/RecordFields.h"
 
 #include <algorithm>

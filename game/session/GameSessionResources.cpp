@@ -2,7 +2,6 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 #include <list>
@@ -21,8 +20,7 @@ constexpr int64_t MaxAmount = 0xFFFF;
 void sendListenerEvent(uint32_t mask, ObjectId id)
 {
     // Headless there is no root view, and nobody hears it.
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(mask, int32_t(id));
+    notifySessionListeners(mask, int32_t(id));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "functional/framework/Trace.h"
 #include "game/session/UnitWalks.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +29,7 @@ constexpr uint32_t OwnerMark = 0xFF000000u;
 
 void tellListeners(uint32_t mask, ObjectId id)
 {
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(mask, int32_t(id));
+    notifySessionListeners(mask, int32_t(id));
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/CommandMap.h"
-#include "game/state/TextVariables.h"
+#include "game/core/CommandMap.h"
+#include "game/core/TextVariables.h"
 
 #include <algorithm>
 #include <string>

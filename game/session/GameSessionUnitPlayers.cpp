@@ -3,7 +3,6 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <vector>
 
@@ -53,8 +52,7 @@ bool GameSession::stubDestroyPlayer(PlayerId id)
         mapStore.destroyObjectsOfPlayer(id);
         mapStore.deleteDestroyedObjects();
     }
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(0x1000000, 0);
+    notifySessionListeners(0x1000000, 0);
     playerIds.remove(id);
     return true;
 }

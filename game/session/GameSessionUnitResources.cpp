@@ -3,7 +3,6 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 
@@ -79,7 +78,6 @@ bool GameSession::stubChangeMapResourceAmount(ObjectId id, int32_t delta)
     default:
         break;
     }
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(0x20000, int32_t(id));
+    notifySessionListeners(0x20000, int32_t(id));
     return true;
 }

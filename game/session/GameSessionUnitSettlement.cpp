@@ -5,9 +5,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
-#include "game/console/CommandMap.h"
-#include "game/state/EIGMapView.h"
-#include "game/state/EditInGameState.h"
+#include "game/core/CommandMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,10 +57,10 @@ void GameSession::validateMap(RecordHandle player)
         return;
     const PlayerId id = getPlayerId(player);
     // The editor's start position of the player, else the record's own.
-    EditInGameState* editor = currentEditState();
+    const GameSessionHooks& hooks = gameSessionHooks();
     Point<float> start{float(field(player, Fields::Players::StartX)), float(field(player, Fields::Players::StartY))};
-    if (const int32_t index = editor ? editor->getPlayerIndex(player) : -1; index > 0)
-        start = {editor->players[size_t(index)].startPos.x, editor->players[size_t(index)].startPos.y};
+    if (hooks.editorStartPosition)
+        hooks.editorStartPosition(player, start);
     const int32_t sx = int32_t(start.x), sy = int32_t(start.y);
     const Point<int> centre{((2 * sy - sx) >> 7) + 128, ((sx + 2 * sy) >> 7) - 128};
 
@@ -73,9 +71,8 @@ void GameSession::validateMap(RecordHandle player)
         for (int x = centre.x - 8; x <= centre.x + 7; ++x)
             if (mapStore.isInside({x, y}))
                 area.push_back({x, y});
-    if (EIGMapView* view = editor ? dynamic_cast<EIGMapView*>(editor->getMapView()) : nullptr)
-        for (const Point<int>& cell : area)
-            view->setTerrainTileAt(cell, terrain, 2, &mapStore, mapMgr);
+    if (hooks.paintTerrain)
+        hooks.paintTerrain(*this, area, terrain);
     mapStore.incrementChangeCount();
     executeCommand("validate-map()");
 
@@ -90,9 +87,7 @@ void GameSession::validateMap(RecordHandle player)
                 wild.push_back(object);
         }
     for (ObjectId object : wild) {
-        if (editor)
-            editor->removeUnit(object);
-        else
+        if (!hooks.removeUnit || !hooks.removeUnit(object))
             destroyUnit(object, 1);
     }
 

@@ -3,7 +3,6 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 #include <vector>
@@ -138,8 +137,7 @@ void GameSession::changeUnitsHealth(RecordHandle unit, int percent)
     // A negative bonus from the game data leaves 0, never a wrapped value.
     const int64_t limited = std::clamp<int64_t>(value, 0, std::max<int64_t>(ceiling, 0));
     setField(unit, Fields::Units::Hitpoints, uint16_t(limited));
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(0x10000, 0);
+    notifySessionListeners(0x10000, 0);
 }
 
 int GameSession::getUnitsDestructionRate(RecordHandle unit) const

@@ -6,9 +6,6 @@
 #include "functional/framework/Trace.h"
 #include "functional/random/CRandom.h"
 #include "game/session/NameGenerator.h"
-#include "game/state/EIGMapView.h"
-#include "game/state/EditInGameState.h"
-#include "game/ui/IGViewEnvironment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,8 +48,7 @@ void stopSlot1(ObjectEntry& entry)
 
 void tellListeners(uint32_t mask, ObjectId id)
 {
-    if (currentEnvironment)
-        currentEnvironment->dispatchToListeners(mask, int32_t(id));
+    notifySessionListeners(mask, int32_t(id));
 }
 
 // The fine coordinates of a cell (x, y), shifted by the class's offset.
@@ -313,10 +309,8 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     }
     // The editor raises a cavern's hill before the cavern stands on it, so
     // the new ground cannot push it off.
-    if (unitClass == MineCavern)
-        if (EditInGameState* editor = currentEditState())
-            if (EIGMapView* view = dynamic_cast<EIGMapView*>(editor->getMapView()))
-                view->setAltitudeUnderMinecavern(cell, database->getRecordData(properties));
+    if (unitClass == MineCavern && gameSessionHooks().raiseCavernHill)
+        gameSessionHooks().raiseCavernHill(cell, database->getRecordData(properties));
     if (countBuilding) {
         if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
             setField(result, Fields::Units::GuardNumber, uint8_t(6));

@@ -3,10 +3,10 @@
 // terrain tile edits its tools call.
 #pragma once
 
+#include "game/core/Point.h"
 #include "game/db/DataBase.h"
 #include "game/map/ObjectEntry.h"
 #include "game/mapview/IGMapView.h"
-#include "game/ui/Point.h"
 
 class MapMgr;
 class MapStore;

@@ -7,7 +7,7 @@
 #include "game/dialogs/EIGUnitDialog.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/tools/move/ObjectDragDropTool.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/mapview/IGMapViewState.h"

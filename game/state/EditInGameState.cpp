@@ -4,10 +4,10 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
-#include "game/console/LevelOfDetail.h"
 #include "game/console/MapCommands.h"
 #include "game/console/SessionCommands.h"
+#include "game/core/CommandMap.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/dialogs/EIGUnitDialog.h"
 #include "game/dialogs/EditorOptions.h"
 #include "game/dialogs/FileDialog.h"
@@ -17,12 +17,12 @@
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/IGMapViewState.h"
 #include "game/mapview/InGamePainter.h"
+#include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/state/MapFiles.h"
 #include "platform/Window.h"
-#include "game/session/GameSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,6 +65,13 @@ bool unitIsOfType(const GameSession& session, RecordHandle unit, uint32_t type)
     return properties && session.isTypeOfType(unitTypeOf(session, properties), type);
 }
 
+// The current editor state's map view, when it is the editor's own.
+EIGMapView* currentEditorMapView()
+{
+    EditInGameState* editor = currentEditState();
+    return editor ? dynamic_cast<EIGMapView*>(editor->getMapView()) : nullptr;
+}
+
 } // namespace
 
 EditInGameState::EditInGameState(GameSession* session, int32_t) : InGameState(session)
@@ -96,6 +103,30 @@ void EditInGameState::installSessionHooks(bool on)
     hooks.destroyCurrentMap = nullptr;
     if (on)
         hooks.destroyCurrentMap = [this](bool destroyPlayers) { destroyCurrentMap(destroyPlayers); };
+    // These ask for the current editor state when they run, so they stay.
+    hooks.raiseCavernHill = [](Point<int> cell, const void* propertiesData) {
+        if (EIGMapView* view = currentEditorMapView())
+            view->setAltitudeUnderMinecavern(cell, propertiesData);
+    };
+    hooks.editorStartPosition = [](RecordHandle player, Point<float>& start) {
+        EditInGameState* editor = currentEditState();
+        const int32_t index = editor ? editor->getPlayerIndex(player) : -1;
+        if (index <= 0)
+            return false;
+        start = {editor->players[size_t(index)].startPos.x, editor->players[size_t(index)].startPos.y};
+        return true;
+    };
+    hooks.removeUnit = [](ObjectId id) {
+        EditInGameState* editor = currentEditState();
+        if (editor)
+            editor->removeUnit(id);
+        return editor != nullptr;
+    };
+    hooks.paintTerrain = [](GameSession& session, const std::vector<Point<int>>& cells, int32_t terrainClass) {
+        if (EIGMapView* view = currentEditorMapView())
+            for (const Point<int>& cell : cells)
+                view->setTerrainTileAt(cell, terrainClass, 2, &session.mapStore, session.mapMgr);
+    };
     setGameSessionHooks(hooks);
 }
 

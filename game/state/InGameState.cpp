@@ -16,9 +16,10 @@
 #include "game/mapview/WaterEffect.h"
 #include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"
-#include "game/state/FontCache.h"
+#include "game/state/EditorOwnCalls.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/state/StandardImages.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/PaintFunctions.h"
 #include "platform/Time.h"
 
@@ -55,6 +56,7 @@ int32_t getCurrentTime()
 InGameState::InGameState(GameSession* session) : GameState(Kind), session_(session)
 {
     try {
+        installEditorOwnCalls();
         keyScrollVelocity[0] = keyScrollVelocity[1] = 0;
         isFullScreen = theConfiguration.refresh != -1;
         loadStandardImages();

@@ -1,9 +1,9 @@
 #include "game/state/ListSkin.h"
 
-#include "game/state/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
+#include "game/ui/ImageCache.h"
 
 void skinListBox(IGListBox* list, IGListItemStore* store)
 {

@@ -6,7 +6,7 @@
 #include "functional/fs/EntryWriter.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
 #include "game/main/Screenshot.h"

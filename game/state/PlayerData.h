@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
-#include "game/state/KnightTemplate.h"
+#include "game/session/KnightTemplate.h"
 
 #include <array>
 #include <cstdint>

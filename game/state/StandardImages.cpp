@@ -1,6 +1,6 @@
 #include "game/state/StandardImages.h"
 
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 
 IGImageResource* standardUiImage = nullptr;
 IGImageResource* standardOkImage = nullptr;

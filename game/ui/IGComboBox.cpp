@@ -2,14 +2,14 @@
 
 #include "functional/framework/Game.h"
 #include "functional/framework/TrackedHeap.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGFontButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 #include "platform/Window.h"
+#include "game/ui/ImageCache.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "functional/framework/Trace.h"
 #include "functional/render/SurfaceDesc.h"
-#include "game/state/ImageCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/ui/IGNodeProgressBar.h"
 
-#include "game/state/ImageCache.h"
 #include "game/ui/IGImageResource.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 
 IGNodeProgressBar::IGNodeProgressBar(int32_t id, IGViewBase* parent, const Rect& rect)

@@ -1,9 +1,9 @@
 #include "game/ui/IGPupilList.h"
 
 #include "functional/framework/Trace.h"
-#include "game/state/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 #include "game/ui/SkinColours.h"
 

@@ -3,7 +3,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include <algorithm>
 

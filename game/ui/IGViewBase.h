@@ -6,8 +6,8 @@
 
 #include "functional/framework/TrackedHeap.h"
 #include "functional/render/Rect.h"
+#include "game/core/Point.h"
 #include "game/ui/PaintContext.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 #include <string>

@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 #include "functional/paint/InGamePainterEnvironment.h"
+#include "game/session/GameSession.h"
 #include "game/ui/IGCaptionView.h"
 #include "game/ui/InputRecorder.h"
 
@@ -36,6 +37,13 @@ void broadcastScreenChanged()
 IGViewEnvironment::IGViewEnvironment(const Rect& rect) : IGViewBase(-1, nullptr, rect)
 {
     currentEnvironment = this;
+    // The session's events reach the listeners of whichever root view is current.
+    GameSessionHooks hooks = gameSessionHooks();
+    hooks.notifyListeners = [](uint32_t mask, int32_t data) {
+        if (currentEnvironment)
+            currentEnvironment->dispatchToListeners(mask, data);
+    };
+    setGameSessionHooks(hooks);
 }
 
 IGViewEnvironment::~IGViewEnvironment()

@@ -3,7 +3,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/state/BitMapFont.h"
+#include "game/ui/BitMapFont.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewBase.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "functional/render/Rect.h"
+#include "game/core/Point.h"
 #include "game/ui/PaintContext.h"
-#include "game/ui/Point.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // its caption free.
 #include "fixtures/PackedSampleData.h"
 #include "game/dialogs/DialogLoader.h"
-#include "game/state/BitMapFont.h"
-#include "game/state/FontCache.h"
+#include "game/ui/BitMapFont.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"

@@ -8,11 +8,11 @@
 #include "game/map/MapStore.h"
 #include "game/map/ObjectEntry.h"
 #include "game/goals/MissiongoalParser.h"
-#include "game/session/GameEntries.h"
+#include "game/savegame/GameEntries.h"
 #include "game/session/RecordFields.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/state/MapFiles.h"
 #include "game/ui/PaintFunctions.h"
 

@@ -1,7 +1,7 @@
 // The pictures and the default font the widgets take from the packed zk3.ca.
 #include "functional/render/DataCache.h"
-#include "game/state/BitMapFont.h"
-#include "game/state/FontCache.h"
+#include "game/ui/BitMapFont.h"
+#include "game/ui/FontCache.h"
 
 #include "fixtures/PackedSampleData.h"
 

@@ -2,7 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/random/CRandom.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/gfx/MapMgr.h"
 #include "game/goals/MissionGoalLoading.h"
 #include "game/map/MapStore.h"

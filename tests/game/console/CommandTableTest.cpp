@@ -1,5 +1,5 @@
-#include "game/console/CommandMap.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/CommandMap.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/console/PrintCommands.h"
 #include "game/console/RegisterCommands.h"
 #include "game/state/InGameState.h"

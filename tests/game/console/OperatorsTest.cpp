@@ -1,4 +1,4 @@
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/console/Operators.h"
 #include "game/console/RegisterCommands.h"
 

@@ -8,7 +8,7 @@
 #include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
-#include "game/goals/ChoiceList.h"
+#include "game/dialogs/ChoiceList.h"
 #include "game/goals/MissionRecord.h"
 #include "game/session/RecordFields.h"
 #include "game/state/IGPlayEnvironment.h"

@@ -10,7 +10,7 @@
 #include "game/dialogs/MenuItemList.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"

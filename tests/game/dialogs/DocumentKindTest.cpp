@@ -4,7 +4,7 @@
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/MapTypeChooseDialog.h"
 #include "game/editor/EditorDocument.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/EditorToolBar.h"
 #include "functional/render/SurfaceDesc.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"

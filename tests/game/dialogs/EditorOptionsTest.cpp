@@ -12,7 +12,7 @@
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
 #include "game/savegame/GameEntries.h"
-#include "game/state/FatalMessages.h"
+#include "game/core/FatalMessages.h"
 #include "game/state/BoxAnswerer.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGComboBox.h"

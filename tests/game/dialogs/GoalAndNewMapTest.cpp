@@ -6,7 +6,7 @@
 #include "game/dialogs/GoalViewDialog.h"
 #include "game/dialogs/NewMapDialog.h"
 #include "game/editor/UndoStack.h"
-#include "game/goals/ChoiceList.h"
+#include "game/dialogs/ChoiceList.h"
 #include "game/gfx/MapMgr.h"
 #include "game/state/TerrainClasses.h"
 #include "game/ui/IGComboBox.h"

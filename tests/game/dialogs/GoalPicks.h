@@ -2,7 +2,7 @@
 // row the user clicked.
 #pragma once
 
-#include "game/goals/ChoiceList.h"
+#include "game/dialogs/ChoiceList.h"
 #include "game/goals/MissiongoalParser.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGListBox.h"

@@ -8,7 +8,7 @@
 #include "game/dialogs/MapInfoViewDialog.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include "fixtures/RecordingDriver.h"
 

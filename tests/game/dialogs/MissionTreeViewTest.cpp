@@ -1,8 +1,8 @@
 // The mission tree view: lines and columns kept in the rows' rectangles,
 // walked line by line, edited row by row.
 #include "game/dialogs/IGMissionTreeView.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGSlider.h"

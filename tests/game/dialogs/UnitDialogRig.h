@@ -6,7 +6,7 @@
 #include "fixtures/StartedEditor.h"
 
 #include "game/dialogs/EIGUnitDialog.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/map/MapStore.h"
 #include "game/map/TerrainConditions.h"
 #include "game/session/RecordFields.h"

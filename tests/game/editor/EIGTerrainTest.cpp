@@ -2,7 +2,7 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/tools/terrain/EIGTerrain.h"
 #include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"

@@ -1,5 +1,5 @@
 #include "fixtures/GfxGroupEntries.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/gfx/AnimationProgram.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,9 @@
 #include "functional/fs/StringTable.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/console/SessionCommands.h"
 #include "game/goals/MissiongoalParser.h"
 #include "game/session/RecordFields.h"
-#include "game/state/TextVariables.h"
+#include "game/core/TextVariables.h"
 
 #include "fixtures/PackedSampleSession.h"
 

@@ -1,5 +1,5 @@
-#include "game/console/CommandMap.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/CommandMap.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/console/RegisterCommands.h"
 #include "game/console/SessionCommands.h"
 

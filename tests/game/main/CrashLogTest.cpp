@@ -2,7 +2,7 @@
 
 #include "functional/framework/Trace.h"
 #include "functional/framework/Version.h"
-#include "game/state/FatalMessages.h"
+#include "game/core/FatalMessages.h"
 #include "platform/CrashSignals.h"
 
 #include "fixtures/TempFolder.h"

@@ -1,9 +1,10 @@
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 
 #include "fixtures/MemoryArchive.h"
 #include "fixtures/RecordingDriver.h"
 #include "functional/render/DataCache.h"
 #include "game/main/DisplayDevice.h"
+#include "game/main/MouseCursor.h"
 
 #include <gtest/gtest.h>
 

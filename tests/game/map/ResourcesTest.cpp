@@ -1,5 +1,5 @@
 #include "MapTestSupport.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "fixtures/GfxGroupEntries.h"
 #include "game/map/ObjectManager.h"
 #include "game/session/GameSession.h"

@@ -1,7 +1,7 @@
 #include "game/mapview/DrawOrder.h"
 
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/session/GameSession.h"

@@ -1,7 +1,7 @@
 #include "game/mapview/InGamePainter.h"
 
 #include "PainterRig.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"

@@ -1,8 +1,8 @@
 #include "game/editor/tools/segment/IGSomethingPlaceMapViewState.h"
 
 #include "MapViewRig.h"
-#include "game/console/ConsoleFlags.h"
-#include "game/main/MouseAnimation.h"
+#include "game/core/ConsoleFlags.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/roads/RSBuildSegment.h"
 #include "game/roads/RSSegmentFactory.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PainterRig.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/IGMapViewState.h"

@@ -2,9 +2,9 @@
 #include "game/editor/tools/move/ODragDropMapViewState.h"
 
 #include "ToolRig.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/editor/tools/eraser/ObjectEraserTool.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 
 #include <gtest/gtest.h>
 

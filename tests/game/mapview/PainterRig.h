@@ -7,7 +7,7 @@
 #include "fixtures/RecordingDriver.h"
 #include "fixtures/TerrainFiles.h"
 #include "functional/paint/InGamePainterEnvironment.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/gfx/MapMgr.h"
 #include "game/mapview/DayLight.h"
 #include "game/mapview/InGamePainter.h"

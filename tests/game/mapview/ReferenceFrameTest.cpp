@@ -3,7 +3,7 @@
 #include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/mapview/DayLight.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"

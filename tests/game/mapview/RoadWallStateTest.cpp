@@ -4,7 +4,7 @@
 #include "MapViewRig.h"
 #include "fixtures/PackedSampleSession.h"
 #include "fixtures/SavedTerrainConditions.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
 #include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
 #include "game/map/TerrainConditions.h"

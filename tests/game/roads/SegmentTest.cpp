@@ -1,5 +1,5 @@
 #include "RoadTestSupport.h"
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/map/ObjectManager.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/roads/RSBuildSegment.h"

@@ -5,7 +5,7 @@
 #include "functional/fs/EntryWriter.h"
 #include "game/savegame/MapHeader.h"
 #include "game/map/MapStore.h"
-#include "game/state/Minimap.h"
+#include "game/map/Minimap.h"
 
 #include <gtest/gtest.h>
 

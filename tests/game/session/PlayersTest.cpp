@@ -1,6 +1,6 @@
 // Player creation and the build rules.
 #include "fixtures/SampleDefinitionSession.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/session/RecordFields.h"
 
 #include <gtest/gtest.h>

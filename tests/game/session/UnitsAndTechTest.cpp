@@ -2,7 +2,7 @@
 // technology levels, and the operations that work on both.
 #include "fixtures/HeardEvents.h"
 #include "fixtures/SampleDefinitionSession.h"
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 #include "game/map/ObjectManager.h"
 #include "game/session/RecordFields.h"
 

@@ -3,7 +3,7 @@
 
 #include "game/mapview/AnimationSlot.h"
 #include "game/mapview/InGamePainter.h"
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <cmath>
 #include <cstdint>

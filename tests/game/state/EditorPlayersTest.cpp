@@ -5,7 +5,7 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorToolBar.h"
 #include "game/state/IGPlayEnvironment.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 
 #include <gtest/gtest.h>
 

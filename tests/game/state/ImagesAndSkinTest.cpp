@@ -1,6 +1,6 @@
 #include "functional/framework/Log.h"
 #include "functional/render/SurfaceDesc.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/state/ListSkin.h"
 #include "game/state/StandardImages.h"
 #include "game/ui/IGImageResource.h"

@@ -3,8 +3,8 @@
 #include "EditRig.h"
 
 #include "fixtures/PackedSampleData.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGFontButton.h"
 #include "game/ui/IGImageResource.h"

@@ -1,6 +1,6 @@
 #include "EditRig.h"
 
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // '?' (4 x 7) and backslash (2 x 8) on one page; code 233 has no glyph.
 #pragma once
 
-#include "game/state/BitMapFont.h"
+#include "game/ui/BitMapFont.h"
 
 #include <cstring>
 

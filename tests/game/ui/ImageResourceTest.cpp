@@ -1,4 +1,4 @@
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 
 #include "fixtures/ImageEntry.h"

@@ -4,7 +4,7 @@
 
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/Vertex.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageButton.h"
 #include "game/ui/IGImageResource.h"

@@ -7,7 +7,7 @@
 
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/Vertex.h"
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include "fixtures/RecordingDriver.h"
 

@@ -2,7 +2,7 @@
 // recording driver, and what a release selects, opens and notifies.
 #include "PaintRig.h"
 
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/IGPupilList.h"

@@ -4,7 +4,7 @@
 
 #include "fixtures/ImageEntry.h"
 #include "functional/render/DataCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGCounter.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGNodeProgressBar.h"

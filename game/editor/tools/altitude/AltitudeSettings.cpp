@@ -9,7 +9,7 @@
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGButton.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"

@@ -1,7 +1,7 @@
 #include "game/editor/tools/altitude/IGSetAltitudeMapViewState.h"
 
 #include "functional/framework/Trace.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"

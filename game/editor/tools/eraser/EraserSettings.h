@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/dialogs/EditorDialogBase.h"
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // the eraser tool on every press and drag, and the undo of a placed object.
 #pragma once
 
+#include "game/editor/UndoStack.h"
 #include "game/mapview/EditorCalls.h"
 
 // Which objects an erase removes.

@@ -5,7 +5,7 @@
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/tools/eraser/EraserMapViewState.h"
 #include "game/editor/tools/move/ObjectDragDropTool.h"
-#include "game/main/MouseAnimation.h"
+#include "game/ui/MouseAnimation.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"

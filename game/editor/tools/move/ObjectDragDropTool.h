@@ -3,6 +3,7 @@
 // move and the map-move dialog.
 #pragma once
 
+#include "game/editor/UndoStack.h"
 #include "game/mapview/EditorCalls.h"
 
 class ObjectDragDropTool {

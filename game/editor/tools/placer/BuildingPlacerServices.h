@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
-#include "game/ui/Point.h"
+#include "game/core/Point.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 
 #include "functional/framework/Trace.h"
-#include "game/console/ConsoleFlags.h"
-#include "game/console/LevelOfDetail.h"
+#include "game/core/ConsoleFlags.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/gfx/GfxMgr.h"

@@ -4,7 +4,7 @@
 #include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
-#include "game/state/TextVariables.h"
+#include "game/core/TextVariables.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "game/roads/RoadRules.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/FontCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
 

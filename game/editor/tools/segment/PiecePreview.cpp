@@ -1,6 +1,6 @@
 #include "game/editor/tools/segment/PiecePreview.h"
 
-#include "game/console/ConsoleFlags.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"

@@ -10,7 +10,7 @@
 #include "game/gfx/MapMgr.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/EIGMapView.h"
-#include "game/state/ImageCache.h"
+#include "game/ui/ImageCache.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"

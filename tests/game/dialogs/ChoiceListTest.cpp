@@ -1,11 +1,11 @@
-#include "game/goals/ChoiceList.h"
+#include "game/dialogs/ChoiceList.h"
 
 #include "fixtures/PackedSampleData.h"
-#include "game/state/FontCache.h"
-#include "game/state/ImageCache.h"
 #include "game/ui/EditRig.h"
+#include "game/ui/FontCache.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/ImageCache.h"
 
 #include <gtest/gtest.h>
 

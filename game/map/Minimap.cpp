@@ -1,4 +1,4 @@
-#include "game/state/Minimap.h"
+#include "game/map/Minimap.h"
 
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"

@@ -1,4 +1,4 @@
-#include "game/state/FormatName.h"
+#include "game/core/FormatName.h"
 
 #include "functional/framework/Trace.h"
 

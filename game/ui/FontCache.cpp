@@ -1,11 +1,11 @@
-#include "game/state/FontCache.h"
+#include "game/ui/FontCache.h"
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
-#include "game/state/BitMapFont.h"
-#include "game/state/FormatName.h"
+#include "game/core/FormatName.h"
+#include "game/ui/BitMapFont.h"
 
 #include <cstdio>
 #include <map>

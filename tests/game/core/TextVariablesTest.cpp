@@ -1,4 +1,4 @@
-#include "game/state/TextVariables.h"
+#include "game/core/TextVariables.h"
 
 #include <gtest/gtest.h>
 

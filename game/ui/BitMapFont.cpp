@@ -1,4 +1,4 @@
-#include "game/state/BitMapFont.h"
+#include "game/ui/BitMapFont.h"
 
 #include "functional/framework/Trace.h"
 

@@ -39,14 +39,10 @@ bool loadMouseAnimation(ArchiveEntry* entry);
 void freeMouseAnimation();
 
 void startMouseAnimation(int32_t animation);
-// Once per painted frame: catch up with the clock, then show a changed frame.
-void updateMouseAnimation();
-void updateMouseAnimation(double now);
+// Runs the program's steps due by now, five a second.
+void stepMouseAnimation(double now);
 int32_t getMouseAnimation();
 
 // Runs the program from its position until a sleep or a halt. A word
 // outside the program, or a run longer than the program, halts it.
 void runMouseAnimationProgram();
-
-// Full screen only: the cursor to the display's centre, and a move event for it.
-void centerMouseCursor();

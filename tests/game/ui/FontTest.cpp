@@ -1,6 +1,6 @@
-#include "game/state/BitMapFont.h"
-#include "game/state/FontCache.h"
-#include "game/state/FormatName.h"
+#include "game/core/FormatName.h"
+#include "game/ui/BitMapFont.h"
+#include "game/ui/FontCache.h"
 
 #include "fixtures/MountedFolder.h"
 

@@ -1,4 +1,4 @@
-#include "game/state/FatalMessages.h"
+#include "game/core/FatalMessages.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the evaluator of command lines made of calls such as name(arg, ...).
 #pragma once
 
-#include "game/console/SharedConstants.h"
+#include "game/core/SharedConstants.h"
 
 #include <cstdint>
 #include <map>
@@ -15,6 +15,11 @@ using CommandMap = std::map<std::string, CommandFunction>;
 
 // The one map; exists, empty, before the program entry runs.
 CommandMap& theCommandMap();
+
+// Written by the mission-goal code; read by the command "current-player",
+// which the goals' parameters call too.
+extern uint8_t consoleCurrentPlayer;
+std::string cmdCurrentPlayer(std::vector<std::string>& arguments);
 
 // A name already present keeps its first function.
 void registerCommand(const char* name, CommandFunction function);

@@ -1,4 +1,4 @@
-#include "game/console/LevelOfDetail.h"
+#include "game/core/LevelOfDetail.h"
 
 namespace {
 int32_t levelOfDetail = 3;

@@ -1,9 +1,10 @@
-#include "game/console/CommandMap.h"
+#include "game/core/CommandMap.h"
 
 #include "functional/fs/StringTable.h"
 
 const std::string trueText = "1";
 const std::string falseText = "0";
+uint8_t consoleCurrentPlayer = 0;
 
 namespace {
 
@@ -15,6 +16,11 @@ struct NestingLevel {
 };
 
 } // namespace
+
+std::string cmdCurrentPlayer(std::vector<std::string>&)
+{
+    return std::to_string(unsigned(consoleCurrentPlayer));
+}
 
 CommandMap& theCommandMap()
 {

@@ -1,5 +1,5 @@
-// The console's ten named display and behaviour switches, and the commands
-// "enable", "disable" and "toggle" that switch them by name.
+// The console's ten named display and behaviour switches, read by the map
+// drawing and the road rules and switched by the console by name.
 #pragma once
 
 #include <string>
@@ -29,8 +29,3 @@ extern const ConsoleFlag consoleFlags[11];
 const ConsoleFlag* findFlag(const std::vector<std::string>& arguments);
 // "Valid flags are: " and every name followed by a blank.
 std::string flagHelpText();
-void showFlagHelp();
-
-std::string cmdEnable(std::vector<std::string>& arguments);
-std::string cmdDisable(std::vector<std::string>& arguments);
-std::string cmdToggle(std::vector<std::string>& arguments);

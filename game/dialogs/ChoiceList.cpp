@@ -1,4 +1,4 @@
-#include "game/goals/ChoiceList.h"
+#include "game/dialogs/ChoiceList.h"
 
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"

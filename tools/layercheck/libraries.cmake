@@ -1,0 +1,1 @@
+# Reads only sources and the table: nothing of ours to link.
