@@ -67,7 +67,7 @@ int GameSession::getFreeFlats(RecordHandle dwelling) const
     TraceScope scope("GameSession::getFreeFlats");
     int families = 0;
     if (bound() && dwelling)
-        for (RecordHandle f : database->children(dwelling, relations.dwelling2family))
+        for ([[maybe_unused]] RecordHandle f : database->children(dwelling, relations.dwelling2family))
             ++families;
     return getMaxInhabitans(dwelling) - families;
 }
@@ -278,7 +278,7 @@ RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle 
             if (isUnitOnLivingStatus(unit, BuildingSiteStatus) || getUnitsDestructionRate(unit) > damageThreshold)
                 return;
             int workers = 0;
-            for (RecordHandle w : database->children(unit, relations.Employer2Unit))
+            for ([[maybe_unused]] RecordHandle w : database->children(unit, relations.Employer2Unit))
                 ++workers;
             if (!guarded) {
                 if (workers == 0)
