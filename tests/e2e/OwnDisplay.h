@@ -195,10 +195,3 @@ inline Settled settleAfter(const std::string& display, const std::string& before
         last = now;
     }
 }
-
-// Waits until two looks in a row see the same screen; false when it will not
-// hold still for a minute times the load.
-inline bool waitForStill(const std::string& display)
-{
-    return settleAfter(display, screenPrint(display), 0) != Settled::Restless;
-}
