@@ -83,7 +83,7 @@ protected:
     {
         const std::string before = screenPrint(display);
         EXPECT_EQ(sh("xdotool " + arguments), 0) << arguments;
-        settle(before, settleSeconds, arguments);
+        settle(before, settleSeconds);
     }
     // Moves the pointer there, lets a hover show, presses the left button.
     void click(int x, int y, double settleSeconds = 1.0)
@@ -91,13 +91,13 @@ protected:
         const std::string at = "mousemove " + std::to_string(x) + " " + std::to_string(y);
         const std::string before = screenPrint(display);
         EXPECT_EQ(sh("xdotool " + at), 0) << at;
-        settle(before, 0.3, at);
+        settle(before, 0.3);
         xdo("click 1", settleSeconds);
     }
     // A live map keeps some of its units moving, so a screen that will not
     // hold still for a few seconds (times the load) is taken as it is.
     static constexpr double RestlessSeconds = 5;
-    void settle(const std::string& before, double quietSeconds, const std::string&)
+    void settle(const std::string& before, double quietSeconds)
     {
         settleAfter(display, before, quietSeconds, RestlessSeconds);
     }
