@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cxxabi.h>
 #include <exception>
 
 // Appends a copy of the name; never throws. Once the trace is full further
@@ -16,6 +17,29 @@ const char* traceEntryAt(unsigned index);
 constexpr unsigned traceEntryLimit = 256;
 constexpr unsigned tracePoolSize = 4352;
 
+namespace trace_detail {
+
+// The per-thread block of the C++ ABI whose second field is the count that
+// std::uncaught_exceptions() returns. Every operation opens a scope, so the
+// library call and its thread-local look-up on each side of it cost a twentieth
+// of a save; a cached pointer makes the count two loads.
+struct ExceptionGlobals {
+    void* caughtExceptions;
+    unsigned int uncaughtExceptions;
+};
+
+inline thread_local ExceptionGlobals* exceptionGlobals = nullptr;
+
+inline int uncaughtExceptions() noexcept
+{
+    ExceptionGlobals* globals = exceptionGlobals;
+    if (!globals)
+        globals = exceptionGlobals = reinterpret_cast<ExceptionGlobals*>(abi::__cxa_get_globals());
+    return int(globals->uncaughtExceptions);
+}
+
+} // namespace trace_detail
+
 // Put at the top of a function: an exception leaving the scope records name
 // in the trace and goes on, so the trace lists the failing calls innermost
 // first. The program's convention for every operation that can fail.
@@ -23,12 +47,12 @@ class TraceScope {
 public:
     explicit TraceScope(const char* name) noexcept
         : name_(name)
-        , pending_(std::uncaught_exceptions())
+        , pending_(trace_detail::uncaughtExceptions())
     {
     }
     ~TraceScope()
     {
-        if (std::uncaught_exceptions() > pending_)
+        if (trace_detail::uncaughtExceptions() > pending_)
             addTraceEntry(name_);
     }
     TraceScope(const TraceScope&) = delete;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -75,6 +76,44 @@ TEST(Trace, a_name_that_does_not_fit_the_pool_is_dropped_and_shorter_ones_still_
                    "pool limits");
         },
         testing::ExitedWithCode(0), "");
+}
+
+struct ComparesCountsWhileUnwinding {
+    bool& agree;
+    ~ComparesCountsWhileUnwinding()
+    {
+        agree = trace_detail::uncaughtExceptions() == std::uncaught_exceptions() && std::uncaught_exceptions() == 1;
+    }
+};
+
+// The scopes read the runtime's count through a pointer cached per thread.
+bool countsAgreeBeforeDuringAndAfterAThrow()
+{
+    bool before = trace_detail::uncaughtExceptions() == 0;
+    bool during = false;
+    try {
+        ComparesCountsWhileUnwinding check {during};
+        throw 1;
+    } catch (int) {
+    }
+    return before && during && trace_detail::uncaughtExceptions() == 0;
+}
+
+TEST(Trace, the_scopes_exception_count_is_the_runtimes_in_every_thread)
+{
+    EXPECT_TRUE(countsAgreeBeforeDuringAndAfterAThrow());
+    bool inThread = false;
+    std::thread([&] { inThread = countsAgreeBeforeDuringAndAfterAThrow(); }).join();
+    EXPECT_TRUE(inThread);
+    bool firstUseWhileUnwinding = false;
+    std::thread([&] {
+        try {
+            ComparesCountsWhileUnwinding check {firstUseWhileUnwinding};
+            throw 2;
+        } catch (int) {
+        }
+    }).join();
+    EXPECT_TRUE(firstUseWhileUnwinding);
 }
 
 TEST(Version, the_version_block_gives_2_11_build_27_gold)
