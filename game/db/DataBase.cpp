@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -15,6 +16,52 @@ constexpr uint32_t NEXT = 0, PREV = 1, OWNER = 2, DATA = 3;
 constexpr uint32_t FIRST = 0, LAST = 1, COUNT = 2;
 
 constexpr uint32_t NAME_CHARS = 15;
+
+// The blocks of databases that went, for the next one: every load builds the
+// database anew, and the first touch of each page of a new mapping costs far
+// more than zeroing a page that was used before.
+class SpareBlocks {
+public:
+    static SpareBlocks& instance() {
+        static SpareBlocks spare;
+        return spare;
+    }
+    // A block of the size; `zeroed` false when its bytes are a former database's.
+    void* take(size_t bytes, bool& zeroed) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (size_t i = 0; i < kept.size(); ++i) {
+                if (kept[i].second != bytes)
+                    continue;
+                void* block = kept[i].first;
+                kept.erase(kept.begin() + std::ptrdiff_t(i));
+                keptBytes -= bytes;
+                zeroed = false;
+                return block;
+            }
+        }
+        zeroed = true;
+        return platform::allocateZeroedBlock(bytes);
+    }
+    void give(void* block, size_t bytes) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (keptBytes + bytes <= KeptLimit) {
+                kept.emplace_back(block, bytes);
+                keptBytes += bytes;
+                return;
+            }
+        }
+        platform::freeZeroedBlock(block, bytes);
+    }
+
+private:
+    // Two databases of the largest size.
+    static constexpr size_t KeptLimit = size_t(2) * (DataBase::MAX_PAGES + 1) * DataBase::PAGE_SIZE;
+    std::mutex lock;
+    std::vector<std::pair<void*, size_t>> kept;
+    size_t keptBytes = 0;
+};
 
 } // namespace
 
@@ -111,12 +158,12 @@ void DataBase::addChangeCallback(RelationCallback callback, void* context) {
 
 void DataBase::clear() {
     for (const Block& block : blocks)
-        platform::freeZeroedBlock(block.address, block.bytes);
+        SpareBlocks::instance().give(block.address, block.bytes);
     blocks.clear();
     tables.clear();
     relations.clear();
     pages.clear();
-    freePageHead = 0;
+    nextFreshPage = 0;
     tableNames.clear();
     relationNames.clear();
     indexNames.clear();
@@ -302,32 +349,33 @@ uint32_t DataBase::getRecordCount(uint32_t table) const {
 // ---- pages and records -----------------------------------------------------
 
 RecordHandle DataBase::allocatePage(uint32_t table) {
-    if (freePageHead == 0) {
-        if (pages.empty())
-            pages.push_back(PAGE_DESC{nullptr, 0});
-        uint32_t first = static_cast<uint32_t>(pages.size());
+    if (pages.empty())
+        pages.push_back(PAGE_DESC{nullptr, 0});
+    if (nextFreshPage == 0 || nextFreshPage >= pages.size()) {
+        const uint32_t first = static_cast<uint32_t>(pages.size());
         // page numbers have 12 bits: the last block may be used only in part
         const uint32_t wanted = std::max(PAGES_PER_BLOCK, first - 1);
         uint32_t usable = std::min<uint32_t>(wanted, MAX_PAGES + 1 > first ? MAX_PAGES + 1 - first : 0);
         if (usable == 0)
             throw NoMoreMemoryException();
-        auto* block = static_cast<uint8_t*>(platform::allocateZeroedBlock(size_t(usable) * PAGE_SIZE));
+        bool zeroed = true;
+        auto* block = static_cast<uint8_t*>(SpareBlocks::instance().take(size_t(usable) * PAGE_SIZE, zeroed));
         if (!block)
             throw NoMoreMemoryException();
-        blocks.push_back(Block{block, size_t(usable) * PAGE_SIZE});
-        for (uint32_t i = 0; i < usable; ++i) {
-            uint8_t* page = block + i * PAGE_SIZE;
-            pages.push_back(PAGE_DESC{page, 0});
-            const uint32_t words[2] = {i + 1 < usable ? first + i + 1 : 0, first + i};
-            std::memcpy(page, words, sizeof words);
-        }
-        freePageHead = first;
+        blocks.push_back(Block{block, size_t(usable) * PAGE_SIZE, zeroed});
+        for (uint32_t i = 0; i < usable; ++i)
+            pages.push_back(PAGE_DESC{block + i * PAGE_SIZE, 0});
+        nextFreshPage = first;
     }
-    uint32_t page = freePageHead;
-    RecordHandle handle = page << 20;
-    freePageHead = rd(handle, 0);
+    // Pages are handed out in order and touched only then.
+    const uint32_t page = nextFreshPage++;
+    uint8_t* address = pages[page].address;
+    if (!blocks.back().zeroed)
+        std::memset(address, 0, PAGE_SIZE);
+    const uint32_t words[2] = {nextFreshPage < pages.size() ? nextFreshPage : 0, page};
+    std::memcpy(address, words, sizeof words);
     pages[page].table = table;
-    return handle;
+    return page << 20;
 }
 
 RecordHandle DataBase::takeSlot(uint32_t table) {

@@ -303,6 +303,7 @@ private:
     struct Block {
         void* address;
         size_t bytes;
+        bool zeroed; // still as the system gave it
     };
     // Each block as large as all before it: giving memory back to the system
     // costs per call, so a large database keeps few of them.
@@ -325,7 +326,7 @@ private:
         void* context;
     };
     std::vector<Callback> callbacks;
-    uint32_t freePageHead = 0; // page number; free pages chain through their first word
+    uint32_t nextFreshPage = 0; // the first page of the last block not handed out yet
     char name[16];
 };
 

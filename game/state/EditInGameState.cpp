@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -538,18 +539,19 @@ void EditInGameState::destroyUnits(RecordHandle player)
         return;
     DataBase* database = session->database;
     const uint32_t relation = session->relations.Player2Unit;
-    std::vector<RecordHandle> tried;
+    // A set: a large map's thousands of units are each looked up in it.
+    std::unordered_set<RecordHandle> tried;
     for (;;) {
         RecordHandle next = 0;
         for (RecordHandle unit : database->children(player, relation)) {
-            if (std::find(tried.begin(), tried.end(), unit) == tried.end()) {
+            if (!tried.contains(unit)) {
                 next = unit;
                 break;
             }
         }
         if (!next)
             break;
-        tried.push_back(next);
+        tried.insert(next);
         removeUnit(session->getUnitsObjectId(next));
     }
     for (int32_t record = 0; record <= playerCount && record < EDITOR_PLAYER_RECORDS; ++record)

@@ -184,6 +184,47 @@ TEST(DataBaseRecords, running_out_of_pages_throws_and_leaves_the_table_whole) {
     EXPECT_EQ(db.newRecord(big), made[3]);
 }
 
+namespace {
+
+// The bytes of every page a database of a fixed shape owns, its records
+// filled with `mark`; `records` decides how many blocks it takes.
+std::vector<std::vector<uint8_t>> ownedPages(uint32_t records, uint8_t mark) {
+    DataBase db("x");
+    const uint32_t wide = db.createTable("Wide", 200, nullptr);
+    const uint32_t narrow = db.createTable("Narrow", 12, nullptr);
+    const uint32_t rel = db.createRelation("w2n", wide, narrow, 1);
+    const std::vector<uint8_t> bytes(200, mark);
+    for (uint32_t i = 0; i < records; ++i) {
+        const RecordHandle w = db.newRecord(wide);
+        db.setRecordData(w, bytes.data());
+        const RecordHandle n = db.newRecord(narrow);
+        db.setRecordData(n, bytes.data());
+        db.link(rel, w, n);
+        if (i % 5 == 0)
+            db.deleteRecord(w, 1);
+    }
+    std::vector<std::vector<uint8_t>> pages;
+    for (uint32_t p = 1; p < db.getPageCount(); ++p) {
+        const PAGE_DESC& page = db.getPage(p);
+        if (page.table) {
+            const uint8_t* address = page.address;
+            pages.emplace_back(address, address + DataBase::PAGE_SIZE);
+        }
+    }
+    return pages;
+}
+
+} // namespace
+
+TEST(DataBaseRecords, database_built_after_another_gets_pages_as_clean_as_the_first) {
+    // Two blocks' worth and more: the later database is built in memory the
+    // dirty one gave back.
+    const auto first = ownedPages(1500, 0);
+    ASSERT_GT(first.size(), 2 * DataBase::PAGES_PER_BLOCK);
+    ownedPages(3000, 0xA5);
+    EXPECT_EQ(ownedPages(1500, 0), first);
+}
+
 // ---- relations ---------------------------------------------------------------
 
 struct RelationFixture : ::testing::Test {
