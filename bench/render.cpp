@@ -35,6 +35,7 @@ void fillTile(SurfaceDesc& desc, int seed)
 void acceleratedFrames(benchmark::State& state)
 {
     setenv("ZK3_HEADLESS", "1", 1);
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
     platform::Window window("bench", screenWidth, screenHeight, false, true);
     std::unique_ptr<Renderdriver> driver(
         createD3DDriver(&window, nullptr, DisplaySettings{screenWidth, screenHeight, 16, true}, nullptr));
@@ -77,6 +78,7 @@ BENCHMARK(acceleratedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 void softwareFrames(benchmark::State& state)
 {
     setenv("ZK3_HEADLESS", "1", 1);
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
     platform::Window window("bench", screenWidth, screenHeight, false, true);
     std::unique_ptr<Renderdriver> driver(
         createDDrawDriver(&window, nullptr, DisplaySettings{screenWidth, screenHeight, 16, true}));
