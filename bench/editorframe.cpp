@@ -6,9 +6,6 @@
 //   editorFrame        the game state's frame: map view, three bars, panel, hint
 //   mapViewAlone       the map view's own repaint, the same present
 //   refreshWithPanel   refreshEditorEnvironment(true) with the panel open
-//   unchangedFrame     editorFrame as the idle editor draws it: the device
-//                      does not draw a frame that repeats the last one shown
-// The others draw every frame, as while scrolling.
 // Anchor in the same run: bareOpenGlLayers/N, the bare loop covering the
 // screen N times. Run with --benchmark_repetitions=5 for medians; the label
 // names the map.
@@ -68,10 +65,11 @@ void wholeFrame(EditInGameState* state)
 
 // The started editor with the buildings panel open; torn down in reverse.
 struct EditorRig {
-    bool open(std::string& label, bool everyFrame)
+    bool open(std::string& label)
     {
         setenv("ZK3_HEADLESS", "1", 1);
-        platform::GraphicsDevice::drawEveryFrameForTesting(everyFrame);
+        // Timed as while scrolling: a frame that repeats the last one is drawn all the same.
+        platform::GraphicsDevice::drawEveryFrameForTesting(true);
         archive = mountSampleArchive(label);
         if (!archive)
             return false;
@@ -79,7 +77,6 @@ struct EditorRig {
         theConfiguration.refresh = -1;
         window = std::make_unique<platform::Window>("bench", Width, Height, false, true);
         driver.reset(createD3DDriver(window.get(), nullptr, DisplaySettings{Width, Height, 16, true}, nullptr));
-        platform::GraphicsDevice::drawEveryFrameForTesting(false);
         if (!driver)
             return false;
         theRenderDriver = driver.get();
@@ -137,13 +134,13 @@ struct EditorRig {
     EditInGameState* state = nullptr;
 };
 
-enum class Measure { WholeFrame, MapViewAlone, Refresh, Unchanged };
+enum class Measure { WholeFrame, MapViewAlone, Refresh };
 
 void run(benchmark::State& bench, Measure what)
 {
     EditorRig rig;
     std::string label;
-    if (!rig.open(label, what != Measure::Unchanged)) {
+    if (!rig.open(label)) {
         bench.SkipWithError(label.empty() ? "the editor did not start on the accelerated driver" : label.c_str());
         return;
     }
@@ -153,7 +150,6 @@ void run(benchmark::State& bench, Measure what)
     for (auto _ : bench) {
         switch (what) {
         case Measure::WholeFrame:
-        case Measure::Unchanged:
             wholeFrame(rig.state);
             break;
         case Measure::MapViewAlone:
@@ -172,14 +168,12 @@ void run(benchmark::State& bench, Measure what)
 void editorFrame(benchmark::State& state) { run(state, Measure::WholeFrame); }
 void mapViewAlone(benchmark::State& state) { run(state, Measure::MapViewAlone); }
 void refreshWithPanel(benchmark::State& state) { run(state, Measure::Refresh); }
-void unchangedFrame(benchmark::State& state) { run(state, Measure::Unchanged); }
 
 } // namespace
 
 BENCHMARK(editorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(refreshWithPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(unchangedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
