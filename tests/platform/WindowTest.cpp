@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/EventWait.h"
+
 #include "platform/SdlKeys.h"
 
 #include "PlatformTestSupport.h"
@@ -285,6 +287,28 @@ TEST(WindowOnDisplay, sdl_input_arrives_as_program_events) {
 
 // No display offers 803 x 601: the frame drawn at that size needs a window of
 // that size, not a full screen of another one.
+// The wait returns for an event the window has not taken yet and leaves it to the window.
+TEST(WindowOnDisplay, waiting_for_an_event_leaves_it_to_the_window) {
+    if (isHeadless())
+        GTEST_SKIP() << "no display";
+    Window w("ZK3 Editor", 320, 200, false, false);
+    ASSERT_FALSE(w.isHeadlessWindow());
+    w.show();
+    drain(w);
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(w.sdlWindow()));
+    ev.key.keysym.sym = SDLK_RETURN;
+    ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&ev);
+    waitForSystemEvent(60000);
+    WindowEvent e;
+    bool keyDown = false;
+    while (w.pollEvent(e))
+        keyDown = keyDown || (e.type == WindowEventType::KeyDown && e.keyCode == keys::Return);
+    EXPECT_TRUE(keyDown);
+}
+
 TEST(WindowOnDisplay, a_full_screen_size_the_display_lacks_becomes_a_window_of_that_size) {
     if (isHeadless())
         GTEST_SKIP() << "no display";
