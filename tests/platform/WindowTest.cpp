@@ -287,26 +287,21 @@ TEST(WindowOnDisplay, sdl_input_arrives_as_program_events) {
 
 // No display offers 803 x 601: the frame drawn at that size needs a window of
 // that size, not a full screen of another one.
-// The wait returns for an event the window has not taken yet and leaves it to the window.
-TEST(WindowOnDisplay, waiting_for_an_event_leaves_it_to_the_window) {
+// The wait returns for an event nobody has taken yet and leaves it queued.
+TEST(WindowOnDisplay, waiting_for_an_event_leaves_it_queued) {
     if (isHeadless())
         GTEST_SKIP() << "no display";
     Window w("ZK3 Editor", 320, 200, false, false);
     ASSERT_FALSE(w.isHeadlessWindow());
-    w.show();
-    drain(w);
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(w.sdlWindow()));
-    ev.key.keysym.sym = SDLK_RETURN;
-    ev.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    SDL_PushEvent(&ev);
+    SDL_FlushEvent(SDL_USEREVENT);
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 54321;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1);
     waitForSystemEvent(60000);
-    WindowEvent e;
-    bool keyDown = false;
-    while (w.pollEvent(e))
-        keyDown = keyDown || (e.type == WindowEventType::KeyDown && e.keyCode == keys::Return);
-    EXPECT_TRUE(keyDown);
+    SDL_Event queued{};
+    ASSERT_EQ(SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+    EXPECT_EQ(queued.user.code, 54321);
 }
 
 TEST(WindowOnDisplay, a_full_screen_size_the_display_lacks_becomes_a_window_of_that_size) {
