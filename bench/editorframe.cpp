@@ -68,6 +68,8 @@ struct EditorRig {
     bool open(std::string& label)
     {
         setenv("ZK3_HEADLESS", "1", 1);
+        // Timed as while scrolling: a frame that repeats the last one is drawn all the same.
+        platform::GraphicsDevice::drawEveryFrameForTesting(true);
         archive = mountSampleArchive(label);
         if (!archive)
             return false;

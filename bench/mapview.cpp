@@ -68,6 +68,8 @@ void scatterOnScreen(MapViewScene& scene, const InGamePainter& painter, int coun
 void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter, int onScreen = -1)
 {
     setenv("ZK3_HEADLESS", "1", 1);
+    // Timed as while scrolling: a frame that repeats the last one is drawn all the same.
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
     MapViewScene scene;
     if (!scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca")) {
         state.SkipWithError("no packed sample data");

@@ -35,6 +35,8 @@ void fillTile(SurfaceDesc& desc, int seed)
 void acceleratedFrames(benchmark::State& state)
 {
     setenv("ZK3_HEADLESS", "1", 1);
+    // Timed as while scrolling: a frame that repeats the last one is drawn all the same.
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
     platform::Window window("bench", screenWidth, screenHeight, false, true);
     std::unique_ptr<Renderdriver> driver(
         createD3DDriver(&window, nullptr, DisplaySettings{screenWidth, screenHeight, 16, true}, nullptr));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -19,6 +20,7 @@ namespace {
 std::atomic<bool> loseScreens{false};
 std::atomic<bool> failFormats{false};
 std::atomic<bool> oneByOne{false};
+std::atomic<bool> everyFrame{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
@@ -245,6 +247,7 @@ struct GraphicsDevice::Impl {
     std::unordered_map<uint32_t, TextureInfo> textures;
     uint32_t nextTextureId = 1;
     bool unbatched = false;
+    bool drawEveryFrame = false;
     uint32_t wantedTexture = 0;
     std::vector<GLuint> pages;
     std::vector<int> freeSlots;
@@ -257,6 +260,105 @@ struct GraphicsDevice::Impl {
     DrawState batchState;
     std::vector<GlVertex> batchVertices;
     std::vector<GLuint> batchIndices;
+
+    // A frame is first only written down. When it asks for exactly what the
+    // last frame shown asked for, with no texture changed since, the window
+    // already shows it and nothing is drawn: an editor with nothing moving
+    // costs no drawing. Whatever must reach OpenGL at once (a texture change,
+    // a read of the back buffer it cannot answer) draws what was written down
+    // and the rest of the frame as it comes.
+    struct Recorded {
+        enum class Kind { Batch, Clear, Write } kind = Kind::Batch;
+        DrawState state;
+        std::vector<GlVertex> vertices;
+        std::vector<GLuint> indices;
+        int rect[4] = {0, 0, 0, 0};
+        std::vector<uint16_t> pixels;  // the colour of a clear in [0]
+    };
+    // A read of the back buffer after the frame's work up to that point (its
+    // fingerprint then): the same work gives the same pixels in a later frame.
+    struct Read {
+        uint64_t fingerprint = 0;
+        int rect[4] = {0, 0, 0, 0};
+        std::vector<uint16_t> pixels;
+    };
+    static constexpr uint64_t FingerprintSeed = 14695981039346656037ull;
+    // Shown again at least this often, so that a window whose contents the
+    // system lost does not stay wrong.
+    static constexpr auto RepeatLimit = std::chrono::seconds(1);
+    bool recording = false;
+    // A texture changed or the back buffer was written directly in this frame.
+    bool changed = false;
+    std::vector<Recorded> recorded;
+    uint64_t fingerprint = FingerprintSeed;
+    uint64_t shownFingerprint = 0;
+    bool shownRepeatable = false;
+    std::chrono::steady_clock::time_point shownAt;
+    std::vector<Read> reads;
+    std::vector<Read> readsBefore;
+
+    void addToFingerprint(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            fingerprint = (fingerprint ^ bytes[i]) * 1099511628211ull;
+    }
+    void addToFingerprint(const DrawState& state)
+    {
+        const int32_t fields[] = {int32_t(state.texture), state.sourceAlpha, state.inverseSourceAlphaDestination,
+                                  int32_t(state.colour), int32_t(state.alpha), state.wrap, state.linear, state.scissor,
+                                  state.scissorRect[0], state.scissorRect[1], state.scissorRect[2],
+                                  state.scissorRect[3], int32_t(state.mode)};
+        addToFingerprint(fields, sizeof fields);
+    }
+
+    void beginFrame()
+    {
+        recording = !unbatched && !drawEveryFrame;
+        changed = false;
+        fingerprint = FingerprintSeed;
+        readsBefore.swap(reads);
+        reads.clear();
+    }
+
+    // What was written down goes to OpenGL; the rest of the frame follows as it comes.
+    void drawRecorded()
+    {
+        if (!recording)
+            return;
+        recording = false;
+        makeCurrent();
+        for (const Recorded& r : recorded) {
+            switch (r.kind) {
+            case Recorded::Kind::Batch:
+                drawBatch(r.state, r.vertices, r.indices);
+                break;
+            case Recorded::Kind::Clear:
+                clearNow(r.pixels[0]);
+                break;
+            case Recorded::Kind::Write:
+                writeNow(r.rect, r.pixels.data());
+                break;
+            }
+        }
+        recorded.clear();
+        flush();
+    }
+
+    void clearNow(uint16_t colour)
+    {
+        withoutScissor();
+        gl.clearColor(float(colour >> 11) / 31.0f, float((colour >> 5) & 63) / 63.0f, float(colour & 31) / 31.0f, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+    }
+
+    void writeNow(const int rect[4], const uint16_t* pixels)
+    {
+        bindForUpdate(colourTexture);
+        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        gl.texSubImage2D(GL_TEXTURE_2D, 0, rect[0], rect[1], rect[2], rect[3], GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
+        restoreBinding();
+    }
 
     void makeCurrent()
     {
@@ -480,25 +582,45 @@ struct GraphicsDevice::Impl {
         appliedKnown = true;
     }
 
-    // Draws what was gathered in one call.
+    // Draws what was gathered in one call, or writes it down while the frame is recorded.
     void flush()
     {
         if (batchIndices.empty())
             return;
+        addToFingerprint(batchState);
+        addToFingerprint(batchVertices.data(), batchVertices.size() * sizeof(GlVertex));
+        addToFingerprint(batchIndices.data(), batchIndices.size() * sizeof(GLuint));
+        if (recording) {
+            Recorded r;
+            r.state = batchState;
+            r.vertices.swap(batchVertices);
+            r.indices.swap(batchIndices);
+            recorded.push_back(std::move(r));
+            return;
+        }
         makeCurrent();
-        apply(batchState);
-        const GlVertex* v = batchVertices.data();
-        gl.vertexPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].x);
-        gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
-        gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
-        gl.drawElements(batchState.mode, GLsizei(batchIndices.size()), GL_UNSIGNED_INT, batchIndices.data());
+        drawBatch(batchState, batchVertices, batchIndices);
         batchVertices.clear();
         batchIndices.clear();
     }
 
+    void drawBatch(const DrawState& state, const std::vector<GlVertex>& vertices, const std::vector<GLuint>& indices)
+    {
+        apply(state);
+        const GlVertex* v = vertices.data();
+        gl.vertexPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].x);
+        gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
+        gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
+        gl.drawElements(state.mode, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+    }
+
+    // Before a texture changes: what was drawn with it so far must have been drawn.
     void flushUsing(GLuint texture)
     {
-        if (texture && !batchIndices.empty() && batchState.texture == texture)
+        changed = true;
+        if (recording)
+            drawRecorded();
+        else if (texture && !batchIndices.empty() && batchState.texture == texture)
             flush();
     }
 
@@ -590,6 +712,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     auto impl = std::make_unique<Impl>();
     impl->window = window;
     impl->unbatched = oneByOne;
+    impl->drawEveryFrame = everyFrame;
     impl->width = width;
     impl->height = height;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -657,6 +780,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     gl.clear(GL_COLOR_BUFFER_BIT);
     impl->apply(DrawState{});
     impl->frontBuffer.assign(size_t(width) * size_t(height), 0);
+    impl->beginFrame();
     return std::unique_ptr<GraphicsDevice>(new GraphicsDevice(std::move(impl)));
 }
 
@@ -858,6 +982,8 @@ int32_t GraphicsDevice::lock(uint16_t** pixels)
 {
     if (impl_->locked)
         return VIDEO_ERR_SURFACEBUSY;
+    impl_->changed = true;
+    impl_->drawRecorded();
     impl_->flush();
     impl_->makeCurrent();
     impl_->readBack(impl_->framebuffer, impl_->lockBuffer);
@@ -885,10 +1011,25 @@ int32_t GraphicsDevice::readRect(int x, int y, int width, int height, uint16_t* 
 {
     if (!out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > impl_->width || y + height > impl_->height)
         return VIDEO_ERR_INVALIDPARAMS;
-    impl_->flush();
-    impl_->makeCurrent();
-    impl_->gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
-    impl_->gl.readPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out);
+    Impl& d = *impl_;
+    d.flush();
+    const int rect[4] = {x, y, width, height};
+    const size_t index = d.reads.size();
+    const uint64_t before = d.fingerprint;
+    d.addToFingerprint(rect, sizeof rect);
+    if (d.recording && index < d.readsBefore.size() && d.readsBefore[index].fingerprint == before &&
+        std::equal(rect, rect + 4, d.readsBefore[index].rect)) {
+        std::copy(d.readsBefore[index].pixels.begin(), d.readsBefore[index].pixels.end(), out);
+        d.reads.push_back(std::move(d.readsBefore[index]));
+        return VIDEO_OK;
+    }
+    d.drawRecorded();
+    d.makeCurrent();
+    d.gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
+    d.gl.readPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out);
+    // After a texture change the same work may give other pixels later.
+    if (!d.changed)
+        d.reads.push_back(Impl::Read{before, {x, y, width, height}, std::vector<uint16_t>(out, out + size_t(width) * size_t(height))});
     return VIDEO_OK;
 }
 
@@ -897,29 +1038,45 @@ int32_t GraphicsDevice::writeRect(int x, int y, int width, int height, const uin
     if (!pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > impl_->width ||
         y + height > impl_->height)
         return VIDEO_ERR_INVALIDPARAMS;
-    impl_->flush();
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    impl_->bindForUpdate(impl_->colourTexture);
-    gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    gl.texSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
-    impl_->restoreBinding();
+    Impl& d = *impl_;
+    d.flush();
+    const int rect[4] = {x, y, width, height};
+    d.addToFingerprint(rect, sizeof rect);
+    d.addToFingerprint(pixels, size_t(width) * size_t(height) * 2);
+    if (d.recording) {
+        Impl::Recorded r;
+        r.kind = Impl::Recorded::Kind::Write;
+        std::copy(rect, rect + 4, r.rect);
+        r.pixels.assign(pixels, pixels + size_t(width) * size_t(height));
+        d.recorded.push_back(std::move(r));
+        return VIDEO_OK;
+    }
+    d.makeCurrent();
+    d.writeNow(rect, pixels);
     return VIDEO_OK;
 }
 
 int32_t GraphicsDevice::clear(uint16_t colour)
 {
-    impl_->flush();
-    impl_->makeCurrent();
-    auto& gl = impl_->gl;
-    impl_->withoutScissor();
-    gl.clearColor(float(colour >> 11) / 31.0f, float((colour >> 5) & 63) / 63.0f, float(colour & 31) / 31.0f, 1);
-    gl.clear(GL_COLOR_BUFFER_BIT);
+    Impl& d = *impl_;
+    d.flush();
+    const uint32_t mark[2] = {0xC1EAu, colour};
+    d.addToFingerprint(mark, sizeof mark);
+    if (d.recording) {
+        Impl::Recorded r;
+        r.kind = Impl::Recorded::Kind::Clear;
+        r.pixels.assign(1, colour);
+        d.recorded.push_back(std::move(r));
+        return VIDEO_OK;
+    }
+    d.makeCurrent();
+    d.clearNow(colour);
     return VIDEO_OK;
 }
 
 void GraphicsDevice::finish()
 {
+    // What is only written down so far is not waited for: it may never be drawn.
     impl_->flush();
     impl_->makeCurrent();
     impl_->gl.finish();
@@ -929,6 +1086,18 @@ int32_t GraphicsDevice::present()
 {
     Impl& d = *impl_;
     d.flush();
+    const auto now = std::chrono::steady_clock::now();
+    if (d.recording && d.shownRepeatable && d.fingerprint == d.shownFingerprint && now - d.shownAt < Impl::RepeatLimit) {
+        d.recorded.clear();
+        d.frontStale = true;
+        d.beginFrame();
+        return VIDEO_OK;
+    }
+    d.drawRecorded();
+    d.shownFingerprint = d.fingerprint;
+    d.shownRepeatable = !d.changed;
+    d.shownAt = now;
+    d.beginFrame();
     d.makeCurrent();
     auto& gl = d.gl;
     d.withoutScissor();
@@ -1006,5 +1175,7 @@ int32_t GraphicsDevice::isLost() const { return loseScreens.exchange(false) ? VI
 void GraphicsDevice::loseScreensForTesting(bool lose) { loseScreens = lose; }
 
 void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = drawOneByOne; }
+
+void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
 
 } // namespace platform

@@ -1,9 +1,9 @@
 // The 3D device under the accelerated render driver: OpenGL 2.1 fixed
 // function through SDL, drawing into an off-screen back buffer that is shown
 // by swapping the program's window; draws that share a texture page and
-// states go to OpenGL together. Headless it runs on SDL's offscreen video
-// driver. Answers come as result codes: 0 succeeds, negative
-// values fail.
+// states go to OpenGL together; a frame that repeats the one shown before is
+// not drawn again. Headless it runs on SDL's offscreen video driver.
+// Answers come as result codes: 0 succeeds, negative values fail.
 #pragma once
 
 #include <cstdint>
@@ -109,7 +109,7 @@ public:
     int32_t writeRect(int x, int y, int width, int height, const uint16_t* pixels);
     // Fills the whole back buffer with an RGB565 colour.
     int32_t clear(uint16_t colour);
-    // Waits until every command so far has been carried out.
+    // Waits until every command given to OpenGL so far has been carried out.
     void finish();
 
     // The back buffer becomes the visible frame.
@@ -128,6 +128,9 @@ public:
     // A test switch for devices made afterwards: every texture its own and
     // every draw its own call, as a reference the batched frame must match.
     static void drawOneByOneForTesting(bool oneByOne);
+    // A switch for devices made afterwards: a frame that repeats the last one
+    // shown is drawn all the same, so that benchmarks time the drawing.
+    static void drawEveryFrameForTesting(bool draw);
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;

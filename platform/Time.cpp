@@ -1,6 +1,7 @@
 #include "platform/Time.h"
 
 #include <chrono>
+#include <thread>
 #include <ctime>
 
 namespace platform {
@@ -46,6 +47,22 @@ CalendarTime localTime() { return calendarTime(false); }
 int64_t unixTime()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+int64_t nextFrameTime(int64_t previous, int64_t now, int64_t period)
+{
+    if (previous == 0 || period <= 0 || now - previous >= period)
+        return now;
+    return previous + period;
+}
+
+void FramePacer::wait(uint32_t refreshRate)
+{
+    const int64_t period = performanceFrequency() / (refreshRate ? refreshRate : 60);
+    const int64_t now = performanceCounter();
+    previous_ = nextFrameTime(previous_, now, period);
+    if (previous_ > now)
+        std::this_thread::sleep_for(std::chrono::nanoseconds((previous_ - now) * 1000000000 / performanceFrequency()));
 }
 
 } // namespace platform

@@ -339,6 +339,13 @@ void* Window::sdlWindow() const {
     return impl_->window;
 }
 
+uint32_t Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (!impl_->window || SDL_GetWindowDisplayMode(impl_->window, &mode) != 0 || mode.refresh_rate <= 0)
+        return 0;
+    return uint32_t(mode.refresh_rate);
+}
+
 bool setClipboardText(const std::string& text) {
     std::string utf8 = latin1ToUtf8(text);
     if (SDL_WasInit(SDL_INIT_VIDEO))

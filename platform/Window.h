@@ -136,6 +136,8 @@ public:
 
     // The SDL window, or null when headless; only platform code uses it.
     void* sdlWindow() const;
+    // In hertz, of the display the window is on; 0 headless or when unknown.
+    uint32_t refreshRate() const;
 
 private:
     struct Impl;

@@ -4,11 +4,11 @@
 #include "functional/framework/Trace.h"
 #include "functional/gamestate/GameState.h"
 #include "functional/window/FwWindow.h"
+#include "platform/EventWait.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
 
 #include <cstring>
-#include <thread>
 
 Game* theGame = nullptr;
 
@@ -83,8 +83,10 @@ void Game::processEvents()
     processEvent(GameEvent{0, 65, 0});
     if (!inactive_)
         processEvent(GameEvent{0, 64, 0});
+    // Nothing is painted in the background: the pass waits for the system's
+    // next event, at most a display refresh, rather than spinning.
     if (inactive_)
-        std::this_thread::yield();
+        platform::waitForSystemEvent(16);
     // A modal loop runs inside a receiver of the outer pass, whose state
     // may be the one queued: only the outermost pass deletes.
     if (passDepth_ == 1)

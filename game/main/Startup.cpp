@@ -30,6 +30,7 @@
 #include "platform/NamedLock.h"
 #include "platform/SystemInfo.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "zk3archive/Archive.h"
 
@@ -71,6 +72,12 @@ void presentFrame()
     if (theRenderDriver->cursorShown && theRenderDriver->cursorSurface)
         theRenderDriver->showCursor(true);
     theRenderDriver->performSwap();
+    // The loop paints every pass: on a display it waits for the refresh, as
+    // a flip waits for the vertical blank, instead of drawing frames nobody sees.
+    static platform::FramePacer pacer;
+    FwWindow* window = theGame ? theGame->getWindow() : nullptr;
+    if (window && window->getHandle() && !window->getHandle()->isHeadlessWindow())
+        pacer.wait(window->getHandle()->refreshRate());
 }
 
 // The software 3D device is too slow to edit on: the user is told and the

@@ -71,3 +71,25 @@ TEST(Time, calendar_times_break_down_the_unix_time_in_utc_and_in_the_local_zone)
         ::unsetenv("TZ");
     ::tzset();
 }
+
+TEST(Time, a_frame_waits_for_the_next_refresh_unless_drawing_took_longer)
+{
+    constexpr int64_t period = 16;
+    struct Case {
+        int64_t previous, now, expected;
+    };
+    for (const Case& c : {Case{0, 500, 500},      // the first frame goes at once
+                          Case{100, 101, 116},    // a fast frame waits a whole period
+                          Case{100, 115, 116},    // one tick short of it
+                          Case{100, 116, 116},    // exactly on time
+                          Case{100, 130, 130},    // a slow frame does not wait
+                          Case{100, 99, 116}}) {  // a clock read before the last frame
+        SCOPED_TRACE(testing::Message() << "previous " << c.previous << ", now " << c.now);
+        EXPECT_EQ(platform::nextFrameTime(c.previous, c.now, period), c.expected);
+    }
+    // Frames drawn in no time keep the refresh exactly: no drift over many.
+    int64_t shown = platform::nextFrameTime(0, 1000, period);
+    for (int frame = 0; frame < 100; ++frame)
+        shown = platform::nextFrameTime(shown, shown + 1, period);
+    EXPECT_EQ(shown, 1000 + 100 * period);
+}

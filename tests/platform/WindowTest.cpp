@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/EventWait.h"
+
 #include "platform/SdlKeys.h"
 
 #include "PlatformTestSupport.h"
@@ -285,6 +287,23 @@ TEST(WindowOnDisplay, sdl_input_arrives_as_program_events) {
 
 // No display offers 803 x 601: the frame drawn at that size needs a window of
 // that size, not a full screen of another one.
+// The wait returns for an event nobody has taken yet and leaves it queued.
+TEST(WindowOnDisplay, waiting_for_an_event_leaves_it_queued) {
+    if (isHeadless())
+        GTEST_SKIP() << "no display";
+    Window w("ZK3 Editor", 320, 200, false, false);
+    ASSERT_FALSE(w.isHeadlessWindow());
+    SDL_FlushEvent(SDL_USEREVENT);
+    SDL_Event pushed{};
+    pushed.type = SDL_USEREVENT;
+    pushed.user.code = 54321;
+    ASSERT_EQ(SDL_PushEvent(&pushed), 1);
+    waitForSystemEvent(60000);
+    SDL_Event queued{};
+    ASSERT_EQ(SDL_PeepEvents(&queued, 1, SDL_GETEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+    EXPECT_EQ(queued.user.code, 54321);
+}
+
 TEST(WindowOnDisplay, a_full_screen_size_the_display_lacks_becomes_a_window_of_that_size) {
     if (isHeadless())
         GTEST_SKIP() << "no display";

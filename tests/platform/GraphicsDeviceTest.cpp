@@ -1,0 +1,124 @@
+// Frames that repeat the one shown before are not drawn again: what the
+// device shows and what it reads back must stay what drawing every frame
+// would give, through texture changes, changed frames and back-buffer reads.
+#include "platform/GraphicsDevice.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Size = 64;
+constexpr uint16_t Red = 0xF800, Green = 0x07E0, Blue = 0x001F, Black = 0;
+
+class GraphicsDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("ZK3_HEADLESS", "1", 1);
+        window = std::make_unique<platform::Window>("test", Size, Size, false, true);
+        device = platform::GraphicsDevice::create(window.get(), Size, Size);
+        ASSERT_NE(device, nullptr) << "no OpenGL 2.1 device";
+        device->setBlend(false, false);
+        device->setAlphaOperation(platform::StageOperation::Texture);
+    }
+
+    // A square over pixels 0..15, in the vertex colour or textured.
+    void square(uint32_t colour, uint32_t texture)
+    {
+        device->bindTexture(texture);
+        device->setColourOperation(texture ? platform::StageOperation::Texture : platform::StageOperation::Diffuse);
+        device->setAlphaOperation(texture ? platform::StageOperation::Texture : platform::StageOperation::Diffuse);
+        const platform::DeviceVertex v[4] = {{-0.5f, -0.5f, 0, 1, colour, 0, 0},
+                                             {15.5f, -0.5f, 0, 1, colour, 1, 0},
+                                             {-0.5f, 15.5f, 0, 1, colour, 0, 1},
+                                             {15.5f, 15.5f, 0, 1, colour, 1, 1}};
+        ASSERT_EQ(device->draw(platform::DevicePrimitive::TriangleStrip, v, 4), platform::VIDEO_OK);
+    }
+
+    uint16_t shown(int x, int y) { return device->front()[size_t(y) * Size + size_t(x)]; }
+
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::GraphicsDevice> device;
+};
+
+TEST_F(GraphicsDeviceTest, repeated_frames_show_what_drawing_them_again_would)
+{
+    uint32_t texture = 0;
+    ASSERT_EQ(device->createTexture(16, 16, &texture), platform::VIDEO_OK);
+    const std::vector<uint16_t> greenTexels(16 * 16, 0xF0F0), redTexels(16 * 16, 0xFF00);
+    ASSERT_EQ(device->uploadTexture(texture, greenTexels.data(), 32), platform::VIDEO_OK);
+    struct Step {
+        const char* what;
+        const std::vector<uint16_t>* upload;  // before the frame; null: none
+        const std::vector<uint16_t>* uploadAfterDraw;
+        uint32_t vertexColour;                // 0: the texture
+        uint16_t inside;
+    };
+    const Step steps[] = {
+        {"first frame", nullptr, nullptr, 0, Green},
+        {"the same frame", nullptr, nullptr, 0, Green},
+        {"the same draws after the texture changed", &redTexels, nullptr, 0, Red},
+        {"the same frame once more", nullptr, nullptr, 0, Red},
+        {"a changed frame after repeats", nullptr, nullptr, 0xFF0000FF, Blue},
+        {"the same changed frame", nullptr, nullptr, 0xFF0000FF, Blue},
+        {"the earlier frame again", nullptr, nullptr, 0, Red},
+        {"the texture changed back", &greenTexels, nullptr, 0, Green},
+        {"the texture changed after its draw", nullptr, &redTexels, 0, Green},
+        {"the same draws without the change", nullptr, nullptr, 0, Red},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.upload) {
+            ASSERT_EQ(device->uploadTexture(texture, step.upload->data(), 32), platform::VIDEO_OK);
+        }
+        ASSERT_EQ(device->clear(Black), platform::VIDEO_OK);
+        square(step.vertexColour, step.vertexColour ? 0 : texture);
+        if (step.uploadAfterDraw) {
+            ASSERT_EQ(device->uploadTexture(texture, step.uploadAfterDraw->data(), 32), platform::VIDEO_OK);
+        }
+        ASSERT_EQ(device->present(), platform::VIDEO_OK);
+        EXPECT_EQ(shown(8, 8), step.inside);
+        EXPECT_EQ(shown(40, 40), Black);
+    }
+}
+
+// As the software cursor does: the restore of the area left by the last
+// frame, the frame, a read of the area under the cursor, the cursor written
+// over it, present. The read must give the frame without any cursor, however
+// often the frame repeats, and the shown frame must hold the cursor.
+TEST_F(GraphicsDeviceTest, reads_of_a_repeated_frame_give_what_it_drew_under_the_cursor)
+{
+    const int cursor[4] = {4, 4, 8, 8};
+    const std::vector<uint16_t> cursorPixels(64, Blue);
+    std::vector<uint16_t> saved;
+    for (uint32_t colour : {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFFFF0000u, 0xFFFF0000u}) {
+        const uint16_t body = colour == 0xFFFF0000u ? Red : Green;
+        SCOPED_TRACE(body == Red ? "red frame" : "green frame");
+        if (!saved.empty()) {
+            ASSERT_EQ(device->writeRect(cursor[0], cursor[1], cursor[2], cursor[3], saved.data()), platform::VIDEO_OK);
+        }
+        ASSERT_EQ(device->clear(Black), platform::VIDEO_OK);
+        square(colour, 0);
+        saved.assign(64, 0x1234);
+        ASSERT_EQ(device->readRect(cursor[0], cursor[1], cursor[2], cursor[3], saved.data()), platform::VIDEO_OK);
+        EXPECT_EQ(saved, std::vector<uint16_t>(64, body));
+        ASSERT_EQ(device->writeRect(cursor[0], cursor[1], cursor[2], cursor[3], cursorPixels.data()), platform::VIDEO_OK);
+        ASSERT_EQ(device->present(), platform::VIDEO_OK);
+        EXPECT_EQ(shown(6, 6), Blue);
+        EXPECT_EQ(shown(14, 14), body);
+        EXPECT_EQ(shown(40, 40), Black);
+    }
+    // Read directly after a repeated frame, the back buffer holds it with its cursor.
+    uint16_t* pixels = nullptr;
+    ASSERT_EQ(device->lock(&pixels), platform::VIDEO_OK);
+    EXPECT_EQ(pixels[6 * Size + 6], Blue);
+    EXPECT_EQ(pixels[14 * Size + 14], Red);
+    ASSERT_EQ(device->unlock(), platform::VIDEO_OK);
+}
+
+} // namespace
