@@ -94,6 +94,13 @@ protected:
         settle(before, 0.3);
         xdo("click 1", settleSeconds);
     }
+    // An entry of the menu bar: titles sit in 110-pixel slots from x = 10, a
+    // list's rows 20 pixels apart, the first one's middle at y = 54.
+    void openMenuEntry(int slot, int row)
+    {
+        click(60 + 110 * slot, 17, 0.6);
+        click(60 + 110 * slot, 54 + 20 * row, 0.2);
+    }
     // A live map keeps some of its units moving, so a screen that will not
     // hold still for a few seconds (times the load) is taken as it is.
     static constexpr double RestlessSeconds = 5;
