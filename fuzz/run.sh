@@ -6,9 +6,11 @@
 #
 # Seeds come from the packed sample data of the test build; new corpus
 # entries stay in build/fuzz/corpus/NAME, faults in build/fuzz/crashes/NAME.
-# An input that takes over a second (a save: twenty) or 2 GB is a fault as
-# well. Prints per harness the executions, the coverage and the faults with
-# their inputs; exits with 1 when any harness found one.
+# An input that takes over a second (a save: twenty, a picture for the
+# importer: five) or 2 GB is a fault as well. ZK3_FUZZ_RUNS ends a harness
+# after that many executions when it comes before SECONDS. Prints per harness
+# the executions, the coverage and the faults with their inputs; exits with 1
+# when any harness found one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -26,6 +28,8 @@ else
     done
 fi
 parallel=${ZK3_FUZZ_PARALLEL:-2}
+runs=()
+[ -n "${ZK3_FUZZ_RUNS:-}" ] && runs=(-runs="$ZK3_FUZZ_RUNS")
 jobs=${ZK3_FUZZ_BUILD_JOBS:-3}
 
 # The test build packs the sample data and writes each harness's seeds.
@@ -49,19 +53,22 @@ run_one() {
     mkdir -p "$corpus" "$crashes" "$out/logs"
     touch "$out/logs/$name.log.start"
     rm -rf "$seeds"
-    build/test/fuzz/fuzz_check_"$name" --write-seeds "$seeds" >/dev/null
+    build/test/fuzz/fuzz_check_"$name" --write-seeds "$seeds" >"$out/logs/$name.seeds.log" 2>&1
     local saved=()
     [ -d fuzz/corpus/"$name" ] && saved=(fuzz/corpus/"$name")
     # A save is read into a whole new game, built from the text files first:
     # that takes seconds in this build, not a hang.
     local timeout=1
     [ "$name" = savegame ] && timeout=20
+    # The importer takes pictures up to 4096 by 4096: filling one takes over
+    # a second with the sanitizers.
+    [[ "$name" = briefimp_* ]] && timeout=5
     local dict=()
     [ -f fuzz/dict/"$name".dict ] && dict=(-dict=fuzz/dict/"$name".dict)
     # Fork mode goes on after a fault, so one fault does not end the run.
     "$out"/fuzz/fuzz_"$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=262144 \
-        -artifact_prefix="$crashes/" "${dict[@]}" \
+        -artifact_prefix="$crashes/" "${dict[@]}" "${runs[@]}" \
         "$corpus" "$seeds" "${saved[@]}" >"$out/logs/$name.log" 2>&1 || true
 }
 
