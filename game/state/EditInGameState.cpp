@@ -503,7 +503,7 @@ void EditInGameState::removeUnit(ObjectId id)
             }
         } else if (properties && kind == 1) {
             if (!unitIsOfType(*session, unit, CHILD_TYPE)) {
-                if (unitIsOfType(*session, unit, KNIGHT_UNIT_TYPE)
+                if (unitIsOfType(*session, unit, supertypes::Knights)
                     && readField(session->getRecordData(properties), Fields::UnitProperties::PartyType)
                            != KNIGHT_NO_TEMPLATE_PARTY)
                     removeKnightTemplate(id, getPlayerIndex(database->getParent(unit, relations.Player2Unit)));

@@ -110,7 +110,7 @@ TEST_F(EditorPlacement, a_placed_knight_gets_its_partys_template_unless_its_prop
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->cellX, 30);
     EXPECT_EQ(made->cellY, 30);
-    EXPECT_EQ(made->knightType, KNIGHT_UNIT_TYPE);
+    EXPECT_EQ(made->knightType, supertypes::Knights);
     uint16_t party = 0;
     std::memcpy(&party, made->data.data() + KNIGHT_TEMPLATE_PARTY_ID, 2);
     EXPECT_EQ(party, 1) << "the North's people";
