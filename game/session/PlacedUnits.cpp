@@ -42,13 +42,13 @@ void addWorker(GameSession& session, RecordHandle building, RecordHandle unitTyp
 void clearWallsForPlacement(GameSession& session, RecordHandle unitType, const Point<int>& cell,
                             RecordHandle player)
 {
-    if (session.isTypeOfType(unitType, WallTypes::NorthSouthGate)) {
+    if (session.isTypeOfType(unitType, types::NorthSouthGate)) {
         session.removeWallAt(cell, player);
         session.removeWallAt({cell.x, cell.y - 1}, player);
-    } else if (session.isTypeOfType(unitType, WallTypes::EastWestGate)) {
+    } else if (session.isTypeOfType(unitType, types::EastWestGate)) {
         session.removeWallAt(cell, player);
         session.removeWallAt({cell.x - 1, cell.y}, player);
-    } else if (session.isTypeOfType(unitType, WallTypes::Junction)) {
+    } else if (session.isTypeOfType(unitType, types::RampartJunction)) {
         session.removeWallAt(cell, player);
     }
 }
