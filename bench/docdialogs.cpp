@@ -28,7 +28,8 @@ struct Editor : BenchEditor {
         int units = 0;
         for (int y = 4; y < 252 && units < 2000; y += 5)
             for (int x = 4; x < 252 && units < 2000; x += 5, ++units)
-                s.newUnit(PlayerId(4 + units % 4), props(units % 4 == 0 ? 85 : 45), Point<int>{x, y}, 1, 0);
+                s.newUnit(PlayerId(4 + units % 4), props(units % 4 == 0 ? types::Hut : types::Settler), Point<int>{x, y},
+                          1, 0);
     }
 };
 

@@ -140,7 +140,7 @@ struct PlacerRig {
             for (int x = 0; x < 256; ++x)
                 session->mapStore.setTerrainAt({x, y}, 3u << 8 | 20u << 12);
         session->newPlayer(4, 100, "Bench", false, 1, 1, false);
-        GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(Hut));
+        GfxMgr::GfxGroup* group = gfx.getGroup(graphicsIdOfType(types::Hut));
         if (!group) {
             error = "the sample data lacks the hut's graphics";
             return;
@@ -153,7 +153,7 @@ struct PlacerRig {
         view->getPainter()->setSession(session.get());
         view->zoomStep();
         placer = new IGBuildingPlacer(view->getPainter(), view, 4, 0);
-        placer->setPlacingType(Hut, 0);
+        placer->setPlacingType(types::Hut, 0);
         view->pushMapViewState(placer);
     }
     ~PlacerRig()
@@ -175,7 +175,6 @@ struct PlacerRig {
         return {int32_t(std::lround(sx)), int32_t(std::lround(sy))};
     }
 
-    static constexpr uint16_t Hut = 85;
     std::string error;
     FILE* quiet = nullptr;
     DataCache cache{61};

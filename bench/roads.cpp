@@ -110,7 +110,7 @@ void BM_CheckWalls(benchmark::State& state)
     if (!bench.open(state))
         return;
     GameSession& s = *bench.session;
-    const RecordHandle props = s.getPlayerPropsOfType(findUnitTypeInOrder(s, 171), bench.player);
+    const RecordHandle props = s.getPlayerPropsOfType(findUnitTypeInOrder(s, types::Wall2_6), bench.player);
     if (!props) {
         state.SkipWithError("no wall piece 171 in the sample data");
         return;

@@ -125,19 +125,21 @@ struct Editor : BenchEditor {
         for (int y = 4; y < 252 && units < 5000; y += 3)
             for (int x = 4; x < 252 && units < 5000; x += 3, ++units) {
                 const PlayerId owner = PlayerId(4 + units % 8);
-                const uint32_t type = units % 10 == 0 ? 85 : units % 10 == 1 ? 94 : 45;
+                const uint32_t type = units % 10 == 0   ? types::Hut
+                                      : units % 10 == 1 ? types::Storehouse
+                                                        : types::Settler;
                 const RecordHandle unit = s.newUnit(owner, props(type), Point<int> { x, y }, 1, 0);
-                if (type == 94)
-                    s.addResourceToUnit(unit, props(11), 300);
-                if (type == 45 && units % 4 == 0) {
+                if (type == types::Storehouse)
+                    s.addResourceToUnit(unit, props(types::Wood), 300);
+                if (type == types::Settler && units % 4 == 0) {
                     const RecordHandle family = s.database->newRecord(s.tables.Families);
                     s.setUnitsFamily(family, unit);
                 }
             }
         for (int i = 0; i < 2000; ++i)
-            s.newUnit(ResourcePlayer, props(36), Point<int> { (i * 7) % 256, (i * 13) % 256 }, 0, 0);
+            s.newUnit(ResourcePlayer, props(types::Oak), Point<int> { (i * 7) % 256, (i * 13) % 256 }, 0, 0);
         for (int i = 1; i <= 8; ++i)
-            editor->players[i].lockedUnits = { 45, 46, 47 };
+            editor->players[i].lockedUnits = { types::Settler, types::Woodcutter, types::Stonemason };
     }
 };
 

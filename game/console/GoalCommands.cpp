@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t StoreSupertype = 1002;
-constexpr uint32_t SettlerSupertype = 1027;
-constexpr uint32_t WorkerSupertype = 50;
-constexpr uint32_t ApprenticeType = 79;
-constexpr uint32_t RobberFortressType = 194;
 constexpr PlayerId FirstRegularPlayer = 4;
 constexpr int TargetRadius = 5;
 constexpr int32_t DiplomacyAlliance = 1;
@@ -157,7 +152,7 @@ std::string countMotivation(GameSession& s, const GoalArguments& a, bool above)
     if (!player)
         return falseText;
     std::list<uint32_t> settlers;
-    s.getUnitsOfPlayerAndUnitType(settlers, player, SettlerSupertype);
+    s.getUnitsOfPlayerAndUnitType(settlers, player, supertypes::Civilians);
     int n = 0;
     for (RecordHandle unit : settlers) {
         const int satisfaction = s.getUnitsSatisfaction(unit);
@@ -183,7 +178,7 @@ std::string campCountResources(std::vector<std::string>& arguments)
         if (!player || !resource)
             return falseText;
         std::list<uint32_t> stores;
-        s.getPropsFromTypeForPlayer(stores, StoreSupertype, player);
+        s.getPropsFromTypeForPlayer(stores, supertypes::StoreType, player);
         std::list<uint32_t> units;
         for (RecordHandle store : stores)
             s.getUnitsOfPlayerAndTypeNoBuildingSites(units, player, store);
@@ -204,8 +199,8 @@ std::string campCountUnitsOfType(std::vector<std::string>& arguments)
         int n = finishedUnits(s, properties, player);
         const RecordHandle unitType = unitTypeOf(s, properties);
         const RecordHandle indexed = unitType ? s.findUnitType(typeCodeOf(s, unitType)) : 0;
-        if (indexed && s.isTypeOfType(indexed, WorkerSupertype)) {
-            const RecordHandle apprentice = s.getPropsIDFromType(ApprenticeType, s.getPartyTypeOfPlayer(player), 0);
+        if (indexed && s.isTypeOfType(indexed, supertypes::Workers)) {
+            const RecordHandle apprentice = s.getPropsIDFromType(types::Apprentice, s.getPartyTypeOfPlayer(player), 0);
             for (RecordHandle unit : s.database->children(apprentice, s.relations.Property2Unit))
                 n += ownedBy(s, unit, player);
         }
@@ -318,7 +313,7 @@ std::string campDestroyRobberFortress(std::vector<std::string>& arguments)
 {
     return goalCommand("campDestroyRobberFortress", arguments, [](GameSession& s, const GoalArguments&) {
         const RecordHandle robbers = s.getPlayer(RobberPlayer);
-        return truth(!robbers || unitsOfType(s, RobberFortressType, robbers) == 0);
+        return truth(!robbers || unitsOfType(s, types::RobberFort, robbers) == 0);
     });
 }
 

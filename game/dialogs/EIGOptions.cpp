@@ -174,10 +174,10 @@ void EIGOptions::makeInvention(uint32_t typeId)
     row->invented = true;
     logPrintf("    - %s wird erfunden\n", row->name.c_str());
     const RecordHandle unitType = unitTypeOf(typeId);
-    if (gameSession->isTypeOfType(unitType, TechLevelType)) {
-        if (gameSession->isTypeOfType(unitType, LevelTwoType))
+    if (gameSession->isTypeOfType(unitType, supertypes::TechLevels)) {
+        if (gameSession->isTypeOfType(unitType, types::LevelTwo))
             techLevel = std::max<uint8_t>(techLevel, 1);
-        else if (gameSession->isTypeOfType(unitType, LevelThreeType))
+        else if (gameSession->isTypeOfType(unitType, types::LevelThree))
             techLevel = std::max<uint8_t>(techLevel, 2);
     }
     const RecordHandle properties = propertiesOf(typeId);
@@ -201,7 +201,7 @@ void EIGOptions::removeInvention(uint32_t typeId)
         return;
     row->invented = false;
     // Level 1 is the lowest: no value below it matches a button.
-    if (gameSession->isTypeOfType(unitTypeOf(typeId), TechLevelType) && techLevel > 0)
+    if (gameSession->isTypeOfType(unitTypeOf(typeId), supertypes::TechLevels) && techLevel > 0)
         --techLevel;
     const RecordHandle properties = propertiesOf(typeId);
     const uint32_t what = gameSession->relations.what2requirements;
@@ -234,8 +234,8 @@ void EIGOptions::setToTechlevel()
         const int v = gameSession->getTechlevelFromInventions(propertiesOf(row.typeId));
         logPrintf("Erfindung: %s - Techlevel: %d\n", row.name.c_str(), v);
         const RecordHandle unitType = unitTypeOf(row.typeId);
-        if (v <= techLevel && !gameSession->isTypeOfType(unitType, LevelTwoType) &&
-            !gameSession->isTypeOfType(unitType, LevelThreeType))
+        if (v <= techLevel && !gameSession->isTypeOfType(unitType, types::LevelTwo) &&
+            !gameSession->isTypeOfType(unitType, types::LevelThree))
             makeInvention(row.typeId);
     }
 }

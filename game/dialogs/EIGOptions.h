@@ -32,10 +32,6 @@ public:
         OkId = 107,
         CancelId = 108,
     };
-    // Unit types the rules know: technology-level inventions, level 2, level 3.
-    static constexpr uint32_t TechLevelType = 1025;
-    static constexpr uint32_t LevelTwoType = 155;
-    static constexpr uint32_t LevelThreeType = 156;
 
     EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string caption, bool modal, bool unused);
     ~EIGOptions() override;

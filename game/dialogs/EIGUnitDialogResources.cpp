@@ -27,7 +27,11 @@ struct GoodsOfBuilding {
     std::vector<uint32_t> categories;
 };
 const GoodsOfBuilding goodsOfBuildings[] = {
-    {101, {1015}}, {82, {1015}}, {102, {1014}}, {95, {11}}, {94, {11, 1045}},
+    {types::Market, {supertypes::MarketGoods}},
+    {types::Palace, {supertypes::MarketGoods}},
+    {types::Mill, {supertypes::MillGoods}},
+    {types::WoodcutterHut, {types::Wood}},
+    {types::Storehouse, {types::Wood, supertypes::BuildGoods}},
 };
 
 bool nameLess(const std::string& a, const std::string& b)

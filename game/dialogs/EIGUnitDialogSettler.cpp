@@ -25,14 +25,6 @@ namespace {
 constexpr int32_t Single = 100, Married = 101, Children = 102, Employer = 103, Dwelling = 104;
 constexpr int32_t Operator = 200, Families = 201, Inside = 202;
 
-constexpr uint32_t MayMarryType = 1027;
-constexpr uint32_t SpouseType = 73;
-constexpr uint32_t SonType = 74;
-constexpr uint32_t DaughterType = 75;
-constexpr uint32_t ChildType = 1021;
-constexpr uint32_t DwellingType = 1001;
-constexpr uint32_t PalaceType = 82;
-
 constexpr uint32_t BlockingMask = 0x52F;
 constexpr int32_t SearchLimit = 128;
 constexpr unsigned HasWorkerText = 41175;
@@ -93,7 +85,7 @@ uint8_t EIGUnitDialog::classOf(RecordHandle unit)
 
 bool EIGUnitDialog::settlerMayMarry(RecordHandle unit)
 {
-    return isOfType(unit, MayMarryType);
+    return isOfType(unit, supertypes::Civilians);
 }
 
 bool EIGUnitDialog::getFreePosNearUnit(RecordHandle unit, Point<int>& cell)
@@ -133,7 +125,7 @@ void EIGUnitDialog::setDwelling(RecordHandle building)
     }
     const bool suitable = building && database->getRecordTable(building) == gameSession->tables.Units &&
                           classOf(building) == Fields::UnitClasses::Building &&
-                          (isOfType(building, DwellingType) || isOfType(building, PalaceType));
+                          (isOfType(building, supertypes::Dwellings) || isOfType(building, types::Palace));
     if (!suitable)
         showMessage(UnsuitableText);
     else if (gameSession->getFreeFlats(building) != 0)
@@ -242,7 +234,7 @@ RecordHandle EIGUnitDialog::createSpouse(RecordHandle settler, RecordHandle play
         logPrintf("EIGUnitDialog::saveChanges: no free cell for a spouse\n");
         return 0;
     }
-    const RecordHandle props = gameSession->getPropsIDOfPlayer(SpouseType, player, 0);
+    const RecordHandle props = gameSession->getPropsIDOfPlayer(types::Spouse, player, 0);
     return gameSession->newUnit(gameSession->getPlayerId(player), props, cell, 0, 0);
 }
 
@@ -298,7 +290,7 @@ void EIGUnitDialog::saveChanges()
         RecordHandle member = database->firstChild(family, rel.family2unit);
         while (member && diff > 0) {
             const RecordHandle next = database->nextChild(member, rel.family2unit);
-            if (isOfType(member, ChildType)) {
+            if (isOfType(member, supertypes::Children)) {
                 --diff;
                 editorRemoveUnit(gameSession->getUnitsObjectId(member));
             }
@@ -307,8 +299,8 @@ void EIGUnitDialog::saveChanges()
     } else if (family && wished > existing) {
         const RecordHandle party = gameSession->getPlayersParty(player);
         const uint32_t partyType = party ? readField(gameSession->getRecordData(party), Fields::Parties::PartyType) : 0;
-        const RecordHandle son = gameSession->getPropsIDFromType(SonType, partyType, 0);
-        const RecordHandle daughter = gameSession->getPropsIDFromType(DaughterType, partyType, 0);
+        const RecordHandle son = gameSession->getPropsIDFromType(types::Son, partyType, 0);
+        const RecordHandle daughter = gameSession->getPropsIDFromType(types::Daughter, partyType, 0);
         for (uint32_t i = 0; i < uint32_t(wished - existing); ++i) {
             Point<int> cell;
             if (!getFreePosNearUnit(settler, cell)) {

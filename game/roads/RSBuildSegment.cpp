@@ -265,7 +265,7 @@ void RSBuildWallSegment::commit()
         const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
         const RecordHandle typeRecord =
             session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
-        if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
+        if (session->isTypeOfType(typeRecord, types::RampartJunction) && !session->checkTechlevelLimits(player, props))
             continue;
         std::vector<ObjectId> walls;
         for (ObjectId id : playerObjectsAt(*map, cell)) {
@@ -283,7 +283,7 @@ void RSBuildWallSegment::commit()
             const RecordHandle unitType = session->database->getParent(unitProps, session->relations.unitType2property);
             const RecordHandle type =
                 session->findUnitType(readField(session->getRecordData(unitType), Fields::UnitTypes::Type));
-            if (session->isTypeOfType(type, WallTypes::AnyWall)) {
+            if (session->isTypeOfType(type, supertypes::Walls)) {
                 logPrintf("removed wallTile %d\n", int(getWallTileAt(cell, player, *map)));
                 walls.push_back(id);
             }

@@ -245,9 +245,9 @@ bool mayBuildWallAt(Point<int> point, RecordHandle player, MapStore& map, bool a
                     continue;
                 RecordHandle props = 0;
                 const RecordHandle type = unitTypeOfEntry(*session, *entry, &props);
-                if (!props || session->isTypeOfType(type, WallTypes::Junction))
+                if (!props || session->isTypeOfType(type, types::RampartJunction))
                     continue;
-                if (ownCell && session->isTypeOfType(type, WallTypes::FreeOnOwnCell))
+                if (ownCell && session->isTypeOfType(type, supertypes::Gates))
                     continue;
                 if (readField(session->getRecordData(props), Fields::UnitProperties::UnitClass)
                     == Fields::UnitClasses::Building)
@@ -319,7 +319,7 @@ void buildTransparentWall(Point<int> point, uint8_t mask, bool family1007, Recor
     const RecordHandle propsType = session->database->getParent(props, session->relations.unitType2property);
     const RecordHandle typeRecord =
         session->findUnitType(readField(session->getRecordData(propsType), Fields::UnitTypes::Type));
-    if (session->isTypeOfType(typeRecord, WallTypes::Junction) && !session->checkTechlevelLimits(player, props))
+    if (session->isTypeOfType(typeRecord, types::RampartJunction) && !session->checkTechlevelLimits(player, props))
         return;
     ObjectEntry* entry = map.getObject(object);
     if (!entry)

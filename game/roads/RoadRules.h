@@ -6,6 +6,7 @@
 #include "game/db/DataBase.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"
+#include "game/session/TypeNumbers.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,17 +40,6 @@ constexpr uint32_t South = 8;
 constexpr uint32_t Directions = 0xF;
 // Set by the segments on the cells they linked.
 constexpr uint32_t Linked = 0x10;
-}
-
-// Supertypes and types the wall rules test against.
-namespace WallTypes {
-constexpr uint32_t Junction = 121;
-constexpr uint32_t NorthSouthGate = 176;
-constexpr uint32_t EastWestGate = 177;
-constexpr uint32_t AnyWall = 1005;
-constexpr uint32_t Palisade = 1006;
-constexpr uint32_t Rampart = 1007;
-constexpr uint32_t FreeOnOwnCell = 1032;
 }
 
 // The piece of a family for a neighbour mask (low four bits), 0 for none;

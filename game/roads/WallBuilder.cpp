@@ -19,7 +19,7 @@ uint32_t pieceForCode(uint16_t code, bool family1007, const Point<int>& point, M
 {
     const uint32_t mask = code & WallCode::Mask;
     if (mask == WallCode::Mask && (code & WallCode::Tower))
-        return WallTypes::Junction;
+        return types::RampartJunction;
     if (mask == (WallMask::West | WallMask::East))
         return slopedWallPiece(mask, family1007, getXGradientAt(point, map));
     if (mask == (WallMask::North | WallMask::South))
@@ -34,13 +34,13 @@ uint16_t wallCodeOfType(GameSession& session, RecordHandle unitType)
 {
     const uint32_t type = readField(session.getRecordData(unitType), Fields::UnitTypes::Type);
     uint16_t code = uint16_t(wallTileOfType(type));
-    if (type == WallTypes::Junction)
+    if (type == types::RampartJunction)
         code = WallCode::TowerCode;
-    else if (type == WallTypes::NorthSouthGate)
+    else if (type == types::NorthSouthGate)
         code = WallCode::Gate | WallMask::West | WallMask::East;
-    else if (type == WallTypes::EastWestGate)
+    else if (type == types::EastWestGate)
         code = WallCode::Gate | WallMask::North | WallMask::South;
-    if (session.isTypeOfType(unitType, WallTypes::Rampart))
+    if (session.isTypeOfType(unitType, supertypes::Rampart))
         code |= WallCode::Family1007;
     return code;
 }
@@ -153,7 +153,7 @@ bool WallBuilder::newWall(const Point<int>& point, uint16_t code, bool family100
             return false;
         const bool northSouth = (code & WallCode::Mask) == (WallMask::North | WallMask::South);
         const RecordHandle gateType =
-            session->findUnitType(northSouth ? WallTypes::NorthSouthGate : WallTypes::EastWestGate);
+            session->findUnitType(northSouth ? types::NorthSouthGate : types::EastWestGate);
         if (const RecordHandle props = session->getPlayerPropsOfType(gateType, player))
             session->newUnit(owner, props, point, 0, 0);
         return false;

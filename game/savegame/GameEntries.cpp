@@ -12,7 +12,6 @@ namespace {
 
 using namespace EntryRecords;
 
-constexpr uint32_t WaterSupertype = 10;
 constexpr uint32_t WaterCellFlag = 0x100;
 constexpr uint32_t NoWaterResourceBit = 0x40000000;
 constexpr uint32_t MineFootprintBit = 0x80000000;
@@ -185,7 +184,7 @@ void readEresEntry(GameSession& session, EntryReader& in)
             session.newUnit(AnimalPlayer, properties, cell, 0, 0);
             continue;
         }
-        if (isOfType(session, properties, WaterSupertype)) {
+        if (isOfType(session, properties, supertypes::FishGrounds)) {
             const bool inside = session.mapStore.isInside(cell);
             if (inside && (session.mapStore.getTerrainAt(cell) & NoWaterResourceBit))
                 continue;

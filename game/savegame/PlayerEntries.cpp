@@ -295,7 +295,7 @@ bool readKntdEntry(LoadContext& c, ArchiveEntry* entry)
         if (!in.u32(savedId) || !in.u8(t.cellX) || !in.u8(t.cellY) || !in.bytes(t.data.data(), uint32_t(t.data.size()))
             || !in.u16(t.knightType))
             break;
-        if (t.knightType != KNIGHT_UNIT_TYPE) {
+        if (t.knightType != supertypes::Knights) {
             logPrintf("invalid knight template in this savegame, but can be ignored..\n");
             continue;
         }

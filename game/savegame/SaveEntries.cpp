@@ -49,7 +49,7 @@ bool readEuni(LoadContext& c, ArchiveEntry* entry)
         t.objectId = c.session.getUnitsObjectId(unit);
         t.cellX = x;
         t.cellY = y;
-        t.knightType = KNIGHT_UNIT_TYPE;
+        t.knightType = supertypes::Knights;
         c.editor.knightTemplates.push_back(t);
     });
     return true;

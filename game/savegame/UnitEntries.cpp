@@ -10,9 +10,6 @@ namespace {
 
 using namespace EntryRecords;
 
-constexpr uint32_t KnightType = 1009;
-constexpr uint16_t SpouseType = 73;
-
 } // namespace
 
 void writeEuniEntry(GameSession& session, EntryWriter& out)
@@ -61,7 +58,7 @@ void readEuniEntry(GameSession& session, EntryReader& in, UnitIdMap& units, cons
         }
         const PlayerId owner = PlayerId(objectOwner(savedId));
         const Point<int> cell { x, y };
-        if (owner != RobberPlayer && isOfType(session, properties, KnightType)) {
+        if (owner != RobberPlayer && isOfType(session, properties, supertypes::Knights)) {
             const RecordHandle made = session.newUnit(owner, properties, cell, 0, 0);
             units[savedId] = made;
             if (made && knight)
@@ -139,7 +136,7 @@ void readEfamEntry(GameSession& session, EntryReader& in, const UnitIdMap& units
             if (!member)
                 continue;
             session.setUnitsFamily(family, member);
-            if (typeIdOf(session, propertiesOf(session, member)) == SpouseType)
+            if (typeIdOf(session, propertiesOf(session, member)) == types::Spouse)
                 spouse = member;
         }
         if (!head)

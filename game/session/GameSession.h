@@ -13,6 +13,7 @@
 #include "game/map/MapStore.h"
 #include "game/session/RecordFields.h"
 #include "game/session/SessionHandles.h"
+#include "game/session/TypeNumbers.h"
 
 #include <cstdint>
 #include <functional>

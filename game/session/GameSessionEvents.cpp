@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t CivilianType = 1027;
 constexpr uint32_t UnitEventMask = 0x100000;
 constexpr PlayerId FirstScoredPlayer = 4;
 constexpr PlayerId LastScoredPlayer = 11;
@@ -72,10 +71,10 @@ void GameSession::unitEvent(uint32_t eventId, RecordHandle unit)
     if (!database || !unit)
         return;
     const RecordHandle type = findUnitType(typeOfProperties(database->getParent(unit, relations.Property2Unit)));
-    if (!type || !isTypeOfType(type, CivilianType))
+    if (!type || !isTypeOfType(type, supertypes::Civilians))
         return;
     const uint8_t id = uint8_t(eventId);
-    if ((id == 10 && isTypeOfType(type, 49)) || (id == 11 && isTypeOfType(type, 58)))
+    if ((id == 10 && isTypeOfType(type, types::Baker)) || (id == 11 && isTypeOfType(type, 58)))
         return;
     const RecordHandle event = findEventRecord(id, getTechlevel(database->getParent(unit, relations.Player2Unit)));
     if (event) {

@@ -17,7 +17,6 @@ constexpr uint32_t OnWall = 0x80 | 0x200;
 constexpr uint32_t WallMove = 0x200;
 constexpr uint32_t FastMove = 0x10000;
 constexpr uint32_t Delayed = 0x20000;
-constexpr uint32_t ShipType = 1010;
 constexpr uint32_t OpenBuildingType = 78;
 // A unit stands half a cell below the corner the projection gives.
 constexpr int32_t StandingOffset = 32;
@@ -74,7 +73,7 @@ int32_t GameSession::stubMoveUnit(ObjectId id, const Point<int>& next, const Poi
     Screen to = projectCell(target);
     to.x = uint16_t(to.x + offset.x);
     to.y = uint16_t(to.y + offset.y + StandingOffset);
-    if ((flags & 1) && offset.x == 0 && offset.y == 0 && !isTypeOfType(unitTypeOfUnit(unit), ShipType)) {
+    if ((flags & 1) && offset.x == 0 && offset.y == 0 && !isTypeOfType(unitTypeOfUnit(unit), supertypes::Fighters)) {
         bool crowded = false;
         for (uint32_t link = mapStore.isInside(target) ? mapStore.getCellValue(target) : MapStore::ListEnd;
              link < MapStore::ListEnd; link = mapStore.getLink(link).next) {

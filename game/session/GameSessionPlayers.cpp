@@ -13,8 +13,6 @@ namespace {
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint8_t ClassBuilding = 2;
 constexpr uint8_t ClassInvention = 4;
-constexpr uint16_t TechLevel2Marker = 155;
-constexpr uint16_t TechLevel3Marker = 156;
 // The screen position of a new player: the centre of a 256 x 256 map.
 constexpr uint16_t StartScreenX = 16384;
 constexpr uint16_t StartScreenY = 8192;
@@ -162,9 +160,9 @@ int GameSession::getTechlevel(RecordHandle player) const
 {
     TraceScope scope("GameSession::getTechlevel");
     std::list<uint32_t> units;
-    if (getUnitsOfPlayerAndUnitType(units, player, TechLevel3Marker) > 0)
+    if (getUnitsOfPlayerAndUnitType(units, player, types::LevelThree) > 0)
         return 3;
-    if (getUnitsOfPlayerAndUnitType(units, player, TechLevel2Marker) > 0)
+    if (getUnitsOfPlayerAndUnitType(units, player, types::LevelTwo) > 0)
         return 2;
     return 1;
 }
@@ -222,7 +220,7 @@ bool GameSession::checkTechlevelLimits(RecordHandle player, RecordHandle propert
     if (readField(props, Fields::UnitProperties::OnePerPlayer) & Fields::UnitProperties::OnePerPlayerBit)
         return !playerOwns(player, properties);
     const uint32_t type = typeOfProperties(properties);
-    if (type == 72 || type == 78) {
+    if (type == types::Guard || type == 78) {
         int sites = 0, others = 0;
         if (countUnitsOfType(sites, others, type, player) >= howMuchMayBuild(type, level))
             return false;
@@ -286,7 +284,10 @@ int GameSession::howMuchMayBuild(uint32_t type, int techLevel)
         uint32_t type;
         int perLevel[3];
     };
-    static constexpr Limit limits[] = {{72, {8, 16, 32}}, {78, {50, 50, 50}}, {113, {0, 2, 4}}, {121, {6, 10, 15}}};
+    static constexpr Limit limits[] = {{types::Guard, {8, 16, 32}},
+                                       {78, {50, 50, 50}},
+                                       {types::Monument, {0, 2, 4}},
+                                       {types::RampartJunction, {6, 10, 15}}};
     for (const Limit& limit : limits)
         if (limit.type == type)
             return limit.perLevel[clampLevel(techLevel) - 1];

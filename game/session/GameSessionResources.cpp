@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t StoreType = 1002;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint8_t BuildingClass = 2;
 constexpr uint32_t StoreAddedEvent = 0x80;
@@ -66,7 +65,7 @@ std::vector<RecordHandle> GameSession::getStores(RecordHandle player, int& capac
     capacity = 0;
     std::vector<RecordHandle> stores;
     std::list<uint32_t> storeRecords;
-    if (!database || !player || !getPropsFromTypeForPlayer(storeRecords, StoreType, player))
+    if (!database || !player || !getPropsFromTypeForPlayer(storeRecords, supertypes::StoreType, player))
         return stores;
     // A record the list holds twice counts its stores twice.
     for (RecordHandle record : storeRecords) {
@@ -117,7 +116,7 @@ int GameSession::getResourceAmountPickUpInStores(RecordHandle player, RecordHand
 
 bool GameSession::isUnitOfStoreType(RecordHandle unit) const
 {
-    return isTypeOfType(findUnitType(typeOfProperties(database->getParent(unit, relations.Property2Unit))), StoreType);
+    return isTypeOfType(findUnitType(typeOfProperties(database->getParent(unit, relations.Property2Unit))), supertypes::StoreType);
 }
 
 namespace {
@@ -176,7 +175,7 @@ int GameSession::removeResourceFromPlayer(RecordHandle player, RecordHandle reso
     if (!database || !player || !getPlayersParty(player))
         return amount;
     std::list<uint32_t> stores;
-    getUnitsOfPlayerAndUnitType(stores, player, StoreType);
+    getUnitsOfPlayerAndUnitType(stores, player, supertypes::StoreType);
     int64_t rest = amount;
     for (auto store = stores.begin(); store != stores.end() && rest > 0; ++store) {
         const int taken = int(std::min<int64_t>(rest, getResourceAmount(*store, resource)));

@@ -12,7 +12,6 @@ namespace {
 
 using namespace Fields::UnitClasses;
 constexpr int32_t BuildingSiteStatus = 8;
-constexpr uint32_t ShipType = 1010;
 
 } // namespace
 
@@ -67,7 +66,7 @@ void GameSession::getUnitsInRange(std::list<RecordHandle>& out, const Point<int>
                 const RecordHandle properties = database->getParent(record, relations.Property2Unit);
                 const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
                 if (!((unitClass == Building && (filter & 0x2)) || (unitClass == Person && (filter & 0x1))
-                      || ((filter & 0x4) && isTypeNumberOf(properties, ShipType))))
+                      || ((filter & 0x4) && isTypeNumberOf(properties, supertypes::Fighters))))
                     continue;
                 if (asking == AnimalPlayer) {
                     out.push_back(record);

@@ -11,14 +11,7 @@
 
 namespace {
 
-constexpr uint32_t CivilianType = 1027;
-constexpr uint32_t GuardType = 72;
-constexpr uint32_t PalaceType = 82;
-constexpr uint32_t KingType = 44;
-constexpr uint32_t SpouseType = 73;
-constexpr uint32_t UnskilledType = 179;
 // Employers of this type take workers up to their guard number.
-constexpr uint32_t GuardedEmployerType = 121;
 constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t BuildingSiteStatus = 8;
 constexpr int32_t VillagerStatus = 1;
@@ -108,7 +101,7 @@ void GameSession::setUnitsDwelling(RecordHandle unit, RecordHandle dwelling, boo
             if (ObjectEntry* entry = unitsObject(old))
                 entry->flags &= ~Inhabited;
     }
-    const bool civilian = isTypeOfType(unitTypeOfUnit(unit), CivilianType);
+    const bool civilian = isTypeOfType(unitTypeOfUnit(unit), supertypes::Civilians);
     if (!dwelling) {
         if (civilian) {
             setUnitsLivingStatus(unit, NoDwellingStatus);
@@ -135,7 +128,7 @@ void GameSession::setUnitsEmployer(RecordHandle unit, RecordHandle employer, boo
     if (!bound() || !unit)
         return;
     const RecordHandle old = database->getParent(unit, relations.Employer2Unit);
-    const bool guard = isTypeOfType(unitTypeOfUnit(unit), GuardType);
+    const bool guard = isTypeOfType(unitTypeOfUnit(unit), types::Guard);
     const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
     if (old && getUnitsDestructionRate(old) <= damageThreshold)
         if (ObjectEntry* entry = unitsObject(old)) {
@@ -156,14 +149,14 @@ void GameSession::setUnitsEmployer(RecordHandle unit, RecordHandle employer, boo
         database->unlink(relations.Employer2Unit, unit, true);
     if (employer) {
         removeUnitsLivingStatus(unit, NoEmployerStatus);
-        if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+        if (isTypeOfType(unitTypeOfUnit(unit), supertypes::Civilians))
             unitEvent(1, unit);
         if (old != employer)
             database->link(relations.Employer2Unit, employer, unit);
         tellListeners(0x400000, getUnitsObjectId(employer));
     } else if (needsUnitAnEmployer(unit)) {
         setUnitsLivingStatus(unit, NoEmployerStatus);
-        if (isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+        if (isTypeOfType(unitTypeOfUnit(unit), supertypes::Civilians))
             unitEvent(0, unit);
     }
     tellListeners(0x400000, getUnitsObjectId(unit));
@@ -214,7 +207,7 @@ RecordHandle GameSession::marry(RecordHandle a, RecordHandle b)
         setField(u, Fields::Economy::UnitFlags, (field(u, Fields::Economy::UnitFlags) & ~0x30u) | 0x10u);
     removeUnitsLivingStatus(b, VillagerStatus);
     const RecordHandle player = database->getParent(b, relations.Player2Unit);
-    if (const RecordHandle spouse = getPropsIDFromType(SpouseType, getPartyTypeOfPlayer(player), 0))
+    if (const RecordHandle spouse = getPropsIDFromType(types::Spouse, getPartyTypeOfPlayer(player), 0))
         modifyUnit(getUnitsObjectId(b), UpgradeUnit, field(spouse, Fields::UnitProperties::TypeId));
     if (database->getParent(b, relations.family2unit))
         database->unlink(relations.family2unit, b, true);
@@ -243,13 +236,13 @@ RecordHandle GameSession::firstUnitOfType(RecordHandle player, uint32_t type) co
 RecordHandle GameSession::getPlayersPalace(RecordHandle player) const
 {
     TraceScope scope("GameSession::getPlayersPalace");
-    return firstUnitOfType(player, PalaceType);
+    return firstUnitOfType(player, types::Palace);
 }
 
 RecordHandle GameSession::getPlayersKing(RecordHandle player) const
 {
     TraceScope scope("GameSession::getPlayersKing");
-    return firstUnitOfType(player, KingType);
+    return firstUnitOfType(player, types::King);
 }
 
 bool GameSession::needsUnitAWorker(RecordHandle unit) const
@@ -267,7 +260,7 @@ RecordHandle GameSession::getBestEmployer(const Point<int>& start, RecordHandle 
     if (!employerType)
         return 0;
     const int32_t damageThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::DamageThreshold);
-    const bool guarded = isTypeOfType(employerType, GuardedEmployerType);
+    const bool guarded = isTypeOfType(employerType, types::RampartJunction);
     const uint32_t party = getPartyTypeOfPlayer(player);
     RecordHandle fewestWorkers = 0;
     int fewest = 7;
@@ -311,7 +304,7 @@ void GameSession::letUnitBecomeAVillager(RecordHandle unit)
         return;
     const RecordHandle type = unitTypeOfUnit(unit);
     const uint32_t code = typeOfProperties(properties);
-    if (isTypeOfType(type, CivilianType) || code == KingType) {
+    if (isTypeOfType(type, supertypes::Civilians) || code == types::King) {
         const RecordHandle family = database->getParent(unit, relations.family2unit);
         if (!family || database->firstChild(family, relations.family2unit) != unit) {
             const RecordHandle own = database->newRecord(tables.Families);
@@ -320,9 +313,9 @@ void GameSession::letUnitBecomeAVillager(RecordHandle unit)
             database->link(relations.family2unit, own, unit);
         }
     }
-    if (code == 74 || code == UnskilledType)
+    if (code == types::Son || code == types::UnskilledWorker)
         setUnitsLivingStatus(unit, NewVillagerStatus);
-    else if (code == 75 || code == 229)
+    else if (code == types::Daughter || code == 229)
         setUnitsLivingStatus(unit, VillagerStatus);
     if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit)
         && !isUnitOnLivingStatus(unit, NoEmployerStatus))
@@ -339,7 +332,7 @@ void GameSession::letUnitBecomeAVillager(RecordHandle unit)
 bool GameSession::canUnitBecomeUnskilled(RecordHandle unit) const
 {
     TraceScope scope("GameSession::canUnitBecomeUnskilled");
-    return !(bound() && isTypeOfType(unitTypeOfUnit(unit), UnskilledType));
+    return !(bound() && isTypeOfType(unitTypeOfUnit(unit), types::UnskilledWorker));
 }
 
 void GameSession::letUnitBecomeUnskilled(RecordHandle unit)
@@ -348,7 +341,7 @@ void GameSession::letUnitBecomeUnskilled(RecordHandle unit)
     if (!bound() || !unit)
         return;
     const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-    const RecordHandle unskilled = getPropsIDFromType(UnskilledType, getPartyTypeOfPlayer(player), 0);
+    const RecordHandle unskilled = getPropsIDFromType(types::UnskilledWorker, getPartyTypeOfPlayer(player), 0);
     // Without properties for the unskilled the unit keeps its type and its work.
     if (!unskilled)
         return;
@@ -366,7 +359,7 @@ RecordHandle GameSession::getMercenaryToBuild(RecordHandle knight) const
     RecordHandle kinds[3];
     int counts[3] = {};
     for (int i = 0; i < 3; ++i)
-        kinds[i] = getPropsIDFromType(uint32_t(69 + i), party, 0);
+        kinds[i] = getPropsIDFromType(uint32_t(types::FirstMercenaryKind + i), party, 0);
     const RecordHandle family = database->getParent(knight, relations.family2unit);
     for (RecordHandle m : database->children(family, relations.family2unit)) {
         const RecordHandle properties = m == knight ? 0 : database->getParent(m, relations.Property2Unit);
@@ -385,7 +378,7 @@ RecordHandle GameSession::getMercenaryToBuild(RecordHandle knight) const
 int GameSession::getUnitsSatisfaction(RecordHandle unit) const
 {
     TraceScope scope("GameSession::getUnitsSatisfaction");
-    if (!bound() || !unit || !isTypeOfType(unitTypeOfUnit(unit), CivilianType))
+    if (!bound() || !unit || !isTypeOfType(unitTypeOfUnit(unit), supertypes::Civilians))
         return -1;
     const RecordHandle gameData = database->firstRecord(tables.GameData);
     const int lowest = field(gameData, Fields::GameData::LowestSatisfaction);

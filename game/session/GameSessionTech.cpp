@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t TechLevel2Marker = 155;
-constexpr uint16_t TechLevel3Marker = 156;
 
 // The looks a player's buildings take at the levels 2 and 3; 0 keeps the look.
 struct VisualRow {
@@ -36,7 +34,7 @@ void GameSession::setTechlevel(RecordHandle player, int level)
         return;
     const uint32_t partyType = readField(getRecordData(party), Fields::Parties::PartyType);
     const RecordHandle marker =
-        getPropsIDFromType(level == 2 ? TechLevel2Marker : TechLevel3Marker, partyType, 0);
+        getPropsIDFromType(level == 2 ? types::LevelTwo : types::LevelThree, partyType, 0);
     if (!marker) {
         logPrintf("4000 .gamesession: Party type %u has no marker of tech level %d.\n", partyType, level);
         return;
@@ -75,8 +73,8 @@ int GameSession::getTechlevelFromInventions(RecordHandle properties) const
     if (!bound() || !properties)
         return 1;
     const uint32_t partyType = readField(getRecordData(properties), Fields::UnitProperties::PartyType);
-    const RecordHandle level2 = getPropsIDFromType(TechLevel2Marker, partyType, 0);
-    const RecordHandle level3 = getPropsIDFromType(TechLevel3Marker, partyType, 0);
+    const RecordHandle level2 = getPropsIDFromType(types::LevelTwo, partyType, 0);
+    const RecordHandle level3 = getPropsIDFromType(types::LevelThree, partyType, 0);
     for (RecordHandle req : database->children(properties, relations.who2requirements)) {
         const RecordHandle required = database->getParent(req, relations.what2requirements);
         if (!required)

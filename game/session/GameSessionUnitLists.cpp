@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int32_t BuildingSiteStatus = 8;
-constexpr uint32_t LaboratoryType = 116;
-constexpr uint32_t SchoolType = 120;
 
 // Appends the units of the properties that belong to the player, but those skip refuses.
 template <typename Out, typename Skip>
@@ -95,7 +93,7 @@ void GameSession::getPlayersLab(RecordHandle player, std::list<RecordHandle>& ou
     TraceScope scope("GameSession::getPlayersLab");
     if (!bound() || !player)
         return;
-    const RecordHandle lab = getPropsIDFromType(LaboratoryType, getPartyTypeOfPlayer(player), 0);
+    const RecordHandle lab = getPropsIDFromType(types::Laboratory, getPartyTypeOfPlayer(player), 0);
     appendUnitsOf(*this, out, player, lab,
                   [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });
 }
@@ -113,7 +111,7 @@ RecordHandle GameSession::getPlayersSchool(RecordHandle player) const
     TraceScope scope("GameSession::getPlayersSchool");
     if (!bound() || !player)
         return 0;
-    const RecordHandle school = getPropsIDFromType(SchoolType, getPartyTypeOfPlayer(player), 0);
+    const RecordHandle school = getPropsIDFromType(types::School, getPartyTypeOfPlayer(player), 0);
     std::list<RecordHandle> found;
     appendUnitsOf(*this, found, player, school,
                   [&](RecordHandle u) { return isUnitOnLivingStatus(u, BuildingSiteStatus) != 0; });

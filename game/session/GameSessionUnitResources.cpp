@@ -10,7 +10,6 @@ namespace {
 
 using namespace Fields::UnitClasses;
 constexpr uint32_t AmountMask = 0x3F;
-constexpr uint32_t RegrowingType = 1035;
 constexpr uint32_t FullGrownBit = 0x80;
 
 } // namespace
@@ -59,7 +58,7 @@ bool GameSession::stubChangeMapResourceAmount(ObjectId id, int32_t delta)
     const RecordHandle properties = propertiesOfObject(*entry);
     const int32_t amount = std::clamp(int32_t(entry->lastWord & AmountMask) + delta, 0, int32_t(AmountMask));
     entry->lastWord = (entry->lastWord & ~AmountMask) | uint32_t(amount);
-    const bool regrowing = isTypeNumberOf(properties, RegrowingType);
+    const bool regrowing = isTypeNumberOf(properties, supertypes::Plants);
     if (amount == 0 && (field(properties, Fields::UnitProperties::TradeValue) == 0.0 || regrowing)) {
         destroyUnit(id, 1);
         return true;

@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr uint32_t PalaceType = 82;
-constexpr uint32_t KingType = 44;
-constexpr uint32_t SpouseType = 73;
-constexpr uint32_t DwellingType = 85;
-constexpr uint32_t FamilyMembers[2] = {74, 75};
+constexpr uint32_t FamilyMembers[2] = {types::Son, types::Daughter};
 constexpr uint32_t KeepOffRoads = 0x20000;
 constexpr int32_t SearchRings = 64;
 
@@ -25,16 +21,19 @@ struct Stock {
     uint32_t type;
     int amount;
 };
-constexpr Stock PalaceStock[] = {{12, 40}, {15, 40}, {20, 20}, {19, 20}, {18, 10}};
+constexpr Stock PalaceStock[] = {
+    {types::Stone, 40}, {types::Bread, 40}, {types::IronOre, 20}, {types::Tools, 20}, {types::Cloth, 10}};
 
 struct Buildings {
     uint32_t type;
     int count;
 };
-const std::vector<Buildings> humanBuildings = {{DwellingType, 2}};
-const std::vector<Buildings> computerBuildings = {{DwellingType, 4}, {120, 1}, {95, 1}, {94, 1}};
-const std::vector<uint32_t> humanHeads = {45, 46, 48, 47};
-const std::vector<uint32_t> computerHeads = {45, 46, 48, 47, 55, 49};
+const std::vector<Buildings> humanBuildings = {{types::Hut, 2}};
+const std::vector<Buildings> computerBuildings = {
+    {types::Hut, 4}, {types::School, 1}, {types::WoodcutterHut, 1}, {types::Storehouse, 1}};
+const std::vector<uint32_t> humanHeads = {types::Settler, types::Woodcutter, types::Farmer, types::Stonemason};
+const std::vector<uint32_t> computerHeads = {types::Settler, types::Woodcutter, types::Farmer,
+                                            types::Stonemason, types::Fisher, types::Baker};
 
 int32_t terrainOfTribe(uint32_t tribe)
 {
@@ -106,12 +105,12 @@ void GameSession::validateMap(RecordHandle player)
         return newUnit(id, properties, Point<int>{at.x - 1, at.y - 1}, 1, 0);
     };
 
-    const RecordHandle palace = build(getPropsIDOfPlayer(PalaceType, player, 0), 0);
+    const RecordHandle palace = build(getPropsIDOfPlayer(types::Palace, player, 0), 0);
     if (palace) {
         for (const Stock& stock : PalaceStock)
             if (const RecordHandle good = getPropsIDFromType(stock.type, 0, 0))
                 addResourceToUnit(palace, good, stock.amount);
-        if (const RecordHandle king = newUnit(id, getPropsIDOfPlayer(KingType, player, 0), palace, 0, 0)) {
+        if (const RecordHandle king = newUnit(id, getPropsIDOfPlayer(types::King, player, 0), palace, 0, 0)) {
             setUnitsDwelling(king, palace, true);
             setUnitsEmployer(king, palace, true);
         }
@@ -126,7 +125,7 @@ void GameSession::validateMap(RecordHandle player)
         return;
     for (uint32_t headType : computer ? computerHeads : humanHeads) {
         const RecordHandle head = newUnit(id, getPropsIDOfPlayer(headType, player, 0), home, 0, 0);
-        const RecordHandle spouse = newUnit(id, getPropsIDOfPlayer(SpouseType, player, 0), home, 0, 0);
+        const RecordHandle spouse = newUnit(id, getPropsIDOfPlayer(types::Spouse, player, 0), home, 0, 0);
         if (!head)
             continue;
         if (spouse)

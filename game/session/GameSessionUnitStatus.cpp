@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int32_t BuildingSiteStatus = 8;
-constexpr uint32_t BonusType = 237;
 constexpr uint32_t BonusParty = 5;
 constexpr uint32_t ShowsOverlay = 0x100;
 constexpr int32_t IntactAnimation = 0;
@@ -18,7 +17,6 @@ constexpr int32_t DamagedAnimation = 3;
 constexpr int32_t RuinedAnimation = 4;
 constexpr int32_t IntactOverlay = 40;
 constexpr int32_t DamagedOverlay = 42;
-constexpr uint32_t ShipType = 1010;
 
 } // namespace
 
@@ -128,7 +126,7 @@ void GameSession::changeUnitsHealth(RecordHandle unit, int percent)
         return;
     const int64_t max = field(properties, Fields::UnitProperties::MaxHitpoints);
     int64_t ceiling = max;
-    const RecordHandle bonus = getPropsIDFromType(BonusType, BonusParty, 0);
+    const RecordHandle bonus = getPropsIDFromType(types::RobberCamp, BonusParty, 0);
     if (bonus && database->firstChild(bonus, relations.Property2Unit)) {
         const RecordHandle gameData = database->firstRecord(tables.GameData);
         ceiling = max * field(gameData, Fields::GameData::HitpointBonusPercent) / 100;
@@ -174,7 +172,7 @@ void GameSession::applyUnitHitpointsLocal(RecordHandle unit, int32_t /*unused*/)
     };
     // Ships keep their berth in a ruin and their post in a damaged building.
     auto releasable = [&](RecordHandle member) {
-        return member && !isTypeOfType(unitTypeOfUnit(member), ShipType);
+        return member && !isTypeOfType(unitTypeOfUnit(member), supertypes::Fighters);
     };
     if (rate > field(gameData, Fields::GameData::RuinThreshold)) {
         if (shown != RuinedAnimation) {

@@ -14,10 +14,6 @@
 namespace {
 
 using namespace Fields::UnitClasses;
-constexpr uint32_t CivilianType = 1027;
-constexpr uint32_t FortificationType = 1060;
-constexpr uint32_t MercenaryType = 1009;
-constexpr uint32_t GuardType = 72;
 constexpr uint32_t AtOtherUnit = 4;
 constexpr uint32_t Complete = 1;
 constexpr uint32_t NewResource = 2;
@@ -26,7 +22,6 @@ constexpr int32_t NewVillagerStatus = 4;
 constexpr int32_t GuildMemberStatus = 6;
 constexpr uint8_t DoorlessMasterBit = 0x20;
 constexpr uint32_t KeepFamily = 2;
-constexpr uint32_t GuardHouseType = 121;
 
 // The map store's count of a player's buildings per 16 x 16-cell area.
 int32_t buildingCountKind(ObjectId id)
@@ -76,8 +71,8 @@ uint32_t mineOfCavern(uint32_t cavernType)
 {
     switch (cavernType) {
     case 188: case 189: return 105;
-    case 190: case 191: return 106;
-    case 192: case 193: return 107;
+    case types::IronVein: case types::IronVeinB: return types::IronMine;
+    case types::GoldVein: case types::GoldVeinB: return types::GoldMine;
     default: return 0;
     }
 }
@@ -238,9 +233,9 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
             usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
         }
-        if (isTypeOfType(typeRecord, CivilianType))
+        if (isTypeOfType(typeRecord, supertypes::Civilians))
             addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
-        if (unitClass == Building && !isTypeOfType(typeRecord, FortificationType))
+        if (unitClass == Building && !isTypeOfType(typeRecord, supertypes::Fortifications))
             addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
         std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
         writeField(data.data(), Fields::Units::CreationTime, int32_t(gameClock ? gameClock->getTime() : 0.0));
@@ -272,11 +267,11 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
         // The wall pieces: straight walls, gates and towers.
         if (unitClass == Building) {
-            if (isTypeOfType(typeRecord, 1007))
+            if (isTypeOfType(typeRecord, supertypes::Rampart))
                 entry.flags |= 0x400;
-            else if (isTypeOfType(typeRecord, 1032))
+            else if (isTypeOfType(typeRecord, supertypes::Gates))
                 entry.flags |= 0x8000;
-            else if (isTypeOfType(typeRecord, 1006))
+            else if (isTypeOfType(typeRecord, supertypes::Palisade))
                 entry.flags |= 0x200000;
             else
                 countBuilding = true;
@@ -301,7 +296,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         animation = (flags & Complete) ? 0 : 10;
     } else if (unitClass >= NaturalObject && unitClass <= Road) {
         animation = 3;
-        if (isTypeOfType(typeRecord, 1035)) {
+        if (isTypeOfType(typeRecord, supertypes::Plants)) {
             animation = (flags & NewResource) ? 10 : 1;
             if (flags & NewResource)
                 entry.lastWord &= ~0x3Fu;
@@ -312,7 +307,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     if (unitClass == MineCavern && gameSessionHooks().raiseCavernHill)
         gameSessionHooks().raiseCavernHill(cell, database->getRecordData(properties));
     if (countBuilding) {
-        if (isTypeOfType(typeRecord, GuardHouseType) && result != properties)
+        if (isTypeOfType(typeRecord, types::RampartJunction) && result != properties)
             setField(result, Fields::Units::GuardNumber, uint8_t(6));
         if (objectOwner(id) >= 4)
             mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
@@ -331,7 +326,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             setUnitOnMap(id);
             if (unitClass == Building) {
                 // Wall pieces, gates and towers clear their own footprint only.
-                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, GuardHouseType);
+                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, types::RampartJunction);
                 const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
                 const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
                 escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
@@ -423,8 +418,8 @@ bool GameSession::stubModifyUnit(ObjectId id, int32_t kind, int32_t value)
         database->unlink(relations.Property2Unit, unit, true);
         database->link(relations.Property2Unit, newProperties, unit);
         const RecordHandle player = database->getParent(unit, relations.Player2Unit);
-        const bool wasCivilian = isTypeOfType(findUnitType(typeOfProperties(oldProperties)), CivilianType);
-        const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), CivilianType);
+        const bool wasCivilian = isTypeOfType(findUnitType(typeOfProperties(oldProperties)), supertypes::Civilians);
+        const bool isCivilian = isTypeOfType(findUnitType(typeOfProperties(newProperties)), supertypes::Civilians);
         if (wasCivilian != isCivilian)
             addToPlayerCounter(player, Fields::Players::CharacterCount, isCivilian ? 1 : -1);
         if (field(oldProperties, Fields::UnitProperties::UnitClass) == Person
@@ -447,11 +442,11 @@ void GameSession::completeBuilding(ObjectId id)
     const RecordHandle player = database->getParent(unit, relations.Player2Unit);
     removeUnitsLivingStatus(unit, BuildingSiteStatus);
     addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, 1);
-    if (type == 85 || type == 86 || type == 87)
+    if (type == types::Hut || type == types::House || type == 87)
         changeNumberOfFreeFlats(unit, getMaxInhabitans(unit));
-    else if (type == 118)
+    else if (type == types::Temple)
         playerEvent(34, player);
-    if (objectOwner(id) == myPlayerId && type != 121 && isTypeOfType(findUnitType(type), 1047))
+    if (objectOwner(id) == myPlayerId && type != types::RampartJunction && isTypeOfType(findUnitType(type), 1047))
         if (ObjectEntry* entry = mapStore.getObject(id))
             entry->flags = (entry->flags & 0x00FFFFFFu) | 0x02000000u;
 }
@@ -503,7 +498,7 @@ bool GameSession::proxyDestroyUnit(ObjectId id, uint32_t flags)
                  && database->getParent(properties, relations.guild2property))
             releaseGuildCharacter(unit, properties);
         else if (field(properties, Fields::UnitProperties::UnitClass) == Person
-                 && isTypeOfType(findUnitType(typeOfProperties(properties)), MercenaryType)) {
+                 && isTypeOfType(findUnitType(typeOfProperties(properties)), supertypes::Knights)) {
             database->unlink(relations.Employer2Unit, unit, true);
             if (const RecordHandle family = database->getParent(unit, relations.family2unit))
                 database->unlink(relations.dwelling2family, family, true);
@@ -527,7 +522,7 @@ void GameSession::releaseGuildCharacter(RecordHandle unit, RecordHandle properti
     if (family && database->firstChild(family, relations.family2unit) == unit) {
         for (RecordHandle member = database->nextChild(unit, relations.family2unit); member;
              member = database->nextChild(member, relations.family2unit)) {
-            if (!isTypeOfType(unitTypeOfUnit(member), 73))
+            if (!isTypeOfType(unitTypeOfUnit(member), types::Spouse))
                 continue;
             stopUnit(member, false);
             const RecordHandle head = getPropsIDFromType(229, field(properties, Fields::UnitProperties::PartyType), 0);
@@ -547,9 +542,9 @@ void GameSession::releaseBuilding(RecordHandle building)
     const RecordHandle type = unitTypeOfUnit(building);
     const RecordHandle player = database->getParent(building, relations.Player2Unit);
     const bool finished = !isUnitOnLivingStatus(building, BuildingSiteStatus);
-    if (isTypeOfType(type, 118) && finished) {
+    if (isTypeOfType(type, types::Temple) && finished) {
         playerEvent(36, player);
-    } else if (isTypeOfType(type, 116)) {
+    } else if (isTypeOfType(type, types::Laboratory)) {
         if (const RecordHandle worker = database->firstChild(building, relations.Employer2Unit))
             destroyUnit(getUnitsObjectId(worker), 1);
     }
@@ -558,7 +553,7 @@ void GameSession::releaseBuilding(RecordHandle building)
     std::vector<ObjectId> doomed;
     for (RecordHandle inside : database->children(building, relations.Master2Unit)) {
         const RecordHandle insideType = unitTypeOfUnit(inside);
-        if (isTypeOfType(insideType, MercenaryType) || isTypeOfType(insideType, GuardType))
+        if (isTypeOfType(insideType, supertypes::Knights) || isTypeOfType(insideType, types::Guard))
             doomed.push_back(getUnitsObjectId(inside));
     }
     Point<int> cell{0, 0};
@@ -572,7 +567,7 @@ void GameSession::releaseBuilding(RecordHandle building)
         const uint32_t otherOwner = objectOwner(other);
         const RecordHandle guard = entry ? unitOfObject(other) : 0;
         if (otherOwner >= 4 && otherOwner <= 11 && guard && !(entry->flags & ObjectFlags::Destroyed)
-            && isTypeOfType(unitTypeOfUnit(guard), GuardType) && !database->getParent(guard, relations.Master2Unit))
+            && isTypeOfType(unitTypeOfUnit(guard), types::Guard) && !database->getParent(guard, relations.Master2Unit))
             doomed.push_back(other);
     }
     for (ObjectId other : doomed)
@@ -590,7 +585,7 @@ void GameSession::releaseBuilding(RecordHandle building)
         if (database->getParent(family, relations.dwelling2family) == building)
             database->unlink(relations.dwelling2family, family, true);
     }
-    if (isTypeOfType(type, 1001) && finished)
+    if (isTypeOfType(type, supertypes::Dwellings) && finished)
         changeNumberOfFreeFlats(building, -getMaxInhabitans(building));
 }
 
@@ -618,12 +613,12 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
     const RecordHandle player = database->getParent(unit, relations.Player2Unit);
     const RecordHandle type = findUnitType(typeOfProperties(properties));
     const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
-    if (isTypeOfType(type, CivilianType))
+    if (isTypeOfType(type, supertypes::Civilians))
         addToPlayerCounter(player, Fields::Players::CharacterCount, -1);
-    if (unitClass == Building && !isTypeOfType(type, FortificationType))
+    if (unitClass == Building && !isTypeOfType(type, supertypes::Fortifications))
         addToPlayerCounter(player, Fields::Players::BuildingCount, -1);
     if (unitClass == Building) {
-        if (!isTypeOfType(type, 1005) && !isTypeOfType(type, 1032) && objectOwner(id) >= 4)
+        if (!isTypeOfType(type, supertypes::Walls) && !isTypeOfType(type, supertypes::Gates) && objectOwner(id) >= 4)
             mapStore.changeResourceAmount({entry->x, entry->y}, buildingCountKind(id), -1);
         releaseInsiders(unit, *entry);
         // A building site leaves no ruin.
@@ -634,7 +629,7 @@ bool GameSession::stubDestroyUnit(ObjectId id, uint32_t flags)
     }
     if (unitClass == Person) {
         stopInterpolation(id);
-        if (!(flags & KeepFamily) && isTypeOfType(type, MercenaryType))
+        if (!(flags & KeepFamily) && isTypeOfType(type, supertypes::Knights))
             killMercenaries(unit, int(flags));
     }
     if (unitClass == Animal) {

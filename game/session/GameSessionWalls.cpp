@@ -58,7 +58,7 @@ void GameSession::buildWall(const Point<int>& from, const Point<int>& to, Record
     RoadSessionScope scope(this);
     WallBuilder(&mapStore, player).build(from, to, 2, 255);
 
-    const uint32_t type = from.x == to.x ? WallTypes::NorthSouthGate : WallTypes::EastWestGate;
+    const uint32_t type = from.x == to.x ? types::NorthSouthGate : types::EastWestGate;
     const RecordHandle props = getPropsIDOfPlayer(type, player, 0);
     const GfxMgr::GfxGroup* group =
         props && gfxMgr ? gfxMgr->getGroup(readField(getRecordData(props), Fields::UnitProperties::TypeId) & 0x3FF)

@@ -13,9 +13,6 @@ namespace {
 constexpr uint32_t OwnerBits = 0x0FF00000;
 constexpr uint32_t OwnedCellsForbidden = 0x80;
 constexpr uint32_t BadOccBase = 0xF00FFF7F;
-constexpr uint32_t FightersType = 1010;
-constexpr uint32_t GatesType = 1032;
-constexpr uint32_t RampartType = 121;
 constexpr int PeaceRelation = 2;
 constexpr uint8_t PersonClass = 1;
 constexpr uint8_t BuildingClass = 2;
@@ -42,7 +39,7 @@ uint32_t GameSession::getUnitsBadOcc(RecordHandle unit)
     if (!(mask & OwnedCellsForbidden))
         return mask;
     const RecordHandle owner = database->getParent(unit, relations.Player2Unit);
-    const bool fighter = isTypeNumberOf(properties, FightersType);
+    const bool fighter = isTypeNumberOf(properties, supertypes::Fighters);
     uint32_t forbidden = 0xFF;
     for (PlayerId id : playerIds) {
         if (id < 4 || id > 11)
@@ -61,7 +58,7 @@ double GameSession::analyzePlayer(RecordHandle player)
     TraceScope scope("GameSession::analyzePlayer");
     double sum = 0.0;
     std::list<uint32_t> records;
-    getPropsFromTypeForPlayer(records, FightersType, player);
+    getPropsFromTypeForPlayer(records, supertypes::Fighters, player);
     for (uint32_t record : records) {
         std::list<uint32_t> units;
         getUnitsOfPlayerAndType(units, player, record);
@@ -71,7 +68,7 @@ double GameSession::analyzePlayer(RecordHandle player)
             double value = 0.0;
             if (unitClass == BuildingClass) {
                 const RecordHandle type = findUnitType(typeOfProperties(properties));
-                value = isTypeOfType(type, GatesType) || isTypeOfType(type, RampartType) ? 5.0 : 1.0;
+                value = isTypeOfType(type, supertypes::Gates) || isTypeOfType(type, types::RampartJunction) ? 5.0 : 1.0;
             } else if (unitClass == PersonClass) {
                 const double tradeValue = field(properties, Fields::UnitProperties::TradeValue);
                 if (tradeValue != 0.0) {

@@ -10,7 +10,6 @@
 #include <numeric>
 
 namespace {
-constexpr uint32_t FishGroundsType = 10;
 // Sorted regions from this position on are folded whatever their size.
 constexpr size_t KeptRegions = 255;
 constexpr uint32_t LowTerrainBits = 0x000FFFFF;
@@ -214,7 +213,7 @@ void GameSession::countIsleResources()
                 const ObjectEntry* entry = mapStore.getObject(id);
                 if (!entry || (entry->flags & ObjectFlags::Destroyed))
                     continue;
-                if (isTypeNumberOf(propertiesOfObject(*entry), FishGroundsType))
+                if (isTypeNumberOf(propertiesOfObject(*entry), supertypes::FishGrounds))
                     ++isle->resourceCount;
             }
         }

@@ -11,8 +11,6 @@ constexpr uint32_t FirstCategoryBit = 0x8000;
 constexpr int32_t CategoryCount = 3;
 constexpr PlayerId FirstShipPlayer = 4;
 constexpr PlayerId LastShipPlayer = 12;
-constexpr uint32_t KnightsType = 1009;
-constexpr uint32_t ShipsType = 1064;
 constexpr uint8_t ClassKnown = 1;
 
 bool validCategory(int32_t category)
@@ -173,7 +171,7 @@ uint32_t GameSession::getUnitsTransportCategory(RecordHandle unit)
     if (cache & ClassKnown)
         return (cache >> 1) & 3;
     const RecordHandle type = findUnitType(typeOfProperties(properties));
-    const uint32_t transportClass = isTypeOfType(type, KnightsType) ? 0 : isTypeOfType(type, ShipsType) ? 2 : 1;
+    const uint32_t transportClass = isTypeOfType(type, supertypes::Knights) ? 0 : isTypeOfType(type, supertypes::Ships) ? 2 : 1;
     setField(properties, Fields::UnitProperties::TransportClass,
              uint8_t((cache & ~0x07) | ClassKnown | (transportClass << 1)));
     return transportClass;

@@ -3,6 +3,8 @@
 // stood when the template was made.
 #pragma once
 
+#include "game/session/TypeNumbers.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,12 +16,10 @@ constexpr size_t KNIGHT_TEMPLATE_PARTY_ID = 52;
 constexpr size_t KNIGHT_TEMPLATE_MIN_TECH_LEVEL = 58;
 constexpr size_t KNIGHT_TEMPLATE_MIN_REPUTATION = 72;
 
-constexpr uint16_t KNIGHT_UNIT_TYPE = 1009;
-
 struct KnightTemplate {
     KnightTemplateData data{};
     uint32_t objectId = 0; // the owner's player id in bits 28 to 31
     uint8_t cellX = 0;
     uint8_t cellY = 0;
-    uint16_t knightType = KNIGHT_UNIT_TYPE;
+    uint16_t knightType = supertypes::Knights;
 };

@@ -7,12 +7,6 @@
 
 namespace {
 
-constexpr uint32_t KingType = 44;
-constexpr uint32_t GuardType = 72;
-constexpr uint32_t KnightType = 1009;
-constexpr uint16_t SpouseType = 73;
-constexpr uint16_t FirstChildType = 74;
-constexpr uint16_t SecondChildType = 75;
 constexpr uint32_t FamilyOptionBits[3] = {0x04, 0x08, 0x10};
 constexpr uint32_t PersonCellBit = 0x0002;
 constexpr int32_t FamilySearchLimit = 128;
@@ -48,13 +42,13 @@ void addWorker(GameSession& session, RecordHandle building, RecordHandle unitTyp
 void clearWallsForPlacement(GameSession& session, RecordHandle unitType, const Point<int>& cell,
                             RecordHandle player)
 {
-    if (session.isTypeOfType(unitType, WallTypes::NorthSouthGate)) {
+    if (session.isTypeOfType(unitType, types::NorthSouthGate)) {
         session.removeWallAt(cell, player);
         session.removeWallAt({cell.x, cell.y - 1}, player);
-    } else if (session.isTypeOfType(unitType, WallTypes::EastWestGate)) {
+    } else if (session.isTypeOfType(unitType, types::EastWestGate)) {
         session.removeWallAt(cell, player);
         session.removeWallAt({cell.x - 1, cell.y}, player);
-    } else if (session.isTypeOfType(unitType, WallTypes::Junction)) {
+    } else if (session.isTypeOfType(unitType, types::RampartJunction)) {
         session.removeWallAt(cell, player);
     }
 }
@@ -65,7 +59,7 @@ RecordHandle createFamily(GameSession* session, RecordHandle player, int32_t opt
     TraceScope scope("createFamily");
     if (!session || !player || !session->database || !near)
         return 0;
-    const uint16_t types[4] = {headType, SpouseType, FirstChildType, SecondChildType};
+    const uint16_t types[4] = {headType, types::Spouse, types::Son, types::Daughter};
     int members = 1;
     for (uint32_t bit : FamilyOptionBits)
         if (uint32_t(options) & bit)
@@ -115,8 +109,8 @@ void completePlacedUnit(GameSession& session, RecordHandle unit, const Point<int
     const RecordHandle unitType = db->getParent(own, session.relations.unitType2property);
     const uint8_t cls = readField(session.getRecordData(own), Fields::UnitProperties::UnitClass);
     if (cls == Fields::UnitClasses::Person) {
-        if (session.isTypeOfType(unitType, KnightType) || session.isTypeOfType(unitType, KingType) ||
-            session.isTypeOfType(unitType, GuardType))
+        if (session.isTypeOfType(unitType, supertypes::Knights) || session.isTypeOfType(unitType, types::King) ||
+            session.isTypeOfType(unitType, types::Guard))
             return;
         faceRandomWay(session, unit);
         createFamily(&session, player, options & FamilyOptionMask, &cell, 0, unit);

@@ -270,7 +270,7 @@ void EIGMapView::checkObjectsOnTerrainAt(Point<int> cell, MapStore* mapStore, Ma
             if (!props || readField(session->getRecordData(props), Fields::UnitProperties::TypeId) != typeId)
                 continue;
             const RecordHandle unitType = session->database->getParent(props, session->relations.unitType2property);
-            if (session->isTypeOfType(unitType, 1032)) {
+            if (session->isTypeOfType(unitType, supertypes::Gates)) {
                 mask |= 0x08;
                 mask &= ~0x1000u;
             }

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr uint32_t SETTLER_TYPE = 73;
-constexpr uint32_t CHILD_TYPE = 1021;
 constexpr uint8_t KNIGHT_NO_TEMPLATE_PARTY = 5;
 constexpr uint8_t UNIT_KIND_MINE_CAVERN = 7;
 constexpr uint16_t STATUS_FLAG_BIT = 0x200;
@@ -503,19 +501,19 @@ void EditInGameState::removeUnit(ObjectId id)
                     destroyMember(m);
             }
         } else if (properties && kind == 1) {
-            if (!unitIsOfType(*session, unit, CHILD_TYPE)) {
-                if (unitIsOfType(*session, unit, KNIGHT_UNIT_TYPE)
+            if (!unitIsOfType(*session, unit, supertypes::Children)) {
+                if (unitIsOfType(*session, unit, supertypes::Knights)
                     && readField(session->getRecordData(properties), Fields::UnitProperties::PartyType)
                            != KNIGHT_NO_TEMPLATE_PARTY)
                     removeKnightTemplate(id, getPlayerIndex(database->getParent(unit, relations.Player2Unit)));
-                const bool settler = unitIsOfType(*session, unit, SETTLER_TYPE);
+                const bool settler = unitIsOfType(*session, unit, types::Spouse);
                 if (const RecordHandle family = database->getParent(unit, relations.family2unit)) {
                     std::vector<Member> kept;
                     for (RecordHandle other : childrenOf(*database, family, relations.family2unit)) {
                         if (other == unit)
                             continue;
-                        if (!settler || unitIsOfType(*session, other, SETTLER_TYPE)
-                            || unitIsOfType(*session, other, CHILD_TYPE))
+                        if (!settler || unitIsOfType(*session, other, types::Spouse)
+                            || unitIsOfType(*session, other, supertypes::Children))
                             kept.push_back(member(other));
                     }
                     for (auto it = kept.rbegin(); it != kept.rend(); ++it)

@@ -188,7 +188,7 @@ TEST(SampleDocumentThumbnails, each_document_carries_a_drawn_picture_of_its_map)
 // there: every fish of the mission swims in open water and survives a save.
 TEST_F(SampleDocuments, the_missions_fish_swim_where_the_loader_keeps_them_and_a_save_keeps_every_resource)
 {
-    constexpr uint32_t Fish = 39;
+    constexpr uint32_t Fish = types::Fish1;
     ASSERT_TRUE(load("sample.ca")) << log;
     const std::map<uint32_t, int> opened = resourcesOnMap();
     ASSERT_GT(opened.count(Fish), 0u);

@@ -99,14 +99,16 @@ TEST_F(SampleMissionUnits, the_sample_mission_has_a_unit_for_each_mode_of_the_di
         const RecordHandle type = session->findUnitType(typeOf(unit));
         const RecordHandle family = db.getParent(unit, rel.family2unit);
         const std::vector<RecordHandle> members = family ? membersOf(family) : std::vector<RecordHandle>{};
-        if (standsOnMap(unit) && session->isTypeOfType(type, 1027) && members.size() == 1)
+        if (standsOnMap(unit) && session->isTypeOfType(type, supertypes::Civilians) && members.size() == 1)
             single = true;
         auto holds = [&](auto is) { return std::any_of(members.begin(), members.end(), is); };
         if (standsOnMap(unit) && members.size() >= 3 && members.front() == unit &&
-            holds([&](RecordHandle m) { return typeOf(m) == 73; }) &&
-            holds([&](RecordHandle m) { return session->isTypeOfType(session->findUnitType(typeOf(m)), 1021); }))
+            holds([&](RecordHandle m) { return typeOf(m) == types::Spouse; }) &&
+            holds([&](RecordHandle m) {
+                return session->isTypeOfType(session->findUnitType(typeOf(m)), supertypes::Children);
+            }))
             married = true;
-        if (session->isTypeOfType(type, 1001) && session->getFreeFlats(unit) > 0)
+        if (session->isTypeOfType(type, supertypes::Dwellings) && session->getFreeFlats(unit) > 0)
             freeFlat = true;
         const RecordHandle employer = db.getParent(unit, rel.Employer2Unit);
         if (employer && employer != unit && standsOnMap(employer) && typeOf(employer) == 95)

@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t Grass = 3;
-constexpr uint16_t Oak = 36, Hut = 85;
+constexpr uint16_t Oak = types::Oak, Hut = types::Hut;
 constexpr int Centre = 48;  // the player's start cell; the window opens on it
 
 // What the comparison looks at: every live object by type, owner and cell, and the terrain words.

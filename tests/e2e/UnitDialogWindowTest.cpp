@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr uint16_t Settler = 45, Spouse = 73, Son = 74, Daughter = 75, Hut = 85, Storehouse = 94;
+constexpr uint16_t Settler = types::Settler, Spouse = types::Spouse, Son = types::Son, Daughter = types::Daughter,
+                   Hut = types::Hut, Storehouse = types::Storehouse;
 constexpr PlayerId North = 4;
 constexpr uint8_t GoodClass = 3;
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint16_t Oak = 36, Rock = 37, Fish = 39, Sheep = 40, Buck = 41;
-constexpr uint16_t House = 86;
 // Half the side of the square a start settlement is built in.
 constexpr int SettlementReach = 8;
 
@@ -69,15 +67,15 @@ void scatterResourcesAndAnimals(GameSession& session)
             const int pick = crtRand() % 8;
             bool made = false;
             if (terrainClass == 0)
-                made = pick < 2 && isOpenWater(session, cell) && placeWild(session, ResourcePlayer, Fish, cell);
+                made = pick < 2 && isOpenWater(session, cell) && placeWild(session, ResourcePlayer, types::Fish1, cell);
             else if (terrainClass == 2 && pick == 0)
-                made = placeWild(session, AnimalPlayer, Sheep, cell);
+                made = placeWild(session, AnimalPlayer, types::Sheep, cell);
             else if (terrainClass == 2 && pick == 1)
-                made = placeWild(session, AnimalPlayer, Buck, cell);
+                made = placeWild(session, AnimalPlayer, types::Buck, cell);
             else if (terrainClass == 1)
-                made = pick < 3 && placeWild(session, ResourcePlayer, Rock, cell);
+                made = pick < 3 && placeWild(session, ResourcePlayer, types::Stone1, cell);
             else
-                made = pick < 6 && placeWild(session, ResourcePlayer, Oak, cell);
+                made = pick < 6 && placeWild(session, ResourcePlayer, types::Oak, cell);
             placed += made ? 1 : 0;
         }
     logPrintf("samplemissions: %d resources and animals placed\n", placed);
@@ -200,7 +198,7 @@ RecordHandle buildSampleMission(EditInGameState& editor, GameSession& session)
     scripted.setScriptFileName("euhu_01.cs");
     scripted.scriptChosen = 1;
     // Player rules: a house player 4 may not build, and 4 and 5 allied.
-    scripted.lockedBuildings = {House};
+    scripted.lockedBuildings = {types::House};
     session.setDiplomaticRelation(north, river, 1);
 
     editor.mission.missionName = "Sample mission";

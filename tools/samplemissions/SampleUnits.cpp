@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint32_t Settler = 45, Woodcutter = 46, Spouse = 73, Son = 74;
-constexpr uint32_t Hut = 85, Storehouse = 94, WoodcutterHut = 95;
-constexpr uint16_t Wood = 11, IronVein = 190;
 constexpr int StoredWood = 10, VeinAmount = 50;
 constexpr int Reach = 12;
 
@@ -86,16 +83,16 @@ bool placeUnitDialogUnits(GameSession& session, RecordHandle player)
     // family and the woodcutter further off, with a hut of their own: a save
     // houses every settler in the nearest hut with room, so one hut near the
     // single settler stays empty.
-    const RecordHandle single = placer.place(Settler, {2, 2});
-    const RecordHandle hut = placer.place(Hut, {0, 4});
-    const RecordHandle otherHut = placer.place(Hut, {4, 0});
-    const RecordHandle store = placer.place(Storehouse, {-3, 3});
-    const RecordHandle workplace = placer.place(WoodcutterHut, {11, 3});
-    const RecordHandle farHut = placer.place(Hut, {10, 6});
-    const RecordHandle head = placer.place(Settler, {8, 8});
-    const RecordHandle spouse = placer.place(Spouse, {9, 8});
-    const RecordHandle son = placer.place(Son, {8, 9});
-    const RecordHandle worker = placer.place(Woodcutter, {12, 6});
+    const RecordHandle single = placer.place(types::Settler, {2, 2});
+    const RecordHandle hut = placer.place(types::Hut, {0, 4});
+    const RecordHandle otherHut = placer.place(types::Hut, {4, 0});
+    const RecordHandle store = placer.place(types::Storehouse, {-3, 3});
+    const RecordHandle workplace = placer.place(types::WoodcutterHut, {11, 3});
+    const RecordHandle farHut = placer.place(types::Hut, {10, 6});
+    const RecordHandle head = placer.place(types::Settler, {8, 8});
+    const RecordHandle spouse = placer.place(types::Spouse, {9, 8});
+    const RecordHandle son = placer.place(types::Son, {8, 9});
+    const RecordHandle worker = placer.place(types::Woodcutter, {12, 6});
     if (!single || !head || !spouse || !son || !hut || !otherHut || !farHut || !workplace || !worker || !store)
         return false;
 
@@ -106,10 +103,10 @@ bool placeUnitDialogUnits(GameSession& session, RecordHandle player)
     session.marry(head, spouse);
     session.setUnitsFamily(family, son);
     session.setUnitsEmployer(worker, workplace, true);
-    if (const RecordHandle wood = session.findUnitTypeRecord(Wood))
+    if (const RecordHandle wood = session.findUnitTypeRecord(types::Wood))
         session.addResourceToUnit(store, wood, StoredWood);
 
-    const RecordHandle veinProperties = session.findUnitTypeRecord(IronVein);
+    const RecordHandle veinProperties = session.findUnitTypeRecord(types::IronVein);
     const Point<int> veinAt = placeNear(session, {home.x + 4, home.y + 11}, {1, 1}, 0);
     if (!veinProperties || veinAt.x < 0)
         return false;

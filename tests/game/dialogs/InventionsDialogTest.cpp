@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr uint32_t Plough = 150, Pottery = 151, Ironwork = 152, Goldsmith = 153, LevelTwo = 155, LevelThree = 156;
+constexpr uint32_t Plough = types::Plough, Pottery = types::PotteryCraft, Ironwork = types::Ironwork,
+                   Goldsmith = types::Goldsmith, LevelTwo = types::LevelTwo, LevelThree = types::LevelThree;
 
 struct InventionsDialog : StartedEditorState {
     void SetUp() override

@@ -21,8 +21,9 @@ namespace {
 
 // Types of the first people: Settler, Woodcutter, Stonemason, Baker (units),
 // Gate in two variants, Bakery, Palace (buildings), Plough (invention).
-constexpr uint16_t Settler = 45, Woodcutter = 46, Stonemason = 47, Baker = 49, GateA = 176, GateB = 177,
-                   Bakery = 108, Palace = 82, Plough = 150;
+constexpr uint16_t Settler = types::Settler, Woodcutter = types::Woodcutter, Stonemason = types::Stonemason,
+                   Baker = types::Baker, GateA = types::NorthSouthGate, GateB = types::EastWestGate,
+                   Bakery = types::Bakery, Palace = types::Palace, Plough = types::Plough;
 
 struct LockDialog : StartedEditorState {
     void SetUp() override

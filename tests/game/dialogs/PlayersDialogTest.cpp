@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t Settler = 45, Palace = 82;
+constexpr uint32_t Settler = types::Settler, Palace = types::Palace;
 
 struct PlayersDialog : StartedEditorState {
     void SetUp() override

@@ -8,7 +8,7 @@
 namespace {
 
 struct UnitDialogGoods : UnitDialogRig {
-    static constexpr uint16_t Stone = 12, Clay = 24, Coal = 32;
+    static constexpr uint16_t Stone = types::Stone, Clay = types::Clay, Coal = types::Coal;
     std::vector<std::string> items(int32_t listId) const
     {
         std::vector<std::string> out;

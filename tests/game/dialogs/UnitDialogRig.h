@@ -22,8 +22,11 @@
 
 struct UnitDialogRig : StartedEditorState {
     // Sample-data type ids.
-    static constexpr uint32_t Settler = 45, Woodcutter = 46, King = 44, Spouse = 73, Son = 74, Daughter = 75;
-    static constexpr uint32_t Sheep = 40, Hut = 85, House = 86, Storehouse = 94, WoodcutterHut = 95, IronVein = 190;
+    static constexpr uint32_t Settler = types::Settler, Woodcutter = types::Woodcutter, King = types::King,
+                              Spouse = types::Spouse, Son = types::Son, Daughter = types::Daughter;
+    static constexpr uint32_t Sheep = types::Sheep, Hut = types::Hut, House = types::House,
+                              Storehouse = types::Storehouse, WoodcutterHut = types::WoodcutterHut,
+                              IronVein = types::IronVein;
 
     void SetUp() override
     {

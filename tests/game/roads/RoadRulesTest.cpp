@@ -9,14 +9,14 @@ TEST(WallTables, every_piece_reads_back_as_its_mask_and_the_junction_as_fifteen)
     for (uint32_t mask = 1; mask < 16; ++mask) {
         EXPECT_EQ(wallTileOfType(wallPieceFor(mask, false)), mask) << mask;
         const uint32_t rampart = wallPieceFor(mask, true);
-        EXPECT_EQ(wallTileOfType(rampart), rampart == WallTypes::Junction ? 15u : mask) << mask;
+        EXPECT_EQ(wallTileOfType(rampart), rampart == types::RampartJunction ? 15u : mask) << mask;
         for (int32_t g : {-240, -80, -60, 0, 60, 80, 240})
             EXPECT_EQ(wallTileOfType(slopedWallPiece(mask, mask == 9, g)), mask) << mask << " at " << g;
     }
     EXPECT_EQ(wallPieceFor(0, false), 0u);
     EXPECT_EQ(wallPieceFor(0x10, true), 0u) << "the marker bit alone names no piece";
-    EXPECT_EQ(wallTileOfType(WallTypes::NorthSouthGate), 0u);
-    EXPECT_EQ(wallTileOfType(WallTypes::EastWestGate), 0u);
+    EXPECT_EQ(wallTileOfType(types::NorthSouthGate), 0u);
+    EXPECT_EQ(wallTileOfType(types::EastWestGate), 0u);
 }
 
 TEST(WallTables, straight_pieces_take_the_slope_band_of_their_gradient)
@@ -72,7 +72,7 @@ TEST_F(Levelling, gradients_level_each_side_and_leave_wall_check_corners_alone)
     EXPECT_EQ(height({9, 9}), 80u);
 
     // A unit whose cell flags carry bit 3 marks a corner the levelling keeps.
-    const RecordHandle tower = props(type(WallTypes::Junction), Fields::UnitClasses::Building);
+    const RecordHandle tower = props(type(types::RampartJunction), Fields::UnitClasses::Building);
     setHeights({{{12, 12}, 0}, {{12, 13}, 0}, {{13, 12}, 160}, {{13, 13}, 170}});
     unitAt(4, tower, {13, 13}, 0, 0x08);
     ASSERT_TRUE(s.mapStore.getCellFlagWord({13, 13}) & 0x08);
@@ -118,9 +118,9 @@ TEST_F(Placement, walls_keep_off_other_buildings_gates_and_mine_caverns_with_res
 {
     const RecordHandle house = props(type(95), Fields::UnitClasses::Building);
     const RecordHandle person = props(type(45), Fields::UnitClasses::Person);
-    const RecordHandle tower = props(type(WallTypes::Junction), Fields::UnitClasses::Building);
+    const RecordHandle tower = props(type(types::RampartJunction), Fields::UnitClasses::Building);
     const RecordHandle derived = props(type(300), Fields::UnitClasses::Building);
-    member(sample.session->findUnitType(WallTypes::Junction), sample.session->findUnitType(300));
+    member(sample.session->findUnitType(types::RampartJunction), sample.session->findUnitType(300));
     const RecordHandle myPiece = piece(182, palisade);
     const RecordHandle oak = props(type(36), Fields::UnitClasses::NaturalObject);
 

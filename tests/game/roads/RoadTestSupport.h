@@ -22,9 +22,9 @@ struct RoadWorld : WorldRecords {
         fillMap(s, 32, 32, '.');
         named("road", GroundMask);
         named("Rampart2_6_Pi", GroundMask | 9);
-        anyWall = type(WallTypes::AnyWall);
-        palisade = type(WallTypes::Palisade);
-        rampart = type(WallTypes::Rampart);
+        anyWall = type(supertypes::Walls);
+        palisade = type(supertypes::Palisade);
+        rampart = type(supertypes::Rampart);
         member(anyWall, palisade);
         member(anyWall, rampart);
         me = player(4);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t Grass = 3;
-constexpr uint16_t WoodcutterHut = 95, Settler = 45;
+constexpr uint16_t WoodcutterHut = types::WoodcutterHut, Settler = types::Settler;
 constexpr PlayerId North = 4;
 
 struct PlacedUnits : StartedSampleSession {
@@ -108,9 +108,9 @@ TEST_F(PlacedUnits, a_gate_takes_down_the_wall_cells_along_its_run_a_wall_piece_
         uint32_t type;
         bool cleared[5]; // the cell, west, east, north, south
     } cases[] = {
-        {WallTypes::NorthSouthGate, {true, false, false, true, false}},
-        {WallTypes::EastWestGate, {true, true, false, false, false}},
-        {WallTypes::Junction, {true, false, false, false, false}},
+        {types::NorthSouthGate, {true, false, false, true, false}},
+        {types::EastWestGate, {true, true, false, false, false}},
+        {types::RampartJunction, {true, false, false, false, false}},
         {WoodcutterHut, {false, false, false, false, false}},
     };
     const Point<int> at{30, 30};

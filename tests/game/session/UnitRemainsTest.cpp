@@ -14,7 +14,8 @@ namespace {
 
 using namespace Fields;
 constexpr uint32_t Grass = 3;
-constexpr uint16_t Hut = 85, Oak = 36, Settler = 45, Sheep = 40, Mill = 102, Flour = 14, School = 120, Plough = 150;
+constexpr uint16_t Hut = types::Hut, Oak = types::Oak, Settler = types::Settler, Sheep = types::Sheep,
+                   Mill = types::Mill, Flour = types::Flour, School = types::School, Plough = types::Plough;
 
 struct UnitRemains : StartedSampleSession {
     void SetUp() override

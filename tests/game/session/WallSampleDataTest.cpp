@@ -76,7 +76,7 @@ TEST_F(SampleWalls, every_piece_of_a_built_line_but_the_gates_is_named_after_its
             ASSERT_TRUE(s.modifyUnit(s.mapStore.getLink(l).objectId, GameSession::WasBuilt, 0));
             const RecordHandle unit = entry->recordHandle;
             const uint32_t type = readField(s.getRecordData(s.unitPropertiesOf(*entry)), Fields::UnitProperties::TypeId);
-            if (type == WallTypes::NorthSouthGate || type == WallTypes::EastWestGate) {
+            if (type == types::NorthSouthGate || type == types::EastWestGate) {
                 EXPECT_EQ(s.getWallOri(unit), 6u) << "the gate of an east-west line";
                 ++gates;
                 continue;
@@ -104,7 +104,7 @@ TEST_F(SampleWalls, wall_buildings_replace_the_pieces_at_regular_distances)
             if (entry && !(entry->flags & ObjectFlags::Destroyed))
                 types.push_back(entry->typeId & 0xFFFF);
         }
-        if (types == std::vector<uint32_t>{WallTypes::EastWestGate})
+        if (types == std::vector<uint32_t>{types::EastWestGate})
             gates.push_back(x - from.x);
         EXPECT_LE(types.size(), 1u) << "a building takes the place of the piece at " << x - from.x;
     }

@@ -23,7 +23,8 @@
 namespace {
 
 constexpr uint32_t Water = 0, Grass = 3;
-constexpr uint16_t WoodcutterHut = 95, Settler = 45, Gate = 176, OtherGate = 177;
+constexpr uint16_t WoodcutterHut = types::WoodcutterHut, Settler = types::Settler, Gate = types::NorthSouthGate,
+                   OtherGate = types::EastWestGate;
 
 struct Placing : PackedSampleSession {
     void SetUp() override
@@ -242,7 +243,7 @@ TEST_F(Placing, a_partly_blocked_gate_turns_round_a_fully_blocked_one_is_refused
 
 TEST_F(Placing, a_mine_handed_back_the_other_variant_switches_once_per_move)
 {
-    constexpr uint16_t IronMine = 106;
+    constexpr uint16_t IronMine = types::IronMine;
     const RecordHandle first = session->getPropsIDFromType(IronMine, 1, 0);
     ASSERT_NE(first, 0u);
     auto variantOf = [&](RecordHandle r) {

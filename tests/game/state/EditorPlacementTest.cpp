@@ -27,7 +27,7 @@
 namespace {
 
 constexpr uint32_t DesertType = 2, GrassType = 3;
-constexpr uint16_t Knight = 60, Oak = 36;
+constexpr uint16_t Knight = types::Knight, Oak = types::Oak;
 
 struct EditorPlacement : StartedEditorState {
     void SetUp() override
@@ -110,7 +110,7 @@ TEST_F(EditorPlacement, a_placed_knight_gets_its_partys_template_unless_its_prop
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->cellX, 30);
     EXPECT_EQ(made->cellY, 30);
-    EXPECT_EQ(made->knightType, KNIGHT_UNIT_TYPE);
+    EXPECT_EQ(made->knightType, supertypes::Knights);
     uint16_t party = 0;
     std::memcpy(&party, made->data.data() + KNIGHT_TEMPLATE_PARTY_ID, 2);
     EXPECT_EQ(party, 1) << "the North's people";
@@ -174,7 +174,7 @@ TEST_F(EditorPlacement, delete_on_the_editors_map_view_records_an_undo_that_brin
 
 TEST_F(EditorPlacement, a_gate_placed_in_a_wall_line_takes_the_place_of_the_pieces_under_it)
 {
-    constexpr uint16_t EastWestGate = 177;
+    constexpr uint16_t EastWestGate = types::EastWestGate;
     session->buildWall({20, 30}, {39, 30}, player, 0);
     // The player's standing objects on a cell: the pieces of the line, or the gate.
     auto ownTypes = [&](Point<int> cell) {

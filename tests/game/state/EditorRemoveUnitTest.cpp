@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr uint32_t Adult = 45, Spouse = 73, Son = 74, Knight = 60, House = 86, Vein = 190;
+constexpr uint32_t Adult = types::Settler, Spouse = types::Spouse, Son = types::Son, Knight = types::Knight,
+                   House = types::House, Vein = types::IronVein;
 
 struct EditorRemoval : StartedEditorState {
     void SetUp() override

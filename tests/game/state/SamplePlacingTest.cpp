@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint16_t Hut = 85, Palace = 82, RobberFort = 194;
+constexpr uint16_t Hut = types::Hut, Palace = types::Palace, RobberFort = types::RobberFort;
 constexpr uint8_t North = 4, Robbers = 12;
 
 struct SamplePlacing : SampleMissionEditor {
@@ -120,7 +120,7 @@ TEST_F(SamplePlacing, grass_painted_beside_a_painted_lake_leaves_the_lakes_water
 
 namespace {
 
-constexpr uint16_t King = 44;
+constexpr uint16_t King = types::King;
 
 // The first cell near the palace where the placer of the type takes a click, clicked.
 bool placeNearPalace(SamplePlacing& t, uint16_t type, uint8_t player)

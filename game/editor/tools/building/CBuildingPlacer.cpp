@@ -51,7 +51,7 @@ bool CBuildingPlacer::checkPalace(uint32_t typeId, RecordHandle) const
     for (uint32_t never : {83u, 84u, 114u, 115u, 238u, 236u, 237u})
         if (typeId == never)
             return false;
-    if (typeId == 82 && s->getPlayersPalace(player))
+    if (typeId == types::Palace && s->getPlayersPalace(player))
         return false;
     if (race == 3 && typeId == 241 && tech != 3)
         return false;
@@ -79,11 +79,11 @@ void CBuildingPlacer::fillList()
         const uint32_t t = typeIdOf(p);
         if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, 6))
             continue;
-        if (isOfType(p, 1006)) {
+        if (isOfType(p, supertypes::Palisade)) {
             wallA = p;
             continue;
         }
-        if (isOfType(p, 1007)) {
+        if (isOfType(p, supertypes::Rampart)) {
             wallB = p;
             continue;
         }

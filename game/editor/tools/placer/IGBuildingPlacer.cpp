@@ -19,11 +19,6 @@ namespace {
 
 constexpr uint32_t BorderRuleBit = 0x800;
 constexpr uint32_t BorderCellBit = 0x200;
-constexpr uint32_t GateType = 1032;
-constexpr uint32_t MineType = 1040;
-constexpr uint32_t ResourceLookType = 1035;
-constexpr uint32_t GateTypeA = 176;
-constexpr uint32_t GateTypeB = 177;
 constexpr uint32_t PlacementNotice = 0x800000;
 constexpr int32_t BuildingAnimation = 40;
 
@@ -155,7 +150,7 @@ void IGBuildingPlacer::setPlacingType(uint16_t typeId, int32_t brush)
     object->typeId = typeId;
     const uint8_t cls = objectClass();
     const int32_t variant =
-        cls >= 6 && cls <= 9 ? (gameSession->isTypeOfType(unitTypeOfProperties(), ResourceLookType) ? 1 : 3) : 0;
+        cls >= 6 && cls <= 9 ? (gameSession->isTypeOfType(unitTypeOfProperties(), supertypes::Plants) ? 1 : 3) : 0;
     const GfxMgr* gfx = gameSession->gfxMgr;
     const GfxMgr::GfxGroup* group = gfx ? gfx->getGroup(graphicsIdOfType(typeId)) : nullptr;
     if (!group)
@@ -220,7 +215,8 @@ bool IGBuildingPlacer::canPlaceGate(const Point<int>& cell)
     if (blocked >= w * h)
         return false;
     // Partly blocked: the other gate, which runs the other way, may fit.
-    const uint32_t other = gameSession->isTypeOfType(unitTypeOfProperties(), GateTypeA) ? GateTypeB : GateTypeA;
+    const uint32_t other = gameSession->isTypeOfType(unitTypeOfProperties(), types::NorthSouthGate) ? types::EastWestGate
+                                                                                                  : types::NorthSouthGate;
     const RecordHandle otherProperties = propertiesForPlayer(gameSession->findUnitType(other));
     if (!otherProperties)
         return false;
@@ -255,12 +251,12 @@ bool IGBuildingPlacer::canPlace()
     }
     const RecordHandle unitType = unitTypeOfProperties();
     const void* data = gameSession->getRecordData(properties);
-    if (gameSession->isTypeOfType(unitType, MineType)) {
+    if (gameSession->isTypeOfType(unitType, supertypes::Mines)) {
         uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
         const uint32_t number = readField(gameSession->getRecordData(unitType), Fields::UnitTypes::Type);
         if (!gameSession->canPlaceMine(Rect{cursorCell.x, cursorCell.y, w, h}, number, variant))
             return false;
-    } else if (gameSession->isTypeOfType(unitType, GateType)) {
+    } else if (gameSession->isTypeOfType(unitType, supertypes::Gates)) {
         return canPlaceGate(cursorCell);
     }
     return !isAreaBlocked(px, py, w + margin.x, h + margin.y,
@@ -302,11 +298,12 @@ void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
     bool general = true, allBlocked = false;
     const RecordHandle unitType = unitTypeOfProperties();
     const void* data = gameSession->getRecordData(properties);
-    if (gameSession->isTypeOfType(unitType, GateTypeA) || gameSession->isTypeOfType(unitType, GateTypeB)) {
+    if (gameSession->isTypeOfType(unitType, types::NorthSouthGate)
+        || gameSession->isTypeOfType(unitType, types::EastWestGate)) {
         margin = {0, 0};
         general = false;
         allBlocked = !canPlaceGate(cursorCell);
-    } else if (gameSession->isTypeOfType(unitType, MineType)) {
+    } else if (gameSession->isTypeOfType(unitType, supertypes::Mines)) {
         general = false;
         const uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
         uint8_t wanted = variant;

@@ -94,7 +94,7 @@ void IGBuildingPlacer::completePlacement(RecordHandle unit, const Point<int>& po
     const RecordHandle own = gameSession->database->getParent(unit, gameSession->relations.Property2Unit);
     const RecordHandle unitType = gameSession->database->getParent(own, gameSession->relations.unitType2property);
     const uint8_t cls = readField(gameSession->getRecordData(own), Fields::UnitProperties::UnitClass);
-    if (cls == Fields::UnitClasses::Person && gameSession->isTypeOfType(unitType, KNIGHT_UNIT_TYPE) &&
+    if (cls == Fields::UnitClasses::Person && gameSession->isTypeOfType(unitType, supertypes::Knights) &&
         readField(gameSession->getRecordData(props), Fields::UnitProperties::PartyType) != RobberParty)
         makeKnightTemplate(unit, pos);
     completePlacedUnit(*gameSession, unit, pos, playerRecord, options, (options & 0x2) != 0);
@@ -110,7 +110,7 @@ void IGBuildingPlacer::makeKnightTemplate(RecordHandle unit, const Point<int>& p
     knight.data = editor->makeStandardTemplate(uint8_t(knight.objectId >> 28));
     knight.cellX = uint8_t(pos.x);
     knight.cellY = uint8_t(pos.y);
-    knight.knightType = KNIGHT_UNIT_TYPE;
+    knight.knightType = supertypes::Knights;
     editor->newKnightTemplate(knight);
 }
 

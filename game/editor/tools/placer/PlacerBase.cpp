@@ -226,7 +226,7 @@ uint16_t PlacerBase::getListSelection()
         logPrintf("Warning: couldnt find props when should have been found\n");
         return 0;
     }
-    wallMode = isOfType(properties, 1005);
+    wallMode = isOfType(properties, supertypes::Walls);
     return readField(s->getRecordData(properties), Fields::UnitProperties::TypeId);
 }
 
@@ -236,14 +236,15 @@ uint32_t PlacerBase::placingOptions(RecordHandle properties) const
     uint32_t options = 0;
     if (buildingOptionA && cls == 2)
         options |= 1;
-    if (buildingOptionB && cls == 2 && !isOfType(properties, 113)) {
+    if (buildingOptionB && cls == 2 && !isOfType(properties, types::Monument)) {
         options |= 2;
-        if (!isOfType(properties, 82))
+        if (!isOfType(properties, types::Palace))
             options |= 4;
     }
     if (unitOption && cls == 1)
         options |= 0x1C;
-    if (isOfType(properties, 82) || isOfType(properties, 44) || isOfType(properties, 72))
+    if (isOfType(properties, types::Palace) || isOfType(properties, types::King) ||
+        isOfType(properties, types::Guard))
         options &= ~0x1Cu;
     return options;
 }
@@ -263,7 +264,9 @@ void PlacerBase::restart()
         return;
     updateIcon();
     if (wallMode) {
-        const uint8_t wallType = isOfType(properties, 1006) ? 0 : isOfType(properties, 1007) ? 2 : 255;
+        const uint8_t wallType = isOfType(properties, supertypes::Palisade) ? 0
+                                 : isOfType(properties, supertypes::Rampart) ? 2
+                                                                            : 255;
         startWallPlacer(mapView(), wallType, s->getPlayer(placingPlayer));
         return;
     }
@@ -294,12 +297,13 @@ std::string PlacerBase::iconName(RecordHandle properties) const
     const auto* data = static_cast<const char*>(s->getRecordData(properties));
     const std::string n = typeName(properties);
     std::string name;
-    if (isOfType(properties, 1009)) {
+    if (isOfType(properties, supertypes::Knights)) {
         const char* after = data + Fields::UnitProperties::Name.info.offset + 8;
         std::string tail(after, strnlen(after, 3));
         name = n.substr(0, 7) + tail + "a";
-    } else if (isOfType(properties, 1005)) {
-        name = std::string("i") + (isOfType(properties, 1006) ? "wall1" : "wall2") + n.substr(n.size() < 3 ? 0 : n.size() - 3);
+    } else if (isOfType(properties, supertypes::Walls)) {
+        name = std::string("i") + (isOfType(properties, supertypes::Palisade) ? "wall1" : "wall2") +
+               n.substr(n.size() < 3 ? 0 : n.size() - 3);
     } else {
         switch (objectClass(properties)) {
         case 2:
@@ -307,7 +311,7 @@ std::string PlacerBase::iconName(RecordHandle properties) const
             break;
         case 1: {
             bool adult = false;
-            for (uint32_t t : {44u, 79u, 78u, 179u, 76u, 231u, 77u})
+            for (uint32_t t : {types::King, types::Apprentice, 78u, types::UnskilledWorker, types::Archer, 231u, 77u})
                 if (isOfType(properties, t)) {
                     adult = true;
                     break;

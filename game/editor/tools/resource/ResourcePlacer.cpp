@@ -73,7 +73,7 @@ void ResourcePlacer::fillList()
         return;
     }
     std::list<uint32_t> types;
-    s->getTypesFromSupertype(types, 1053, false, true);
+    s->getTypesFromSupertype(types, supertypes::Resources, false, true);
     for (uint32_t v : types) {
         const RecordHandle unitType = s->findUnitType(v);
         if (!unitType)

@@ -52,13 +52,13 @@ void RobberPlacer::fillList()
         const RecordHandle p = db.getParent(u, s->relations.Property2Unit);
         if (objectClass(p) != 2)
             continue;
-        if (isOfType(p, 194))
+        if (isOfType(p, types::RobberFort))
             hasA = true;
-        else if (isOfType(p, 237))
+        else if (isOfType(p, types::RobberCamp))
             hasB = true;
     }
     for (RecordHandle p : db.children(party, s->relations.Party2Property)) {
-        if ((hasA && isOfType(p, 194)) || (hasB && isOfType(p, 237)))
+        if ((hasA && isOfType(p, types::RobberFort)) || (hasB && isOfType(p, types::RobberCamp)))
             continue;
         addEntry(typeName(p), captionOf(p));
     }

@@ -48,7 +48,7 @@ bool UnitPlacer::isTypePlaceable(uint32_t typeId, RecordHandle properties) const
         return false;
     if (typeId == 228 || typeId == 178)
         return false;
-    if (typeId == 44 && s->getPlayersKing(player))
+    if (typeId == types::King && s->getPlayersKing(player))
         return false;
     if (tech == 1 && isOfType(properties, 77))
         return false;
@@ -75,7 +75,8 @@ void UnitPlacer::fillList()
         const RecordHandle byId = s->findUnitTypeRecord(id);
         const RecordHandle owner = byId ? db.getParent(byId, s->relations.unitType2property) : 0;
         const uint32_t t = owner ? readField(s->getRecordData(owner), Fields::UnitTypes::Type) : 0;
-        const bool person = isOfType(p, 1027) || isOfType(p, 1009) || t == 72 || t == 78 || t == 76 || t == 44 ||
+        const bool person = isOfType(p, supertypes::Civilians) || isOfType(p, supertypes::Knights) ||
+                            t == types::Guard || t == 78 || t == types::Archer || t == types::King ||
                             isOfType(p, 231);
         if (person && isTypePlaceable(t, p))
             addEntry(typeName(p), captionOf(p));

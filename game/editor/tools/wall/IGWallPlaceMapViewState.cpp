@@ -9,13 +9,6 @@
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 
-namespace {
-
-constexpr uint32_t PlainWallPiece = 165;
-constexpr uint32_t RampartWallPiece = 171;
-
-} // namespace
-
 IGWallPlaceMapViewState::IGWallPlaceMapViewState(IGMapView* view, uint8_t wallKind, RecordHandle playerRecord)
     : IGSomethingPlaceMapViewState(view, new RSWallSegmentFactory(wallKind)),
       wallKind(wallKind), playerRecord(playerRecord)
@@ -50,7 +43,7 @@ void IGWallPlaceMapViewState::drawPlacingObject(const int32_t cell[2])
     const Point<int> at {cell[0], cell[1]};
     if (!s || !s->database || !s->mapStore.isInside(at))
         return;
-    const RecordHandle type = findUnitTypeInOrder(*s, wallKind == 0 ? PlainWallPiece : RampartWallPiece);
+    const RecordHandle type = findUnitTypeInOrder(*s, wallKind == 0 ? types::Wall1_6 : types::Wall2_6);
     const RecordHandle props = s->getPlayerPropsOfType(type, playerRecord);
     ObjectEntry* entry = s->mapStore.getObject(placingObjectId);
     if (!props || !entry)
