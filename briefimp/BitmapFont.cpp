@@ -1,5 +1,7 @@
 #include "briefimp/BitmapFont.h"
 
+#include "functional/fs/LittleEndian.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -12,12 +14,6 @@ std::string readWhole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t u32(const std::string& s, size_t at)
-{
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-}
-
 } // namespace
 
 bool BitmapFont::load(const std::string& folder, const std::string& name)
@@ -27,7 +23,7 @@ bool BitmapFont::load(const std::string& folder, const std::string& name)
     constexpr size_t glyphRecord = 21;
     if (table.size() < 8 || table.compare(0, 3, "FIF") != 0)
         return false;
-    uint32_t count = u32(table, 3);
+    uint32_t count = readLE32(byteSpan(table), 3);
     int pageCount = uint8_t(table[7]);
     if (count > 256 || table.size() < 8 + size_t(count) * glyphRecord)
         return false;
@@ -42,10 +38,11 @@ bool BitmapFont::load(const std::string& folder, const std::string& name)
     }
     for (uint32_t i = 0; i < count; ++i) {
         size_t at = 8 + size_t(i) * glyphRecord;
-        uint32_t code = u32(table, at);
-        int page = uint8_t(table[at + 4]);
-        int32_t l = int32_t(u32(table, at + 5)), t = int32_t(u32(table, at + 9));
-        int32_t r = int32_t(u32(table, at + 13)), b = int32_t(u32(table, at + 17));
+        const auto record = byteSpan(table).subspan(at, glyphRecord);
+        uint32_t code = readLE32(record, 0);
+        int page = record[4];
+        int32_t l = int32_t(readLE32(record, 5)), t = int32_t(readLE32(record, 9));
+        int32_t r = int32_t(readLE32(record, 13)), b = int32_t(readLE32(record, 17));
         if (code > 255 || page >= pageCount || l < 0 || t < 0 || r < l || b < t || r > pageSize || b > pageSize)
             return false;
         glyphs_[code] = {page, l, t, r - l, b - t};

@@ -1,5 +1,6 @@
 #include "platform/File.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 #include <dirent.h>
@@ -164,11 +165,6 @@ static int64_t creationTimeOf(int dirFd, const char* name, const struct stat& st
     return nanoseconds(st.st_ctim);
 }
 
-static char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
 static bool matchFrom(const char* p, const char* n)
 {
     // Iterative match with one backtrack point for the last '*'.
@@ -178,7 +174,7 @@ static bool matchFrom(const char* p, const char* n)
         if (*p == '*') {
             starP = p++;
             starN = n;
-        } else if (*p == '?' || (*p && lowerAscii(*p) == lowerAscii(*n))) {
+        } else if (*p == '?' || (*p && asciiLower(*p) == asciiLower(*n))) {
             ++p;
             ++n;
         } else if (starP) {

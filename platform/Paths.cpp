@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/AsciiCase.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -36,7 +38,7 @@ static std::string findInFolder(const std::string& folder, const std::string& na
         return {};
     std::string match;
     while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+        if (equalsIgnoreCase(entry->d_name, name)) {
             match = entry->d_name;
             break;
         }

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/HexText.h"
 #include "platform/PlatformLog.h"
 
@@ -44,19 +45,6 @@ struct Key {
 
 using Keys = std::vector<Key>;
 
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // "\\Software\\\\Trovik\\" and "Software\\Trovik" name the same key.
 std::string normalizeKeyPath(std::string_view path) {
     std::string out;
@@ -78,14 +66,14 @@ std::string normalizeKeyPath(std::string_view path) {
 
 Key* findKey(Keys& keys, std::string_view path) {
     for (Key& k : keys)
-        if (equalNoCase(k.path, path))
+        if (equalsIgnoreCase(k.path, path))
             return &k;
     return nullptr;
 }
 
 Value* findValue(Key& key, std::string_view name) {
     for (Value& v : key.values)
-        if (equalNoCase(v.name, name))
+        if (equalsIgnoreCase(v.name, name))
             return &v;
     return nullptr;
 }
@@ -94,10 +82,10 @@ bool keyOrDescendantExists(const Keys& keys, const std::string& path) {
     if (path.empty())
         return true;
     for (const Key& k : keys) {
-        if (equalNoCase(k.path, path))
+        if (equalsIgnoreCase(k.path, path))
             return true;
         if (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-            equalNoCase(std::string_view(k.path).substr(0, path.size()), path))
+            equalsIgnoreCase(std::string_view(k.path).substr(0, path.size()), path))
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/AsciiCase.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +47,7 @@ uint16_t languageIdFromLocale(const char* lang) {
     for (int i = 0; i < 2; ++i) {
         if (!std::isalpha(static_cast<unsigned char>(lang[i])))
             return english;
-        code[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lang[i])));
+        code[i] = asciiLower(lang[i]);
     }
     // "de" and "de_DE.UTF-8" name a language; "deu" or "default" do not.
     char after = lang[2];

@@ -1,5 +1,8 @@
 #include "briefimp/core/BriefImage.h"
 
+#include "functional/fs/LittleEndian.h"
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -14,8 +17,6 @@ namespace {
 constexpr size_t tgaHeaderSize = 18;
 constexpr size_t bmpHeaderSize = 54;
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 void putU16(uint8_t* p, uint32_t v)
 {
@@ -48,7 +49,7 @@ void decodeRunLength(const uint8_t* in, size_t inSize, uint32_t* out, size_t pix
         if (packet & 0x80) {
             if (inSize - pos < 4)
                 return;
-            uint32_t value = u32(in + pos);
+            uint32_t value = readLE32({in, inSize}, pos);
             pos += 4;
             size_t n = std::min(count, pixelCount - written);
             std::fill(out + written, out + written + n, value);
@@ -57,7 +58,7 @@ void decodeRunLength(const uint8_t* in, size_t inSize, uint32_t* out, size_t pix
             for (size_t i = 0; i < count && written < pixelCount; ++i) {
                 if (inSize - pos < 4)
                     return;
-                out[written++] = u32(in + pos);
+                out[written++] = readLE32({in, inSize}, pos);
                 pos += 4;
             }
         }
@@ -222,15 +223,7 @@ int BriefImage::load(const char* path)
     for (const char* p = path; *p; ++p)
         if (*p == '.' || *p == '/' || *p == '\\' || *p == ':')
             extension = p + 1;
-    auto is = [&](const char* name) {
-        size_t n = std::strlen(name);
-        if (std::strlen(extension) != n)
-            return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(extension[i])) != name[i])
-                return false;
-        return true;
-    };
+    auto is = [&](const char* name) { return platform::equalsIgnoreCase(extension, name); };
     if (is("tga"))
         return loadTga(path);
     if (is("bmp"))
@@ -256,7 +249,7 @@ int BriefImage::loadTga(const char* path)
         return fail(errorHeader);
     bitsPerPixel = 32;
     bool bottomUp = (header[17] & 8) != 0;
-    uint32_t w = u16(header + 12), h = u16(header + 14);
+    uint32_t w = readLE16(header, 12), h = readLE16(header, 14);
     if (h == 0 || w == 0)
         return fail(errorNoRows);
     uint64_t bytes = briefImageBytes(w, h);
@@ -265,7 +258,7 @@ int BriefImage::loadTga(const char* path)
     // The image ID and a colour map come before the pixels.
     long skip = long(header[0]);
     if (header[1] != 0)
-        skip += long(u16(header + 5)) * long((header[7] + 7) / 8);
+        skip += long(readLE16(header, 5)) * long((header[7] + 7) / 8);
     if (skip && std::fseek(file.get(), skip, SEEK_CUR) != 0)
         return fail(errorHeader);
 
@@ -277,7 +270,7 @@ int BriefImage::loadTga(const char* path)
             std::vector<uint8_t> raw(pixelCount * 4, 0);
             size_t got = readUpTo(file.get(), raw.data(), raw.size());
             for (size_t i = 0; i < got / 4; ++i)
-                decoded[i] = u32(raw.data() + 4 * i);
+                decoded[i] = readLE32(raw, 4 * i);
         } else {
             // Single-pixel raw packets take five bytes a pixel: read that much at most.
             std::vector<uint8_t> raw(pixelCount * 5);
@@ -315,12 +308,12 @@ int BriefImage::loadBmp(const char* path, uint8_t alpha)
     uint8_t header[bmpHeaderSize];
     if (readUpTo(file.get(), header, sizeof header) != sizeof header)
         return 0;
-    uint32_t dataOffset = u32(header + 10);
-    uint32_t infoSize = u32(header + 14);
-    int32_t w = int32_t(u32(header + 18));
-    int32_t h = int32_t(u32(header + 22));
-    uint16_t bitCount = u16(header + 28);
-    uint32_t compression = u32(header + 30);
+    uint32_t dataOffset = readLE32(header, 10);
+    uint32_t infoSize = readLE32(header, 14);
+    int32_t w = int32_t(readLE32(header, 18));
+    int32_t h = int32_t(readLE32(header, 22));
+    uint16_t bitCount = readLE16(header, 28);
+    uint32_t compression = readLE32(header, 30);
     if (header[0] != 'B' || header[1] != 'M' || infoSize < 40 || bitCount / 8 != 3 || compression != 0 ||
         dataOffset < bmpHeaderSize || briefImageBytes(w, h) == 0)
         return 0;

@@ -1,5 +1,7 @@
 #include "briefimp/core/BriefingEntries.h"
 
+#include "functional/fs/LittleEndian.h"
+
 #include <cstring>
 #include <new>
 #include <vector>
@@ -101,8 +103,8 @@ bool loadBriefingImage(Importer& importer, const MissionArchiveInfo& record)
     uint8_t header[imageEntryHeaderSize] = {};
     uint32_t got = 0;
     entry->read(sizeof header, header, &got);
-    uint32_t w = uint32_t(header[0] | header[1] << 8), h = uint32_t(header[2] | header[3] << 8);
-    uint32_t flag = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 | uint32_t(header[7]) << 24;
+    uint32_t w = readLE16(header, 0), h = readLE16(header, 2);
+    uint32_t flag = readLE32(header, 4);
     bool ok = got == sizeof header && flag == 0 && int32_t(w) == working->width && int32_t(h) == working->height;
     std::vector<uint8_t> data;
     if (ok) {
@@ -123,7 +125,7 @@ bool loadBriefingImage(Importer& importer, const MissionArchiveInfo& record)
         return false;
     size_t count = size_t(w) * h;
     for (size_t i = 0; i < count; ++i)
-        working->pixels[i] = fromEntryPixel(uint16_t(data[2 * i] | data[2 * i + 1] << 8));
+        working->pixels[i] = fromEntryPixel(readLE16(data, 2 * i));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "briefimp/core/FileFilters.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,7 +13,5 @@ bool passesFilter(const std::string& name, const FileFilter& filter)
     const size_t length = std::strlen(filter.extension);
     if (name.size() <= length)
         return false;
-    std::string tail = name.substr(name.size() - length);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == filter.extension;
+    return platform::asciiLower(name.substr(name.size() - length)) == filter.extension;
 }

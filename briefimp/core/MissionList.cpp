@@ -2,6 +2,7 @@
 
 #include "briefimp/core/BriefingEntries.h"
 #include "briefimp/core/MissionIdentifier.h"
+#include "functional/fs/LittleEndian.h"
 
 #include <cstring>
 #include <vector>
@@ -24,8 +25,7 @@ bool readTitleText(ArchiveEntry& entry, std::string& text)
     uint32_t got = 0;
     if (!entry.read(4, lengthBytes, &got) || got != 4)
         return false;
-    uint32_t length = uint32_t(lengthBytes[0]) | uint32_t(lengthBytes[1]) << 8 | uint32_t(lengthBytes[2]) << 16 |
-                      uint32_t(lengthBytes[3]) << 24;
+    uint32_t length = readLE32(lengthBytes, 0);
     if (length == 0 || length >= 256)
         return false;
     char buffer[256] = {};

@@ -12,19 +12,15 @@ char privateBuild[32] = {};
 
 bool getZK3Version()
 {
-    try {
-        productVersion = versionblock::productVersionHigh;
-        productVersionLow = versionblock::productVersionLow;
-        buildNumber = versionblock::fileBuild & 0xFFFFu;
-        // Longer texts are cut so that the field always keeps its NUL.
-        size_t length = std::strlen(versionblock::privateBuild);
-        if (length >= sizeof privateBuild)
-            length = sizeof privateBuild - 1;
-        std::memcpy(privateBuild, versionblock::privateBuild, length);
-        privateBuild[length] = '\0';
-        return true;
-    } catch (...) {
-        addTraceEntry("getZK3Version");
-        throw;
-    }
+    TraceScope scope("getZK3Version");
+    productVersion = versionblock::productVersionHigh;
+    productVersionLow = versionblock::productVersionLow;
+    buildNumber = versionblock::fileBuild & 0xFFFFu;
+    // Longer texts are cut so that the field always keeps its NUL.
+    size_t length = std::strlen(versionblock::privateBuild);
+    if (length >= sizeof privateBuild)
+        length = sizeof privateBuild - 1;
+    std::memcpy(privateBuild, versionblock::privateBuild, length);
+    privateBuild[length] = '\0';
+    return true;
 }

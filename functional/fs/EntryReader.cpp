@@ -1,5 +1,6 @@
 #include "functional/fs/EntryReader.h"
 
+#include "functional/fs/LittleEndian.h"
 #include "zk3archive/Archive.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ bool EntryReader::u16(uint16_t& v)
     uint8_t b[2];
     if (!bytes(b, 2))
         return false;
-    v = uint16_t(b[0] | b[1] << 8);
+    v = readLE16(b, 0);
     return true;
 }
 
@@ -60,7 +61,7 @@ bool EntryReader::u32(uint32_t& v)
     uint8_t b[4];
     if (!bytes(b, 4))
         return false;
-    v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    v = readLE32(b, 0);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "functional/fs/FSPlasticArchive.h"
 
 #include "functional/fs/FSPlasticFile.h"
+#include "functional/fs/LittleEndian.h"
 
 #include <cstring>
 
@@ -32,8 +33,7 @@ FSFile* FSPlasticArchive::open(const char* name)
         if (fieldLength == wantedLength && std::memcmp(field, wanted, fieldLength) == 0)
             break;
     }
-    uint32_t offset = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
-                      uint32_t(record[3]) << 24;
+    uint32_t offset = readLE32(record, 0);
     if (offset > uint32_t(INT32_MAX) || data->seek(int32_t(offset), 0) != int32_t(offset))
         return nullptr;
 
@@ -43,15 +43,14 @@ FSFile* FSPlasticArchive::open(const char* name)
     uint8_t skip[2];
     if (data->read(skip, 2) != 2)
         return nullptr;
-    int32_t skipCount = skip[0] | skip[1] << 8;
+    int32_t skipCount = readLE16(skip, 0);
     int32_t afterSkip = int32_t(offset) + 3 + skipCount;
     if (data->seek(skipCount, 1) != afterSkip)
         return nullptr;
     uint8_t sizeBytes[4];
     if (data->read(sizeBytes, 4) != 4)
         return nullptr;
-    uint32_t size = uint32_t(sizeBytes[0]) | uint32_t(sizeBytes[1]) << 8 | uint32_t(sizeBytes[2]) << 16 |
-                    uint32_t(sizeBytes[3]) << 24;
+    uint32_t size = readLE32(sizeBytes, 0);
     int32_t start = data->seek(0, 1);
     if (start < 0 || size > uint32_t(INT32_MAX - start))
         return nullptr;

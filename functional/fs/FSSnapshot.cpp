@@ -1,20 +1,12 @@
 #include "functional/fs/FSSnapshot.h"
 
 #include "functional/fs/FSFolderArchive.h"
+#include "platform/AsciiCase.h"
 #include "platform/File.h"
 
 #include <map>
 
 namespace {
-
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return text;
-}
 
 std::string extensionOf(const std::string& name)
 {
@@ -64,7 +56,7 @@ void FSSnapshot::scan()
         // A plain folder is left out; a folder with any further attribute is listed.
         if (file.attributes == platform::fileAttributeDirectory)
             continue;
-        file.name = lowerAscii(file.name);
+        file.name = platform::asciiLower(file.name);
         kept.push_back(std::move(file));
     }
 

@@ -2,6 +2,7 @@
 
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/framework/Log.h"
 
 #include <cstdio>
@@ -18,11 +19,6 @@ const char* emptyText()
 {
     resultBuffer[0] = 0;
     return resultBuffer;
-}
-
-uint32_t readU32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 } // namespace
@@ -47,8 +43,8 @@ const char* loadTableString(unsigned id)
         return emptyText();
     }
     unsigned index = id16 & 0xF;
-    uint32_t start = index == 0 ? 0 : readU32(header + 4 * (index - 1));
-    uint32_t end = readU32(header + 4 * index);
+    uint32_t start = index == 0 ? 0 : readLE32(header, 4 * (index - 1));
+    uint32_t end = readLE32(header, 4 * index);
     if (end < start) {
         logPrintf("String table %s: text %u ends before it starts.\n", name, index);
         return emptyText();

@@ -2,6 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/render/DirectDrawResults.h"
 #include "functional/render/TextureFormats.h"
 #include "functional/render/Vertex.h"
@@ -181,10 +182,8 @@ bool D3DDriver::init(platform::Window* window, const uint8_t* deviceId, const Di
     uint8_t id[16] = {};
     if (deviceId)
         std::memcpy(id, deviceId, 16);
-    auto le32 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8 | id[at + 2] << 16 | unsigned(id[at + 3]) << 24); };
-    auto le16 = [&](int at) { return unsigned(id[at] | id[at + 1] << 8); };
-    logPrintf("Device ID = (0x%08x,0x%04x,0x%04x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x).\n", le32(0),
-              le16(4), le16(6), id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
+    logPrintf("Device ID = (0x%08x,0x%04x,0x%04x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x,0x%02x).\n",
+              readLE32(id, 0), unsigned(readLE16(id, 4)), unsigned(readLE16(id, 6)), id[8], id[9], id[10], id[11], id[12], id[13], id[14], id[15]);
     if (settings.windowed)
         logPrintf(software ? "Creating software mode window.\n" : "Creating hardware mode window.\n");
     else

@@ -1,6 +1,7 @@
 #include "functional/render/DataCache.h"
 
 #include "functional/framework/Log.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
 #include "zk3archive/Archive.h"
@@ -18,9 +19,6 @@ constexpr uint32_t PROBE_WINDOW = 8;
 // A damaged header must not make us allocate gigabytes; real pictures are far smaller.
 constexpr uint32_t MAX_IMAGE_PIXELS = 4096u * 4096u;
 constexpr uint32_t MAX_TEXT_SIZE = 64u << 20;
-
-uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 void* allocateOrThrow(uint32_t size, const char* owner) { return trackedAllocate(size, owner, __FILE__, __LINE__); }
 
@@ -123,13 +121,13 @@ bool ImageDataCacheNode::load(ArchiveEntry* entry)
     uint32_t got = 0;
     if (!entry->read(sizeof header, header, &got) || got != sizeof header)
         return false;
-    uint32_t width = readU16(header);
-    uint32_t height = readU16(header + 2);
-    uint32_t coding = readU32(header + 4);
+    uint32_t width = readLE16(header, 0);
+    uint32_t height = readLE16(header, 2);
+    uint32_t coding = readLE32(header, 4);
     if (width * height > MAX_IMAGE_PIXELS)
         return false;
-    offsetX = int16_t(readU16(header + 16));
-    offsetY = int16_t(readU16(header + 18));
+    offsetX = int16_t(readLE16(header, 16));
+    offsetY = int16_t(readLE16(header, 18));
     uint32_t pixelBytes = width * height * 2;
     auto* pixels = static_cast<uint16_t*>(allocateOrThrow(pixelBytes, "ImageDataCacheNode::load unsigned"));
     std::memset(pixels, 0, pixelBytes);
@@ -191,7 +189,7 @@ uint32_t DataCache::homeSlot(const uint8_t key[DATA_CACHE_KEY_SIZE]) const
 {
     uint32_t hash = 0;
     for (size_t i = 0; i < DATA_CACHE_KEY_SIZE; i += 4)
-        hash ^= readU32(key + i);
+        hash ^= readLE32({key, DATA_CACHE_KEY_SIZE}, i);
     return hash % capacity;
 }
 
@@ -235,31 +233,27 @@ void DataCache::insert(DataCacheNode* node)
 
 template <class Node> Node* DataCache::load(uint32_t tag, const char* name)
 {
-    try {
-        if (!name || !slots)
-            return nullptr;
-        uint8_t key[DATA_CACHE_KEY_SIZE];
-        makeDataCacheKey(tag, name, key);
-        if (DataCacheNode* node = lookup(key))
-            return static_cast<Node*>(node);
-        if (!archive)
-            return nullptr;
-        char entryName[17] = {};
-        std::memcpy(entryName, key + 4, 16);
-        ArchiveEntry* entry = nullptr;
-        if (!archive->openEntry(tag, entryName, &entry) || !entry)
-            return nullptr;
-        Node* node = new Node(key);
-        if (!loadNodeReleasingEntry(node, entry)) {
-            logPrintf("3000 .datacache: Damaged entry %s.\n", entryName);
-            return nullptr;
-        }
-        insert(node);
-        return node;
-    } catch (...) {
-        addTraceEntry("DataCache::load");
-        throw;
+    TraceScope scope("DataCache::load");
+    if (!name || !slots)
+        return nullptr;
+    uint8_t key[DATA_CACHE_KEY_SIZE];
+    makeDataCacheKey(tag, name, key);
+    if (DataCacheNode* node = lookup(key))
+        return static_cast<Node*>(node);
+    if (!archive)
+        return nullptr;
+    char entryName[17] = {};
+    std::memcpy(entryName, key + 4, 16);
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(tag, entryName, &entry) || !entry)
+        return nullptr;
+    Node* node = new Node(key);
+    if (!loadNodeReleasingEntry(node, entry)) {
+        logPrintf("3000 .datacache: Damaged entry %s.\n", entryName);
+        return nullptr;
     }
+    insert(node);
+    return node;
 }
 
 ImageDataCacheNode* DataCache::loadImage(const char* name) { return load<ImageDataCacheNode>(IMAGE_TAG, name); }

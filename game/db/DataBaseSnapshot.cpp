@@ -4,6 +4,8 @@
 // its pages.
 #include "game/db/DataBase.h"
 
+#include "functional/fs/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -38,7 +40,7 @@ public:
         uint8_t b[4];
         if (!bytes(b, 4))
             return false;
-        v = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        v = readLE32(b, 0);
         return true;
     }
     bool i32(int32_t& v) {

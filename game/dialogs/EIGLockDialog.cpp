@@ -135,10 +135,7 @@ void EIGLockDialog::onNotify(IGViewBase* sender, int32_t code)
         return;
     const int32_t id = sender->id;
     if (id == CurrentPlayerId && code == 10) {
-        IGListBox* players = list(CurrentPlayerId);
-        const int32_t picked = players ? players->getSelection() : -1;
-        if (picked >= 0 && picked < int32_t(lockLists.size()))
-            currentPlayer = picked;
+        currentPlayer = pickedPlayer(list(CurrentPlayerId), lockLists.size(), currentPlayer);
         resetLists();
     } else if (id == LockedListId && code == 10) {
         clickedLockList();

@@ -320,10 +320,7 @@ void EIGOptions::onNotify(IGViewBase* sender, int32_t code)
         return;
     const int32_t id = sender->id;
     if (id == CurrentPlayerId && code == 10) {
-        IGListBox* players = list(CurrentPlayerId);
-        const int32_t picked = players ? players->getSelection() : -1;
-        if (picked >= 0 && picked < int32_t(inventionLists.size()))
-            currentPlayer = picked;
+        currentPlayer = pickedPlayer(list(CurrentPlayerId), inventionLists.size(), currentPlayer);
         checkTechlevel();
         resetLists();
     } else if (id == InventionListId && code == 10) {

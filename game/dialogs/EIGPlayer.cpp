@@ -22,6 +22,7 @@
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/SkinColours.h"
 #include "game/ui/ImageCache.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,18 +44,6 @@ std::string decimal(int32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return text;
-}
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 // The Players record keeps the start position in 16 bits.
@@ -379,7 +368,7 @@ void EIGPlayer::isPlayerNameExisting()
             first.setName("...");
         for (int32_t j = i + 1; j < tempPlayerCount; ++j) {
             PlayerData& later = *tempPlayers[size_t(j)];
-            if (!equalIgnoringAsciiCase(first.getName(), later.getName()))
+            if (!platform::equalsIgnoreCase(first.getName(), later.getName()))
                 continue;
             std::string name = later.getName();
             // A full field gives up its last byte for the mark.

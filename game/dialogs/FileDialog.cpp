@@ -19,18 +19,14 @@ void setFileDialogAnswer(FileDialogAnswer answer) { installedAnswer = std::move(
 
 std::string displayFileDialog(const FileDialogRequest& request, bool editable)
 {
-    try {
-        if (installedAnswer)
-            return installedAnswer(request.folder, request.currentName, request.pattern, editable);
-        if (!modalLoopHasUser() || !theGame || !currentEnvironment) {
-            logPrintf("<FileDialog> no user to ask: no file chosen in %s\n", request.folder.c_str());
-            return {};
-        }
-        auto* chooser = new (TRACKED("displayFileDialog CmpFileDialog"))
-            CmpFileDialog(MODAL_DIALOG_ID, currentEnvironment, chooserRect(), request, editable);
-        return runChooser(chooser);
-    } catch (...) {
-        addTraceEntry("displayFileDialog");
-        throw;
+    TraceScope scope("displayFileDialog");
+    if (installedAnswer)
+        return installedAnswer(request.folder, request.currentName, request.pattern, editable);
+    if (!modalLoopHasUser() || !theGame || !currentEnvironment) {
+        logPrintf("<FileDialog> no user to ask: no file chosen in %s\n", request.folder.c_str());
+        return {};
     }
+    auto* chooser = new (TRACKED("displayFileDialog CmpFileDialog"))
+        CmpFileDialog(MODAL_DIALOG_ID, currentEnvironment, chooserRect(), request, editable);
+    return runChooser(chooser);
 }

@@ -6,6 +6,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/TrackedHeap.h"
 #include "functional/fs/EntryReader.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/fs/StringTable.h"
 #include "game/core/FatalMessages.h"
 #include "game/dialogs/IGThumbnailView.h"
@@ -99,8 +100,7 @@ void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* 
     entry->read(ThumbnailBytes, bytes.data(), &got);
     entry->release();
     for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t(bytes[i * 4]) | uint32_t(bytes[i * 4 + 1]) << 8 | uint32_t(bytes[i * 4 + 2]) << 16 |
-            uint32_t(bytes[i * 4 + 3]) << 24;
+        pixels[i] = readLE32(bytes, i * 4);
     convertScreenShot(pixels.data(), image);
 }
 
@@ -221,7 +221,7 @@ void IGEditorOptions::loadVideoModes(int32_t device, bool selectCurrent)
     bool haveMode = false;
     bool done = false;
     VideoMode current;
-    forEachModeRecord(table, [&](uint8_t kind, const uint8_t* record) {
+    forEachModeRecord(table, [&](uint8_t kind, std::span<const uint8_t> record) {
         if (done)
             return;
         if (!found) {
@@ -229,7 +229,7 @@ void IGEditorOptions::loadVideoModes(int32_t device, bool selectCurrent)
             return;
         }
         if (kind == 3) {
-            current = VideoMode{record[2] | record[3] << 8, record[4] | record[5] << 8, record[1], 0};
+            current = VideoMode{readLE16(record, 2), readLE16(record, 4), record[1], 0};
             haveMode = true;
             return;
         }

@@ -117,19 +117,15 @@ void MissionNameDialog::onNotify(IGViewBase* sender, int32_t code)
 
 std::string displayMissionListDialog(std::string path)
 {
-    try {
-        std::string name;
-        if (!modalLoopHasUser() || !theGame || !currentEnvironment) {
-            logPrintf("<MissionNameDialog> no user to ask: no saved game chosen in %s\n", path.c_str());
-        } else {
-            auto* chooser = new (TRACKED("displayMissionListDialog MissionNameDialog"))
-                MissionNameDialog(MODAL_DIALOG_ID, currentEnvironment, chooserRect(), path);
-            name = runChooser(chooser);
-        }
-        logPrintf("chosen savegame name:  %s\n", name.c_str());
-        return name;
-    } catch (...) {
-        addTraceEntry("displayMissionListDialog");
-        throw;
+    TraceScope scope("displayMissionListDialog");
+    std::string name;
+    if (!modalLoopHasUser() || !theGame || !currentEnvironment) {
+        logPrintf("<MissionNameDialog> no user to ask: no saved game chosen in %s\n", path.c_str());
+    } else {
+        auto* chooser = new (TRACKED("displayMissionListDialog MissionNameDialog"))
+            MissionNameDialog(MODAL_DIALOG_ID, currentEnvironment, chooserRect(), path);
+        name = runChooser(chooser);
     }
+    logPrintf("chosen savegame name:  %s\n", name.c_str());
+    return name;
 }

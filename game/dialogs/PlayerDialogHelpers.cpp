@@ -54,6 +54,12 @@ IGListBox* playerDialogList(IGViewBase* root, int32_t id, const char* dialogFile
     return dynamic_cast<IGListBox*>(dialogControl(root, id, dialogFile));
 }
 
+int32_t pickedPlayer(IGListBox* players, size_t playerCount, int32_t current)
+{
+    const int32_t picked = players ? players->getSelection() : -1;
+    return picked >= 0 && size_t(picked) < playerCount ? picked : current;
+}
+
 void closePlayerDialog(IGViewBase* root, std::initializer_list<int32_t> listIds, const char* where) noexcept
 {
     try {

@@ -30,6 +30,9 @@ std::string unitPropertiesName(GameSession& session, RecordHandle properties);
 // A list box of the dialog's description, through the shared lookup (a log
 // line when the description lacks it).
 IGListBox* playerDialogList(IGViewBase* root, int32_t id, const char* dialogFile);
+// The player the players list box now selects, else current: a selection
+// outside the dialog's playerCount lists is passed over.
+int32_t pickedPlayer(IGListBox* players, size_t playerCount, int32_t current);
 // One player's rows (0 the first), or null past the lists.
 template <typename Row>
 std::vector<Row>* playerRows(std::vector<std::vector<Row>>& lists, int32_t player)

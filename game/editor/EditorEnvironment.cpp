@@ -200,14 +200,11 @@ void EditorEnvironment::selectTool(EditorToolId tool)
         if (editorPlayerCount(state) > 0)
             unitPanel = new UnitPlacer(unitPanelRect, this);
         break;
-    case EditorTool::Robbers:
-        try {
-            robberPanel = new RobberPlacer(robberPanelRect, this);
-        } catch (...) {
-            addTraceEntry("RobberPlacer::RobberPlacer");
-            throw;
-        }
+    case EditorTool::Robbers: {
+        TraceScope scope("RobberPlacer::RobberPlacer");
+        robberPanel = new RobberPlacer(robberPanelRect, this);
         break;
+    }
     default:
         logPrintf("tool %d: its panel is not part of the editor yet\n", tool);
         break;

@@ -300,7 +300,7 @@ void EditorToolBar::refreshMe()
             const RecordHandle tribe =
                 record ? gameSession->database->getParent(record, gameSession->relations.player2tribe) : 0;
             const auto* data = static_cast<const uint8_t*>(gameSession->getRecordData(tribe));
-            const unsigned people = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
+            const unsigned people = data ? unsigned(readField(data, Fields::Tribes::TribeId)) / 100 : 0;
             if (people >= 1 && people <= 3)
                 flag = FlagPictures[people - 1];
         }

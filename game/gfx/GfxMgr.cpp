@@ -2,6 +2,7 @@
 
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/render/DataCache.h"
 #include "game/core/LevelOfDetail.h"
 #include "game/gfx/AnimationProgram.h"
@@ -41,8 +42,7 @@ public:
     {
         if (left() < 4)
             return false;
-        const uint8_t* p = bytes.data() + position;
-        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        value = readLE32(bytes, position);
         position += 4;
         return true;
     }

@@ -3,6 +3,7 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/framework/TrackedHeap.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/render/DataCache.h"
 #include "game/map/TerrainConditions.h"
 #include "zk3archive/Archive.h"
@@ -24,8 +25,6 @@ constexpr uint32_t FEATURE_RECORD_SIZE = 12;
 // Condition bits by terrain class: water, desert, grass, swamp.
 constexpr uint32_t CLASS_CONDITIONS[4] = {TerrainCondition::Water, 0x00002200, 0x00010200, 0x00004200};
 
-uint32_t readU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 // Reads exactly size bytes or reports the entry as ended.
 bool readExactly(ArchiveEntry* entry, void* buffer, uint32_t size)
 {
@@ -39,7 +38,7 @@ bool readWord(ArchiveEntry* entry, uint32_t* word)
     uint8_t bytes[4];
     if (!readExactly(entry, bytes, 4))
         return false;
-    *word = readU32(bytes);
+    *word = readLE32(bytes, 0);
     return true;
 }
 
@@ -67,6 +66,7 @@ MapMgr::MapMgr(DataCache* cache) : dataCache(cache) {}
 
 void MapMgr::loadGroups()
 {
+    TraceScope scope("MapMgr::loadGroups");
     uint32_t* workValues = nullptr;
     uint32_t* workClassWords = nullptr;
     try {
@@ -81,7 +81,6 @@ void MapMgr::loadGroups()
     } catch (...) {
         _deallocate(workValues);
         _deallocate(workClassWords);
-        addTraceEntry("MapMgr::loadGroups");
         throw;
     }
 }
@@ -131,7 +130,7 @@ void MapMgr::loadTerrainTypes(uint32_t* workValues, uint32_t* workClassWords, ui
             }
             TerrainType& t = terrainTypes[++type];
             t = TerrainType{};
-            uint32_t classValue = readU32(record);
+            uint32_t classValue = readLE32(record, 0);
             typeUsable = classValue <= 3;
             if (!typeUsable) {
                 logPrintf("3000 .mapmgr: Terrain type %d has class %u; the type is ignored.\n", type, classValue);
@@ -152,7 +151,7 @@ void MapMgr::loadTerrainTypes(uint32_t* workValues, uint32_t* workClassWords, ui
             continue;
         }
         TerrainType& t = terrainTypes[type];
-        uint32_t classWord = readU32(record + 4);
+        uint32_t classWord = readLE32(record, 4);
         uint32_t k = classWord & 31;
         if (t.classCount[k] >= classRoom(k)) {
             ++dropped;
@@ -161,7 +160,7 @@ void MapMgr::loadTerrainTypes(uint32_t* workValues, uint32_t* workClassWords, ui
         t.tileCount++;
         if (classWord == 0)
             t.baseTileCount++;
-        workValues[workPosition(k) + t.classCount[k]] = readU32(record);
+        workValues[workPosition(k) + t.classCount[k]] = readLE32(record, 0);
         workClassWords[workPosition(k) + t.classCount[k]] = classWord;
         t.classCount[k]++;
     }
@@ -218,7 +217,7 @@ void MapMgr::loadFeatureTiles(uint32_t* workValues, uint32_t& nextTile)
                 complete = false;
                 break;
             }
-            uint32_t f = readU32(record) & 15;
+            uint32_t f = readLE32(record, 0) & 15;
             if (valid) {
                 if (featureCounts[f] < FEATURE_ROOM)
                     workValues[f * FEATURE_ROOM + featureCounts[f]++] = number;

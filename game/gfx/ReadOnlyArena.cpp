@@ -8,12 +8,11 @@ ReadOnlyArena readOnlyArena;
 
 void createReadOnlyArena()
 {
+    TraceScope scope("createReadOnlyArena");
     releaseReadOnlyArena();
     auto* block = static_cast<uint8_t*>(platform::allocateZeroedBlock(READ_ONLY_ARENA_SIZE));
-    if (!block) {
-        addTraceEntry("createReadOnlyArena");
+    if (!block)
         throw NoMoreMemoryException{};
-    }
     readOnlyArena = ReadOnlyArena{block, block + READ_ONLY_ARENA_SIZE, block, false};
 }
 

@@ -18,20 +18,11 @@ constexpr unsigned OTHER_TECHLEVEL_CAPTION = 47027;
 constexpr unsigned LOCAL_VICTORY_CAPTION = 47009;
 constexpr unsigned OTHER_VICTORY_CAPTION = 41635;
 constexpr uint32_t PLAYER_NAME_OFFSET = 0;
-constexpr uint32_t TRIBE_NAME_ID_OFFSET = 0;
-constexpr uint32_t TYPE_NAME_ID_OFFSET = 46;
 
 // A player number as the console reads integers, kept to 8 bits.
 uint8_t playerNumber(const std::string& text)
 {
     return static_cast<uint8_t>(std::strtoll(text.c_str(), nullptr, 10));
-}
-
-uint16_t u16At(const void* data, uint32_t offset)
-{
-    uint16_t value;
-    std::memcpy(&value, static_cast<const uint8_t*>(data) + offset, sizeof value);
-    return value;
 }
 
 unsigned captionFor(unsigned captionId, const std::string& firstArgument, const GameSession* session)
@@ -67,7 +58,7 @@ void MissiongoalParser::convertParam(std::string& argument, std::string kind, co
             RecordHandle tribe = session->database->firstChild(player, session->relations.player2tribe);
             if (tribe)
                 text += std::string("(") +
-                        loadTableString(u16At(session->getRecordData(tribe), TRIBE_NAME_ID_OFFSET)) + ")";
+                        loadTableString(readField(session->getRecordData(tribe), Fields::Tribes::Id)) + ")";
         }
     } else if (kind == "unitType" || kind == "unitTypeRes" || kind == "unitTypeHum" || kind == "unitTypeInv") {
         if (text.empty())
@@ -77,7 +68,7 @@ void MissiongoalParser::convertParam(std::string& argument, std::string kind, co
             logPrintf("**Couldnt find param**\n");
             return;
         }
-        text = loadTableString(u16At(session->getRecordData(type), TYPE_NAME_ID_OFFSET));
+        text = loadTableString(readField(session->getRecordData(type), Fields::UnitProperties::TextId));
     }
     argument = text;
 }

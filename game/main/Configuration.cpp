@@ -182,33 +182,29 @@ void addArchive(const char* path)
 {
     if (!path)
         return;
+    TraceScope scope("addArchive");
+    if (isDirectory(path)) {
+        logPrintf("Adding %s as folder archive.\n", path);
+        theRootSystem->mount(new (TRACKED("FSFolderArchive")) FSFolderArchive(path));
+        return;
+    }
+    if (!theArchiveSystem)
+        return;
+    Archive* archive = nullptr;
+    std::string native = platform::findCaseInsensitive(platform::nativePath(path));
+    if (!theArchiveSystem->openArchive(native.c_str(), &archive) || !archive)
+        return;
+    logPrintf("Adding %s as cool archive.\n", path);
+    FSCoolArchive* mounted;
     try {
-        if (isDirectory(path)) {
-            logPrintf("Adding %s as folder archive.\n", path);
-            theRootSystem->mount(new (TRACKED("FSFolderArchive")) FSFolderArchive(path));
-            return;
-        }
-        if (!theArchiveSystem)
-            return;
-        Archive* archive = nullptr;
-        std::string native = platform::findCaseInsensitive(platform::nativePath(path));
-        if (!theArchiveSystem->openArchive(native.c_str(), &archive) || !archive)
-            return;
-        logPrintf("Adding %s as cool archive.\n", path);
-        FSCoolArchive* mounted;
-        try {
-            mounted = new (TRACKED("FSCoolArchive")) FSCoolArchive(archive);
-        } catch (...) {
-            archive->release();
-            throw;
-        }
-        theRootSystem->mount(mounted);
-        if (std::strstr(path, "zk3.ca"))
-            theMainArchive = archive;
+        mounted = new (TRACKED("FSCoolArchive")) FSCoolArchive(archive);
     } catch (...) {
-        addTraceEntry("addArchive");
+        archive->release();
         throw;
     }
+    theRootSystem->mount(mounted);
+    if (std::strstr(path, "zk3.ca"))
+        theMainArchive = archive;
 }
 
 std::vector<std::pair<std::string, std::string>> readMountList(const platform::RegistryKey& paths)
@@ -262,6 +258,7 @@ void setDefaultConfiguration()
 
 void readConfiguration()
 {
+    TraceScope scope("readConfiguration");
     try {
         // Each default written back alone would rewrite the whole store once.
         platform::RegistryStore::current().deferWrites();
@@ -303,7 +300,6 @@ void readConfiguration()
             addArchive(path.c_str());
     } catch (...) {
         platform::RegistryStore::current().writeDeferred();
-        addTraceEntry("readConfiguration");
         throw;
     }
 }

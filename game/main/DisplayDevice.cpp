@@ -2,6 +2,7 @@
 
 #include "functional/framework/Game.h"
 #include "functional/framework/Log.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -26,9 +27,6 @@ uint32_t cursorPicture[64 * 64];
 namespace {
 
 DisplayDeviceHooks deviceHooks;
-
-uint32_t readLE32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t readLE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 
 Renderdriver* createCandidate(uint32_t code, platform::Window* window, const uint8_t* device)
 {
@@ -106,56 +104,53 @@ void videoDestroyDevice()
 
 bool videoCreateDevice()
 {
-    try {
-        platform::Window* window = theGame && theGame->getWindow() ? theGame->getWindow()->getHandle() : nullptr;
-        const Configuration& c = theConfiguration;
-        static const uint8_t zero[16] = {};
-        for (int attempt = 0; attempt < MAX_DEVICE_ATTEMPTS; ++attempt) {
-            bool contextExists = drawingContextExists();
-            if (contextExists)
-                bindDrawingContext(nullptr);
-            videoDestroyDevice();
-            const uint8_t* device = sameId(c.device, zero) ? nullptr : c.device;
-            logPrintf("Creating device %08x-%04x-%04x-%08x-%08x.\n", readLE32(c.device), readLE16(c.device + 4),
-                      readLE16(c.device + 6), readLE32(c.device + 8), readLE32(c.device + 12));
-            for (uint32_t i = 0; i < std::min<uint32_t>(c.candidateCount, 8) && !theRenderDriver; ++i)
-                theRenderDriver = createCandidate(c.candidates[i], window, device);
-            if (!theRenderDriver)
-                break;
+    TraceScope scope("videoCreateDevice ()");
+    platform::Window* window = theGame && theGame->getWindow() ? theGame->getWindow()->getHandle() : nullptr;
+    const Configuration& c = theConfiguration;
+    static const uint8_t zero[16] = {};
+    for (int attempt = 0; attempt < MAX_DEVICE_ATTEMPTS; ++attempt) {
+        bool contextExists = drawingContextExists();
+        if (contextExists)
+            bindDrawingContext(nullptr);
+        videoDestroyDevice();
+        const uint8_t* device = sameId(c.device, zero) ? nullptr : c.device;
+        logPrintf("Creating device %08x-%04x-%04x-%08x-%08x.\n", readLE32(c.device, 0),
+                  unsigned(readLE16(c.device, 4)), unsigned(readLE16(c.device, 6)), readLE32(c.device, 8),
+                  readLE32(c.device, 12));
+        for (uint32_t i = 0; i < std::min<uint32_t>(c.candidateCount, 8) && !theRenderDriver; ++i)
+            theRenderDriver = createCandidate(c.candidates[i], window, device);
+        if (!theRenderDriver)
+            break;
 
-            cursorSurface = theRenderDriver->createSurface(64, 64, 1);
-            SurfaceDesc desc;
-            if (cursorSurface && cursorSurface->lock(&desc)) {
-                SurfaceDesc picture{64, 64, cursorPicture, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-                const int32_t origin[2] = {0, 0};
-                copyImageToSurface(desc, picture, origin);
-                cursorSurface->unlock();
-            }
-            lastCursorFrame = -1;
-            cursorStagingSurface = theRenderDriver->createSurface(64, 64, 3);
-            // A driver without surfaces runs without a cursor picture.
-            theRenderDriver->setCursorSurface(cursorSurface);
-            theRenderDriver->setCursorVisible(true);
+        cursorSurface = theRenderDriver->createSurface(64, 64, 1);
+        SurfaceDesc desc;
+        if (cursorSurface && cursorSurface->lock(&desc)) {
+            SurfaceDesc picture{64, 64, cursorPicture, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+            const int32_t origin[2] = {0, 0};
+            copyImageToSurface(desc, picture, origin);
+            cursorSurface->unlock();
+        }
+        lastCursorFrame = -1;
+        cursorStagingSurface = theRenderDriver->createSurface(64, 64, 3);
+        // A driver without surfaces runs without a cursor picture.
+        theRenderDriver->setCursorSurface(cursorSurface);
+        theRenderDriver->setCursorVisible(true);
 
-            if (contextExists && !bindDrawingContext(theRenderDriver))
-                continue;
-            if (deviceHooks.screenChanged)
-                deviceHooks.screenChanged();
-            return true;
-        }
-        if (theRenderDriver) {
-            logPrintf("4000 .video: The drawing context refused %d devices in a row.\n", MAX_DEVICE_ATTEMPTS);
-            videoDestroyDevice();
-        }
-        // Copied one at a time: the table reader hands back one shared buffer.
-        const std::string text = loadTableString(41050);
-        const std::string caption = loadTableString(41006);
-        platform::showMessageBox(window, text.c_str(), caption.c_str(), platform::MessageBoxIcon::Error);
-        return false;
-    } catch (...) {
-        addTraceEntry("videoCreateDevice ()");
-        throw;
+        if (contextExists && !bindDrawingContext(theRenderDriver))
+            continue;
+        if (deviceHooks.screenChanged)
+            deviceHooks.screenChanged();
+        return true;
     }
+    if (theRenderDriver) {
+        logPrintf("4000 .video: The drawing context refused %d devices in a row.\n", MAX_DEVICE_ATTEMPTS);
+        videoDestroyDevice();
+    }
+    // Copied one at a time: the table reader hands back one shared buffer.
+    const std::string text = loadTableString(41050);
+    const std::string caption = loadTableString(41006);
+    platform::showMessageBox(window, text.c_str(), caption.c_str(), platform::MessageBoxIcon::Error);
+    return false;
 }
 
 void checkDisplayDevice()

@@ -1,6 +1,7 @@
 #include "game/main/DisplayDeviceTable.h"
 
 #include "functional/framework/Log.h"
+#include "functional/fs/LittleEndian.h"
 #include "platform/Video.h"
 
 #include <algorithm>
@@ -226,7 +227,7 @@ std::vector<VideoMode> videoModesOfDevice(const VideoDeviceTable& t, int32_t ind
     enum { Searching, Reading, Done } state = Searching;
     VideoMode current;
     bool haveMode = false;
-    forEachModeRecord(t, [&](uint8_t kind, const uint8_t* record) {
+    forEachModeRecord(t, [&](uint8_t kind, std::span<const uint8_t> record) {
         if (state == Searching) {
             // Two blocks can carry one index; the first one counts.
             if (kind == 2 && index >= 0 && record[1] == index)
@@ -236,7 +237,7 @@ std::vector<VideoMode> videoModesOfDevice(const VideoDeviceTable& t, int32_t ind
         if (state == Done)
             return;
         if (kind == 3) {
-            current = VideoMode{record[2] | record[3] << 8, record[4] | record[5] << 8, record[1], 0};
+            current = VideoMode{readLE16(record, 2), readLE16(record, 4), record[1], 0};
             haveMode = true;
         } else if (kind == 4 && record[1] == 0 && haveMode) {
             modes.push_back(current);
@@ -252,9 +253,9 @@ bool isModeListed(const VideoDeviceTable& t, const VideoMode& mode)
     if (mode.width <= 0 || mode.height <= 0 || mode.bpp <= 0)
         return false;
     bool listed = false;
-    forEachModeRecord(t, [&](uint8_t kind, const uint8_t* record) {
-        if (kind == 3 && record[1] == mode.bpp && (record[2] | record[3] << 8) == mode.width &&
-            (record[4] | record[5] << 8) == mode.height)
+    forEachModeRecord(t, [&](uint8_t kind, std::span<const uint8_t> record) {
+        if (kind == 3 && record[1] == mode.bpp && readLE16(record, 2) == mode.width &&
+            readLE16(record, 4) == mode.height)
             listed = true;
     });
     return listed;

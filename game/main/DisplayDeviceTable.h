@@ -5,6 +5,7 @@
 #include "game/main/Configuration.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ template <class Visit> void forEachModeRecord(const VideoDeviceTable& table, Vis
         const int32_t size = modeRecordSize(kind);
         if (at + size > end)
             return;
-        visit(kind, table.modeStream + at);
+        visit(kind, std::span<const uint8_t>(table.modeStream + at, size_t(size)));
         at += size;
     }
 }

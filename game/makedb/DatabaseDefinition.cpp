@@ -4,11 +4,13 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
+#include "functional/fs/LittleEndian.h"
 #include "game/makedb/FieldValues.h"
 
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,16 +29,11 @@ constexpr uint32_t slotSize = 16;
 // The database keeps at least one byte of every page unused.
 constexpr uint32_t maxRowSize = DataBase::PAGE_SIZE - 1;
 
-uint32_t readU32(const uint8_t* at)
-{
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
-
 // A name field of the file, cut at its last byte if the file left no NUL.
-std::string readName(const uint8_t* at)
+std::string readName(std::span<const uint8_t> at)
 {
     char name[nameSize];
-    std::memcpy(name, at, nameSize);
+    std::memcpy(name, at.first(nameSize).data(), nameSize);
     name[nameSize - 1] = '\0';
     return name;
 }
@@ -55,9 +52,9 @@ public:
     std::unique_ptr<DataBase> parse()
     {
         while (pos < data.size()) {
-            const uint8_t* header = take(chunkHeaderSize, "a chunk header");
-            const uint32_t tag = readU32(header);
-            const uint32_t length = readU32(header + 4);
+            const auto header = take(chunkHeaderSize, "a chunk header");
+            const uint32_t tag = readLE32(header, 0);
+            const uint32_t length = readLE32(header, 4);
             switch (tag) {
             case DABA_DATABASE:
                 readDatabaseChunk(length);
@@ -81,11 +78,11 @@ public:
 private:
     [[noreturn]] void fail(const std::string& reason) { throw Failure{reason}; }
 
-    const uint8_t* take(uint64_t count, const char* what)
+    std::span<const uint8_t> take(uint64_t count, const char* what)
     {
         if (count > data.size() - pos)
             fail(std::string("it ends inside ") + what);
-        const uint8_t* at = data.data() + pos;
+        const auto at = std::span(data).subspan(pos, count);
         pos += count;
         return at;
     }
@@ -113,11 +110,11 @@ private:
         expectLength(length, tableHeaderSize, "table");
         if (!database)
             fail("a table chunk comes before the database chunk");
-        const uint8_t* header = take(tableHeaderSize, "a table chunk");
+        const auto header = take(tableHeaderSize, "a table chunk");
         const std::string name = readName(header);
-        const uint32_t fieldCount = readU32(header + 16);
-        const uint32_t indexCount = readU32(header + 20);
-        const uint32_t recordSize = readU32(header + 24);
+        const uint32_t fieldCount = readLE32(header, 16);
+        const uint32_t indexCount = readLE32(header, 20);
+        const uint32_t recordSize = readLE32(header, 24);
 
         const uint64_t left = data.size() - pos;
         if (uint64_t{fieldCount} * fieldDescSize + uint64_t{indexCount} * indexDefSize > left)
@@ -127,15 +124,15 @@ private:
 
         std::vector<FIELD_DESC> fields(fieldCount + 1);
         std::memset(fields.data(), 0, fields.size() * sizeof(FIELD_DESC));
-        const uint8_t* raw = take(uint64_t{fieldCount} * fieldDescSize, "a field list");
+        const auto raw = take(uint64_t{fieldCount} * fieldDescSize, "a field list");
         for (uint32_t i = 0; i < fieldCount; ++i) {
             FIELD_DESC& field = fields[i];
-            const uint8_t* at = raw + i * fieldDescSize;
-            std::memcpy(field.name, at, nameSize);
+            const auto at = raw.subspan(i * fieldDescSize, fieldDescSize);
+            std::memcpy(field.name, at.data(), nameSize);
             field.name[nameSize - 1] = '\0';
-            field.offset = readU32(at + 16);
-            field.type = readU32(at + 20);
-            field.size = readU32(at + 24);
+            field.offset = readLE32(at, 16);
+            field.type = readLE32(at, 20);
+            field.size = readLE32(at, 24);
             checkField(name, field, recordSize);
         }
         const uint32_t table = database->createTable(name.c_str(), recordSize, fieldCount ? fields.data() : nullptr);
@@ -144,9 +141,9 @@ private:
         tableSlots[table] = 0;
 
         for (uint32_t i = 0; i < indexCount; ++i) {
-            const uint8_t* at = take(indexDefSize, "an index definition");
+            const auto at = take(indexDefSize, "an index definition");
             const std::string indexName = readName(at);
-            const std::string fieldName = readName(at + nameSize);
+            const std::string fieldName = readName(at.subspan(nameSize));
             if (database->createIndex(indexName.c_str(), table, fieldName.c_str()) != 0)
                 ++tableSlots[table];
         }
@@ -170,11 +167,11 @@ private:
         expectLength(length, relationHeaderSize, "relation");
         if (!database)
             fail("a relation chunk comes before the database chunk");
-        const uint8_t* header = take(relationHeaderSize, "a relation chunk");
+        const auto header = take(relationHeaderSize, "a relation chunk");
         const std::string name = readName(header);
-        const uint32_t parent = readU32(header + 16);
-        const uint32_t child = readU32(header + 20);
-        const uint32_t flags = readU32(header + 24);
+        const uint32_t parent = readLE32(header, 16);
+        const uint32_t child = readLE32(header, 20);
+        const uint32_t flags = readLE32(header, 24);
         if (!tableSlots.count(parent) || !tableSlots.count(child))
             fail("relation " + name + " names a table the file has not defined");
         // A relation of a table with itself takes both a head and a link.

@@ -7,6 +7,7 @@
 #include "game/map/ObjectManager.h"
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
+#include "functional/fs/LittleEndian.h"
 #include "game/map/TerrainConditions.h"
 #include "zk3archive/Archive.h"
 
@@ -146,8 +147,7 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
             if (!in.bytes(raw.data(), RawTerrainSize))
                 return refuse("terrain words cut short");
             for (uint32_t i = 0; i < CellCount; ++i)
-                words[i] = uint32_t(raw[4 * i]) | uint32_t(raw[4 * i + 1]) << 8 | uint32_t(raw[4 * i + 2]) << 16
-                    | uint32_t(raw[4 * i + 3]) << 24;
+                words[i] = readLE32(raw, 4 * i);
         } else if (tag == SectionFeatures) {
             for (uint32_t area = 0; area < AreaCount; ++area) {
                 uint32_t length = 0;

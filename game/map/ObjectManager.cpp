@@ -13,15 +13,11 @@ constexpr ObjectId OwnerMask = 0xF0000000u;
 template <typename Store>
 Store* createStore(const char* caller, auto&&... arguments)
 {
-    try {
-        void* memory = _allocate(sizeof(Store), __FILE__, __LINE__);
-        if (!memory)
-            throw NoMoreMemoryException();
-        return new (memory) Store(arguments...);
-    } catch (...) {
-        addTraceEntry(caller);
-        throw;
-    }
+    TraceScope scope(caller);
+    void* memory = _allocate(sizeof(Store), __FILE__, __LINE__);
+    if (!memory)
+        throw NoMoreMemoryException();
+    return new (memory) Store(arguments...);
 }
 
 } // namespace

@@ -215,154 +215,138 @@ void varyInterior(MapStore& map)
 void MapStore::generateMap(int32_t /*unused*/, int32_t water, int32_t desert, int32_t grass, int32_t swamp,
                            const uint8_t stampCounts[100])
 {
-    try {
-        logPrintf("1000 .mapdraw: Generating map with params:\n\t\t%d water\n\t\t%d desert\n\t\t%d grass\n\t\t%d swamp\n",
-                  water, desert, grass, swamp);
-        MapMgr* types = getMapMgr();
-        if (!types || !validateTerrainTypes(*types))
-            return;
-        if (getWidth() == 0 || getHeight() == 0 || getWidth() > 256 || getHeight() > 256)
-            return;
+    TraceScope scope("MapStore::generateMap");
+    logPrintf("1000 .mapdraw: Generating map with params:\n\t\t%d water\n\t\t%d desert\n\t\t%d grass\n\t\t%d swamp\n",
+              water, desert, grass, swamp);
+    MapMgr* types = getMapMgr();
+    if (!types || !validateTerrainTypes(*types))
+        return;
+    if (getWidth() == 0 || getHeight() == 0 || getWidth() > 256 || getHeight() > 256)
+        return;
 
-        std::vector<HeightStamp> stamps = loadHeightStamps();
-        std::memset(getTerrainWords(), 0, CELLS * sizeof(uint32_t));
-        // Counts for stamps that were not loaded are ignored.
-        uint8_t counts[MAX_HEIGHT_STAMPS];
-        for (size_t i = 0; i < size_t(MAX_HEIGHT_STAMPS); ++i)
-            counts[i] = i < stamps.size() ? stampCounts[i] : 0;
-        {
-            TrackedArray<float> heights(CELLS, "MapStore::generateMap float[256*256]");
-            float scale = heightScale(stampHeights(*this, &heights[0], stamps, counts));
-            stamps.clear();
-            SplitLevels levels = computeSplitLevels(*this, &heights[0], scale, water, desert, grass, swamp);
-            logPrintf("1000 .mapdraw: Split tree set to < %d < %d > < %d >>.\n", int(levels.desert), int(levels.water),
-                      int(levels.grass));
-            classifyCells(*this, &heights[0], scale, levels);
-        }
-        varyInterior(*this);
-        generateRandom(*this);
-        validateMapNeighbors(*this);
-        incrementChangeCount();
-    } catch (...) {
-        addTraceEntry("MapStore::generateMap");
-        throw;
+    std::vector<HeightStamp> stamps = loadHeightStamps();
+    std::memset(getTerrainWords(), 0, CELLS * sizeof(uint32_t));
+    // Counts for stamps that were not loaded are ignored.
+    uint8_t counts[MAX_HEIGHT_STAMPS];
+    for (size_t i = 0; i < size_t(MAX_HEIGHT_STAMPS); ++i)
+        counts[i] = i < stamps.size() ? stampCounts[i] : 0;
+    {
+        TrackedArray<float> heights(CELLS, "MapStore::generateMap float[256*256]");
+        float scale = heightScale(stampHeights(*this, &heights[0], stamps, counts));
+        stamps.clear();
+        SplitLevels levels = computeSplitLevels(*this, &heights[0], scale, water, desert, grass, swamp);
+        logPrintf("1000 .mapdraw: Split tree set to < %d < %d > < %d >>.\n", int(levels.desert), int(levels.water),
+                  int(levels.grass));
+        classifyCells(*this, &heights[0], scale, levels);
     }
+    varyInterior(*this);
+    generateRandom(*this);
+    validateMapNeighbors(*this);
+    incrementChangeCount();
 }
 
 void generateRandom(MapStore& map)
 {
-    try {
-        const MapMgr& types = *map.getMapMgr();
-        uint8_t classOfType[16], lowestType[4], typeCount[4];
-        getGroupInfo(types, classOfType, lowestType, typeCount);
-        const int width = int(map.getWidth());
-        const int height = int(map.getHeight());
-        uint32_t* terrain = map.getTerrainWords();
-        static constexpr int WALK_CLASS[5] = {0, 1, 1, 2, 2};
+    TraceScope scope("generateRandom");
+    const MapMgr& types = *map.getMapMgr();
+    uint8_t classOfType[16], lowestType[4], typeCount[4];
+    getGroupInfo(types, classOfType, lowestType, typeCount);
+    const int width = int(map.getWidth());
+    const int height = int(map.getHeight());
+    uint32_t* terrain = map.getTerrainWords();
+    static constexpr int WALK_CLASS[5] = {0, 1, 1, 2, 2};
 
-        uint32_t walks = (uint32_t(width) * uint32_t(height)) >> 6;
-        for (uint32_t walk = 0; walk < walks; ++walk) {
-            int x = crtRand() % width;
-            int y = crtRand() % height;
-            int length = crtRand() % 40;
-            int walkClass = WALK_CLASS[crtRand() % 5];
-            int offset = crtRand() % 127 - 63;
-            for (int step = 0; step < length; ++step) {
-                uint32_t& word = terrain[uint32_t(y) * 256 + uint32_t(x)];
-                uint32_t t = lowestType[walkClass] + uint32_t(crtRand()) % typeCount[walkClass];
-                uint32_t variant = uint32_t(crtRand()) % variantCountOf(types, t);
-                int newHeight = int(terrainHeight(word)) + offset + (crtRand() & 4);
-                newHeight = newHeight < 0 ? 0 : newHeight > 255 ? 255 : newHeight;
-                word = (word & KeptBits) | uint32_t(newHeight) << HeightShift | t << TypeShift | variant;
-                switch (crtRand() % 4) {
-                case 0: y = y > 0 ? y - 1 : 0; break;
-                case 1: x = x > 0 ? x - 1 : 0; break;
-                case 2: y = y < height - 1 ? y + 1 : height - 1; break;
-                default: x = x < width - 1 ? x + 1 : width - 1; break;
-                }
+    uint32_t walks = (uint32_t(width) * uint32_t(height)) >> 6;
+    for (uint32_t walk = 0; walk < walks; ++walk) {
+        int x = crtRand() % width;
+        int y = crtRand() % height;
+        int length = crtRand() % 40;
+        int walkClass = WALK_CLASS[crtRand() % 5];
+        int offset = crtRand() % 127 - 63;
+        for (int step = 0; step < length; ++step) {
+            uint32_t& word = terrain[uint32_t(y) * 256 + uint32_t(x)];
+            uint32_t t = lowestType[walkClass] + uint32_t(crtRand()) % typeCount[walkClass];
+            uint32_t variant = uint32_t(crtRand()) % variantCountOf(types, t);
+            int newHeight = int(terrainHeight(word)) + offset + (crtRand() & 4);
+            newHeight = newHeight < 0 ? 0 : newHeight > 255 ? 255 : newHeight;
+            word = (word & KeptBits) | uint32_t(newHeight) << HeightShift | t << TypeShift | variant;
+            switch (crtRand() % 4) {
+            case 0: y = y > 0 ? y - 1 : 0; break;
+            case 1: x = x > 0 ? x - 1 : 0; break;
+            case 2: y = y < height - 1 ? y + 1 : height - 1; break;
+            default: x = x < width - 1 ? x + 1 : width - 1; break;
             }
         }
-    } catch (...) {
-        addTraceEntry("generateRandom");
-        throw;
     }
 }
 
 bool adjustNeighborhood(MapStore& map, uint32_t cellA, uint32_t cellB, uint32_t a, uint32_t b, const uint8_t classOfType[16])
 {
-    try {
-        auto highestBelow = [&](uint32_t type, uint8_t wantedClass) -> int {
-            for (int t = int(type) - 1; t >= 0; --t)
-                if (classOfType[t] == wantedClass)
-                    return t;
-            return -1;
-        };
-        if (classOfType[a] == classOfType[b])
-            return false;
-        uint32_t newA = a;
-        if (classOfType[a] > classOfType[b]) {
-            int found = highestBelow(a, classOfType[b]);
-            if (found < 0)
-                return false;
-            newA = uint32_t(found) + 1;
-        }
-        uint32_t newB = b;
-        if (classOfType[newA] < classOfType[b]) {
-            int found = highestBelow(b, classOfType[newA]);
-            if (found < 0)
-                return false;
-            newB = uint32_t(found) + 1;
-        }
-        const MapMgr& types = *map.getMapMgr();
-        uint32_t* terrain = map.getTerrainWords();
-        auto retype = [&](uint32_t cell, uint32_t type) {
-            uint32_t word = terrain[cell];
-            uint32_t variant = (word & VariantMask) % variantCountOf(types, type);
-            terrain[cell] = (word & ~(VariantMask | TypeMask)) | type << TypeShift | variant;
-        };
-        if (newB != b) {
-            retype(cellB, newB);
-            return true;
-        }
-        if (newA != a) {
-            retype(cellA, newA);
-            return true;
-        }
+    TraceScope scope("adjustNeighborhood");
+    auto highestBelow = [&](uint32_t type, uint8_t wantedClass) -> int {
+        for (int t = int(type) - 1; t >= 0; --t)
+            if (classOfType[t] == wantedClass)
+                return t;
+        return -1;
+    };
+    if (classOfType[a] == classOfType[b])
         return false;
-    } catch (...) {
-        addTraceEntry("adjustNeighborhood");
-        throw;
+    uint32_t newA = a;
+    if (classOfType[a] > classOfType[b]) {
+        int found = highestBelow(a, classOfType[b]);
+        if (found < 0)
+            return false;
+        newA = uint32_t(found) + 1;
     }
+    uint32_t newB = b;
+    if (classOfType[newA] < classOfType[b]) {
+        int found = highestBelow(b, classOfType[newA]);
+        if (found < 0)
+            return false;
+        newB = uint32_t(found) + 1;
+    }
+    const MapMgr& types = *map.getMapMgr();
+    uint32_t* terrain = map.getTerrainWords();
+    auto retype = [&](uint32_t cell, uint32_t type) {
+        uint32_t word = terrain[cell];
+        uint32_t variant = (word & VariantMask) % variantCountOf(types, type);
+        terrain[cell] = (word & ~(VariantMask | TypeMask)) | type << TypeShift | variant;
+    };
+    if (newB != b) {
+        retype(cellB, newB);
+        return true;
+    }
+    if (newA != a) {
+        retype(cellA, newA);
+        return true;
+    }
+    return false;
 }
 
 void validateMapNeighbors(MapStore& map)
 {
-    try {
-        uint8_t classOfType[16], lowestType[4], typeCount[4];
-        getGroupInfo(*map.getMapMgr(), classOfType, lowestType, typeCount);
-        const uint32_t width = map.getWidth();
-        const uint32_t height = map.getHeight();
-        const uint32_t* terrain = map.getTerrainWords();
-        for (int pass = 0; pass < 100; ++pass) {
-            bool changed = false;
-            for (uint32_t y = 0; y + 1 < height; ++y) {
-                for (uint32_t x = 0; x + 1 < width; ++x) {
-                    uint32_t cellA = y * 256 + x;
-                    uint32_t neighbours[4] = {cellA + 1, cellA + 256, cellA + 257, cellA + 255};
-                    uint32_t types[4];
-                    int count = x > 0 ? 4 : 3;
-                    for (int i = 0; i < count; ++i)
-                        types[i] = terrainType(terrain[neighbours[i]]);
-                    uint32_t a = terrainType(terrain[cellA]);
-                    for (int i = 0; i < count; ++i)
-                        changed |= adjustNeighborhood(map, cellA, neighbours[i], a, types[i], classOfType);
-                }
+    TraceScope scope("validateMapNeighbors");
+    uint8_t classOfType[16], lowestType[4], typeCount[4];
+    getGroupInfo(*map.getMapMgr(), classOfType, lowestType, typeCount);
+    const uint32_t width = map.getWidth();
+    const uint32_t height = map.getHeight();
+    const uint32_t* terrain = map.getTerrainWords();
+    for (int pass = 0; pass < 100; ++pass) {
+        bool changed = false;
+        for (uint32_t y = 0; y + 1 < height; ++y) {
+            for (uint32_t x = 0; x + 1 < width; ++x) {
+                uint32_t cellA = y * 256 + x;
+                uint32_t neighbours[4] = {cellA + 1, cellA + 256, cellA + 257, cellA + 255};
+                uint32_t types[4];
+                int count = x > 0 ? 4 : 3;
+                for (int i = 0; i < count; ++i)
+                    types[i] = terrainType(terrain[neighbours[i]]);
+                uint32_t a = terrainType(terrain[cellA]);
+                for (int i = 0; i < count; ++i)
+                    changed |= adjustNeighborhood(map, cellA, neighbours[i], a, types[i], classOfType);
             }
-            if (!changed)
-                break;
         }
-    } catch (...) {
-        addTraceEntry("validateMapNeighbors");
-        throw;
+        if (!changed)
+            break;
     }
 }

@@ -6,26 +6,22 @@
 
 void getGroupInfo(const MapMgr& mapMgr, uint8_t classOfType[16], uint8_t lowestType[4], uint8_t typeCount[4])
 {
-    try {
-        for (int c = 0; c < TERRAIN_CLASS_COUNT; ++c) {
-            lowestType[c] = 255;
-            typeCount[c] = 0;
+    TraceScope scope("getGroupInfo");
+    for (int c = 0; c < TERRAIN_CLASS_COUNT; ++c) {
+        lowestType[c] = 255;
+        typeCount[c] = 0;
+    }
+    for (int slot = 0; slot < MapMgr::TerrainTypeCount; ++slot) {
+        const MapMgr::TerrainType& type = mapMgr.terrainTypes[slot];
+        if (!type.present() || type.classValue >= uint32_t(TERRAIN_CLASS_COUNT)) {
+            classOfType[slot] = NO_TERRAIN_CLASS;
+            continue;
         }
-        for (int slot = 0; slot < MapMgr::TerrainTypeCount; ++slot) {
-            const MapMgr::TerrainType& type = mapMgr.terrainTypes[slot];
-            if (!type.present() || type.classValue >= uint32_t(TERRAIN_CLASS_COUNT)) {
-                classOfType[slot] = NO_TERRAIN_CLASS;
-                continue;
-            }
-            uint32_t c = type.classValue;
-            classOfType[slot] = uint8_t(c);
-            typeCount[c]++;
-            if (slot < lowestType[c])
-                lowestType[c] = uint8_t(slot);
-        }
-    } catch (...) {
-        addTraceEntry("getGroupInfo");
-        throw;
+        uint32_t c = type.classValue;
+        classOfType[slot] = uint8_t(c);
+        typeCount[c]++;
+        if (slot < lowestType[c])
+            lowestType[c] = uint8_t(slot);
     }
 }
 

@@ -10,6 +10,7 @@
 
 bool GameSession::save(const char* name, Archive* archive, const SavedEditorData* editor, const MapHeader* header)
 {
+    TraceScope scope("GameSession::save");
     // Without a database there is no document to write.
     if (!name || !archive || !bound())
         return false;
@@ -28,7 +29,6 @@ bool GameSession::save(const char* name, Archive* archive, const SavedEditorData
         }
         return complete;
     } catch (...) {
-        addTraceEntry("GameSession::save");
         archive->rollback();
         throw;
     }

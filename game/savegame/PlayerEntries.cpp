@@ -6,6 +6,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
+#include "functional/fs/LittleEndian.h"
 #include "functional/random/CRandom.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -74,13 +76,6 @@ void writeTypeList(EntryWriter& out, const std::vector<uint16_t>& first, const s
     if (second)
         for (uint16_t id : *second)
             out.u16(id);
-}
-
-uint16_t u16At(const void* data, size_t at)
-{
-    uint16_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(data) + at, sizeof v);
-    return v;
 }
 
 } // namespace
@@ -324,16 +319,16 @@ KnightTemplateData standardKnightTemplate(GameSession& session, uint8_t playerId
         return result;
     const int level = session.getTechlevel(player);
     const int reputation = uint8_t(session.getPlayersReputation(player));
-    const int partyId = u16At(session.getRecordData(party), 2);
+    const int partyId = readField(session.getRecordData(party), Fields::Parties::PartyType);
     const uint32_t table = session.tables.KnightTemplates;
     const uint32_t size = table ? db.getTableDesc(table)->dataSize : 0;
     std::vector<RecordHandle> candidates;
     for (RecordHandle r = table ? db.firstRecord(table) : 0; r; r = db.nextRecord(table, r)) {
-        const void* data = session.getRecordData(r);
         if (size < KNIGHT_TEMPLATE_MIN_REPUTATION + 2)
             break;
-        if (int(u16At(data, KNIGHT_TEMPLATE_MIN_TECH_LEVEL)) <= level && int(u16At(data, KNIGHT_TEMPLATE_PARTY_ID)) == partyId
-            && int(u16At(data, KNIGHT_TEMPLATE_MIN_REPUTATION)) <= reputation)
+        const std::span data(static_cast<const uint8_t*>(session.getRecordData(r)), size);
+        if (int(readLE16(data, KNIGHT_TEMPLATE_MIN_TECH_LEVEL)) <= level && int(readLE16(data, KNIGHT_TEMPLATE_PARTY_ID)) == partyId
+            && int(readLE16(data, KNIGHT_TEMPLATE_MIN_REPUTATION)) <= reputation)
             candidates.push_back(r);
     }
     if (candidates.empty())

@@ -2,6 +2,7 @@
 
 #include "functional/framework/Trace.h"
 #include "game/session/RecordFields.h"
+#include "platform/AsciiCase.h"
 
 #include <cstring>
 
@@ -140,8 +141,6 @@ uint32_t GameSession::getWallOri(RecordHandle unit) const
     // A name shorter than ten characters has no orientation.
     if (name.size() <= at)
         return 0;
-    unsigned char c = static_cast<unsigned char>(name[at]);
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<unsigned char>(c - 'A' + 'a');
+    const auto c = static_cast<unsigned char>(platform::asciiLower(name[at]));
     return c >= 'a' ? uint32_t(c) - 87 : uint32_t(c) - 48;
 }

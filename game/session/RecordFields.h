@@ -69,6 +69,8 @@ constexpr uint8_t OnePerPlayerBit = 0x80;
 inline constexpr auto Flags = OnePerPlayer;
 constexpr uint8_t MineVariantBit = 0x01;
 inline constexpr auto TypeId = recordField<uint16_t>("UnitProperties", "TypeId", 42);
+// The string-table id of the type's shown name.
+inline constexpr auto TextId = recordField<uint16_t>("UnitProperties", "TextId", 46);
 inline constexpr auto StoreCapacity = recordField<uint16_t>("UnitProperties", "StoreCapacity", 56);
 inline constexpr auto PartyType = recordField<uint8_t>("UnitProperties", "PartyType", 66);
 inline constexpr auto UnitClass = recordField<uint8_t>("UnitProperties", "UnitClass", 67);
@@ -100,6 +102,8 @@ inline constexpr RecordField<uint16_t> SyllableRanges[6][2] = {
 } // namespace Parties
 
 namespace Tribes {
+// The string-table id of the tribe's shown name.
+inline constexpr auto Id = recordField<uint16_t>("Tribes", "Id", 0);
 inline constexpr auto TribeId = recordField<uint16_t>("Tribes", "TribeId", 2);
 inline constexpr auto PartyType = recordField<uint16_t>("Tribes", "PartyType", 4);
 } // namespace Tribes
@@ -354,11 +358,13 @@ inline constexpr FieldInfo allRecordFields[] = {
     Fields::UnitTypes::Type.info,               Fields::UnitProperties::GfxName.info,
     Fields::UnitProperties::TradeValue.info,    Fields::UnitProperties::Name.info,
     Fields::UnitProperties::OnePerPlayer.info,         Fields::UnitProperties::TypeId.info,
+    Fields::UnitProperties::TextId.info,
     Fields::UnitProperties::StoreCapacity.info, Fields::UnitProperties::PartyType.info,
     Fields::UnitProperties::UnitClass.info,     Fields::UnitProperties::NameKind.info,
     Fields::Parties::PartyType.info,            Fields::Parties::SyllableRanges[0][0].info,
     Fields::Parties::SyllableRanges[5][1].info, Fields::Tribes::TribeId.info,
     Fields::Tribes::PartyType.info,             Fields::Players::Name.info,
+    Fields::Tribes::Id.info,
     Fields::Players::PlayerFlags.info,          Fields::Players::StartX.info,
     Fields::Players::StartY.info,               Fields::Players::PlayerId.info,
     Fields::Players::GodsMood.info,             Fields::Players::Colour.info,

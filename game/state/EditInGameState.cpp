@@ -187,30 +187,26 @@ void EditInGameState::postProcessEvent(uint32_t, int32_t type, int32_t value)
 
 void EditInGameState::beginEditor()
 {
-    try {
-        logPrintf("+-----------------------------------+\n");
-        logPrintf("|         Enduser-Editor            |\n");
-        logPrintf("|         Release-Version           |\n");
-        logPrintf("+-----------------------------------+\n");
-        if (!goalParser.loadGoals())
-            logPrintf("<EditInGameState> warning: missiongoals could not be loaded\n");
-        fillPlayerData();
-        editorScreenRect = Rect{0, 0, screenWidth(), screenHeight()};
-        // The missing bracket is how the line has always been sent; the evaluator closes it.
-        executeCommand("enable (ShowActive");
-        executeCommand("set-fow (0)");
-        if (GameSession* session = getSession())
-            session->analyzeTerrain(true);
-        createEditorEnvironment();
-        if (!commandLineText.empty()) {
-            logPrintf("in command-line load\n");
-            MapHeader header;
-            header.version = MapHeader::CurrentVersion;
-            loadZK3Map(commandLineText.c_str(), "sav0", header, "");
-        }
-    } catch (...) {
-        addTraceEntry("EditInGameState::beginEditor");
-        throw;
+    TraceScope scope("EditInGameState::beginEditor");
+    logPrintf("+-----------------------------------+\n");
+    logPrintf("|         Enduser-Editor            |\n");
+    logPrintf("|         Release-Version           |\n");
+    logPrintf("+-----------------------------------+\n");
+    if (!goalParser.loadGoals())
+        logPrintf("<EditInGameState> warning: missiongoals could not be loaded\n");
+    fillPlayerData();
+    editorScreenRect = Rect{0, 0, screenWidth(), screenHeight()};
+    // The missing bracket is how the line has always been sent; the evaluator closes it.
+    executeCommand("enable (ShowActive");
+    executeCommand("set-fow (0)");
+    if (GameSession* session = getSession())
+        session->analyzeTerrain(true);
+    createEditorEnvironment();
+    if (!commandLineText.empty()) {
+        logPrintf("in command-line load\n");
+        MapHeader header;
+        header.version = MapHeader::CurrentVersion;
+        loadZK3Map(commandLineText.c_str(), "sav0", header, "");
     }
 }
 

@@ -183,22 +183,18 @@ IGMessageBoxView* createMessageBox(IGViewBase* parent, const std::string& messag
 int displayModalMessageBox(IGViewBase* parent, const std::string& message, const std::string& title, int kind,
                            char cancelKey)
 {
-    try {
-        if (!modalLoopHasUser() || !parent || !theGame) {
-            char line[1024];
-            platform::formatHeadlessMessage(line, sizeof line, message.c_str(), title.c_str());
-            logPrintf("%s\n", line);
-            return MESSAGE_BOX_CANCEL;
-        }
-        IGMessageBoxView* box = createMessageBox(parent, message, title, kind, cancelKey);
-        // A box taken down with its tree answers as Escape would.
-        if (!runModalLoop(box, [box] { return box->result != 0; }))
-            return MESSAGE_BOX_CANCEL;
-        const int answer = box->result;
-        delete box;
-        return answer;
-    } catch (...) {
-        addTraceEntry("displayModalMessageBox");
-        throw;
+    TraceScope scope("displayModalMessageBox");
+    if (!modalLoopHasUser() || !parent || !theGame) {
+        char line[1024];
+        platform::formatHeadlessMessage(line, sizeof line, message.c_str(), title.c_str());
+        logPrintf("%s\n", line);
+        return MESSAGE_BOX_CANCEL;
     }
+    IGMessageBoxView* box = createMessageBox(parent, message, title, kind, cancelKey);
+    // A box taken down with its tree answers as Escape would.
+    if (!runModalLoop(box, [box] { return box->result != 0; }))
+        return MESSAGE_BOX_CANCEL;
+    const int answer = box->result;
+    delete box;
+    return answer;
 }

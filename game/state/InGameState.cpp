@@ -55,45 +55,41 @@ int32_t getCurrentTime()
 
 InGameState::InGameState(GameSession* session) : GameState(Kind), session_(session)
 {
-    try {
-        installEditorOwnCalls();
-        keyScrollVelocity[0] = keyScrollVelocity[1] = 0;
-        isFullScreen = theConfiguration.refresh != -1;
-        loadStandardImages();
-        if (thePainterEnvironment) {
-            painterEnvironment_ = thePainterEnvironment;
-        } else {
-            painterEnvironment_ = new (TRACKED("InGameState::InGameState  InGamePainterEnvironment"))
-                InGamePainterEnvironment();
-            painterEnvironment_->setDisplaySize(int32_t(theConfiguration.width), int32_t(theConfiguration.height));
-            if (!painterEnvironment_->init(theRenderDriver))
-                videoCreateDevice();
-        }
-        rootView_ = new (TRACKED("InGameState::InGameState  IGPlayEnvironment"))
-            IGPlayEnvironment(Rect{0, 0, screenWidth(), screenHeight()}, this);
-        rootView_->setPaintDevice(painterEnvironment_);
-        rootView_->time = tickSeconds();
-        rootView_->beginAnimate(10, 0);
-        painterEnvironment_->setClip(Rect{0, 0, 0, 0}, 0);
-        if (theMainArchive)
-            theDataCache().setArchive(theMainArchive);
-        initWaterEffect();
+    TraceScope scope("InGameState::InGameState");
+    installEditorOwnCalls();
+    keyScrollVelocity[0] = keyScrollVelocity[1] = 0;
+    isFullScreen = theConfiguration.refresh != -1;
+    loadStandardImages();
+    if (thePainterEnvironment) {
+        painterEnvironment_ = thePainterEnvironment;
+    } else {
+        painterEnvironment_ = new (TRACKED("InGameState::InGameState  InGamePainterEnvironment"))
+            InGamePainterEnvironment();
+        painterEnvironment_->setDisplaySize(int32_t(theConfiguration.width), int32_t(theConfiguration.height));
+        if (!painterEnvironment_->init(theRenderDriver))
+            videoCreateDevice();
+    }
+    rootView_ = new (TRACKED("InGameState::InGameState  IGPlayEnvironment"))
+        IGPlayEnvironment(Rect{0, 0, screenWidth(), screenHeight()}, this);
+    rootView_->setPaintDevice(painterEnvironment_);
+    rootView_->time = tickSeconds();
+    rootView_->beginAnimate(10, 0);
+    painterEnvironment_->setClip(Rect{0, 0, 0, 0}, 0);
+    if (theMainArchive)
+        theDataCache().setArchive(theMainArchive);
+    initWaterEffect();
 
-        void* block = trackedAllocate(sizeof(MapMgr), "InGameState::InGameState  MapMgr", "localio", __LINE__);
-        mapMgr_ = new (block) MapMgr(&theDataCache());
-        gfxMgr_ = new (TRACKED("InGameState::InGameState  GfxMgr")) GfxMgr(&theDataCache());
-        mapMgr_->loadGroups();
-        if (session_) {
-            session_->mapMgr = mapMgr_;
-            session_->mapStore.setMapMgr(mapMgr_);
-            session_->gfxMgr = gfxMgr_;
-            session_->mapStore.validateMap(mapMgr_);
-            // Also where the start path did not install the map view's hooks.
-            installPropertyCacheRelease();
-        }
-    } catch (...) {
-        addTraceEntry("InGameState::InGameState");
-        throw;
+    void* block = trackedAllocate(sizeof(MapMgr), "InGameState::InGameState  MapMgr", "localio", __LINE__);
+    mapMgr_ = new (block) MapMgr(&theDataCache());
+    gfxMgr_ = new (TRACKED("InGameState::InGameState  GfxMgr")) GfxMgr(&theDataCache());
+    mapMgr_->loadGroups();
+    if (session_) {
+        session_->mapMgr = mapMgr_;
+        session_->mapStore.setMapMgr(mapMgr_);
+        session_->gfxMgr = gfxMgr_;
+        session_->mapStore.validateMap(mapMgr_);
+        // Also where the start path did not install the map view's hooks.
+        installPropertyCacheRelease();
     }
 }
 

@@ -4,12 +4,14 @@
 #include "functional/framework/Trace.h"
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
+#include "functional/fs/LittleEndian.h"
 #include "game/core/FormatName.h"
 #include "game/ui/BitMapFont.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,11 +33,6 @@ struct FileCloser {
     void operator()(FSFile* file) const { delete file; }
 };
 using FileHandle = std::unique_ptr<FSFile, FileCloser>;
-
-uint32_t readU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool readPage(const char* name, uint32_t n, PermanentImage& page)
 {
@@ -87,7 +84,7 @@ BitMapFont* _loadFont(const char* name)
             logPrintf("4000 .font: %s is shorter than its header.\n", fileName);
         return nullptr;
     }
-    uint32_t count = readU32(header + 3);
+    uint32_t count = readLE32(header, 3);
     uint32_t pageCount = header[7];
     int32_t size = file->seek(0, 2);
     if (size < 0 || uint64_t(count) * recordSize > uint64_t(size) - headerSize) {
@@ -103,12 +100,12 @@ BitMapFont* _loadFont(const char* name)
     std::vector<MapEntry> entries;
     entries.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* r = records.data() + size_t(i) * recordSize;
+        const auto r = std::span(records).subspan(size_t(i) * recordSize, recordSize);
         MapEntry e;
-        e.code = uint16_t(readU32(r));
+        e.code = uint16_t(readLE32(r, 0));
         e.page = r[4];
-        int32_t left = int32_t(readU32(r + 5)), top = int32_t(readU32(r + 9));
-        int32_t right = int32_t(readU32(r + 13)), bottom = int32_t(readU32(r + 17));
+        int32_t left = int32_t(readLE32(r, 5)), top = int32_t(readLE32(r, 9));
+        int32_t right = int32_t(readLE32(r, 13)), bottom = int32_t(readLE32(r, 17));
         e.source = Rect{left, top, int32_t(int64_t(right) - left), int32_t(int64_t(bottom) - top)};
         if (!glyphFits(e, pageCount) || int64_t(right) - left != e.source.width ||
             int64_t(bottom) - top != e.source.height) {

@@ -7,6 +7,7 @@
 #include "game/ui/FontCache.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/AsciiCase.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
 
@@ -117,11 +118,11 @@ uint32_t IGEdit::filterChar(uint32_t ch) const
     case 4:
         if (ch < 0x20)
             return 0;
-        return ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch;
+        return uint8_t(platform::asciiLower(char(ch)));
     case 5:
         if (ch < 0x20)
             return 0;
-        return ch >= 'a' && ch <= 'z' ? ch - ('a' - 'A') : ch;
+        return uint8_t(platform::asciiUpper(char(ch)));
     case 6:
         return isLatinLetter(ch) ? ch : 0;
     case 7:

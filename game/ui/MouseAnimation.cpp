@@ -53,6 +53,7 @@ void freeMouseAnimation()
 
 bool loadMouseAnimation(ArchiveEntry* entry)
 {
+    TraceScope scope("loadMouseAnimation");
     try {
         freeMouseAnimation();
         if (!entry)
@@ -85,7 +86,6 @@ bool loadMouseAnimation(ArchiveEntry* entry)
         return ok;
     } catch (...) {
         freeMouseAnimation();
-        addTraceEntry("loadMouseAnimation");
         throw;
     }
 }

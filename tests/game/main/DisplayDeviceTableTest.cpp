@@ -242,7 +242,7 @@ TEST_F(DeviceTable, a_full_mode_stream_keeps_whole_records_and_its_final_zero)
     EXPECT_EQ(listed.back().width, 640 + 254);
     EXPECT_TRUE(videoModesOfDevice(table(), 1).empty());
     size_t records = 0;
-    forEachModeRecord(table(), [&](uint8_t kind, const uint8_t*) {
+    forEachModeRecord(table(), [&](uint8_t kind, std::span<const uint8_t>) {
         EXPECT_TRUE(kind >= 1 && kind <= 4);
         ++records;
     });

@@ -46,7 +46,7 @@ bool CBuildingPlacer::checkPalace(uint32_t typeId, RecordHandle) const
     const RecordHandle player = s->getPlayer(placingPlayer);
     const RecordHandle tribe = player ? s->database->firstChild(player, s->relations.player2tribe) : 0;
     const auto* data = static_cast<const uint8_t*>(s->getRecordData(tribe));
-    const unsigned race = data ? unsigned(data[2] | data[3] << 8) / 100 : 0;
+    const unsigned race = data ? unsigned(readField(data, Fields::Tribes::TribeId)) / 100 : 0;
     const int tech = s->getTechlevel(player);
     for (uint32_t never : {83u, 84u, 114u, 115u, 238u, 236u, 237u})
         if (typeId == never)

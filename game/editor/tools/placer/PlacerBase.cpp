@@ -19,6 +19,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/SkinColours.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -325,10 +326,7 @@ std::string PlacerBase::iconName(RecordHandle properties) const
         }
     }
     name += ".tga";
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return name;
+    return platform::asciiLower(name);
 }
 
 IGImageResource* PlacerBase::getIcon(RecordHandle properties)

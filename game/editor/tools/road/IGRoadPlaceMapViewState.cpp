@@ -13,6 +13,7 @@
 #include "game/ui/ImageCache.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/AsciiCase.h"
 
 #include <cctype>
 #include <cstdio>
@@ -68,9 +69,8 @@ void IGRoadPlaceMapViewState::updateResources(int32_t pieces)
             RoadResourceLine line;
             line.resource = db.getParent(need, s->relations.what2requirements);
             line.amountPerPiece = readField(s->getRecordData(need), Fields::Requirements::Amount);
-            std::string file = "s" + readText(s->getRecordData(line.resource), Fields::UnitProperties::Name) + ".tga";
-            for (char& c : file)
-                c = char(std::tolower(static_cast<unsigned char>(c)));
+            const std::string file =
+                platform::asciiLower("s" + readText(s->getRecordData(line.resource), Fields::UnitProperties::Name) + ".tga");
             line.image = loadImage(file);
             SurfaceDesc desc {};
             if (line.image && line.image->getInfo(desc)) {
