@@ -297,7 +297,7 @@ TEST_F(Units, destroying_a_finished_temple_records_event_36)
     const RecordHandle temple = props(118, 2, 118);
     auto events = [&] {
         size_t n = 0;
-        for (RecordHandle e : sample.db->children(p, s.relations.player2dailyEvent))
+        for ([[maybe_unused]] RecordHandle e : sample.db->children(p, s.relations.player2dailyEvent))
             ++n;
         return n;
     };
