@@ -11,6 +11,7 @@
 //   gfxgen briefimp RESOURCEDIR SAMPLEDIR
 // writes the importer's background and samples (BriefingSamples.h).
 #include "BriefingSamples.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1480,9 +1481,7 @@ std::vector<std::string> iconNames(const UnitRecord& u)
         names = {"s" + u.type};
     }
     for (std::string& name : names) {
-        for (char& c : name)
-            c = char(std::tolower(uint8_t(c)));
-        name += ".tga";
+        name = platform::asciiLower(name) + ".tga";
     }
     return names;
 }
