@@ -11,6 +11,7 @@
 //   gfxgen briefimp RESOURCEDIR SAMPLEDIR
 // writes the importer's background and samples (BriefingSamples.h).
 #include "BriefingSamples.h"
+#include "game/session/TypeNumbers.h"
 #include "platform/AsciiCase.h"
 
 #include <algorithm>
@@ -1180,7 +1181,7 @@ uint32_t buildingSize(const std::string& base)
 // The straight stone wall that the wall tool shows under the cursor also
 // flies a banner: its second frame, as animation 40, the extra animation the
 // tool looks for. Animations 1 to 39 do not exist.
-constexpr int bannerWallType = 171;
+constexpr int bannerWallType = int(types::Wall2_6);
 
 Group bannerWallGroup(Group g)
 {
