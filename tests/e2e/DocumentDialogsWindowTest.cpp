@@ -62,8 +62,7 @@ protected:
         sh("convert '" + png + "' -crop " + area + " +repage -format '%[fx:int(255*maxima)]' info: >'" + out + "'");
         return std::atoi(EditorRun::read(out).c_str());
     }
-    // Green over a 64 x 64 area around (x, y) on average: the resources the
-    // new map scatters at random cover only part of it.
+    // Green over a 64 x 64 area around (x, y) on average.
     static bool grass(const std::string& png, int x, int y)
     {
         unsigned rgb = 0;
@@ -184,14 +183,21 @@ TEST_F(DocumentDialogsWindow, each_document_dialog_opens_from_its_entry_and_does
     shot("new-map-question");
     answerOk();
     ASSERT_TRUE(waitForLog("Gesetzte Resourcen", 60)) << log();
-    const std::string grassMap = shotWhen("grass-map", [&](const std::string& png) {
+    // The scattering is seeded from the clock: a cluster of resources may
+    // cover one or two of the points, never most of the view.
+    const auto grassPoints = [&](const std::string& png) {
+        int green = 0;
         for (const auto& [x, y] : MapViewPoints)
-            if (!grass(png, x, y))
-                return false;
-        return !pixelIs(png, 500, 250, TitleBar);
+            green += grass(png, x, y) ? 1 : 0;
+        return green;
+    };
+    const std::string grassMap = shotWhen("grass-map", [&](const std::string& png) {
+        return grassPoints(png) >= 3 && !pixelIs(png, 500, 250, TitleBar);
     });
+    EXPECT_GE(grassPoints(grassMap), 3) << "of " << MapViewPoints.size() << " points of the view show grass";
     for (const auto& [x, y] : MapViewPoints)
-        EXPECT_TRUE(grass(grassMap, x, y)) << x << "," << y;
+        EXPECT_GT(brightest(grassMap, "1x1+" + std::to_string(x) + "+" + std::to_string(y)), 40)
+            << "the map, not the black beyond it, at " << x << "," << y;
     // The new map has no units: its map information differs from the first one there.
     xdo("key F9", 0.3);
     const std::string emptied = shotWithTitleAt("map-information-new-map", 500, 175);
