@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include <algorithm>
+
 #include "HexText.h"
 
 #include "ArchiveLog.h"
@@ -300,23 +302,38 @@ std::optional<std::vector<uint8_t>> ZipArchive::readCommitted(uint64_t index, co
         logArchiveError(path_, "entry '" + printableForLog(entryPath) + "': " + zip_strerror(zip_));
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(stat.size);
-    uint64_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
+    // The directory's size is only a claim: a damaged one may promise
+    // hundreds of megabytes for a few bytes of data, so memory grows with
+    // what the data yields, a chunk at a time.
+    constexpr uint64_t Chunk = 4u << 20;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(std::min(stat.size, Chunk));
+    std::string damage;
+    while (bytes.size() < stat.size) {
+        const uint64_t done = bytes.size();
+        bytes.resize(done + std::min(stat.size - done, Chunk));
         zip_int64_t got = zip_fread(file, bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            ok = false;
+        if (got < 0)
+            damage = zip_file_strerror(file);
+        else if (got == 0)
+            damage = "its data ends before the size its directory gives";
+        if (got <= 0)
             break;
-        }
-        done += uint64_t(got);
+        bytes.resize(done + uint64_t(got));
     }
     // Reading on to the end makes the reader check the CRC, and shows data
     // beyond the size the directory claims.
     uint8_t extra;
-    ok = ok && zip_fread(file, &extra, 1) == 0;
+    if (damage.empty()) {
+        const zip_int64_t beyond = zip_fread(file, &extra, 1);
+        if (beyond < 0)
+            damage = zip_file_strerror(file);
+        else if (beyond > 0)
+            damage = "its data runs past the size its directory gives";
+    }
+    const bool ok = damage.empty();
     if (!ok)
-        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is damaged: " + zip_file_strerror(file));
+        logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is damaged: " + damage);
     zip_fclose(file);
     if (!ok)
         return std::nullopt;
