@@ -131,6 +131,61 @@ TEST(LoadingScreenFrame, the_bar_is_presented_below_the_logo)
     EXPECT_EQ(empty, 0);  // right of the half-full bar
 }
 
+// A pass of the real driver redraws only the bar's frame over the last frame
+// of the pass and shows what a whole repaint shows; a frame presented by
+// anyone else in between makes the next one whole again.
+TEST(LoadingScreenFrame, a_pass_drawn_bar_by_bar_shows_what_a_whole_repaint_shows)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    PackedSampleData data;
+    platform::Window window("loading", 800, 600, false, true);
+    std::unique_ptr<Renderdriver> driver(createD3DDriver(&window, nullptr, DisplaySettings{800, 600, 16, true}, nullptr));
+    ASSERT_NE(driver, nullptr);
+    InGamePainterEnvironment environment;
+    environment.setDisplaySize(800, 600);
+    ASSERT_TRUE(environment.init(driver.get()));
+    auto screen = [&] {
+        SurfaceDesc desc;
+        std::vector<uint16_t> pixels;
+        if (driver->lockScreen(&desc)) {
+            for (int32_t y = 0; y < desc.height; ++y) {
+                const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) + y * desc.pitch);
+                pixels.insert(pixels.end(), row, row + desc.width);
+            }
+            driver->unlockScreen();
+        }
+        return pixels;
+    };
+    const FloatRect corner{0, 0, 8, 8};
+
+    for (int value = 0; value <= 56; ++value)
+        showLoadingProgress(40, 100, value);
+    // Drawn but never presented: only a frame drawn whole paints over it.
+    environment.fillRect(corner, 0xFFFF);
+    showLoadingProgress(40, 100, 57);
+    const std::vector<uint16_t> barByBar = screen();
+    showLoadingProgress(41, 100, 57);
+    const std::vector<uint16_t> whole = screen();
+    ASSERT_EQ(barByBar.size(), 800u * 600u);
+    ASSERT_EQ(whole.size(), barByBar.size());
+    EXPECT_NE(barByBar[800 + 1], 0) << "the corner outside the bar was drawn again";
+    EXPECT_EQ(whole[800 + 1], 0);
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != barByBar[i] && (i % 800 >= 8 || i / 800 >= 8)) {
+            ADD_FAILURE() << "the bar drawn alone differs at " << i % 800 << ", " << i / 800;
+            break;
+        }
+
+    // Another frame presented over the loading screen.
+    environment.fillRect(FloatRect{0, 0, 800, 600}, 0xFFFF);
+    driver->performSwap();
+    showLoadingProgress(41, 100, 58);
+    const std::vector<uint16_t> afterOther = screen();
+    showLoadingProgress(42, 100, 58);
+    EXPECT_EQ(afterOther, screen());
+    environment.init(nullptr);
+}
+
 // The start lines on the packed sample data, drawn through a recording driver:
 // the session's start steps reach the screen as loading frames.
 struct StartPaints : StartedEditor {
