@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -296,6 +298,80 @@ struct GraphicsDevice::Impl {
     std::chrono::steady_clock::time_point shownAt;
     std::vector<Read> reads;
     std::vector<Read> readsBefore;
+
+    // What the back buffer got since the frame shown last, {left, top, right,
+    // bottom}: only that part is copied to the visible frame. A loading
+    // screen that redraws only its bar then costs a bar, not a screen.
+    int damage[4] = {0, 0, 0, 0};
+    // On X11 the window can take a part of the frame without a whole swap;
+    // a whole frame still goes out at least every RepeatLimit.
+    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    CopySubBuffer copySubBuffer = nullptr;
+    void* xDisplay = nullptr;
+    unsigned long xWindow = 0;
+    std::chrono::steady_clock::time_point wholeShownAt;
+
+    void damageRect(int left, int top, int right, int bottom)
+    {
+        left = std::max(left, 0), top = std::max(top, 0);
+        right = std::min(right, width), bottom = std::min(bottom, height);
+        if (left >= right || top >= bottom)
+            return;
+        if (damage[0] >= damage[2]) {
+            damage[0] = left, damage[1] = top, damage[2] = right, damage[3] = bottom;
+            return;
+        }
+        damage[0] = std::min(damage[0], left), damage[1] = std::min(damage[1], top);
+        damage[2] = std::max(damage[2], right), damage[3] = std::max(damage[3], bottom);
+    }
+    void damageAll() { damageRect(0, 0, width, height); }
+    // The X11 entry point that copies a part of the window's back buffer to
+    // the screen, when the window is on X11 and the GLX renderer offers it.
+    void findCopySubBuffer()
+    {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(glWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+            return;
+        using QueryExtensions = const char* (*)(Display*, int);
+        auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+        const char* extensions = query ? query(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
+        if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer"))
+            return;
+        copySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+        xDisplay = info.info.x11.display;
+        xWindow = info.info.x11.window;
+#endif
+    }
+    bool wholeDamaged() const
+    {
+        return damage[0] == 0 && damage[1] == 0 && damage[2] == width && damage[3] == height;
+    }
+    // The pixels the vertices can touch, a pixel wider on each side for
+    // lines and rounding, within the scissor.
+    void damageVertices(const DrawState& state, const DeviceVertex* vertices, int count)
+    {
+        float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
+        for (int i = 1; i < count; ++i) {
+            left = std::min(left, vertices[i].x), right = std::max(right, vertices[i].x);
+            top = std::min(top, vertices[i].y), bottom = std::max(bottom, vertices[i].y);
+        }
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+            damageAll();
+            return;
+        }
+        const float limit = float(std::max(width, height)) + 2;
+        auto edge = [&](float v) { return int(std::clamp(v, -limit, limit)); };
+        int box[4] = {edge(std::floor(left)) - 1, edge(std::floor(top)) - 1, edge(std::ceil(right)) + 2,
+                      edge(std::ceil(bottom)) + 2};
+        if (state.scissor) {
+            box[0] = std::max(box[0], state.scissorRect[0]), box[1] = std::max(box[1], state.scissorRect[1]);
+            box[2] = std::min(box[2], state.scissorRect[0] + state.scissorRect[2]);
+            box[3] = std::min(box[3], state.scissorRect[1] + state.scissorRect[3]);
+        }
+        damageRect(box[0], box[1], box[2], box[3]);
+    }
 
     void addToFingerprint(const void* data, size_t size)
     {
@@ -638,6 +714,23 @@ struct GraphicsDevice::Impl {
     {
         int drawableWidth = 0, drawableHeight = 0;
         SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
+        const auto now = std::chrono::steady_clock::now();
+        if (copySubBuffer && !wholeDamaged() && drawableWidth == width && drawableHeight == height &&
+            now - wholeShownAt < RepeatLimit) {
+            if (damage[0] >= damage[2])
+                return;
+            // The window's rows run bottom up.
+            const int left = damage[0], right = damage[2];
+            const int bottom = height - damage[3], top = height - damage[1];
+            gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, frontFramebuffer);
+            gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+            gl.blitFramebuffer(left, damage[1], right, damage[3], left, top, right, bottom, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+            copySubBuffer(xDisplay, xWindow, left, bottom, right - left, top - bottom);
+            gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
+            return;
+        }
+        wholeShownAt = now;
         gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, frontFramebuffer);
         gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
         gl.blitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -781,6 +874,9 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     impl->apply(DrawState{});
     impl->frontBuffer.assign(size_t(width) * size_t(height), 0);
     impl->beginFrame();
+    impl->damageAll();
+    if (impl->onWindow)
+        impl->findCopySubBuffer();
     return std::unique_ptr<GraphicsDevice>(new GraphicsDevice(std::move(impl)));
 }
 
@@ -941,6 +1037,7 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         state.texture = 0, state.wrap = false, state.linear = false;
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
+    d.damageVertices(state, vertices, count);
     if (!d.batchIndices.empty() && !(state == d.batchState))
         d.flush();
     d.batchState = state;
@@ -1004,6 +1101,7 @@ int32_t GraphicsDevice::unlock()
                      impl_->lockBuffer.data());
     impl_->restoreBinding();
     impl_->locked = false;
+    impl_->damageAll();
     return VIDEO_OK;
 }
 
@@ -1043,6 +1141,7 @@ int32_t GraphicsDevice::writeRect(int x, int y, int width, int height, const uin
     const int rect[4] = {x, y, width, height};
     d.addToFingerprint(rect, sizeof rect);
     d.addToFingerprint(pixels, size_t(width) * size_t(height) * 2);
+    d.damageRect(x, y, x + width, y + height);
     if (d.recording) {
         Impl::Recorded r;
         r.kind = Impl::Recorded::Kind::Write;
@@ -1062,6 +1161,7 @@ int32_t GraphicsDevice::clear(uint16_t colour)
     d.flush();
     const uint32_t mark[2] = {0xC1EAu, colour};
     d.addToFingerprint(mark, sizeof mark);
+    d.damageAll();
     if (d.recording) {
         Impl::Recorded r;
         r.kind = Impl::Recorded::Kind::Clear;
@@ -1090,6 +1190,7 @@ int32_t GraphicsDevice::present()
     if (d.recording && d.shownRepeatable && d.fingerprint == d.shownFingerprint && now - d.shownAt < Impl::RepeatLimit) {
         d.recorded.clear();
         d.frontStale = true;
+        std::fill(d.damage, d.damage + 4, 0);
         d.beginFrame();
         return VIDEO_OK;
     }
@@ -1103,13 +1204,17 @@ int32_t GraphicsDevice::present()
     d.withoutScissor();
     // The back buffer stays as it is: frames that draw only part of the
     // screen build on the one before.
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, d.framebuffer);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, d.frontFramebuffer);
-    gl.blitFramebuffer(0, 0, d.width, d.height, 0, 0, d.width, d.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, d.framebuffer);
-    d.frontStale = true;
+    const int* r = d.damage;
+    if (r[0] < r[2]) {
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, d.framebuffer);
+        gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, d.frontFramebuffer);
+        gl.blitFramebuffer(r[0], r[1], r[2], r[3], r[0], r[1], r[2], r[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, d.framebuffer);
+        d.frontStale = true;
+    }
     if (d.onWindow)
         d.showOnWindow();
+    std::fill(d.damage, d.damage + 4, 0);
     // Checked once a frame rather than after every call.
     if (GLenum error = gl.getError(); error != GL_NO_ERROR) {
         platformLog("Video: OpenGL error 0x%04x in the frame.\n", unsigned(error));

@@ -1,8 +1,9 @@
 // The 3D device under the accelerated render driver: OpenGL 2.1 fixed
 // function through SDL, drawing into an off-screen back buffer that is shown
-// by swapping the program's window; draws that share a texture page and
-// states go to OpenGL together; a frame that repeats the one shown before is
-// not drawn again. Headless it runs on SDL's offscreen video driver.
+// by swapping the program's window, or only the part a frame wrote where the
+// window can take a part; draws that share a texture page and states go to
+// OpenGL together; a frame that repeats the one shown before is not drawn
+// again. Headless it runs on SDL's offscreen video driver.
 // Answers come as result codes: 0 succeeds, negative values fail.
 #pragma once
 

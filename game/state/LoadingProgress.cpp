@@ -1,6 +1,7 @@
 #include "game/state/LoadingProgress.h"
 
 #include "functional/framework/Trace.h"
+#include "functional/render/D3DDriver.h"
 #include "game/mapview/LogoScreen.h"
 #include "game/session/GameSession.h"
 
@@ -14,6 +15,28 @@ int lastValue = 0;
 
 constexpr float BarWidth = 296.0f;
 constexpr int GlowStrips = 15;
+
+// The frames of one loading pass differ only in the bar. While the back
+// buffer still holds the last one (the same 3D driver, which counts every
+// frame it presents, and screen, no frame presented since), only the bar's
+// frame is drawn again: the same picture for a fraction of the work.
+struct ShownFrame {
+    Renderdriver* driver = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t frameCursor = -1;
+    double frameTime = 0;
+};
+ShownFrame shownFrame;
+
+bool holdsLastFrame(const InGamePainterEnvironment& environment)
+{
+    const ShownFrame& s = shownFrame;
+    return environment.accelerated && dynamic_cast<D3DDriver*>(environment.driver) &&
+           s.driver == environment.driver && s.width == environment.displayWidth &&
+           s.height == environment.displayHeight && s.frameCursor == frameTimeCursor &&
+           s.frameTime == frameTimes[(frameTimeCursor + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS];
+}
 
 } // namespace
 
@@ -44,6 +67,7 @@ void showLoadingProgress(int stage, int total, int value)
     if (total <= 0)
         return;
     bool paint = false;
+    const bool samePass = stage == lastStage && total == lastTotal;
     if (stage != lastStage) {
         paint = true;
         lastStage = stage;
@@ -59,18 +83,33 @@ void showLoadingProgress(int stage, int total, int value)
     InGamePainterEnvironment* environment = thePainterEnvironment;
     if (!paint || !environment)
         return;
-    drawLogoScreen(*environment);
-    for (const LoadingBarPiece& piece :
-         loadingBarPieces(environment->displayWidth, environment->displayHeight, total, value)) {
+    const std::vector<LoadingBarPiece> pieces =
+        loadingBarPieces(environment->displayWidth, environment->displayHeight, total, value);
+    const bool barOnly = samePass && value != 0 && holdsLastFrame(*environment);
+    if (barOnly) {
+        const FloatRect& frame = pieces.front().rect;
+        drawLogoScreenPart(*environment, Rect{int32_t(frame.x), int32_t(frame.y), int32_t(frame.width),
+                                              int32_t(frame.height)});
+    } else {
+        drawLogoScreen(*environment);
+    }
+    for (const LoadingBarPiece& piece : pieces) {
         if (piece.frame)
             environment->drawFrame(piece.rect, piece.colour);
         else
             environment->fillRect(piece.rect, piece.colour);
     }
+    if (barOnly)
+        environment->setClip(Rect{0, 0, environment->displayWidth, environment->displayHeight}, 0);
+    shownFrame = ShownFrame{};
     if (Renderdriver* driver = environment->driver) {
         if (driver->cursorShown && driver->cursorSurface)
             driver->showCursor(true);
         driver->performSwap();
+        // The swap may have rebuilt the device: the driver is read again.
+        if (environment->driver == driver)
+            shownFrame = ShownFrame{driver, environment->displayWidth, environment->displayHeight, frameTimeCursor,
+                                    frameTimes[(frameTimeCursor + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS]};
     }
 }
 

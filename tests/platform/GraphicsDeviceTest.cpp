@@ -122,3 +122,50 @@ TEST_F(GraphicsDeviceTest, reads_of_a_repeated_frame_give_what_it_drew_under_the
 }
 
 } // namespace
+
+namespace {
+
+// Only what a frame wrote is copied to the shown frame: each kind of write
+// must get there, and what the frame left alone must stay as shown before.
+TEST_F(GraphicsDeviceTest, a_frame_that_writes_a_part_shows_that_part_over_the_frame_before)
+{
+    ASSERT_EQ(device->clear(Blue), platform::VIDEO_OK);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    ASSERT_EQ(shown(40, 40), Blue);
+
+    square(0xFFFF0000, 0);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    EXPECT_EQ(shown(8, 8), Red);
+    EXPECT_EQ(shown(15, 15), Red);
+    EXPECT_EQ(shown(40, 40), Blue);
+
+    const std::vector<uint16_t> green(4 * 4, Green);
+    ASSERT_EQ(device->writeRect(40, 40, 4, 4, green.data()), platform::VIDEO_OK);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    EXPECT_EQ(shown(41, 42), Green);
+    EXPECT_EQ(shown(8, 8), Red);
+    EXPECT_EQ(shown(50, 50), Blue);
+
+    // A scissored draw reaches no further than its viewport.
+    ASSERT_EQ(device->setViewport(4, 4, 4, 4), platform::VIDEO_OK);
+    square(0xFF00FF00, 0);
+    ASSERT_EQ(device->setViewport(0, 0, Size, Size), platform::VIDEO_OK);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    EXPECT_EQ(shown(5, 5), Green);
+    EXPECT_EQ(shown(12, 12), Red);
+
+    uint16_t* pixels = nullptr;
+    ASSERT_EQ(device->lock(&pixels), platform::VIDEO_OK);
+    pixels[60 * Size + 60] = Red;
+    ASSERT_EQ(device->unlock(), platform::VIDEO_OK);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    EXPECT_EQ(shown(60, 60), Red);
+    EXPECT_EQ(shown(41, 42), Green);
+
+    ASSERT_EQ(device->clear(Black), platform::VIDEO_OK);
+    ASSERT_EQ(device->present(), platform::VIDEO_OK);
+    EXPECT_EQ(shown(60, 60), Black);
+    EXPECT_EQ(shown(8, 8), Black);
+}
+
+} // namespace

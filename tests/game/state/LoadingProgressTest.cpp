@@ -106,29 +106,85 @@ TEST(LoadingBar, frame_bar_and_glow_strips)
     EXPECT_TRUE(loadingBarPieces(800, 600, 0, 0).empty());
 }
 
-// The real accelerated driver, headless: the frame reaches the screen.
-TEST(LoadingScreenFrame, the_bar_is_presented_below_the_logo)
-{
-    setenv("ZK3_HEADLESS", "1", 1);
+// The real accelerated driver, headless, with the drawing context bound to it.
+class LoadingScreenFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("ZK3_HEADLESS", "1", 1);
+        window = std::make_unique<platform::Window>("loading", 800, 600, false, true);
+        driver.reset(createD3DDriver(window.get(), nullptr, DisplaySettings{800, 600, 16, true}, nullptr));
+        ASSERT_NE(driver, nullptr);
+        environment.setDisplaySize(800, 600);
+        ASSERT_TRUE(environment.init(driver.get()));
+    }
+    void TearDown() override { environment.init(nullptr); }
+    // The back buffer's pixels, row by row.
+    std::vector<uint16_t> screen()
+    {
+        SurfaceDesc desc;
+        std::vector<uint16_t> pixels;
+        if (driver->lockScreen(&desc)) {
+            for (int32_t y = 0; y < desc.height; ++y) {
+                const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) + y * desc.pitch);
+                pixels.insert(pixels.end(), row, row + desc.width);
+            }
+            driver->unlockScreen();
+        }
+        return pixels;
+    }
+
     PackedSampleData data;
-    platform::Window window("loading", 800, 600, false, true);
-    std::unique_ptr<Renderdriver> driver(createD3DDriver(&window, nullptr, DisplaySettings{800, 600, 16, true}, nullptr));
-    ASSERT_NE(driver, nullptr);
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<Renderdriver> driver;
     InGamePainterEnvironment environment;
-    environment.setDisplaySize(800, 600);
-    ASSERT_TRUE(environment.init(driver.get()));
+};
+
+// The frame reaches the screen.
+TEST_F(LoadingScreenFrame, the_bar_is_presented_below_the_logo)
+{
     showLoadingProgress(30, 100, 50);
-    SurfaceDesc screen;
-    ASSERT_TRUE(driver->lockScreen(&screen));
-    auto at = [&](int x, int y) { return static_cast<uint16_t*>(screen.pixels)[y * screen.width + x]; };
+    const std::vector<uint16_t> shown = screen();
+    ASSERT_EQ(shown.size(), 800u * 600u);
+    auto at = [&](int x, int y) { return shown[size_t(y) * 800 + size_t(x)]; };
     const uint16_t frame = at(250, 560), filled = at(300, 560), empty = at(500, 560), black = at(5, 5);
-    driver->unlockScreen();
-    environment.init(nullptr);
     EXPECT_EQ(black, 0);
     EXPECT_NE(frame, 0);
     EXPECT_NE(filled, 0);
     EXPECT_NE(filled, frame);
     EXPECT_EQ(empty, 0);  // right of the half-full bar
+}
+
+// A pass redraws only the bar's frame over the last frame of the pass and
+// shows what a whole repaint shows; a frame presented by anyone else in
+// between makes the next one whole again.
+TEST_F(LoadingScreenFrame, a_pass_drawn_bar_by_bar_shows_what_a_whole_repaint_shows)
+{
+    for (int value = 0; value <= 56; ++value)
+        showLoadingProgress(40, 100, value);
+    // Drawn but never presented: only a frame drawn whole paints over it.
+    environment.fillRect(FloatRect{0, 0, 8, 8}, 0xFFFF);
+    showLoadingProgress(40, 100, 57);
+    const std::vector<uint16_t> barByBar = screen();
+    showLoadingProgress(41, 100, 57);
+    const std::vector<uint16_t> whole = screen();
+    ASSERT_EQ(barByBar.size(), 800u * 600u);
+    ASSERT_EQ(whole.size(), barByBar.size());
+    EXPECT_NE(barByBar[800 + 1], 0) << "the corner outside the bar was drawn again";
+    EXPECT_EQ(whole[800 + 1], 0);
+    for (size_t i = 0; i < whole.size(); ++i)
+        if (whole[i] != barByBar[i] && (i % 800 >= 8 || i / 800 >= 8)) {
+            ADD_FAILURE() << "the bar drawn alone differs at " << i % 800 << ", " << i / 800;
+            break;
+        }
+
+    // Another frame presented over the loading screen.
+    environment.fillRect(FloatRect{0, 0, 800, 600}, 0xFFFF);
+    driver->performSwap();
+    showLoadingProgress(41, 100, 58);
+    const std::vector<uint16_t> afterOther = screen();
+    showLoadingProgress(42, 100, 58);
+    EXPECT_EQ(afterOther, screen());
 }
 
 // The start lines on the packed sample data, drawn through a recording driver:
