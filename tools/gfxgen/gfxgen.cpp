@@ -1576,6 +1576,32 @@ std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour fr
     return px;
 }
 
+// A counter's digits: a strip of 13 glyphs, 0 to 9 as seven segments and
+// three blank ones for the steps between two digits.
+std::vector<uint16_t> counterDigits(int glyphWidth, int glyphHeight)
+{
+    // Segments a (top), b, c (right), d (bottom), e, f (left), g (middle), as bits 0 to 6.
+    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const int width = glyphWidth * 13, mid = glyphHeight / 2, right = glyphWidth - 4;
+    std::vector<uint16_t> px(size_t(width * glyphHeight), 0);
+    const auto fill = [&](int glyph, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                px[size_t(y * width + glyph * glyphWidth + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
+    };
+    for (int digit = 0; digit < 10; ++digit) {
+        const uint8_t on = lit[digit];
+        if (on & 0x01) fill(digit, 3, 1, right - 1, 2);
+        if (on & 0x02) fill(digit, right - 1, 1, right, mid);
+        if (on & 0x04) fill(digit, right - 1, mid, right, glyphHeight - 2);
+        if (on & 0x08) fill(digit, 3, glyphHeight - 3, right - 1, glyphHeight - 2);
+        if (on & 0x10) fill(digit, 2, mid, 3, glyphHeight - 2);
+        if (on & 0x20) fill(digit, 2, 1, 3, mid);
+        if (on & 0x40) fill(digit, 3, mid - 1, right - 1, mid);
+    }
+    return px;
+}
+
 // The statistics button: three bars of a chart on a blue face.
 std::vector<uint16_t> statisticsPicture(int size)
 {
@@ -1609,7 +1635,8 @@ bool writeEditorFramePictures(const fs::path& stage)
          // The placer panels' option: a check box, its mark laid over it while on.
          writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.1, 0.1, 0.1}, {1, 1, 1}, 1.0)) &&
          writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, checkMark(32)) &&
-         writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, statisticsPicture(32));
+         writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, statisticsPicture(32)) &&
+         writeWidgetPicture(stage, "counterdigits.tga", 12 * 13, 20, counterDigits(12, 20));
     // The ground panel's previews (192 x 96): one per class and per type within its class run.
     uint32_t runIndex = 0, previousClass = 0;
     for (size_t i = 0; i < sizeof terrainTypes / sizeof terrainTypes[0]; ++i) {
