@@ -5,6 +5,7 @@
 // data, show every row whole.
 #include "fixtures/PackedSampleData.h"
 #include "fixtures/StartedEditor.h"
+#include "game/dialogs/GoalPicks.h"
 #include "game/dialogs/ChoiceList.h"
 #include "game/dialogs/CmpDlgGoalEdit.h"
 #include "game/dialogs/DialogLoader.h"
@@ -163,11 +164,6 @@ struct GoalEditorLists : StartedEditorState {
         editorScreenRect = savedScreen;
         StartedEditorState::TearDown();
     }
-    static void pick(ChoiceList* list, int32_t row)
-    {
-        list->control->getListBox()->setSelection(row);
-        list->control->onNotify(list->control->getListBox(), 10);
-    }
     // Every row of every drop list the dialog shows now, laid out as when it
     // opens: the text, one pixel wider where it is the selected row, between
     // the left margin and the slider.
@@ -213,10 +209,10 @@ TEST_F(GoalEditorLists, every_row_of_the_goal_editors_drop_lists_shows_whole)
     checkRows("opened");
     const auto& definitions = state->goalParser.definitions;
     for (size_t type = 0; type < definitions.size(); ++type) {
-        pick(dialog->definitionChoices, int32_t(type));
+        pickChoice(dialog->definitionChoices, int32_t(type));
         checkRows(definitions[type].function);
         for (int32_t first = 0; first < dialog->firstArgChoices->keyStore.getItemCount(); ++first) {
-            pick(dialog->firstArgChoices, first);
+            pickChoice(dialog->firstArgChoices, first);
             checkRows(definitions[type].function + " of " + dialog->firstArgChoices->keyStore.getItemText(first));
         }
     }

@@ -85,8 +85,15 @@ const std::vector<Dialog> ToolPanels = {
     {"eraser", 0, 0, None, {250, 110}, DialogTitle, "60x20+130+105", {307, 117}, toolButton(2)},
     {"roads", 0, 0, None, {225, 110}, DialogTitle, "60x20+130+105", {282, 117}, toolButton(3)},
     {"heights", 0, 0, None, {325, 110}, DialogTitle, "60x20+130+105", {382, 117}, toolButton(4)},
+};
+
+// The placer panels, 250 x 380 at 100, 100, and the rest of the tool bar.
+const std::vector<Dialog> PlacerPanels = {
     {"resources", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", {332, 117}, toolButton(5)},
-    {"buildings", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", {332, 117}, toolButton(6)},
+    // The buildings panel stays open for its statistics button, which opens
+    // the statistics (220 x 300, centred).
+    {"buildings", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", None, toolButton(6)},
+    {"statistics", 0, 0, None, {520, 245}, DialogTitle, "80x20+404+240", {604, 251}, {321, 435}},
     {"units", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {332, 117}, toolButton(7)},
     {"robbers", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {332, 117}, toolButton(8)},
     // The switch between map and mission asks first; its question is the text checked.
@@ -150,10 +157,16 @@ TEST_F(EveryDialogWindow, the_other_dialogs_of_the_menu_open_show_their_title_an
     openEach(MoreDialogs);
 }
 
-TEST_F(EveryDialogWindow, every_panel_of_the_tool_bar_opens_shows_its_title_and_closes)
+TEST_F(EveryDialogWindow, the_tool_panels_open_show_their_title_and_close)
 {
     shots = 40;
     openEach(ToolPanels);
+}
+
+TEST_F(EveryDialogWindow, the_placer_panels_statistics_and_document_switch_open_show_their_title_and_close)
+{
+    shots = 60;
+    openEach(PlacerPanels);
 }
 
 } // namespace
