@@ -133,6 +133,16 @@ protected:
         return at < screen.size() ? screen[at] : 0xDEADBEEF;
     }
     uint32_t backgroundAt(int x, int y) const { return background.pixel(x, y) & 0xFFFFFF; }
+    // True when a column of the dialog, from row `top` for `height` rows, holds
+    // a pixel of text (anything but the dialog's face): at the last column a
+    // control draws into, its text is cut.
+    static bool textInColumn(const std::vector<uint32_t>& screen, int x, int top, int height)
+    {
+        for (int y = top; y < top + height; ++y)
+            if (size_t at = size_t(y) * 1024 + size_t(x); at < screen.size() && screen[at] != 0xD4D0C8)
+                return true;
+        return false;
+    }
 
     TempFolder folder;
     std::string screens, mission, display;
@@ -154,6 +164,20 @@ TEST_F(WindowRun, load_drag_save_restart_and_delete)
     auto painted = [&](const std::vector<uint32_t>& screen) { return preview(screen, 5, 5) == backgroundAt(5, 5); };
     std::vector<uint32_t> screen = waitFor("01-started", painted);
     EXPECT_EQ(preview(screen, 214, 194), backgroundAt(214, 194));
+    // Every caption shows whole: no text at the last column its control draws
+    // into, nor, for a centred button caption, at the first (two pixels inside
+    // the bevel). A label's text starts at its first column.
+    const struct {
+        const char* text;
+        int left, right, top, height;
+    } captions[] = {{"Load Missingbriefing", 12, 113, 158, 22}, {"Delete Image", 129, 230, 158, 22},
+                    {"Save", 12, 79, 228, 22},                  {"Quit", 337, 405, 231, 18},
+                    {"mission title", 0, 132, 11, 13},          {"mission file", 0, 288, 11, 13},
+                    {"Alpha:", 0, 69, 198, 13}};  // up to the slider
+    for (const auto& caption : captions)
+        EXPECT_FALSE((caption.left && textInColumn(screen, caption.left, caption.top, caption.height)) ||
+                     textInColumn(screen, caption.right, caption.top, caption.height))
+            << "\"" << caption.text << "\" is cut in " << screens << "/01-started.png";
     click(60, 40);  // the mission's row
     shoot("02-selected");
 

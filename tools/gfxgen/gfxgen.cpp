@@ -594,16 +594,18 @@ std::vector<uint16_t> buttonFace(bool up, bool pressed)
 
 // The mark of a checked check box: a tick on clear ground, as tall as the
 // boxes of the dialog descriptions, so the caption beside it stays free.
-std::vector<uint16_t> checkMark()
+// A check mark on a clear square, drawn on a 20-pixel grid scaled to `size`.
+std::vector<uint16_t> checkMark(int size = 20)
 {
-    constexpr int size = 20;
+    const double scale = size / 20.0;
     std::vector<uint16_t> px(size_t(size * size), 0);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
+            const double u = x / scale, v = y / scale;
             // Two strokes: down to the bottom point at (8, 15), then up to (16, 4).
-            const double down = x <= 8 ? std::abs((y - 10.0) - (x - 3.0)) : 99.0;
-            const double up = x >= 8 ? std::abs((y - 15.0) + 11.0 * (x - 8.0) / 8.0) : 99.0;
-            if (std::min(down, up) <= 1.6 && x >= 3 && x <= 16 && y >= 4 && y <= 16)
+            const double down = u <= 8 ? std::abs((v - 10.0) - (u - 3.0)) : 99.0;
+            const double up = u >= 8 ? std::abs((v - 15.0) + 11.0 * (u - 8.0) / 8.0) : 99.0;
+            if (std::min(down, up) <= 1.6 && u >= 3 && u <= 16.5 && v >= 4 && v <= 16.5)
                 px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
         }
     return px;
@@ -1574,6 +1576,44 @@ std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour fr
     return px;
 }
 
+// A counter's digits: a strip of 13 glyphs, 0 to 9 as seven segments and
+// three blank ones for the steps between two digits.
+std::vector<uint16_t> counterDigits(int glyphWidth, int glyphHeight)
+{
+    // Segments a (top), b, c (right), d (bottom), e, f (left), g (middle), as bits 0 to 6.
+    static const uint8_t lit[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const int width = glyphWidth * 13, mid = glyphHeight / 2, right = glyphWidth - 4;
+    std::vector<uint16_t> px(size_t(width * glyphHeight), 0);
+    const auto fill = [&](int glyph, int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                px[size_t(y * width + glyph * glyphWidth + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
+    };
+    for (int digit = 0; digit < 10; ++digit) {
+        const uint8_t on = lit[digit];
+        if (on & 0x01) fill(digit, 3, 1, right - 1, 2);
+        if (on & 0x02) fill(digit, right - 1, 1, right, mid);
+        if (on & 0x04) fill(digit, right - 1, mid, right, glyphHeight - 2);
+        if (on & 0x08) fill(digit, 3, glyphHeight - 3, right - 1, glyphHeight - 2);
+        if (on & 0x10) fill(digit, 2, mid, 3, glyphHeight - 2);
+        if (on & 0x20) fill(digit, 2, 1, 3, mid);
+        if (on & 0x40) fill(digit, 3, mid - 1, right - 1, mid);
+    }
+    return px;
+}
+
+// The statistics button: three bars of a chart on a blue face.
+std::vector<uint16_t> statisticsPicture(int size)
+{
+    std::vector<uint16_t> px = plainPicture(size, size, {0.3, 0.4, 0.6}, {0.6, 0.6, 0.65}, 1.0);
+    const int bottom = size - 6, heights[] = {size / 3, size - 12, size / 2};
+    for (int bar = 0; bar < 3; ++bar)
+        for (int y = bottom - heights[bar]; y < bottom; ++y)
+            for (int x = 6 + bar * (size - 10) / 3; x < 6 + bar * (size - 10) / 3 + (size - 16) / 3; ++x)
+                px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 1, 1});
+    return px;
+}
+
 bool writeEditorFramePictures(const fs::path& stage)
 {
     static const char* const tools[] = {"ground", "move", "eraser", "roads", "heights",
@@ -1592,9 +1632,11 @@ bool writeEditorFramePictures(const fs::path& stage)
          writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, plainPicture(40, 30, light, dark, 1.0)) &&
          writeWidgetPicture(stage, "buttexit_down.tga", 31, 32, plainPicture(31, 32, light, dark, 1.0)) &&
          writeWidgetPicture(stage, "glowverysmall.tga", 31, 32, plainPicture(31, 32, {1, 1, 0.6}, {1, 1, 0.6}, 0.3)) &&
-         writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.6, 0.3}, light, 1.0)) &&
-         writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, plainPicture(32, 32, {0.4, 0.8, 0.4}, light, 1.0)) &&
-         writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, plainPicture(32, 32, {0.3, 0.4, 0.6}, light, 1.0));
+         // The placer panels' option: a check box, its mark laid over it while on.
+         writeWidgetPicture(stage, "button-accept-nrm.tga", 32, 32, plainPicture(32, 32, {0.1, 0.1, 0.1}, {1, 1, 1}, 1.0)) &&
+         writeWidgetPicture(stage, "button-accept-hov.tga", 32, 32, checkMark(32)) &&
+         writeWidgetPicture(stage, "buttaudshow_norm.tga", 32, 32, statisticsPicture(32)) &&
+         writeWidgetPicture(stage, "counterdigits.tga", 12 * 13, 20, counterDigits(12, 20));
     // The ground panel's previews (192 x 96): one per class and per type within its class run.
     uint32_t runIndex = 0, previousClass = 0;
     for (size_t i = 0; i < sizeof terrainTypes / sizeof terrainTypes[0]; ++i) {
