@@ -61,7 +61,7 @@ struct EditorWindow : StartedEditor {
     {
         // The editor ends on its own after the quit; a failed run leaves it to be killed.
         sh("pid=$(cat '" + run.path("editor.pid") + "' 2>/dev/null) && kill -9 $pid 2>/dev/null; true");
-        sh("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+        stopOwnDisplay(run, display);
         if (theGame)
             StartedEditor::TearDown();
     }

@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         stopEditor();
-        sh("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+        stopOwnDisplay(run, display);
     }
 
     // PNGs of the run go to <build>/<folder>.

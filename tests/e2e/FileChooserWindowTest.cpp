@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         // Without its display the editor ends by itself.
-        sh("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true");
+        stopOwnDisplay(run, display);
         if (editor.joinable())
             editor.join();
     }

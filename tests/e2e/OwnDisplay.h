@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EditorProcess.h"
+#include "ScreenReader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,6 +58,13 @@ inline std::string startOwnDisplay(const EditorRun& run, const std::string& scre
     return ":" + number.substr(0, number.find('\n'));
 }
 
+// Stops the server startOwnDisplay started, once this run no longer reads it.
+inline void stopOwnDisplay(const EditorRun& run, const std::string& display)
+{
+    forgetDisplay(display);
+    (void)std::system(("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true").c_str());
+}
+
 // Runs a shell command with DISPLAY set; its exit status, or -1.
 inline int runOnDisplay(const std::string& display, const std::string& command)
 {
@@ -88,11 +96,7 @@ inline std::string colourInListing(const std::string& listing)
 }
 
 // The colour of the display's pixel at (x, y) as "#RRGGBB"; empty when it cannot be read.
-inline std::string screenPixel(const std::string& display, int x, int y)
-{
-    return colourInListing(commandOutput("export DISPLAY=" + display + "; import -window root -crop 1x1+" + std::to_string(x) +
-                                         "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1"));
-}
+inline std::string screenPixel(const std::string& display, int x, int y) { return displayPixel(display, x, y); }
 
 // The colour of a picture's pixel at (x, y) as "#RRGGBB"; empty when it cannot be read.
 inline std::string imagePixel(const std::string& png, int x, int y)
@@ -144,6 +148,9 @@ inline bool sameColour(const std::string& a, const std::string& b)
 }
 
 // A fingerprint of everything the display shows; empty when it cannot be read.
+// Taken with a screenshot tool that needs about a second a look on a busy
+// machine: that pace is what "holds still" means to the runs (a grazing
+// animal or a caret seen ten times a second never would).
 inline std::string screenPrint(const std::string& display)
 {
     return commandOutput("export DISPLAY=" + display + "; import -window root -depth 8 rgb:- 2>/dev/null | md5sum");

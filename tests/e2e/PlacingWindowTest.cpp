@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,8 @@ struct Placement {
     int toolX;         // the tool bar button
     int x, y;          // the click on the map, on free grass of the sample; each is undone before the next
 };
+
+void PrintTo(const Placement& p, std::ostream* out) { *out << p.what; }
 
 struct SamplePlacingWindow : EditorWindowRun {
     // Pixels that differ by more than a tenth in the square of side 2 * half around (x, y).
@@ -41,40 +44,38 @@ struct SamplePlacingWindow : EditorWindowRun {
     }
 };
 
-TEST_F(SamplePlacingWindow, each_placer_draws_its_object_where_clicked_and_undo_takes_it_away)
+// One start for each placer, so that the four can run side by side.
+struct PlacerWindow : SamplePlacingWindow, testing::WithParamInterface<Placement> {};
+
+TEST_P(PlacerWindow, draws_its_object_where_clicked_and_undo_takes_it_away)
 {
     startZoomedOut();
     ASSERT_FALSE(HasFatalFailure());
     park();
-    const Placement placements[] = {
-        {"hut", 502, 900, 660},
-        {"settler", 537, 900, 660},
-        {"oak", 467, 900, 660},
-        {"fort", 572, 820, 200},
-    };
-    int undone = 0;
-    for (const Placement& p : placements) {
-        SCOPED_TRACE(p.what);
-        click(p.toolX, 82);
-        click(128, 146);  // the panel's first entry
-        park();
-        const std::string before = shot(std::string(p.what) + "-before");
-        click(p.x, p.y);
-        // The right button ends the placer, so that its preview leaves the picture.
-        xdo("click 3", 1.0);
-        park();
-        const std::string placed = shot(std::string(p.what) + "-placed");
-        EXPECT_GT(differing(before, placed, p.x, p.y - 30), 300) << "nothing drawn at the click";
-        EXPECT_GT(differing(before, placed, 681, 86, 15), 20) << "the undo counter did not change";
-        click(629, 85);  // Undo
-        ++undone;
-        EXPECT_TRUE(waitForLog("undo size: 0", 20, undone)) << log().substr(0, 3000);
-        park();
-        const std::string after = shot(std::string(p.what) + "-undone");
-        EXPECT_LT(differing(before, after, p.x, p.y - 30), 150) << "the object stayed after undo";
-    }
+    const Placement& p = GetParam();
+    click(p.toolX, 82);
+    click(128, 146);  // the panel's first entry
+    park();
+    const std::string before = shot(std::string(p.what) + "-before");
+    click(p.x, p.y);
+    // The right button ends the placer, so that its preview leaves the picture.
+    xdo("click 3", 1.0);
+    park();
+    const std::string placed = shot(std::string(p.what) + "-placed");
+    EXPECT_GT(differing(before, placed, p.x, p.y - 30), 300) << "nothing drawn at the click";
+    EXPECT_GT(differing(before, placed, 681, 86, 15), 20) << "the undo counter did not change";
+    click(629, 85);  // Undo
+    EXPECT_TRUE(waitForLog("undo size: 0", 20)) << log().substr(0, 3000);
+    park();
+    const std::string after = shot(std::string(p.what) + "-undone");
+    EXPECT_LT(differing(before, after, p.x, p.y - 30), 150) << "the object stayed after undo";
     EXPECT_EQ(logCount("DataMissing: 0 "), logCount("DataMissing: 0 \n")) << "a picture is missing";
 }
+
+INSTANTIATE_TEST_SUITE_P(SamplePlacing, PlacerWindow,
+                         testing::Values(Placement{"hut", 502, 900, 660}, Placement{"settler", 537, 900, 660},
+                                         Placement{"oak", 467, 900, 660}, Placement{"fort", 572, 820, 200}),
+                         [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.what); });
 
 // The ground brush at its size of 4: water on open grass makes a lake with a
 // sand rim; grass painted on swamp ten cells away greens the swamp there and

@@ -1,0 +1,85 @@
+#include "ScreenReader.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+// A failed request answers null instead of ending the run.
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+
+int displayGone(::Display*)
+{
+    std::fprintf(stderr, "the run's own display went away while it was read\n");
+    return 0;
+}
+
+// One connection per display for the whole run: opening one takes a busy
+// server a quarter of a second, and right after a close it may refuse.
+std::map<std::string, ::Display*>& connections()
+{
+    static std::map<std::string, ::Display*> open;
+    return open;
+}
+
+::Display* connection(const std::string& name)
+{
+    static const bool handled = (XSetErrorHandler(ignoreError), XSetIOErrorHandler(displayGone), true);
+    (void)handled;
+    ::Display*& display = connections()[name];
+    if (!display)
+        display = XOpenDisplay(name.c_str());
+    return display;
+}
+
+using Image = std::unique_ptr<XImage, int (*)(XImage*)>;
+
+// The root window's pixels in the area, or null.
+Image rootImage(::Display* display, int x, int y, unsigned width, unsigned height)
+{
+    XImage* got = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
+    return {got, [](XImage* image) { return XDestroyImage(image); }};
+}
+
+// The channel under `mask` widened to 8 bits.
+unsigned channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1))
+        ++shift;
+    const unsigned long top = mask >> shift;
+    return unsigned(((pixel & mask) >> shift) * 255 / top);
+}
+
+}  // namespace
+
+std::string displayPixel(const std::string& name, int x, int y)
+{
+    ::Display* display = connection(name);
+    if (!display || x < 0 || y < 0)
+        return {};
+    const Image image = rootImage(display, x, y, 1, 1);
+    if (!image)
+        return {};
+    const unsigned long pixel = XGetPixel(image.get(), 0, 0);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                  channel(pixel, image->blue_mask));
+    return text;
+}
+
+void forgetDisplay(const std::string& name)
+{
+    const auto found = connections().find(name);
+    if (found == connections().end())
+        return;
+    if (found->second)
+        XCloseDisplay(found->second);
+    connections().erase(found);
+}
