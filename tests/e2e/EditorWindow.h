@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,18 +163,23 @@ protected:
             ++count;
         return count;
     }
-    // Waits until the editor's output holds the text `times` times; false after
-    // `seconds` times the machine's load.
-    bool waitForLog(const std::string& text, int seconds, int times = 1) const
+    // Waits until `done` holds; false after `seconds` times the machine's load.
+    static bool waitUntil(const std::function<bool()>& done, int seconds)
     {
         const auto bound = std::chrono::duration<double>(seconds * loadScale());
         for (const auto start = std::chrono::steady_clock::now();;) {
-            if (logCount(text) >= times)
+            if (done())
                 return true;
             if (std::chrono::steady_clock::now() - start > bound)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
+    }
+    // Waits until the editor's output holds the text `times` times; false after
+    // `seconds` times the machine's load.
+    bool waitForLog(const std::string& text, int seconds, int times = 1) const
+    {
+        return waitUntil([&] { return logCount(text) >= times; }, seconds);
     }
     // shift+F4 on a named document; true once this save is reported.
     bool quickSave()

@@ -268,8 +268,15 @@ TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_
     click(377, 358);
     click(614, 359, 6);
     shot("applied");
-    // Only the width and height are stored.
-    const std::string registry = EditorRun::read(run.registry());
+    // Only the width and height are stored, one after the other.
+    std::string registry;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            registry = EditorRun::read(run.registry());
+            return registry.find("video.width=dword:00000320") != std::string::npos &&
+                   registry.find("video.height=dword:00000258") != std::string::npos;
+        },
+        30));
     EXPECT_NE(registry.find("video.width=dword:00000320"), std::string::npos) << registry;
     EXPECT_NE(registry.find("video.height=dword:00000258"), std::string::npos) << registry;
 }
