@@ -498,20 +498,35 @@ void D3DDriver::showCursor(bool backBuffer)
     }
     for (int32_t row = 0; row < d.height; ++row)
         std::memcpy(&cursorPreserve_[size_t(s.y + row) * 64 + s.x], &area[size_t(row) * d.width], size_t(d.width) * 2);
+    cursorRuns_.clear();
     for (int32_t row = 0; row < d.height; ++row) {
         for (int32_t column = 0; column < d.width; ++column) {
             uint16_t p = picture->pixels[size_t(s.y + row) * picture->width + s.x + column];
-            if (p != CURSOR_KEY)
-                area[size_t(row) * d.width + column] = p;
+            if (p == CURSOR_KEY)
+                continue;
+            area[size_t(row) * d.width + column] = p;
+            Rect* run = cursorRuns_.empty() ? nullptr : &cursorRuns_.back();
+            if (run && run->y == s.y + row && run->x + run->width == s.x + column)
+                ++run->width;
+            else
+                cursorRuns_.push_back(Rect{s.x + column, s.y + row, 1, 1});
         }
     }
-    putCursorArea(backBuffer, d, area);
+    putCursorArea(backBuffer, d, s, area);
 }
 
-void D3DDriver::putCursorArea(bool backBuffer, const Rect& d, const std::vector<uint16_t>& area)
+void D3DDriver::putCursorArea(bool backBuffer, const Rect& d, const Rect& s, const std::vector<uint16_t>& area)
 {
     if (backBuffer) {
-        device_->writeRect(d.x, d.y, d.width, d.height, area.data());
+        // The back buffer holds more than 16 bits a pixel: the keyed pixels are
+        // left alone, or the whole square would come back rounded to RGB565.
+        for (const Rect& run : cursorRuns_) {
+            const int32_t left = std::max(run.x, s.x), right = std::min(run.x + run.width, s.x + s.width);
+            if (run.y < s.y || run.y >= s.y + s.height || left >= right)
+                continue;
+            const int32_t row = run.y - s.y, column = left - s.x;
+            device_->writeRect(d.x + column, d.y + row, right - left, 1, &area[size_t(row) * d.width + column]);
+        }
         return;
     }
     std::vector<uint16_t>& front = device_->front();
@@ -529,7 +544,7 @@ void D3DDriver::hideCursor(bool backBuffer)
     std::vector<uint16_t> area(size_t(d.width) * size_t(d.height));
     for (int32_t row = 0; row < d.height; ++row)
         std::memcpy(&area[size_t(row) * d.width], &cursorPreserve_[size_t(s.y + row) * 64 + s.x], size_t(d.width) * 2);
-    putCursorArea(backBuffer, d, area);
+    putCursorArea(backBuffer, d, s, area);
 }
 
 void D3DDriver::performSwap()

@@ -113,8 +113,9 @@ private:
     void pollCursor();
     // The cursor square cut to the screen: destination and source; false when off the screen.
     bool cursorRects(Rect& destination, Rect& source) const;
-    // Writes the cursor square's pixels to the back buffer or the visible frame.
-    void putCursorArea(bool backBuffer, const Rect& destination, const std::vector<uint16_t>& area);
+    // Writes the cursor square's pixels to the back buffer (only its drawn
+    // runs) or the visible frame (all of it).
+    void putCursorArea(bool backBuffer, const Rect& destination, const Rect& source, const std::vector<uint16_t>& area);
 
     platform::Window* window_ = nullptr;
     std::unique_ptr<platform::GraphicsDevice> device_;
@@ -123,6 +124,7 @@ private:
     bool blendDestination_ = false;
     bool screenLocked_ = false;
     std::vector<uint16_t> cursorPreserve_;
+    std::vector<Rect> cursorRuns_;  // the last drawn cursor's opaque runs, one row high, in its square's coordinates
 };
 
 // Null when neither the hardware nor the software attempt can be made; a

@@ -58,6 +58,14 @@ bool IGViewEnvironment::getPaint(IGViewBase* view, PaintContext& out, bool viewp
     Point<int> origin;
     Rect clipped;
     view->getAbsolutePosition(origin, clipped);
+    // A view whose area lies wholly outside an ancestor (below a rolled-up
+    // dialog's title bar) draws nothing: fills are clipped only by the
+    // viewport, which an empty rectangle cannot set.
+    const bool hidden = view->rect.width > 0 && view->rect.height > 0 && (clipped.width <= 0 || clipped.height <= 0);
+    if (hidden) {
+        out = PaintContext{};
+        return false;
+    }
     if (paintDevice)
         paintDevice->setClipAt(origin, clipped, viewportClip ? CLIP_VIEWPORT : 0);
     out.rect = Rect{0, 0, clipped.width, clipped.height};

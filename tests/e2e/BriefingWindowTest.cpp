@@ -12,6 +12,10 @@
 
 namespace {
 
+struct Spot {
+    int x, y;
+};
+
 constexpr uint32_t UserTextsTag = makeArchiveTag('u', 't', 'x', 't');
 
 struct BriefingWindow : EditorWindowRun {
@@ -81,6 +85,20 @@ TEST_F(BriefingWindow, typed_briefing_and_name_are_saved_and_shown_again)
     }
     for (const char* area : areas)
         EXPECT_TRUE(sameArea(before, after, area)) << area;
+}
+
+// The drawn cursor over the dialog's dark text box: the pixels of its 64 x 64
+// square away from the arrow keep their exact colour, not one rounded to 16 bits.
+TEST_F(BriefingWindow, the_cursor_square_leaves_the_pixels_beside_its_arrow_as_they_were)
+{
+    startEditor();
+    openBriefing();
+    const std::string png = step("cursor", "mousemove 500 300");
+    const std::string box = imagePixel(png, 700, 300);
+    ASSERT_FALSE(box.empty()) << png;
+    for (const Spot& spot : {Spot{470, 270}, Spot{530, 270}, Spot{470, 330}, Spot{530, 330}, Spot{490, 320}})
+        EXPECT_EQ(imagePixel(png, spot.x, spot.y), box) << "at " << spot.x << ", " << spot.y << " in " << png;
+    EXPECT_NE(imagePixel(png, 503, 308), box) << "no arrow drawn in " << png;
 }
 
 } // namespace

@@ -142,6 +142,31 @@ TEST_F(PaintCalls, rectangles_are_handed_whole_and_moved_by_the_view_origin)
     EXPECT_EQ(driver.viewports.back(), (Rect{35, 25, 10, 10}));
 }
 
+// A dialog rolled up to its title bar: a list below the bar, viewport clip or
+// not, hands the driver nothing; a picture view without a size in the bar still
+// draws, and so does the list once the dialog is high again.
+TEST_F(PaintCalls, views_wholly_outside_an_ancestor_draw_nothing)
+{
+    auto* dialog = new IGCaptionView(1, &root, {100, 100, 250, 36}, "");
+    IGListItemStore items(13);
+    items.addItem("Hut", -1, 0, 0xFFFF, nullptr, -1, nullptr, nullptr);
+    auto* list = new IGListBox(2, dialog, {15, 38, 145, 200}, 0, false);
+    list->setItemStore(&items);
+    list->setShowFrame(true, 0xE000);
+    auto* icon = new Canvas(dialog, {2, 2, 0, 0});
+    icon->draw = [](const PaintContext& pc) { fillRect(pc, {0, 0, 16, 16}, 0xF00F); };
+    for (bool clip : {false, true}) {
+        list->viewportClip = clip;
+        const std::vector<Quad> qs = paint();
+        EXPECT_EQ(qs.size(), 1u) << "viewport clip " << clip;
+        for (const Quad& q : qs)
+            EXPECT_EQ(q.at, (Rect{102, 102, 16, 16})) << "viewport clip " << clip;
+    }
+    dialog->rect.height = 300;
+    EXPECT_GT(paint().size(), 1u);
+    list->setItemStore(nullptr);
+}
+
 TEST_F(PaintCalls, cool_button_faces_without_pictures_by_state)
 {
     struct Case {
