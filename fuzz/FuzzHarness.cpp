@@ -1,8 +1,8 @@
 #include "fuzz/FuzzHarness.h"
 
+#include "functional/framework/Log.h"
 #include "functional/fs/FSCoolArchive.h"
 #include "functional/fs/FSRootSystem.h"
-#include "functional/framework/Log.h"
 #include "functional/render/DataCache.h"
 #include "tests/fixtures/MemoryArchive.h"
 
