@@ -1,5 +1,6 @@
 #include "fuzz/FuzzHarness.h"
 
+#include "functional/framework/Log.h"
 #include "functional/fs/FSCoolArchive.h"
 #include "functional/fs/FSRootSystem.h"
 #include "functional/render/DataCache.h"
@@ -139,6 +140,9 @@ MemoryArchive& fuzzOverlay()
 // (the packed data, the editor) is made before libFuzzer times the inputs.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The log's first line measures the processor for half a second; in fork
+    // mode every new child would charge that to the first input that logs.
+    logSystemInfo();
     const uint8_t none = 0;
     LLVMFuzzerTestOneInput(&none, 0);
     return 0;
