@@ -178,8 +178,9 @@ TEST(ObjectManager, random_operations_agree_with_a_simple_model)
                 const auto it = model.find(id);
                 ASSERT_EQ(entry != nullptr, it != model.end()) << step;
                 ASSERT_EQ(m->hasObject(id), it != model.end()) << step;
-                if (entry)
+                if (entry) {
                     ASSERT_EQ(entry->lastWord, it->second) << step;
+                }
             }
             ASSERT_EQ(m->getInfo().objectCount, model.size()) << step;
         }
