@@ -162,9 +162,8 @@ public:
     bool save(Archive* archive, const char* name);
     bool load(Archive* archive, const char* name, int unused, const uint32_t* version);
     bool isLandAt(Point<int> cell) const;
+    // Water corners between two land cells become coast; water next to land is marked shore.
     void fixCoastline();
-    void fillLandCorner(Point<int> cell);
-    void markShoreCell(Point<int> cell);
 
     // Resources, exploration, effects, time-outs and animations.
     void changeResourceAmount(Point<int> cell, int32_t kind, int32_t amount);

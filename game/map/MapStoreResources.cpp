@@ -7,6 +7,7 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/session/GameSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,18 +76,31 @@ void MapStore::explore(uint8_t player, Point<int> centre, int32_t radius)
     if (!explores(player) || radius < 0)
         return;
     const uint8_t bit = uint8_t(1u << (player - FirstExplorer));
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            if (int64_t(dx) * dx + int64_t(dy) * dy > int64_t(radius) * radius)
-                continue;
-            const Point<int> c { centre.x + dx, centre.y + dy };
-            if (!isInside(c) || (explored[cellIndex(c)] & bit))
+    // Each row of the disc (dx * dx + dy * dy <= radius * radius) within the map.
+    const int64_t r2 = int64_t(radius) * radius;
+    const int64_t top = std::max<int64_t>(centre.y - int64_t(radius), 0);
+    const int64_t bottom = std::min<int64_t>(centre.y + int64_t(radius), int64_t(height) - 1);
+    for (int64_t y = top; y <= bottom; ++y) {
+        const int64_t dy = y - centre.y;
+        const int64_t rest = r2 - dy * dy;
+        int64_t span = int64_t(std::sqrt(double(rest)));
+        while (span * span > rest)
+            --span;
+        while ((span + 1) * (span + 1) <= rest)
+            ++span;
+        const int64_t left = std::max<int64_t>(centre.x - span, 0);
+        const int64_t right = std::min<int64_t>(centre.x + span, int64_t(width) - 1);
+        for (int64_t x = left; x <= right; ++x) {
+            const Point<int> c { int(x), int(y) };
+            uint8_t& seen = explored[cellIndex(c)];
+            if (seen & bit)
                 continue;
             uint8_t& count = exploredCount[areaIndex(c)][player - FirstExplorer];
             if (count < 255)
                 ++count;
-            explored[cellIndex(c)] |= bit;
+            seen |= bit;
         }
+    }
 }
 
 bool MapStore::getCED(uint8_t player, Point<int> area) const

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -320,34 +321,31 @@ bool MapStore::isLandAt(Point<int> cell) const
 
 void MapStore::fixCoastline()
 {
-    for (int y = 0; y < int(height); ++y)
-        for (int x = 0; x < int(width); ++x) {
-            fillLandCorner({ x, y });
-            markShoreCell({ x, y });
+    // Whether each cell is land, with a border of water around the map; a
+    // filled corner turns land at once for the cells after it, as it did
+    // when each cell asked the terrain.
+    const int w = int(width), h = int(height), stride = w + 2;
+    std::vector<uint8_t> land(size_t(stride) * size_t(h + 2), 0);
+    auto isLand = [](uint32_t word) { return (terrainTypeConditions[terrainType(word)] & TerrainCondition::Land) != 0; };
+    auto at = [&](int x, int y) -> uint8_t& { return land[size_t(y + 1) * size_t(stride) + size_t(x + 1)]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            at(x, y) = isLand(terrain[cellIndex({ x, y })]);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& word = terrain[cellIndex({ x, y })];
+            if (!at(x, y)) {
+                const bool n = at(x, y - 1), s = at(x, y + 1), e = at(x + 1, y), west = at(x - 1, y);
+                const bool ne = at(x + 1, y - 1), nw = at(x - 1, y - 1), se = at(x + 1, y + 1), sw = at(x - 1, y + 1);
+                if ((n && e && !ne) || (n && west && !nw) || (west && s && !sw) || (s && e && !se)) {
+                    word = (word & 0xFFF00000) | (2u << TerrainBits::TypeShift);
+                    at(x, y) = isLand(word);
+                }
+            }
+            if ((terrainTypeConditions[terrainType(word)] & TerrainCondition::Water)
+                && (at(x, y + 1) || at(x, y - 1) || at(x + 1, y) || at(x - 1, y)))
+                word = (word & 0x0FFFFFFF) | TerrainBits::Shore;
         }
-}
-
-void MapStore::fillLandCorner(Point<int> c)
-{
-    if (isLandAt(c))
-        return;
-    const bool n = isLandAt({ c.x, c.y - 1 }), s = isLandAt({ c.x, c.y + 1 });
-    const bool e = isLandAt({ c.x + 1, c.y }), w = isLandAt({ c.x - 1, c.y });
-    const bool ne = isLandAt({ c.x + 1, c.y - 1 }), nw = isLandAt({ c.x - 1, c.y - 1 });
-    const bool se = isLandAt({ c.x + 1, c.y + 1 }), sw = isLandAt({ c.x - 1, c.y + 1 });
-    if ((n && e && !ne) || (n && w && !nw) || (w && s && !sw) || (s && e && !se)) {
-        uint32_t& word = terrain[cellIndex(c)];
-        word = (word & 0xFFF00000) | (2u << TerrainBits::TypeShift);
-    }
-}
-
-void MapStore::markShoreCell(Point<int> c)
-{
-    uint32_t& word = terrain[cellIndex(c)];
-    if (!(terrainTypeConditions[terrainType(word)] & TerrainCondition::Water))
-        return;
-    if (isLandAt({ c.x, c.y + 1 }) || isLandAt({ c.x, c.y - 1 }) || isLandAt({ c.x + 1, c.y }) || isLandAt({ c.x - 1, c.y }))
-        word = (word & 0x0FFFFFFF) | TerrainBits::Shore;
 }
 
 void MapStore::decompressFeatureInfo(uint32_t area, uint32_t out[256]) const

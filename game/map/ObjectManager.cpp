@@ -92,7 +92,7 @@ ObjectId OwnedObjectManager::newObject(const ObjectEntry& entry)
         return 0;
     // Ids ahead of nextId may already be taken (defineObject, a moved nextId):
     // step past them so no stored object is ever overwritten.
-    for (auto it = objects.lower_bound(nextId); nextId != 0 && it != objects.end() && it->first == nextId; ++it) {
+    while (nextId != 0 && objects.contains(nextId)) {
         const ObjectId following = nextId + 1;
         nextId = (following & OwnerMask) == (nextId & OwnerMask) ? following : 0;
     }

@@ -1,11 +1,11 @@
-// The per-player stores of map objects. Entries are held by value in map
+// The per-player stores of map objects. Entries are held by value in hash
 // nodes, so pointers handed out stay valid until the entry is deleted.
 #pragma once
 
 #include "game/map/ObjectEntry.h"
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 struct ObjectManagerInfo {
     uint32_t flags;       // bit 0: owned kind
@@ -31,7 +31,7 @@ protected:
 
     int32_t refCount = 1;
     ObjectManagerInfo info {};
-    std::map<ObjectId, ObjectEntry> objects;
+    std::unordered_map<ObjectId, ObjectEntry> objects;
 };
 
 // The store of a player whose objects this session creates; only it hands out ids.

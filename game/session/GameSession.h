@@ -92,6 +92,10 @@ public:
 
     // Lifecycle.
     void shutdownGame();
+    // The shutdown before a load that replaces the whole session: the units
+    // and their objects go at once, without what destroying each one sets
+    // off, since the load numbers every player's objects afresh.
+    void shutdownGameForLoad();
     bool initNewGame();
     bool initDatabase();
     // Binds every handle by name. False, with each missing name and each too
@@ -262,6 +266,9 @@ public:
                               uint32_t value, uint32_t flags);
     RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                              uint32_t value, uint32_t flags);
+    // The same, handing back the properties of the type id it looked up.
+    RecordHandle stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                             uint32_t value, uint32_t flags, RecordHandle& properties);
     // The counter of guild characters of the properties' sex.
     const RecordField<uint16_t>& guildCounter(RecordHandle properties) const;
     void releaseGuildCharacter(RecordHandle unit, RecordHandle properties);

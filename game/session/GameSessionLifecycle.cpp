@@ -80,6 +80,20 @@ void GameSession::shutdownGame()
     resetGameClock();
 }
 
+void GameSession::shutdownGameForLoad()
+{
+    TraceScope scope("GameSession::shutdownGameForLoad");
+    if (database) {
+        while (const RecordHandle unit = database->firstRecord(tables.Units))
+            if (!database->deleteRecord(unit, 0))
+                break;
+        for (uint8_t player = 2; player < MapStore::PlayerCount; ++player)
+            mapStore.killPlayer(player);
+        mapStore.clearAll();
+    }
+    shutdownGame();
+}
+
 bool GameSession::initNewGame()
 {
     TraceScope scope("GameSession::initNewGame");

@@ -156,17 +156,6 @@ RecordHandle GameSession::stubNewPlayer(PlayerId id, bool ai, int tribe, const s
     return player;
 }
 
-int GameSession::getTechlevel(RecordHandle player) const
-{
-    TraceScope scope("GameSession::getTechlevel");
-    std::list<uint32_t> units;
-    if (getUnitsOfPlayerAndUnitType(units, player, types::LevelThree) > 0)
-        return 3;
-    if (getUnitsOfPlayerAndUnitType(units, player, types::LevelTwo) > 0)
-        return 2;
-    return 1;
-}
-
 uint32_t GameSession::typeOfProperties(RecordHandle properties) const
 {
     return readField(getRecordData(database->getParent(properties, relations.unitType2property)),

@@ -69,6 +69,32 @@ private:
     const char* operation;
 };
 
+// The properties of every concrete type at or below `start`, in walk order,
+// of the party or of none; the walk ends early when `visit` answers false.
+template <typename Visit>
+void visitPropsOfType(const GameSession& s, RecordHandle start, uint32_t typeCount, uint32_t partyType, Visit&& visit)
+{
+    DataBase& db = *s.database;
+    TypeWalk walk(start, typeCount, "getPropsFromType");
+    RecordHandle t;
+    uint32_t depth;
+    while (walk.next(t, depth)) {
+        if (!t)
+            continue;
+        RecordHandle link = db.firstChild(t, s.relations.superType2type);
+        if (link) {
+            for (; link; link = db.nextChild(link, s.relations.superType2type))
+                walk.push(db.getParent(link, s.relations.type2superType), depth + 1);
+            continue;
+        }
+        for (RecordHandle p : db.children(t, s.relations.unitType2property)) {
+            const uint32_t recordParty = readField(s.getRecordData(p), Fields::UnitProperties::PartyType);
+            if ((partyType == 0 || recordParty == 0 || recordParty == partyType) && !visit(p))
+                return;
+        }
+    }
+}
+
 } // namespace
 
 RecordHandle GameSession::findUnitType(uint32_t type) const
@@ -118,25 +144,31 @@ bool GameSession::getPropsFromType(std::list<uint32_t>& out, uint32_t type, uint
     TraceScope scope("GameSession::getPropsFromType");
     if (!bound())
         return !out.empty();
-    TypeWalk walk(findUnitType(type), recordCount(tables.UnitTypes), "getPropsFromType");
-    RecordHandle t;
-    uint32_t depth;
-    while (walk.next(t, depth)) {
-        if (!t)
-            continue;
-        RecordHandle link = database->firstChild(t, relations.superType2type);
-        if (link) {
-            for (; link; link = database->nextChild(link, relations.superType2type))
-                walk.push(database->getParent(link, relations.type2superType), depth + 1);
-            continue;
-        }
-        for (RecordHandle p : database->children(t, relations.unitType2property)) {
-            const uint32_t recordParty = readField(getRecordData(p), Fields::UnitProperties::PartyType);
-            if (partyType == 0 || recordParty == 0 || recordParty == partyType)
-                out.push_back(p);
-        }
-    }
+    visitPropsOfType(*this, findUnitType(type), recordCount(tables.UnitTypes), partyType, [&](RecordHandle p) {
+        out.push_back(p);
+        return true;
+    });
     return !out.empty();
+}
+
+int GameSession::getTechlevel(RecordHandle player) const
+{
+    TraceScope scope("GameSession::getTechlevel");
+    // Asked for each event of a unit: whether the player owns one unit of the
+    // level's types is enough, without listing them.
+    auto owns = [&](uint32_t type) {
+        if (!player || !bound())
+            return false;
+        bool found = false;
+        visitPropsOfType(*this, findUnitType(type), recordCount(tables.UnitTypes), getPartyTypeOfPlayer(player),
+                         [&](RecordHandle p) { return !(found = playerOwns(player, p)); });
+        return found;
+    };
+    if (owns(types::LevelThree))
+        return 3;
+    if (owns(types::LevelTwo))
+        return 2;
+    return 1;
 }
 
 bool GameSession::getPropsFromTypeForPlayer(std::list<uint32_t>& out, uint32_t type, RecordHandle player) const

@@ -141,12 +141,10 @@ RecordHandle GameSession::proxyNewUnit(ObjectId id, uint16_t typeId, const Point
                                        uint32_t value, uint32_t flags)
 {
     TraceScope scope("GameSession::proxyNewUnit");
-    const RecordHandle result = stubNewUnit(id, typeId, position, other, value, flags);
+    RecordHandle properties = 0;
+    const RecordHandle result = stubNewUnit(id, typeId, position, other, value, flags, properties);
     if (!result)
         return 0;
-    std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
-    writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
-    const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
     switch (field(properties, Fields::UnitProperties::UnitClass)) {
     case Person:
         letUnitBecomeAVillager(result);
@@ -196,14 +194,19 @@ void GameSession::nameCharacter(uint8_t* data, RecordHandle properties, uint32_t
 RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
                                       uint32_t value, uint32_t flags)
 {
+    RecordHandle properties = 0;
+    return stubNewUnit(id, typeId, position, other, value, flags, properties);
+}
+
+RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<int>& position, ObjectId other,
+                                      uint32_t value, uint32_t flags, RecordHandle& properties)
+{
     TraceScope scope("GameSession::stubNewUnit");
     if (!bound())
         return 0;
     const bool atOther = (flags & AtOtherUnit) != 0;
     const RecordHandle player = getPlayer(PlayerId(objectOwner(atOther ? other : id)));
-    std::vector<uint8_t> key(database->getTableDesc(tables.UnitProperties)->dataSize, 0);
-    writeField(key.data(), Fields::UnitProperties::TypeId, typeId);
-    const RecordHandle properties = database->findByU16KeyAt42(indexes.Props_TypeId, key.data());
+    properties = findUnitTypeRecord(typeId);
     const RecordHandle unitType = properties ? database->getParent(properties, relations.unitType2property) : 0;
     if (!player || !unitType)
         return 0;

@@ -310,7 +310,11 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
     // a quick save can write it back without asking for one.
     if (mapName.empty())
         mapName = storedMapName(handles.archive, section);
-    session->shutdownGame();
+    // Whatever still works on a unit is done before the load drops them all at once.
+    trashAllUndoActions();
+    editor->closeUnitDialog();
+    closeEditorDialogs();
+    session->shutdownGameForLoad();
     if (!loadSessionDocument(section, handles.archive, &header)) {
         logPrintf("\n****LOADING MAP FAILED: a new map was started\n");
         session->shutdownGame();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace {
 
 struct OwnedDeleter {
@@ -129,6 +132,64 @@ TEST(ObjectManager, set_next_id_refuses_a_stored_id_and_set_info_keeps_limit_at_
     EXPECT_EQ(m->getInfo().objectLimit, 3u);
     m->setInfo({ 0, 0, 10 });
     EXPECT_EQ(m->getInfo().objectLimit, 10u);
+}
+
+// Random creation, definition, deletion, moves of the next id and look-ups,
+// each checked against a plain ordered map of what must be stored.
+TEST(ObjectManager, random_operations_agree_with_a_simple_model)
+{
+    for (uint8_t player : { uint8_t(0), uint8_t(5) }) {
+        OwnedPtr m(createOwnedObjectManager(player));
+        std::map<ObjectId, uint32_t> model;
+        const ObjectId base = player ? ObjectId(player) << 28 : 0;
+        ObjectId next = base ? base : 1;
+        std::mt19937 random(1234u + player);
+        auto anyId = [&] { return base + random() % 3000u; };
+        for (uint32_t step = 0; step < 100000; ++step) {
+            const uint32_t op = random() % 10;
+            const uint32_t tag = step + 1;
+            // A next id of 0 (moved there, or past the owner's range) makes no more.
+            if (op < 4 && (model.size() >= OwnedObjectLimit || next == 0)) {
+                ASSERT_EQ(m->newObject(tagged(tag)), 0u) << step;
+            } else if (op < 4) {
+                while (model.contains(next))
+                    ++next;
+                const ObjectId made = m->newObject(tagged(tag));
+                ASSERT_EQ(made, next) << step;
+                model[next++] = tag;
+            } else if (op < 5) {
+                const ObjectId id = anyId();
+                m->defineObject(id, tagged(tag));
+                if (id != 0)
+                    model.try_emplace(id, tag);
+            } else if (op < 8) {
+                const ObjectId id = anyId();
+                m->deleteObject(id);
+                model.erase(id);
+            } else if (op < 9) {
+                const ObjectId id = anyId();
+                const bool moved = m->setNextId(id);
+                ASSERT_EQ(moved, !model.contains(id)) << step;
+                if (moved)
+                    next = id;
+            } else {
+                const ObjectId id = anyId();
+                const ObjectEntry* entry = m->getObject(id);
+                const auto it = model.find(id);
+                ASSERT_EQ(entry != nullptr, it != model.end()) << step;
+                ASSERT_EQ(m->hasObject(id), it != model.end()) << step;
+                if (entry) {
+                    ASSERT_EQ(entry->lastWord, it->second) << step;
+                }
+            }
+            ASSERT_EQ(m->getInfo().objectCount, model.size()) << step;
+        }
+        for (const auto& [id, tag] : model) {
+            const ObjectEntry* entry = m->getObject(id);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->lastWord, tag);
+        }
+    }
 }
 
 } // namespace

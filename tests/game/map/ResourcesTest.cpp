@@ -7,6 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <vector>
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -68,6 +72,39 @@ TEST(Exploration, radius_disc_sets_bits_once_and_only_for_players_4_to_11)
     EXPECT_EQ(map->getExplored({ 100, 100 }), 0x80);
     map->explore(5, { 50, 50 }, -1);
     EXPECT_EQ(map->getExplored({ 50, 50 }), 0);
+}
+
+// Discs of random centres (some off the map) and radii on a smaller map,
+// checked cell by cell against the plain rule dx * dx + dy * dy <= r * r.
+TEST(Exploration, random_discs_mark_the_cells_and_counts_of_the_plain_rule)
+{
+    auto map = makeMap();
+    map->setSize(200, 150);
+    std::vector<uint8_t> bits(MapStore::CellCount, 0);
+    std::vector<std::array<uint32_t, 8>> counts(MapStore::AreaCount, std::array<uint32_t, 8> {});
+    std::mt19937 random(58);
+    for (int round = 0; round < 3000; ++round) {
+        const uint8_t player = uint8_t(4 + random() % 8);
+        const Point<int> centre { int(random() % 240) - 20, int(random() % 190) - 20 };
+        const int radius = int(random() % 12) - 1;
+        map->explore(player, centre, radius);
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const Point<int> c { centre.x + dx, centre.y + dy };
+                const uint8_t bit = uint8_t(1u << (player - 4));
+                if (dx * dx + dy * dy > radius * radius || !map->isInside(c) || (bits[MapStore::cellIndex(c)] & bit))
+                    continue;
+                bits[MapStore::cellIndex(c)] |= bit;
+                uint32_t& count = counts[MapStore::areaIndex(c)][player - 4];
+                count = std::min(count + 1, 255u);
+            }
+    }
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(map->getExplored({ x, y }), bits[MapStore::cellIndex({ x, y })]) << x << "," << y;
+    for (uint32_t area = 0; area < MapStore::AreaCount; ++area)
+        for (uint8_t player = 4; player < 12; ++player)
+            ASSERT_EQ(map->getExploredCount(area, player), counts[area][player - 4]) << area << " " << int(player);
 }
 
 TEST(Exploration, area_counts_as_explored_from_half_its_cells)

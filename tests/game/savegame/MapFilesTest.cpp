@@ -627,6 +627,7 @@ struct SaveCase {
     std::function<void(MapFiles&, const fs::path&)> make; // fills the session to save
     bool withPlayer;                                      // the header names player 1
     uint32_t variable = 0; // its size only: loading draws some terrain variants afresh
+    const char* recorded = nullptr; // the case whose bytes it must give, when not its own
 };
 
 void loadSample(const fs::path& folder, const char* file)
@@ -657,6 +658,13 @@ const SaveCase saveCases[] = {
     { "sample-map", [](MapFiles&, const fs::path& f) { loadSample(f, "samplemap.ca"); }, false },
     { "generated-mission", [](MapFiles& t, const fs::path&) { generate(t, true); }, true },
     { "generated-map", [](MapFiles& t, const fs::path&) { generate(t, false); }, false },
+    // A load replaces a session full of units as it fills an empty one.
+    { "sample-mission-over-a-generated-one",
+      [](MapFiles& t, const fs::path& f) {
+          generate(t, true);
+          loadSample(f, "sample.ca");
+      },
+      true, Terr, "sample-mission" },
 };
 
 struct SavedBytes : MapFiles, testing::WithParamInterface<SaveCase> {};
@@ -670,16 +678,19 @@ TEST_P(SavedBytes, a_save_writes_every_entry_in_the_order_and_with_the_bytes_rec
         thumbnailBuffer[i] = i * 2654435761u;
     const fs::path saved = folder.path() / "saved.ca";
     ASSERT_TRUE(createEmptyArchive(saved.string()));
-    const bool written = saveZK3Map(saved.string(), c.name, "sav0", c.withPlayer ? editor()->players[1].playerHandle : 0);
+    const char* recorded = c.recorded ? c.recorded : c.name;
+    const bool written = saveZK3Map(saved.string(), recorded, "sav0", c.withPlayer ? editor()->players[1].playerHandle : 0);
     std::fill(std::begin(thumbnailBuffer), std::end(thumbnailBuffer), 0u);
     ASSERT_TRUE(written);
     const std::string digests = fileDigests(saved, c.variable);
     ASSERT_FALSE(digests.empty());
     // ZK3_RECORD_SAVES=file appends the lines of each case to that file.
-    if (const char* record = std::getenv("ZK3_RECORD_SAVES"))
-        std::ofstream(record, std::ios::app) << "[" << c.name << "]\n" << digests;
-    else
-        EXPECT_EQ(digests, recordedDigests(c.name));
+    if (const char* record = std::getenv("ZK3_RECORD_SAVES")) {
+        if (!c.recorded)
+            std::ofstream(record, std::ios::app) << "[" << c.name << "]\n" << digests;
+    } else {
+        EXPECT_EQ(digests, recordedDigests(recorded));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, SavedBytes, testing::ValuesIn(saveCases),
