@@ -66,7 +66,10 @@ run_one() {
     local dict=()
     [ -f fuzz/dict/"$name".dict ] && dict=(-dict=fuzz/dict/"$name".dict)
     # Fork mode goes on after a fault, so one fault does not end the run.
-    "$out"/fuzz/fuzz_"$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    # A child whose time-out report interrupts the sanitizer's allocator
+    # waits for that allocator forever: the run ends a little after its time
+    # whatever its children do (timeout signals the whole process group).
+    timeout -s KILL $((seconds + 120)) "$out"/fuzz/fuzz_"$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=262144 \
         -artifact_prefix="$crashes/" "${dict[@]}" "${runs[@]}" \
         "$corpus" "$seeds" "${saved[@]}" >"$out/logs/$name.log" 2>&1 || true
