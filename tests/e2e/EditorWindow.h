@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,18 +161,6 @@ protected:
         for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size()))
             ++count;
         return count;
-    }
-    // Waits until `done` holds; false after `seconds` times the machine's load.
-    static bool waitUntil(const std::function<bool()>& done, int seconds)
-    {
-        const auto bound = std::chrono::duration<double>(seconds * loadScale());
-        for (const auto start = std::chrono::steady_clock::now();;) {
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() - start > bound)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
     }
     // Waits until the editor's output holds the text `times` times; false after
     // `seconds` times the machine's load.

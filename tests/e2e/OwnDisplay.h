@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -56,6 +57,20 @@ inline std::string startOwnDisplay(const EditorRun& run, const std::string& scre
     if (number.empty())
         return {};
     return ":" + number.substr(0, number.find('\n'));
+}
+
+// Polls until `done` holds; false after `seconds` times the machine's load.
+inline bool waitUntil(const std::function<bool()>& done, int seconds,
+                      std::chrono::milliseconds poll = std::chrono::milliseconds(200))
+{
+    const auto bound = std::chrono::duration<double>(seconds * loadScale());
+    for (const auto start = std::chrono::steady_clock::now();;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() - start > bound)
+            return false;
+        std::this_thread::sleep_for(poll);
+    }
 }
 
 // Stops the server startOwnDisplay started, once this run no longer reads it.
@@ -161,14 +176,8 @@ inline std::string screenPrint(const std::string& display)
 // machine's load.
 inline bool waitForScreenPixel(const std::string& display, int x, int y, const std::string& colour, bool is, int seconds)
 {
-    const auto bound = std::chrono::duration<double>(seconds * loadScale());
-    for (const auto start = std::chrono::steady_clock::now();;) {
-        if (sameColour(screenPixel(display, x, y), colour) == is)
-            return true;
-        if (std::chrono::steady_clock::now() - start > bound)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
+    return waitUntil([&] { return sameColour(screenPixel(display, x, y), colour) == is; }, seconds,
+                     std::chrono::milliseconds(250));
 }
 
 enum class Settled { Changed, Unchanged, Restless };

@@ -36,15 +36,6 @@ std::map<std::string, ::Display*>& connections()
     return display;
 }
 
-using Image = std::unique_ptr<XImage, int (*)(XImage*)>;
-
-// The root window's pixels in the area, or null.
-Image rootImage(::Display* display, int x, int y, unsigned width, unsigned height)
-{
-    XImage* got = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-    return {got, [](XImage* image) { return XDestroyImage(image); }};
-}
-
 // The channel under `mask` widened to 8 bits.
 unsigned channel(unsigned long pixel, unsigned long mask)
 {
@@ -64,7 +55,9 @@ std::string displayPixel(const std::string& name, int x, int y)
     ::Display* display = connection(name);
     if (!display || x < 0 || y < 0)
         return {};
-    const Image image = rootImage(display, x, y, 1, 1);
+    const std::unique_ptr<XImage, int (*)(XImage*)> image(
+        XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap),
+        [](XImage* got) { return XDestroyImage(got); });
     if (!image)
         return {};
     const unsigned long pixel = XGetPixel(image.get(), 0, 0);
