@@ -29,13 +29,16 @@ struct ShownFrame {
 };
 ShownFrame shownFrame;
 
+// When the driver presented its latest frame.
+double lastFrameTime() { return frameTimes[(frameTimeCursor + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS]; }
+
 bool holdsLastFrame(const InGamePainterEnvironment& environment)
 {
     const ShownFrame& s = shownFrame;
     return environment.accelerated && dynamic_cast<D3DDriver*>(environment.driver) &&
            s.driver == environment.driver && s.width == environment.displayWidth &&
            s.height == environment.displayHeight && s.frameCursor == frameTimeCursor &&
-           s.frameTime == frameTimes[(frameTimeCursor + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS];
+           s.frameTime == lastFrameTime();
 }
 
 } // namespace
@@ -109,7 +112,7 @@ void showLoadingProgress(int stage, int total, int value)
         // The swap may have rebuilt the device: the driver is read again.
         if (environment->driver == driver)
             shownFrame = ShownFrame{driver, environment->displayWidth, environment->displayHeight, frameTimeCursor,
-                                    frameTimes[(frameTimeCursor + FRAME_TIME_SLOTS - 1) % FRAME_TIME_SLOTS]};
+                                    lastFrameTime()};
     }
 }
 
