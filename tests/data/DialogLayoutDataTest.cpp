@@ -36,11 +36,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,8 +102,9 @@ std::string where(IGViewBase* view, const Rect& r)
 }
 
 // Where a control draws: a caption drawn from the left ends with its last
-// letter, however wide its rectangle. An empty text is filled later: all of
-// its rectangle counts.
+// letter, however wide its rectangle (an empty text is filled later: all of
+// its rectangle counts); a button with a picture and no caption shows the
+// picture alone.
 Rect shownRect(IGViewBase* view, const Rect& r)
 {
     Rect shown = r;
@@ -110,7 +114,34 @@ Rect shownRect(IGViewBase* view, const Rect& r)
         measureText(text->caption.c_str(), int32_t(text->caption.size()), text->font, size);
         shown.width = std::min(r.width, size.x);
     }
+    auto* button = dynamic_cast<IGCoolButton*>(view);
+    SurfaceDesc picture;
+    if (button && button->caption.empty() && button->standardPicture && button->standardPicture->getInfo(picture))
+        shown = Rect{r.x + button->standardPictureOffset.x, r.y + button->standardPictureOffset.y, picture.width,
+                     picture.height};
     return shown;
+}
+
+// The rows of a one-line text that hold ink, from the top of its line: a
+// glyph's cell may have blank rows above and below the letters.
+std::pair<int, int> inkRows(const std::string& text, BitMapFont* font)
+{
+    int first = INT32_MAX, last = -1;
+    for (unsigned char c : text) {
+        const MapEntry* glyph = font ? font->getMapEntry(c) : nullptr;
+        const PermanentImage* page = glyph ? font->getPage(glyph->page) : nullptr;
+        if (!page || !page->desc.pixels)
+            continue;
+        const auto* pixels = static_cast<const uint16_t*>(page->desc.pixels);
+        const int stride = page->desc.pitch / 2;
+        for (int y = 0; y < glyph->source.height; ++y)
+            for (int x = 0; x < glyph->source.width; ++x)
+                if (pixels[(glyph->source.y + y) * stride + glyph->source.x + x] & 0xF000) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+    }
+    return {first, last};
 }
 
 // The controls of one dialog: none covers another unless it holds it, and
@@ -139,7 +170,17 @@ void checkControls(const std::vector<Placed>& controls, const std::string& name)
         if (auto* text = dynamic_cast<IGStaticText*>(view)) {
             const Point<int> size = textSize(text->caption, text->font);
             EXPECT_LE(size.x, r.width) << where(view, r) << " is cut at the right";
-            EXPECT_LE(size.y, r.height) << where(view, r) << " is cut at the bottom";
+            if (size.y <= r.height || text->caption.find('\n') != std::string::npos) {
+                EXPECT_LE(size.y, r.height) << where(view, r) << " is cut at the bottom";
+                continue;
+            }
+            // A line taller than its rectangle is cut only where its letters are.
+            const int top = text->verticalAlignment == 1 ? (r.height - size.y) >> 1
+                            : text->verticalAlignment == 2 ? r.height - size.y
+                                                           : 0;
+            const auto [first, last] = inkRows(text->caption, text->font);
+            EXPECT_LE(0, top + first) << where(view, r) << " is cut at the top";
+            EXPECT_LT(top + last, r.height) << where(view, r) << " is cut at the bottom";
         } else if (auto* button = dynamic_cast<IGCoolButton*>(view)) {
             const Point<int> size = textSize(button->caption, button->font);
             const int box = r.height;
