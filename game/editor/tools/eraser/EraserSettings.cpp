@@ -30,7 +30,8 @@ IGListItemStore* fillStore(const std::vector<std::string>& texts)
 
 IGStaticText* listCaption(int32_t id, IGViewBase* parent, int32_t x, int32_t width, uint32_t text)
 {
-    auto* view = new IGStaticText(id, parent, Rect{x, CaptionTop, width, ListTop - CaptionTop - 2}, loadTableString(text));
+    const Rect area{x, CaptionTop, width, ListTop - CaptionTop - 2};
+    auto* view = new IGStaticText(id, parent, area, loadTableString(text));
     view->textColor = 0xFFFF;
     view->font = barFont;
     return view;
