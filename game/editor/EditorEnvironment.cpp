@@ -31,7 +31,8 @@ Rect editorScreenRect;
 BitMapFont* barFont = nullptr;
 
 Rect terrainPanelRect{0, 0, 200, 420};
-Rect eraserPanelRect{100, 100, 225, 125};
+// Taller than the lists alone by the captions' row above them.
+Rect eraserPanelRect{100, 100, 225, 140};
 Rect roadPanelRect{100, 100, 200, 150};
 Rect altitudePanelRect{100, 100, 300, 200};
 Rect resourcePanelRect{100, 100, 250, 380};

@@ -3,11 +3,14 @@
 #include "game/editor/tools/eraser/EraserSettings.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/IGStaticText.h"
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/PackedSampleData.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -41,8 +44,18 @@ TEST_F(EraserPanel, lists_set_the_process_wide_choices)
 {
     EraserSettings* panel = open();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->rect, (Rect{100, 100, 225, 125}));
+    EXPECT_EQ(panel->rect, (Rect{100, 100, 225, 140}));
     EXPECT_EQ(panel->eraseModeItems->getItemCount(), 5);
+    // Each list has its caption from the string table right above it.
+    for (const auto& [caption, list, text] :
+         {std::tuple{panel->modeCaption, panel->eraseModeList, "What to erase"},
+          std::tuple{panel->sizeCaption, panel->eraserSizeList, "Size"}}) {
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->caption, text);
+        EXPECT_EQ(caption->rect.x, list->rect.x);
+        EXPECT_LE(caption->rect.y + caption->rect.height, list->rect.y);
+        EXPECT_GE(caption->rect.y, panel->titleHeight);
+    }
     EXPECT_EQ(panel->eraserSizeItems->getItemCount(), 6);
     EXPECT_TRUE(editorEnvironment->statusBar->toolIcon->visible);
     // Each step: list id, selection, then the mode and size it leaves.
@@ -77,10 +90,10 @@ TEST_F(EraserPanel, reopens_where_it_was_left_with_the_last_choices)
     selectEditorTool(EditorTool::First - 1);
     EXPECT_EQ(editorEnvironment->eraserPanel, nullptr);
     EXPECT_FALSE(editorEnvironment->statusBar->toolIcon->visible);
-    EXPECT_EQ(eraserPanelRect, (Rect{321, 123, 225, 125}));
+    EXPECT_EQ(eraserPanelRect, (Rect{321, 123, 225, 140}));
     panel = open();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->rect, (Rect{321, 123, 225, 125}));
+    EXPECT_EQ(panel->rect, (Rect{321, 123, 225, 140}));
     EXPECT_EQ(panel->eraseModeList->getSelection(), 3);
     EXPECT_EQ(panel->eraserSizeList->getSelection(), 2);
 }

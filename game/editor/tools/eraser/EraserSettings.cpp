@@ -7,6 +7,7 @@
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
+#include "game/ui/IGStaticText.h"
 #include "game/ui/SkinColours.h"
 
 int32_t eraserMode = 0;
@@ -15,6 +16,9 @@ Point<int> eraserSize{1, 1};
 namespace {
 
 constexpr uint16_t FrameColor = 0xE000;
+// The lists lie a caption's row lower than the title bar alone would leave them.
+constexpr int32_t CaptionTop = 36;
+constexpr int32_t ListTop = 55;
 
 IGListItemStore* fillStore(const std::vector<std::string>& texts)
 {
@@ -22,6 +26,15 @@ IGListItemStore* fillStore(const std::vector<std::string>& texts)
     for (const std::string& text : texts)
         store->addItem(text, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
     return store;
+}
+
+IGStaticText* listCaption(int32_t id, IGViewBase* parent, int32_t x, int32_t width, uint32_t text)
+{
+    const Rect area{x, CaptionTop, width, ListTop - CaptionTop - 2};
+    auto* view = new IGStaticText(id, parent, area, loadTableString(text));
+    view->textColor = 0xFFFF;
+    view->font = barFont;
+    return view;
 }
 
 } // namespace
@@ -36,15 +49,17 @@ EraserSettings::EraserSettings(EditorEnvironment* environment)
     setToolInfo("ei_eraser.tga", loadTableString(47039));
     eraseModeItems = fillStore({loadTableString(41140), loadTableString(9115), loadTableString(41102),
                                 loadTableString(41117), loadTableString(41108)});
-    eraseModeList = new IGListBox(ModeListId, this, Rect{15, 40, 100, 80}, 0, false);
+    eraseModeList = new IGListBox(ModeListId, this, Rect{15, ListTop, 100, 80}, 0, false);
     eraseModeList->setItemStore(eraseModeItems);
     eraseModeList->font = barFont;
     eraseModeList->setShowFrame(true, FrameColor);
     eraserSizeItems = fillStore({"1x1", "2x2", "3x3", "4x4", "5x5", "6x6"});
-    eraserSizeList = new IGListBox(SizeListId, this, Rect{120, 40, 75, 80}, 0, false);
+    eraserSizeList = new IGListBox(SizeListId, this, Rect{120, ListTop, 75, 80}, 0, false);
     eraserSizeList->setItemStore(eraserSizeItems);
     eraserSizeList->font = barFont;
     eraserSizeList->setShowFrame(true, FrameColor);
+    modeCaption = listCaption(ModeCaptionId, this, 15, 100, 47214);
+    sizeCaption = listCaption(SizeCaptionId, this, 120, 75, 47215);
     eraseModeList->setSelection(eraserMode);
     eraserSizeList->setSelection(eraserSize.x - 1);
 }

@@ -10,6 +10,7 @@
 class EditorEnvironment;
 class IGListBox;
 class IGListItemStore;
+class IGStaticText;
 
 // 0 every object, 1 the animal player's, 2 persons, 3 buildings, 4 the resource player's; -1 nothing.
 extern int32_t eraserMode;
@@ -21,6 +22,8 @@ public:
     static constexpr int32_t Id = 54321;
     static constexpr int32_t ModeListId = 30;
     static constexpr int32_t SizeListId = 31;
+    static constexpr int32_t ModeCaptionId = 32;
+    static constexpr int32_t SizeCaptionId = 33;
 
     explicit EraserSettings(EditorEnvironment* environment);
     ~EraserSettings() override;
@@ -31,6 +34,9 @@ public:
     IGListItemStore* eraseModeItems = nullptr;
     IGListBox* eraserSizeList = nullptr;
     IGListItemStore* eraserSizeItems = nullptr;
+    // Captions over the two lists; they die with the panel.
+    IGStaticText* modeCaption = nullptr;
+    IGStaticText* sizeCaption = nullptr;
 
 private:
     EditorEnvironment* frame_;
