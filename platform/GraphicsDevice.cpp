@@ -24,6 +24,7 @@ std::atomic<bool> failFormats{false};
 std::atomic<bool> oneByOne{false};
 std::atomic<bool> everyFrame{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
+std::vector<GraphicsDevice::CapturedVertex>* capturedTriangles = nullptr;
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
 const DevicePixelFormat deviceFormats[] = {
@@ -168,6 +169,9 @@ struct DrawState {
     bool scissor = false;
     int scissorRect[4] = {0, 0, 0, 0};
     GLenum mode = GL_TRIANGLES;
+    // Off only where every fragment's alpha is one: blending and the test
+    // then cannot change a pixel, and the rasteriser skips reading the target.
+    bool alphaTest = true;
 
     bool operator==(const DrawState&) const = default;
 };
@@ -198,6 +202,8 @@ struct TextureInfo {
     GLuint own = 0;
     // Pixels were given; until then the texture is zero.
     bool stored = false;
+    // Every pixel's alpha is full.
+    bool opaque = false;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -205,6 +211,21 @@ struct SamplerParams {
     int8_t wrap = -1;
     int8_t linear = -1;
 };
+
+bool allOpaque(const uint16_t* pixels, int width, int height, int pitch)
+{
+    if (!pixels)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + size_t(y) * size_t(pitch);
+        uint16_t all = 0xF000;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        if (all != 0xF000)
+            return false;
+    }
+    return true;
+}
 
 bool insideUnitSquare(const DeviceVertex* vertices, int count)
 {
@@ -384,7 +405,7 @@ struct GraphicsDevice::Impl {
         const int32_t fields[] = {int32_t(state.texture), state.sourceAlpha, state.inverseSourceAlphaDestination,
                                   int32_t(state.colour), int32_t(state.alpha), state.wrap, state.linear, state.scissor,
                                   state.scissorRect[0], state.scissorRect[1], state.scissorRect[2],
-                                  state.scissorRect[3], int32_t(state.mode)};
+                                  state.scissorRect[3], int32_t(state.mode), state.alphaTest};
         addToFingerprint(fields, sizeof fields);
     }
 
@@ -498,6 +519,7 @@ struct GraphicsDevice::Impl {
     // need to repeat.
     void store(uint32_t id, TextureInfo& info, const uint16_t* pixels, int pitch)
     {
+        info.opaque = allOpaque(pixels, info.width, info.height, pitch);
         if (info.own && info.width <= TILE && info.height <= TILE && !unbatched) {
             flushUsing(info.own);
             dropOwn(info);
@@ -635,9 +657,21 @@ struct GraphicsDevice::Impl {
             }
         }
         if (all || s.sourceAlpha != applied.sourceAlpha ||
-            s.inverseSourceAlphaDestination != applied.inverseSourceAlphaDestination)
+            s.inverseSourceAlphaDestination != applied.inverseSourceAlphaDestination) {
             gl.blendFunc(s.sourceAlpha ? GL_SRC_ALPHA : GL_ONE,
                          s.inverseSourceAlphaDestination ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
+            // One and zero is no blending; the reference path blends all the same.
+            if (unbatched || s.sourceAlpha || s.inverseSourceAlphaDestination)
+                gl.enable(GL_BLEND);
+            else
+                gl.disable(GL_BLEND);
+        }
+        if (all || s.alphaTest != applied.alphaTest) {
+            if (s.alphaTest)
+                gl.enable(GL_ALPHA_TEST);
+            else
+                gl.disable(GL_ALPHA_TEST);
+        }
         if (all || s.colour != applied.colour) {
             gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, combineOf(s.colour));
             gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, sourceOf(s.colour));
@@ -688,6 +722,11 @@ struct GraphicsDevice::Impl {
         gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
         gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
         gl.drawElements(state.mode, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+        if (capturedTriangles && state.mode == GL_TRIANGLES)
+            for (GLuint i : indices) {
+                const GlVertex& g = vertices[i];
+                capturedTriangles->push_back({g.x, g.y, {g.rgba[0], g.rgba[1], g.rgba[2], g.rgba[3]}, g.u, g.v});
+            }
     }
 
     // Before a texture changes: what was drawn with it so far must have been drawn.
@@ -1001,6 +1040,25 @@ int32_t GraphicsDevice::setViewport(int x, int y, int width, int height)
     return VIDEO_OK;
 }
 
+namespace {
+
+// Whether every fragment of the draw comes out with alpha one. Without a
+// texture the stage passes the vertex colour whatever its operations say.
+bool fullAlpha(const DrawState& state, const TextureInfo* texture, const DeviceVertex* vertices, int count)
+{
+    const bool fromTexture = texture && state.alpha != StageOperation::Diffuse;
+    const bool fromVertices = !texture || state.alpha != StageOperation::Texture;
+    if (fromTexture && !texture->opaque)
+        return false;
+    if (fromVertices)
+        for (int i = 0; i < count; ++i)
+            if (vertices[i].colour >> 24 != 0xFF)
+                return false;
+    return true;
+}
+
+} // namespace
+
 int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vertices, int count, const uint16_t* indices,
                              int indexCount)
 {
@@ -1037,6 +1095,11 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         state.texture = 0, state.wrap = false, state.linear = false;
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
+    if (!d.unbatched && fullAlpha(state, texture, vertices, count)) {
+        // Alpha one: any of the blends writes the source as it is.
+        state.sourceAlpha = false, state.inverseSourceAlphaDestination = false;
+        state.alphaTest = false;
+    }
     d.damageVertices(state, vertices, count);
     if (!d.batchIndices.empty() && !(state == d.batchState))
         d.flush();
@@ -1282,5 +1345,7 @@ void GraphicsDevice::loseScreensForTesting(bool lose) { loseScreens = lose; }
 void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = drawOneByOne; }
 
 void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
+
+void GraphicsDevice::captureTrianglesForTesting(std::vector<CapturedVertex>* out) { capturedTriangles = out; }
 
 } // namespace platform
