@@ -204,6 +204,10 @@ struct TextureInfo {
     bool stored = false;
     // Every pixel's alpha is full.
     bool opaque = false;
+    // The slot starts a block of two by two slots that holds the picture
+    // twice each way, bordered by its own wrap: a repeating draw that spans
+    // at most the picture's size finds it whole there, on the page.
+    bool repeated = false;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -224,6 +228,21 @@ bool allOpaque(const uint16_t* pixels, int width, int height, int pitch)
         if (all != 0xF000)
             return false;
     }
+    return true;
+}
+
+// The whole tiles to take off the draw's texture coordinates so that they lie
+// in a repeated block, or false when they span more than one picture.
+bool blockShift(const DeviceVertex* vertices, int count, float& shiftU, float& shiftV)
+{
+    float minU = vertices[0].u, maxU = minU, minV = vertices[0].v, maxV = minV;
+    for (int i = 1; i < count; ++i) {
+        minU = std::min(minU, vertices[i].u), maxU = std::max(maxU, vertices[i].u);
+        minV = std::min(minV, vertices[i].v), maxV = std::max(maxV, vertices[i].v);
+    }
+    if (!(maxU - minU <= 1) || !(maxV - minV <= 1) || !(std::fabs(minU) < 1e6f) || !(std::fabs(minV) < 1e6f))
+        return false;
+    shiftU = std::floor(minU), shiftV = std::floor(minV);
     return true;
 }
 
@@ -514,6 +533,31 @@ struct GraphicsDevice::Impl {
         return slot;
     }
 
+    // Two by two slots on one page, from the unused end; the slots passed over stay free.
+    int takeBlock()
+    {
+        int slot = slotCount;
+        while (slot % SLOTS_PER_ROW >= SLOTS_PER_ROW - 1 || slot % SLOTS_PER_PAGE / SLOTS_PER_ROW >= SLOTS_PER_ROW - 1)
+            ++slot;
+        for (int k = slotCount; k < slot; ++k)
+            freeSlots.push_back(k);
+        for (int k = slot + 2; k < slot + SLOTS_PER_ROW; ++k)
+            freeSlots.push_back(k);
+        slotCount = slot + SLOTS_PER_ROW + 2;
+        return slot;
+    }
+
+    void releaseSlot(TextureInfo& info)
+    {
+        if (info.slot < 0)
+            return;
+        freeSlots.push_back(info.slot);
+        if (info.repeated)
+            freeSlots.insert(freeSlots.end(), {info.slot + 1, info.slot + SLOTS_PER_ROW, info.slot + SLOTS_PER_ROW + 1});
+        info.slot = -1;
+        info.repeated = false;
+    }
+
     // Rows `pitch` pixels apart; null stores zeros. A small texture that had
     // moved out of the pages goes back into a slot: its new pixels may not
     // need to repeat.
@@ -553,9 +597,17 @@ struct GraphicsDevice::Impl {
             for (int y = 0; y < info.height; ++y)
                 std::memcpy(&last.pixels[size_t(y) * size_t(info.width)], pixels + size_t(y) * size_t(pitch),
                             size_t(info.width) * 2);
-        const int w = info.width + 2, h = info.height + 2;
+        const int copies = info.repeated ? 2 : 1;
+        const int w = copies * info.width + 2, h = copies * info.height + 2;
         bordered.assign(size_t(w) * size_t(h), 0);
-        if (pixels)
+        if (pixels && info.repeated) {
+            for (int y = 0; y < h; ++y) {
+                const uint16_t* row = pixels + size_t((y - 1 + info.height) % info.height) * size_t(pitch);
+                uint16_t* out = &bordered[size_t(y) * size_t(w)];
+                for (int x = 0; x < w; ++x)
+                    out[x] = row[(x - 1 + info.width) % info.width];
+            }
+        } else if (pixels)
             for (int y = 0; y < h; ++y) {
                 const uint16_t* row = pixels + size_t(std::clamp(y - 1, 0, info.height - 1)) * size_t(pitch);
                 uint16_t* out = &bordered[size_t(y) * size_t(w)];
@@ -590,8 +642,35 @@ struct GraphicsDevice::Impl {
                 r.id = 0;
     }
 
+    // Moves a small texture into a repeated block on the pages.
+    void repeatInPage(uint32_t id, TextureInfo& info)
+    {
+        std::vector<uint16_t> pixels = pixelsOf(id, info);
+        releaseSlot(info);
+        info.slot = takeBlock();
+        info.repeated = true;
+        store(id, info, pixels.data(), info.width);
+    }
+
     // Moves a texture out of its slot into an OpenGL texture of its own.
     void giveOwnTexture(uint32_t id, TextureInfo& info)
+    {
+        std::vector<uint16_t> pixels = pixelsOf(id, info);
+        releaseSlot(info);
+        gl.genTextures(1, &info.own);
+        bindForUpdate(info.own);
+        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, info.width, info.height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
+                      pixels.data());
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        params[info.own] = SamplerParams{-1, 0};
+        restoreBinding();
+        info.stored = true;
+    }
+
+    // A slot texture's pixels: from its recent upload, else read off its page.
+    std::vector<uint16_t> pixelsOf(uint32_t id, const TextureInfo& info)
     {
         std::vector<uint16_t> pixels(size_t(info.width) * size_t(info.height), 0);
         int newest = -1;
@@ -615,18 +694,7 @@ struct GraphicsDevice::Impl {
                             &whole[size_t(slotY(info.slot) + 1 + y) * PAGE + size_t(slotX(info.slot) + 1)],
                             size_t(info.width) * 2);
         }
-        freeSlots.push_back(info.slot);
-        info.slot = -1;
-        gl.genTextures(1, &info.own);
-        bindForUpdate(info.own);
-        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, info.width, info.height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
-                      pixels.data());
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        params[info.own] = SamplerParams{-1, 0};
-        restoreBinding();
-        info.stored = true;
+        return pixels;
     }
 
     // Sets in OpenGL only what differs from what it already has.
@@ -986,7 +1054,7 @@ void GraphicsDevice::destroyTexture(uint32_t id)
     if (info.own)
         d.dropOwn(info);
     else
-        d.freeSlots.push_back(info.slot);
+        d.releaseSlot(info);
     d.textures.erase(it);
     --d.liveTextures;
 }
@@ -1076,19 +1144,30 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     float offsetU = 0, offsetV = 0, scaleU = 1, scaleV = 1;
     if (texture) {
         d.makeCurrent();
-        // Beyond its edges a slot would show its neighbours, whether repeating or clamped.
-        if (texture->slot >= 0 && !insideUnitSquare(vertices, count))
-            d.giveOwnTexture(d.wantedTexture, *texture);
+        // Beyond its edges a slot would show its neighbours, whether repeating
+        // or clamped; a repeated block holds what a repeating draw of up to
+        // one picture's span shows, but not the clamped edge.
+        float shiftU = 0, shiftV = 0;
+        if (texture->slot >= 0) {
+            const bool inside = insideUnitSquare(vertices, count);
+            const bool toBlock = !d.unbatched && state.wrap && blockShift(vertices, count, shiftU, shiftV);
+            if (toBlock && !texture->repeated && !inside)
+                d.repeatInPage(d.wantedTexture, *texture);
+            else if (!toBlock && (!inside || texture->repeated))
+                d.giveOwnTexture(d.wantedTexture, *texture);
+            if (!texture->repeated)
+                shiftU = shiftV = 0;
+        }
         if (!texture->stored)
             d.store(d.wantedTexture, *texture, nullptr, 0);
         state.texture = d.nameOf(*texture);
         if (texture->slot >= 0) {
             // Inside its slot clamping is what the border gives.
             state.wrap = false;
-            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE;
-            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE;
             scaleU = float(texture->width) / PAGE;
             scaleV = float(texture->height) / PAGE;
+            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE - shiftU * scaleU;
+            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE - shiftV * scaleV;
         }
     } else {
         // Without a texture its wrap and filter mean nothing, so they split no batch.

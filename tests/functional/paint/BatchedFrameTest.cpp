@@ -127,6 +127,35 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
         SurfaceDesc solidSpriteImage = makeArgb4444Desc(60, 40, solidSprite.data());
         environment.drawImage(FloatRect{250.3f, 30.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0x8FFF);
         environment.drawImage(FloatRect{260.3f, 60.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0xFFFF);
+        // Water as the map draws it: repeating, less than a picture across,
+        // between transitions on the page; then the same picture clamped and filtered.
+        auto ripples = picture(128, 128, 13);
+        SurfaceDesc ripplesImage = makeArgb4444Desc(128, 128, ripples.data());
+        for (int i = 0; i < 3; ++i) {
+            const float x = 200.3f + float(i) * 37, y = 120.2f + float(i % 2) * 9, u = float(i) * 0.37f - 0.4f;
+            environment.useWaterState();
+            RenderSurface* ripplesTexture = environment.loadImage(makeImageKey(4, 1), ripplesImage);
+            TexturedVertex r[4] = {{x + 20, y, 0, 1, 0xFFFFFFFF, u, 0.61f},
+                                   {x + 40, y + 10, 0, 1, 0xFFE0E0E0, u + 0.25f, 0.86f},
+                                   {x, y + 10, 0, 1, 0xFFFFFFFF, u - 0.25f, 0.86f},
+                                   {x + 20, y + 20, 0, 1, 0xFFC0C0C0, u, 1.11f}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, r, 4, ripplesTexture);
+            environment.useObjectState();
+            TexturedVertex t[4] = {{x + 20, y + 12, 0, 1, 0xFFFFFFFF, 0, 0},
+                                   {x + 40, y + 22, 0, 1, 0xFFFFFFFF, 1, 0},
+                                   {x, y + 22, 0, 1, 0xFFFFFFFF, 0, 1},
+                                   {x + 20, y + 32, 0, 1, 0xFFFFFFFF, 1, 1}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, t, 4, terrain);
+        }
+        environment.useObjectState();
+        RenderSurface* clampedRipples = environment.loadImage(makeImageKey(4, 1), ripplesImage);
+        TexturedVertex c[4] = {{280.3f, 150.2f, 0, 1, 0xFFFFFFFF, 0, 0},
+                               {311.3f, 150.2f, 0, 1, 0xFFFFFFFF, 1, 0},
+                               {280.3f, 181.2f, 0, 1, 0xFFFFFFFF, 0, 1},
+                               {311.3f, 181.2f, 0, 1, 0xFFFFFFFF, 1, 1}};
+        environment.setClip(Rect{0, 0, Width, Height}, CLIP_BILINEAR);  // where clamping shows at the edges
+        environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, c, 4, clampedRipples);
+        environment.setClip(Rect{0, 0, Width, Height}, 0);
         environment.fillRect(FloatRect{0, Height - 20.0f, Width, 20}, 0x8F00);  // a translucent bar
 
         SurfaceDesc screen;
