@@ -9,7 +9,8 @@
 // objects but with N persons, animals and trees on the cells the view shows.
 // Headless. Run with --benchmark_repetitions=5 for medians; the counter
 // "quads" is what one frame submits, "submit_ms" the time until the
-// rasteriser is waited for, "objects" what the drag picks. Anchors in the same
+// rasteriser is waited for, "draws" the OpenGL draw calls a frame makes,
+// "objects" what the drag picks. Anchors in the same
 // run: bareOpenGlLayers/N, the bare loop covering the screen N times, and
 // bareObjects/N, the bare loop drawing the very triangles of one frame of
 // mapViewObjects/N (its terrain and objects) in one call.
@@ -149,6 +150,7 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
         } else {
             uint32_t quads = 0;
             double submitSeconds = 0;
+            const uint64_t drawsBefore = platform::GraphicsDevice::drawCallsForTesting();
             for (auto _ : state) {
                 const auto start = std::chrono::steady_clock::now();
                 waterFramePending = true;
@@ -163,6 +165,9 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
                 quads = painter->quadsSubmitted;
             }
             state.counters["quads"] = double(quads);
+            if (accelerated && state.iterations() > 0)
+                state.counters["draws"] =
+                    double(platform::GraphicsDevice::drawCallsForTesting() - drawsBefore) / double(state.iterations());
             // The painter's and the driver's own time, before the rasteriser finishes.
             state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
         }

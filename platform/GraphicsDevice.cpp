@@ -25,6 +25,7 @@ std::atomic<bool> oneByOne{false};
 std::atomic<bool> everyFrame{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
 std::vector<GraphicsDevice::CapturedVertex>* capturedTriangles = nullptr;
+std::atomic<uint64_t> drawCalls{0};
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
 const DevicePixelFormat deviceFormats[] = {
@@ -790,6 +791,7 @@ struct GraphicsDevice::Impl {
         gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
         gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
         gl.drawElements(state.mode, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+        drawCalls.fetch_add(1, std::memory_order_relaxed);
         if (capturedTriangles && state.mode == GL_TRIANGLES)
             for (GLuint i : indices) {
                 const GlVertex& g = vertices[i];
@@ -1426,5 +1428,7 @@ void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = draw
 void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
 
 void GraphicsDevice::captureTrianglesForTesting(std::vector<CapturedVertex>* out) { capturedTriangles = out; }
+
+uint64_t GraphicsDevice::drawCallsForTesting() { return drawCalls.load(std::memory_order_relaxed); }
 
 } // namespace platform

@@ -141,6 +141,9 @@ public:
         float u, v;
     };
     static void captureTrianglesForTesting(std::vector<CapturedVertex>* out);
+    // Draw calls given to OpenGL by every device so far, for benchmarks to
+    // count what a frame costs in calls.
+    static uint64_t drawCallsForTesting();
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;
