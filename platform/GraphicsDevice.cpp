@@ -187,9 +187,11 @@ struct GlVertex {
 // Textures up to a tile's size share large pages, each in a slot bordered by
 // copies of its own edge pixels: draws with different textures still go out
 // together, and filtering never reaches a neighbour. A texture drawn
-// beyond its edges moves to an OpenGL texture of its own. Pages are
-// made when a slot on them is first used, so a cache can reserve its whole
-// budget up front without costing memory.
+// beyond its edges moves to an OpenGL texture of its own. A texture takes
+// its slot when it is first given pixels or drawn, so the pictures a frame
+// uses lie together on the first pages, and pages are made when a slot on
+// them is first used: a cache can reserve its whole budget up front without
+// costing memory.
 constexpr int TILE = 128;
 constexpr int SLOT = TILE + 2;
 constexpr int PAGE = 2048;
@@ -205,10 +207,6 @@ struct TextureInfo {
     bool stored = false;
     // Every pixel's alpha is full.
     bool opaque = false;
-    // The slot starts a block of two by two slots that holds the picture
-    // twice each way, bordered by its own wrap: a repeating draw that spans
-    // at most the picture's size finds it whole there, on the page.
-    bool repeated = false;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -229,21 +227,6 @@ bool allOpaque(const uint16_t* pixels, int width, int height, int pitch)
         if (all != 0xF000)
             return false;
     }
-    return true;
-}
-
-// The whole tiles to take off the draw's texture coordinates so that they lie
-// in a repeated block, or false when they span more than one picture.
-bool blockShift(const DeviceVertex* vertices, int count, float& shiftU, float& shiftV)
-{
-    float minU = vertices[0].u, maxU = minU, minV = vertices[0].v, maxV = minV;
-    for (int i = 1; i < count; ++i) {
-        minU = std::min(minU, vertices[i].u), maxU = std::max(maxU, vertices[i].u);
-        minV = std::min(minV, vertices[i].v), maxV = std::max(maxV, vertices[i].v);
-    }
-    if (!(maxU - minU <= 1) || !(maxV - minV <= 1) || !(std::fabs(minU) < 1e6f) || !(std::fabs(minV) < 1e6f))
-        return false;
-    shiftU = std::floor(minU), shiftV = std::floor(minV);
     return true;
 }
 
@@ -301,6 +284,11 @@ struct GraphicsDevice::Impl {
     DrawState applied;
     bool appliedKnown = false;
     DrawState batchState;
+    // The states the gathered draws asked for, while they all asked for the
+    // same: a batch that left out blending for full alpha may take it back
+    // for a draw that needs it.
+    DrawState batchAsked;
+    bool batchAskedOne = false;
     std::vector<GlVertex> batchVertices;
     std::vector<GLuint> batchIndices;
 
@@ -534,29 +522,12 @@ struct GraphicsDevice::Impl {
         return slot;
     }
 
-    // Two by two slots on one page, from the unused end; the slots passed over stay free.
-    int takeBlock()
-    {
-        int slot = slotCount;
-        while (slot % SLOTS_PER_ROW >= SLOTS_PER_ROW - 1 || slot % SLOTS_PER_PAGE / SLOTS_PER_ROW >= SLOTS_PER_ROW - 1)
-            ++slot;
-        for (int k = slotCount; k < slot; ++k)
-            freeSlots.push_back(k);
-        for (int k = slot + 2; k < slot + SLOTS_PER_ROW; ++k)
-            freeSlots.push_back(k);
-        slotCount = slot + SLOTS_PER_ROW + 2;
-        return slot;
-    }
-
     void releaseSlot(TextureInfo& info)
     {
         if (info.slot < 0)
             return;
         freeSlots.push_back(info.slot);
-        if (info.repeated)
-            freeSlots.insert(freeSlots.end(), {info.slot + 1, info.slot + SLOTS_PER_ROW, info.slot + SLOTS_PER_ROW + 1});
         info.slot = -1;
-        info.repeated = false;
     }
 
     // Rows `pitch` pixels apart; null stores zeros. A small texture that had
@@ -568,6 +539,8 @@ struct GraphicsDevice::Impl {
         if (info.own && info.width <= TILE && info.height <= TILE && !unbatched) {
             flushUsing(info.own);
             dropOwn(info);
+            info.slot = takeSlot();
+        } else if (!info.own && info.slot < 0) {
             info.slot = takeSlot();
         }
         if (info.own) {
@@ -598,17 +571,9 @@ struct GraphicsDevice::Impl {
             for (int y = 0; y < info.height; ++y)
                 std::memcpy(&last.pixels[size_t(y) * size_t(info.width)], pixels + size_t(y) * size_t(pitch),
                             size_t(info.width) * 2);
-        const int copies = info.repeated ? 2 : 1;
-        const int w = copies * info.width + 2, h = copies * info.height + 2;
+        const int w = info.width + 2, h = info.height + 2;
         bordered.assign(size_t(w) * size_t(h), 0);
-        if (pixels && info.repeated) {
-            for (int y = 0; y < h; ++y) {
-                const uint16_t* row = pixels + size_t((y - 1 + info.height) % info.height) * size_t(pitch);
-                uint16_t* out = &bordered[size_t(y) * size_t(w)];
-                for (int x = 0; x < w; ++x)
-                    out[x] = row[(x - 1 + info.width) % info.width];
-            }
-        } else if (pixels)
+        if (pixels)
             for (int y = 0; y < h; ++y) {
                 const uint16_t* row = pixels + size_t(std::clamp(y - 1, 0, info.height - 1)) * size_t(pitch);
                 uint16_t* out = &bordered[size_t(y) * size_t(w)];
@@ -641,16 +606,6 @@ struct GraphicsDevice::Impl {
         for (RecentUpload& r : recent)
             if (r.id == id)
                 r.id = 0;
-    }
-
-    // Moves a small texture into a repeated block on the pages.
-    void repeatInPage(uint32_t id, TextureInfo& info)
-    {
-        std::vector<uint16_t> pixels = pixelsOf(id, info);
-        releaseSlot(info);
-        info.slot = takeBlock();
-        info.repeated = true;
-        store(id, info, pixels.data(), info.width);
     }
 
     // Moves a texture out of its slot into an OpenGL texture of its own.
@@ -1019,7 +974,7 @@ int32_t GraphicsDevice::createTexture(int width, int height, uint32_t* id)
         return VIDEO_ERR_OUTOFVIDEOMEMORY;
     TextureInfo info{width, height};
     if (width <= TILE && height <= TILE && !d.unbatched) {
-        info.slot = d.takeSlot();
+        // The slot comes with the first pixels.
     } else {
         d.makeCurrent();
         d.gl.genTextures(1, &info.own);
@@ -1146,45 +1101,49 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     float offsetU = 0, offsetV = 0, scaleU = 1, scaleV = 1;
     if (texture) {
         d.makeCurrent();
-        // Beyond its edges a slot would show its neighbours, whether repeating
-        // or clamped; a repeated block holds what a repeating draw of up to
-        // one picture's span shows, but not the clamped edge.
-        float shiftU = 0, shiftV = 0;
-        if (texture->slot >= 0) {
-            const bool inside = insideUnitSquare(vertices, count);
-            const bool toBlock = !d.unbatched && state.wrap && blockShift(vertices, count, shiftU, shiftV);
-            if (toBlock && !texture->repeated && !inside)
-                d.repeatInPage(d.wantedTexture, *texture);
-            else if (!toBlock && (!inside || texture->repeated))
-                d.giveOwnTexture(d.wantedTexture, *texture);
-            if (!texture->repeated)
-                shiftU = shiftV = 0;
-        }
         if (!texture->stored)
             d.store(d.wantedTexture, *texture, nullptr, 0);
+        // Beyond its edges a slot would show its neighbours, whether repeating or clamped.
+        if (texture->slot >= 0 && !insideUnitSquare(vertices, count))
+            d.giveOwnTexture(d.wantedTexture, *texture);
         state.texture = d.nameOf(*texture);
         if (texture->slot >= 0) {
             // Inside its slot clamping is what the border gives.
             state.wrap = false;
             scaleU = float(texture->width) / PAGE;
             scaleV = float(texture->height) / PAGE;
-            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE - shiftU * scaleU;
-            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE - shiftV * scaleV;
+            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE;
+            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE;
         }
     } else {
         // Without a texture its wrap and filter mean nothing, so they split no batch.
         state.texture = 0, state.wrap = false, state.linear = false;
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
-    if (!d.unbatched && fullAlpha(state, texture, vertices, count)) {
-        // Alpha one: any of the blends writes the source as it is.
-        state.sourceAlpha = false, state.inverseSourceAlphaDestination = false;
-        state.alphaTest = false;
-    }
     d.damageVertices(state, vertices, count);
-    if (!d.batchIndices.empty() && !(state == d.batchState))
+    const DrawState asked = state;
+    const bool full = !d.unbatched && fullAlpha(state, texture, vertices, count);
+    DrawState unblended = state;
+    // Alpha one: any of the blends writes the source as it is.
+    unblended.sourceAlpha = false, unblended.inverseSourceAlphaDestination = false, unblended.alphaTest = false;
+    bool joins = false;
+    if (!d.batchIndices.empty()) {
+        if (full && d.batchState == unblended) {
+            joins = true;
+            d.batchAskedOne = d.batchAskedOne && d.batchAsked == asked;
+        } else if (d.batchState == asked) {
+            joins = true;
+        } else if (d.batchAskedOne && d.batchAsked == asked) {
+            d.batchState = asked;
+            joins = true;
+        }
+    }
+    if (!joins) {
         d.flush();
-    d.batchState = state;
+        d.batchState = full ? unblended : asked;
+        d.batchAsked = asked;
+        d.batchAskedOne = true;
+    }
     const GLuint base = GLuint(d.batchVertices.size());
     for (int i = 0; i < count; ++i) {
         const DeviceVertex& in = vertices[i];

@@ -124,11 +124,16 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
         for (uint32_t mode = 0; mode < 4; ++mode)
             environment.drawSprite(FloatRect{20.3f + float(mode) * 30, 150.2f + float(mode) * 6, 60, 40}, 200 + mode,
                                    solidSprite.data(), 60 * 2, Rect{0, 0, 60, 40}, mode, 60, 40);
+        // One state asked for twice: opaque first, then a picture that must blend over it.
+        environment.drawSprite(FloatRect{140.3f, 196.2f, 60, 40}, 210, solidSprite.data(), 60 * 2, Rect{0, 0, 60, 40}, 0,
+                               60, 40);
+        environment.drawSprite(FloatRect{150.3f, 190.2f, 150, 90}, 104, sprite.data(), 150 * 2, Rect{0, 0, 150, 90}, 0,
+                               150, 90);
         SurfaceDesc solidSpriteImage = makeArgb4444Desc(60, 40, solidSprite.data());
         environment.drawImage(FloatRect{250.3f, 30.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0x8FFF);
         environment.drawImage(FloatRect{260.3f, 60.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0xFFFF);
         // Water as the map draws it: repeating, less than a picture across,
-        // between transitions on the page; then the same picture clamped and filtered.
+        // between transitions; then the same picture clamped and filtered.
         auto ripples = picture(128, 128, 13);
         SurfaceDesc ripplesImage = makeArgb4444Desc(128, 128, ripples.data());
         for (int i = 0; i < 3; ++i) {
