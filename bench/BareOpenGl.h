@@ -1,7 +1,9 @@
 // The anchor of the frame benchmarks: a bare OpenGL 2.1 loop on the same
 // renderer, 1024 x 768, drawing `layers` screens of 128 x 128 textured quads
 // (alpha test, source-alpha blending, modulate) from one texture in one call
-// and swapping. What our path costs shows as its ratio to this.
+// and swapping; or, like for like, the very triangles a frame of ours drew,
+// with their texture coordinates on one page of the same size, in one call.
+// What our path costs shows as its ratio to this.
 #pragma once
 
 #include <SDL.h>
@@ -26,7 +28,55 @@ public:
     // display of DISPLAY. False when there is no OpenGL 2.1 context.
     bool open(int layers, bool visible = false)
     {
-        constexpr int page = 2048;
+        if (!start(visible))
+            return false;
+        for (int layer = 0; layer < layers; ++layer)
+            for (int i = 0; i < 48; ++i) {
+                float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
+                float u = float(i % 16 * 128) / page, v = float(i / 16 * 128) / page, s = 128.0f / page;
+                Vertex a{x, y, {255, 255, 255, 255}, u, v}, b{x + 128, y, {255, 255, 255, 255}, u + s, v};
+                Vertex c{x, y + 128, {255, 255, 255, 255}, u, v + s}, d{x + 128, y + 128, {255, 255, 255, 255}, u + s, v + s};
+                quads.insert(quads.end(), {a, b, c, b, c, d});
+            }
+        return true;
+    }
+    // Triangles as a frame of ours drew them, three vertices each.
+    bool open(std::vector<Vertex> triangles)
+    {
+        if (!start(false))
+            return false;
+        quads = std::move(triangles);
+        return !quads.empty();
+    }
+    // One frame: clear, every quad in one call, swap.
+    void draw()
+    {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), quads[0].rgba);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].u);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
+        SDL_GL_SwapWindow(window);
+    }
+    size_t quadCount() const { return quads.size() / 6; }
+    ~Scene()
+    {
+        if (context) {
+            glDeleteTextures(1, &texture);
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+
+    static constexpr int width = 1024, height = 768;
+
+private:
+    static constexpr int page = 2048;
+
+    bool start(bool visible)
+    {
         setenv("ZK3_HEADLESS", "1", 1);
         if (!SDL_WasInit(SDL_INIT_VIDEO)) {
             if (!visible)
@@ -62,49 +112,26 @@ public:
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-0.5, width - 0.5, height - 0.5, -0.5, -1, 1);
-        for (int layer = 0; layer < layers; ++layer)
-            for (int i = 0; i < 48; ++i) {
-                float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
-                float u = float(i % 16 * 128) / page, v = float(i / 16 * 128) / page, s = 128.0f / page;
-                Vertex a{x, y, {255, 255, 255, 255}, u, v}, b{x + 128, y, {255, 255, 255, 255}, u + s, v};
-                Vertex c{x, y + 128, {255, 255, 255, 255}, u, v + s}, d{x + 128, y + 128, {255, 255, 255, 255}, u + s, v + s};
-                quads.insert(quads.end(), {a, b, c, b, c, d});
-            }
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         return true;
     }
-    // One frame: clear, every quad in one call, swap.
-    void draw()
-    {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), quads[0].rgba);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &quads[0].u);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(quads.size()));
-        SDL_GL_SwapWindow(window);
-    }
-    size_t quadCount() const { return quads.size() / 6; }
-    ~Scene()
-    {
-        if (context) {
-            glDeleteTextures(1, &texture);
-            SDL_GL_MakeCurrent(window, nullptr);
-            SDL_GL_DeleteContext(context);
-        }
-        if (window)
-            SDL_DestroyWindow(window);
-    }
 
-    static constexpr int width = 1024, height = 768;
-
-private:
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint texture = 0;
     std::vector<Vertex> quads;
 };
+
+inline void frames(benchmark::State& state, Scene& scene)
+{
+    for (auto _ : state) {
+        scene.draw();
+        glFinish();
+    }
+    state.counters["quads"] = double(scene.quadCount());
+}
 
 inline void frames(benchmark::State& state, int layers)
 {
@@ -113,11 +140,7 @@ inline void frames(benchmark::State& state, int layers)
         state.SkipWithError("no OpenGL 2.1 context");
         return;
     }
-    for (auto _ : state) {
-        scene.draw();
-        glFinish();
-    }
-    state.counters["quads"] = double(scene.quadCount());
+    frames(state, scene);
 }
 
 } // namespace bare

@@ -6,9 +6,11 @@
 //   editorFrame        the game state's frame: map view, three bars, panel, hint
 //   mapViewAlone       the map view's own repaint, the same present
 //   refreshWithPanel   refreshEditorEnvironment(true) with the panel open
-// Anchor in the same run: bareOpenGlLayers/N, the bare loop covering the
-// screen N times. Run with --benchmark_repetitions=5 for medians; the label
-// names the map.
+// Anchors in the same run: bareOpenGlLayers/N, the bare loop covering the
+// screen N times, and bareEditorFrame, the bare loop drawing the very
+// triangles of one editorFrame in one call. The counter "draws" is the
+// OpenGL draw calls a frame makes. Run with --benchmark_repetitions=5 for
+// medians; the label names the map.
 #include "SampleArchive.h"
 #include "functional/framework/Game.h"
 #include "functional/paint/InGamePainterEnvironment.h"
@@ -38,6 +40,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,7 +139,8 @@ struct EditorRig {
 
 enum class Measure { WholeFrame, MapViewAlone, Refresh };
 
-void run(benchmark::State& bench, Measure what)
+// With `capture` nothing is timed: one whole frame's triangles go there.
+void run(benchmark::State& bench, Measure what, std::vector<platform::GraphicsDevice::CapturedVertex>* capture = nullptr)
 {
     EditorRig rig;
     std::string label;
@@ -147,6 +151,13 @@ void run(benchmark::State& bench, Measure what)
     bench.SetLabel(label);
     EIGMapView* view = rig.state->getMapView();
     wholeFrame(rig.state);  // textures and tile caches as after the first frame
+    if (capture) {
+        platform::GraphicsDevice::captureTrianglesForTesting(capture);
+        wholeFrame(rig.state);
+        platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
+        return;
+    }
+    const uint64_t drawsBefore = platform::GraphicsDevice::drawCallsForTesting();
     for (auto _ : bench) {
         switch (what) {
         case Measure::WholeFrame:
@@ -161,6 +172,9 @@ void run(benchmark::State& bench, Measure what)
             break;
         }
     }
+    if (bench.iterations() > 0)
+        bench.counters["draws"] =
+            double(platform::GraphicsDevice::drawCallsForTesting() - drawsBefore) / double(bench.iterations());
     if (!editorEnvironment || !editorEnvironment->buildingPanel)
         bench.SkipWithError("the buildings panel closed");
 }
@@ -178,3 +192,21 @@ BENCHMARK(refreshWithPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
 BENCHMARK(bareOpenGlLayers)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Like for like: the triangles of one editorFrame, bare.
+void bareEditorFrame(benchmark::State& state)
+{
+    std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+    run(state, Measure::WholeFrame, &triangles);
+    std::vector<bare::Vertex> vertices;
+    vertices.reserve(triangles.size());
+    for (const auto& t : triangles)
+        vertices.push_back({t.x, t.y, {t.rgba[0], t.rgba[1], t.rgba[2], t.rgba[3]}, t.u, t.v});
+    bare::Scene scene;
+    if (!scene.open(std::move(vertices))) {
+        state.SkipWithError("no OpenGL 2.1 context or no triangles");
+        return;
+    }
+    bare::frames(state, scene);
+}
+BENCHMARK(bareEditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,8 +9,11 @@
 // objects but with N persons, animals and trees on the cells the view shows.
 // Headless. Run with --benchmark_repetitions=5 for medians; the counter
 // "quads" is what one frame submits, "submit_ms" the time until the
-// rasteriser is waited for, "objects" what the drag picks. Anchor in the same
-// run: bareOpenGlLayers/N, the bare loop covering the screen N times.
+// rasteriser is waited for, "draws" the OpenGL draw calls a frame makes,
+// "objects" what the drag picks. Anchors in the same
+// run: bareOpenGlLayers/N, the bare loop covering the screen N times, and
+// bareObjects/N, the bare loop drawing the very triangles of one frame of
+// mapViewObjects/N (its terrain and objects) in one call.
 #include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -65,7 +68,9 @@ void scatterOnScreen(MapViewScene& scene, const InGamePainter& painter, int coun
 
 // `onScreen` < 0: the scene's 2,000 objects all over the map; otherwise
 // only that many, all on the cells the view shows.
-void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter, int onScreen = -1)
+// With `capture` no frame is timed: one frame's triangles go there.
+void paintFrames(benchmark::State& state, bool accelerated, Through through = Through::Painter, int onScreen = -1,
+                 std::vector<platform::GraphicsDevice::CapturedVertex>* capture = nullptr)
 {
     setenv("ZK3_HEADLESS", "1", 1);
     // Timed as while scrolling: a frame that repeats the last one is drawn all the same.
@@ -133,9 +138,19 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
                 objects = picked.size();
             }
             state.counters["objects"] = double(objects);
+        } else if (capture) {
+            for (int frame = 0; frame < 2; ++frame) {  // the second as textures stand after a frame
+                platform::GraphicsDevice::captureTrianglesForTesting(frame ? capture : nullptr);
+                capture->clear();
+                waterFramePending = true;
+                view->onPaint();
+                environment.update();
+            }
+            platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
         } else {
             uint32_t quads = 0;
             double submitSeconds = 0;
+            const uint64_t drawsBefore = platform::GraphicsDevice::drawCallsForTesting();
             for (auto _ : state) {
                 const auto start = std::chrono::steady_clock::now();
                 waterFramePending = true;
@@ -150,6 +165,9 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
                 quads = painter->quadsSubmitted;
             }
             state.counters["quads"] = double(quads);
+            if (accelerated && state.iterations() > 0)
+                state.counters["draws"] =
+                    double(platform::GraphicsDevice::drawCallsForTesting() - drawsBefore) / double(state.iterations());
             // The painter's and the driver's own time, before the rasteriser finishes.
             state.counters["submit_ms"] = benchmark::Counter(submitSeconds * 1000.0 / double(state.iterations()));
         }
@@ -172,6 +190,24 @@ BENCHMARK(acceleratedFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(selectWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Like for like: the triangles of one mapViewObjects/N frame, bare.
+void bareObjects(benchmark::State& state)
+{
+    std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+    paintFrames(state, true, Through::MapView, int(state.range(0)), &triangles);
+    std::vector<bare::Vertex> vertices;
+    vertices.reserve(triangles.size());
+    for (const auto& t : triangles)
+        vertices.push_back({t.x, t.y, {t.rgba[0], t.rgba[1], t.rgba[2], t.rgba[3]}, t.u, t.v});
+    bare::Scene scene;
+    if (!scene.open(std::move(vertices))) {
+        state.SkipWithError("no OpenGL 2.1 context or no triangles");
+        return;
+    }
+    bare::frames(state, scene);
+}
+BENCHMARK(bareObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }

@@ -24,6 +24,8 @@ std::atomic<bool> failFormats{false};
 std::atomic<bool> oneByOne{false};
 std::atomic<bool> everyFrame{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
+std::vector<GraphicsDevice::CapturedVertex>* capturedTriangles = nullptr;
+std::atomic<uint64_t> drawCalls{0};
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
 const DevicePixelFormat deviceFormats[] = {
@@ -168,6 +170,9 @@ struct DrawState {
     bool scissor = false;
     int scissorRect[4] = {0, 0, 0, 0};
     GLenum mode = GL_TRIANGLES;
+    // Off only where every fragment's alpha is one: blending and the test
+    // then cannot change a pixel, and the rasteriser skips reading the target.
+    bool alphaTest = true;
 
     bool operator==(const DrawState&) const = default;
 };
@@ -182,9 +187,11 @@ struct GlVertex {
 // Textures up to a tile's size share large pages, each in a slot bordered by
 // copies of its own edge pixels: draws with different textures still go out
 // together, and filtering never reaches a neighbour. A texture drawn
-// beyond its edges moves to an OpenGL texture of its own. Pages are
-// made when a slot on them is first used, so a cache can reserve its whole
-// budget up front without costing memory.
+// beyond its edges moves to an OpenGL texture of its own. A texture takes
+// its slot when it is first given pixels or drawn, so the pictures a frame
+// uses lie together on the first pages, and pages are made when a slot on
+// them is first used: a cache can reserve its whole budget up front without
+// costing memory.
 constexpr int TILE = 128;
 constexpr int SLOT = TILE + 2;
 constexpr int PAGE = 2048;
@@ -198,6 +205,8 @@ struct TextureInfo {
     GLuint own = 0;
     // Pixels were given; until then the texture is zero.
     bool stored = false;
+    // Every pixel's alpha is full.
+    bool opaque = false;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -205,6 +214,21 @@ struct SamplerParams {
     int8_t wrap = -1;
     int8_t linear = -1;
 };
+
+bool allOpaque(const uint16_t* pixels, int width, int height, int pitch)
+{
+    if (!pixels)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = pixels + size_t(y) * size_t(pitch);
+        uint16_t all = 0xF000;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        if (all != 0xF000)
+            return false;
+    }
+    return true;
+}
 
 bool insideUnitSquare(const DeviceVertex* vertices, int count)
 {
@@ -260,6 +284,11 @@ struct GraphicsDevice::Impl {
     DrawState applied;
     bool appliedKnown = false;
     DrawState batchState;
+    // The states the gathered draws asked for, while they all asked for the
+    // same: a batch that left out blending for full alpha may take it back
+    // for a draw that needs it.
+    DrawState batchAsked;
+    bool batchAskedOne = false;
     std::vector<GlVertex> batchVertices;
     std::vector<GLuint> batchIndices;
 
@@ -384,7 +413,7 @@ struct GraphicsDevice::Impl {
         const int32_t fields[] = {int32_t(state.texture), state.sourceAlpha, state.inverseSourceAlphaDestination,
                                   int32_t(state.colour), int32_t(state.alpha), state.wrap, state.linear, state.scissor,
                                   state.scissorRect[0], state.scissorRect[1], state.scissorRect[2],
-                                  state.scissorRect[3], int32_t(state.mode)};
+                                  state.scissorRect[3], int32_t(state.mode), state.alphaTest};
         addToFingerprint(fields, sizeof fields);
     }
 
@@ -493,14 +522,25 @@ struct GraphicsDevice::Impl {
         return slot;
     }
 
+    void releaseSlot(TextureInfo& info)
+    {
+        if (info.slot < 0)
+            return;
+        freeSlots.push_back(info.slot);
+        info.slot = -1;
+    }
+
     // Rows `pitch` pixels apart; null stores zeros. A small texture that had
     // moved out of the pages goes back into a slot: its new pixels may not
     // need to repeat.
     void store(uint32_t id, TextureInfo& info, const uint16_t* pixels, int pitch)
     {
+        info.opaque = allOpaque(pixels, info.width, info.height, pitch);
         if (info.own && info.width <= TILE && info.height <= TILE && !unbatched) {
             flushUsing(info.own);
             dropOwn(info);
+            info.slot = takeSlot();
+        } else if (!info.own && info.slot < 0) {
             info.slot = takeSlot();
         }
         if (info.own) {
@@ -571,6 +611,23 @@ struct GraphicsDevice::Impl {
     // Moves a texture out of its slot into an OpenGL texture of its own.
     void giveOwnTexture(uint32_t id, TextureInfo& info)
     {
+        std::vector<uint16_t> pixels = pixelsOf(id, info);
+        releaseSlot(info);
+        gl.genTextures(1, &info.own);
+        bindForUpdate(info.own);
+        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, info.width, info.height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
+                      pixels.data());
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        params[info.own] = SamplerParams{-1, 0};
+        restoreBinding();
+        info.stored = true;
+    }
+
+    // A slot texture's pixels: from its recent upload, else read off its page.
+    std::vector<uint16_t> pixelsOf(uint32_t id, const TextureInfo& info)
+    {
         std::vector<uint16_t> pixels(size_t(info.width) * size_t(info.height), 0);
         int newest = -1;
         for (int k = 1; k <= int(std::size(recent)) && newest < 0; ++k) {
@@ -593,18 +650,7 @@ struct GraphicsDevice::Impl {
                             &whole[size_t(slotY(info.slot) + 1 + y) * PAGE + size_t(slotX(info.slot) + 1)],
                             size_t(info.width) * 2);
         }
-        freeSlots.push_back(info.slot);
-        info.slot = -1;
-        gl.genTextures(1, &info.own);
-        bindForUpdate(info.own);
-        gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
-        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, info.width, info.height, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV,
-                      pixels.data());
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        params[info.own] = SamplerParams{-1, 0};
-        restoreBinding();
-        info.stored = true;
+        return pixels;
     }
 
     // Sets in OpenGL only what differs from what it already has.
@@ -635,9 +681,21 @@ struct GraphicsDevice::Impl {
             }
         }
         if (all || s.sourceAlpha != applied.sourceAlpha ||
-            s.inverseSourceAlphaDestination != applied.inverseSourceAlphaDestination)
+            s.inverseSourceAlphaDestination != applied.inverseSourceAlphaDestination) {
             gl.blendFunc(s.sourceAlpha ? GL_SRC_ALPHA : GL_ONE,
                          s.inverseSourceAlphaDestination ? GL_ONE_MINUS_SRC_ALPHA : GL_ZERO);
+            // One and zero is no blending; the reference path blends all the same.
+            if (unbatched || s.sourceAlpha || s.inverseSourceAlphaDestination)
+                gl.enable(GL_BLEND);
+            else
+                gl.disable(GL_BLEND);
+        }
+        if (all || s.alphaTest != applied.alphaTest) {
+            if (s.alphaTest)
+                gl.enable(GL_ALPHA_TEST);
+            else
+                gl.disable(GL_ALPHA_TEST);
+        }
         if (all || s.colour != applied.colour) {
             gl.texEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, combineOf(s.colour));
             gl.texEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, sourceOf(s.colour));
@@ -688,6 +746,12 @@ struct GraphicsDevice::Impl {
         gl.colorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), v[0].rgba);
         gl.texCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &v[0].u);
         gl.drawElements(state.mode, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+        drawCalls.fetch_add(1, std::memory_order_relaxed);
+        if (capturedTriangles && state.mode == GL_TRIANGLES)
+            for (GLuint i : indices) {
+                const GlVertex& g = vertices[i];
+                capturedTriangles->push_back({g.x, g.y, {g.rgba[0], g.rgba[1], g.rgba[2], g.rgba[3]}, g.u, g.v});
+            }
     }
 
     // Before a texture changes: what was drawn with it so far must have been drawn.
@@ -910,7 +974,7 @@ int32_t GraphicsDevice::createTexture(int width, int height, uint32_t* id)
         return VIDEO_ERR_OUTOFVIDEOMEMORY;
     TextureInfo info{width, height};
     if (width <= TILE && height <= TILE && !d.unbatched) {
-        info.slot = d.takeSlot();
+        // The slot comes with the first pixels.
     } else {
         d.makeCurrent();
         d.gl.genTextures(1, &info.own);
@@ -947,7 +1011,7 @@ void GraphicsDevice::destroyTexture(uint32_t id)
     if (info.own)
         d.dropOwn(info);
     else
-        d.freeSlots.push_back(info.slot);
+        d.releaseSlot(info);
     d.textures.erase(it);
     --d.liveTextures;
 }
@@ -1001,6 +1065,25 @@ int32_t GraphicsDevice::setViewport(int x, int y, int width, int height)
     return VIDEO_OK;
 }
 
+namespace {
+
+// Whether every fragment of the draw comes out with alpha one. Without a
+// texture the stage passes the vertex colour whatever its operations say.
+bool fullAlpha(const DrawState& state, const TextureInfo* texture, const DeviceVertex* vertices, int count)
+{
+    const bool fromTexture = texture && state.alpha != StageOperation::Diffuse;
+    const bool fromVertices = !texture || state.alpha != StageOperation::Texture;
+    if (fromTexture && !texture->opaque)
+        return false;
+    if (fromVertices)
+        for (int i = 0; i < count; ++i)
+            if (vertices[i].colour >> 24 != 0xFF)
+                return false;
+    return true;
+}
+
+} // namespace
+
 int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vertices, int count, const uint16_t* indices,
                              int indexCount)
 {
@@ -1018,19 +1101,19 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     float offsetU = 0, offsetV = 0, scaleU = 1, scaleV = 1;
     if (texture) {
         d.makeCurrent();
+        if (!texture->stored)
+            d.store(d.wantedTexture, *texture, nullptr, 0);
         // Beyond its edges a slot would show its neighbours, whether repeating or clamped.
         if (texture->slot >= 0 && !insideUnitSquare(vertices, count))
             d.giveOwnTexture(d.wantedTexture, *texture);
-        if (!texture->stored)
-            d.store(d.wantedTexture, *texture, nullptr, 0);
         state.texture = d.nameOf(*texture);
         if (texture->slot >= 0) {
             // Inside its slot clamping is what the border gives.
             state.wrap = false;
-            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE;
-            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE;
             scaleU = float(texture->width) / PAGE;
             scaleV = float(texture->height) / PAGE;
+            offsetU = float(Impl::slotX(texture->slot) + 1) / PAGE;
+            offsetV = float(Impl::slotY(texture->slot) + 1) / PAGE;
         }
     } else {
         // Without a texture its wrap and filter mean nothing, so they split no batch.
@@ -1038,9 +1121,29 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
     d.damageVertices(state, vertices, count);
-    if (!d.batchIndices.empty() && !(state == d.batchState))
+    const DrawState asked = state;
+    const bool full = !d.unbatched && fullAlpha(state, texture, vertices, count);
+    DrawState unblended = state;
+    // Alpha one: any of the blends writes the source as it is.
+    unblended.sourceAlpha = false, unblended.inverseSourceAlphaDestination = false, unblended.alphaTest = false;
+    bool joins = false;
+    if (!d.batchIndices.empty()) {
+        if (full && d.batchState == unblended) {
+            joins = true;
+            d.batchAskedOne = d.batchAskedOne && d.batchAsked == asked;
+        } else if (d.batchState == asked) {
+            joins = true;
+        } else if (d.batchAskedOne && d.batchAsked == asked) {
+            d.batchState = asked;
+            joins = true;
+        }
+    }
+    if (!joins) {
         d.flush();
-    d.batchState = state;
+        d.batchState = full ? unblended : asked;
+        d.batchAsked = asked;
+        d.batchAskedOne = true;
+    }
     const GLuint base = GLuint(d.batchVertices.size());
     for (int i = 0; i < count; ++i) {
         const DeviceVertex& in = vertices[i];
@@ -1282,5 +1385,9 @@ void GraphicsDevice::loseScreensForTesting(bool lose) { loseScreens = lose; }
 void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = drawOneByOne; }
 
 void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
+
+void GraphicsDevice::captureTrianglesForTesting(std::vector<CapturedVertex>* out) { capturedTriangles = out; }
+
+uint64_t GraphicsDevice::drawCallsForTesting() { return drawCalls.load(std::memory_order_relaxed); }
 
 } // namespace platform

@@ -132,6 +132,18 @@ public:
     // A switch for devices made afterwards: a frame that repeats the last one
     // shown is drawn all the same, so that benchmarks time the drawing.
     static void drawEveryFrameForTesting(bool draw);
+    // A benchmark switch: every triangle drawn from now on is also appended
+    // to `out` as OpenGL got it (null stops it), so that a bare loop can draw
+    // the same triangles in one call.
+    struct CapturedVertex {
+        float x, y;
+        uint8_t rgba[4];
+        float u, v;
+    };
+    static void captureTrianglesForTesting(std::vector<CapturedVertex>* out);
+    // Draw calls given to OpenGL by every device so far, for benchmarks to
+    // count what a frame costs in calls.
+    static uint64_t drawCallsForTesting();
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;

@@ -35,6 +35,16 @@ std::vector<uint16_t> picture(int32_t width, int32_t height, int seed)
     return pixels;
 }
 
+// The same with every pixel's alpha full: the batched path may draw it
+// without blending or the alpha test, where that cannot change a pixel.
+std::vector<uint16_t> solidPicture(int32_t width, int32_t height, int seed)
+{
+    std::vector<uint16_t> pixels = picture(width, height, seed);
+    for (uint16_t& p : pixels)
+        p |= 0xF000;
+    return pixels;
+}
+
 // The frame: bars, text-like glyph images, terrain with repeat, water with
 // coordinates beyond the texture, sprites with hotspots in every mode, a
 // clipped viewport and a bilinear panel.
@@ -93,6 +103,63 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
                                    100 + mode, sprite.data(), 150 * 2, Rect{0, 0, 150, 90}, mode, 150, 90);
         environment.setClip(Rect{200, 150, 80, 60}, CLIP_VIEWPORT | CLIP_BILINEAR);
         environment.drawImage(FloatRect{190, 140, 100, 80}, 7, 2, tileImage, Rect{0, 0, 128, 128}, 0xFFFF);
+        environment.setClip(Rect{0, 0, Width, Height}, 0);
+
+        // Opaque pictures over what is drawn: terrain, sprites in every mode
+        // (the ghosts' vertex alpha still blends them) and an image drawn translucent.
+        auto solidTile = solidPicture(128, 128, 5);
+        auto solidSprite = solidPicture(60, 40, 9);
+        environment.useTerrainState();
+        SurfaceDesc solidTileImage = makeArgb4444Desc(128, 128, solidTile.data());
+        RenderSurface* solidTerrain = environment.loadImage(makeImageKey(3, 2), solidTileImage);
+        for (int i = 0; i < 3; ++i) {
+            float x = float(i * 70) + 20.3f, y = 160.2f;
+            TexturedVertex q[4] = {{x + 31, y, 0, 1, 0xFFFFFFFF, 0, 0},
+                                   {x + 62, y + 15, 0, 1, 0xFFC0C0C0, 1, 0},
+                                   {x, y + 15, 0, 1, 0xFFFFFFFF, 0, 1},
+                                   {x + 31, y + 30, 0, 1, 0xFF808080, 1, 1}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, q, 4, solidTerrain);
+        }
+        environment.useObjectState();
+        for (uint32_t mode = 0; mode < 4; ++mode)
+            environment.drawSprite(FloatRect{20.3f + float(mode) * 30, 150.2f + float(mode) * 6, 60, 40}, 200 + mode,
+                                   solidSprite.data(), 60 * 2, Rect{0, 0, 60, 40}, mode, 60, 40);
+        // One state asked for twice: opaque first, then a picture that must blend over it.
+        environment.drawSprite(FloatRect{140.3f, 196.2f, 60, 40}, 210, solidSprite.data(), 60 * 2, Rect{0, 0, 60, 40}, 0,
+                               60, 40);
+        environment.drawSprite(FloatRect{150.3f, 190.2f, 150, 90}, 104, sprite.data(), 150 * 2, Rect{0, 0, 150, 90}, 0,
+                               150, 90);
+        SurfaceDesc solidSpriteImage = makeArgb4444Desc(60, 40, solidSprite.data());
+        environment.drawImage(FloatRect{250.3f, 30.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0x8FFF);
+        environment.drawImage(FloatRect{260.3f, 60.2f, 60, 40}, 7, 3, solidSpriteImage, Rect{0, 0, 60, 40}, 0xFFFF);
+        // Water as the map draws it: repeating, less than a picture across,
+        // between transitions; then the same picture clamped and filtered.
+        auto ripples = picture(128, 128, 13);
+        SurfaceDesc ripplesImage = makeArgb4444Desc(128, 128, ripples.data());
+        for (int i = 0; i < 3; ++i) {
+            const float x = 200.3f + float(i) * 37, y = 120.2f + float(i % 2) * 9, u = float(i) * 0.37f - 0.4f;
+            environment.useWaterState();
+            RenderSurface* ripplesTexture = environment.loadImage(makeImageKey(4, 1), ripplesImage);
+            TexturedVertex r[4] = {{x + 20, y, 0, 1, 0xFFFFFFFF, u, 0.61f},
+                                   {x + 40, y + 10, 0, 1, 0xFFE0E0E0, u + 0.25f, 0.86f},
+                                   {x, y + 10, 0, 1, 0xFFFFFFFF, u - 0.25f, 0.86f},
+                                   {x + 20, y + 20, 0, 1, 0xFFC0C0C0, u, 1.11f}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, r, 4, ripplesTexture);
+            environment.useObjectState();
+            TexturedVertex t[4] = {{x + 20, y + 12, 0, 1, 0xFFFFFFFF, 0, 0},
+                                   {x + 40, y + 22, 0, 1, 0xFFFFFFFF, 1, 0},
+                                   {x, y + 22, 0, 1, 0xFFFFFFFF, 0, 1},
+                                   {x + 20, y + 32, 0, 1, 0xFFFFFFFF, 1, 1}};
+            environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, t, 4, terrain);
+        }
+        environment.useObjectState();
+        RenderSurface* clampedRipples = environment.loadImage(makeImageKey(4, 1), ripplesImage);
+        TexturedVertex c[4] = {{280.3f, 150.2f, 0, 1, 0xFFFFFFFF, 0, 0},
+                               {311.3f, 150.2f, 0, 1, 0xFFFFFFFF, 1, 0},
+                               {280.3f, 181.2f, 0, 1, 0xFFFFFFFF, 0, 1},
+                               {311.3f, 181.2f, 0, 1, 0xFFFFFFFF, 1, 1}};
+        environment.setClip(Rect{0, 0, Width, Height}, CLIP_BILINEAR);  // where clamping shows at the edges
+        environment.drawPrimitive(VERTEX_FORMAT_TEXTURED, c, 4, clampedRipples);
         environment.setClip(Rect{0, 0, Width, Height}, 0);
         environment.fillRect(FloatRect{0, Height - 20.0f, Width, 20}, 0x8F00);  // a translucent bar
 
