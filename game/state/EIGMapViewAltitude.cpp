@@ -26,6 +26,16 @@ void setHeight(MapStore& store, Point<int> p, uint32_t height)
 
 } // namespace
 
+// Per terrain type: whether its class is water (class 0).
+EIGMapView::WetTypes EIGMapView::wetTypes(const MapMgr* mgr)
+{
+    WetTypes wet{};
+    if (mgr)
+        for (uint32_t t = 0; t < wet.size(); ++t)
+            wet[t] = terrainClassOf(*mgr, t) == 0;
+    return wet;
+}
+
 bool EIGMapView::isWater(Point<int> cell)
 {
     TraceScope scope("EIGMapView::isWater");
@@ -35,13 +45,17 @@ bool EIGMapView::isWater(Point<int> cell)
     MapStore& map = p->gameSession->mapStore;
     if (!map.isInside(cell))
         return true;
+    return levelShore(cell, map, wetTypes(p->mapMgr));
+}
+
+bool EIGMapView::levelShore(Point<int> cell, MapStore& map, const WetTypes& wet)
+{
     bool water = false, land = false;
     for (const Point<int> at : {Point<int>{cell.x - 1, cell.y - 1}, Point<int>{cell.x, cell.y - 1},
                                 Point<int>{cell.x - 1, cell.y}, cell}) {
         if (!map.isInside(at))
             continue;
-        const bool wet = p->mapMgr && terrainClassOf(*p->mapMgr, terrainType(map.getTerrainAt(at))) == 0;
-        (wet ? water : land) = true;
+        (wet[terrainType(map.getTerrainAt(at))] ? water : land) = true;
     }
     if (water && land)
         setAltitudeAtBrutally(cell, 0, &map);
@@ -148,7 +162,9 @@ void EIGMapView::makeWaterPlane()
         setAltitudeAtBrutally({width, y}, 0, &store);
     for (int x = 1; x < width; ++x)
         setAltitudeAtBrutally({x, height}, 0, &store);
+    // Levelling changes heights only, so the types' classes hold for the whole pass.
+    const WetTypes wet = wetTypes(p->mapMgr);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            isWater({x, y});
+            levelShore({x, y}, store, wet);
 }
