@@ -17,6 +17,7 @@
 #include "game/state/EditInGameState.h"
 #include "game/state/TerrainClasses.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -172,12 +173,13 @@ void EIGMap::generateNewRes(unsigned density, unsigned progressStart)
             continue;
         const size_t chosen = matching[crtRand() % n];
         const ResourceGroup& g = resourceGroups[chosen];
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
+        // The cluster's square clipped to the map: cells beyond it draw nothing.
+        const int top = std::max(-r, -int(cy)), bottom = std::min(r, int(H) - 1 - int(cy));
+        const int left = std::max(-r, -int(cx)), right = std::min(r, int(W) - 1 - int(cx));
+        for (int dy = top; dy <= bottom; ++dy)
+            for (int dx = left; dx <= right; ++dx) {
                 const int px = int(cx) + dx;
                 const int py = int(cy) + dy;
-                if (uint32_t(px) >= W || uint32_t(py) >= H)
-                    continue;
                 const int32_t cls = cellClass(map, classes, uint32_t(px), uint32_t(py));
                 if (cls < g.minClass || cls > g.maxClass)
                     continue;

@@ -8,8 +8,6 @@
 #include "game/map/ObjectEntry.h"
 #include "game/mapview/IGMapView.h"
 
-#include <array>
-
 class MapMgr;
 class MapStore;
 
@@ -51,10 +49,6 @@ public:
     uint8_t maxGradient = 100;
 
 private:
-    using WetTypes = std::array<bool, 16>;
-    static WetTypes wetTypes(const MapMgr* mgr);
-    // isWater on a cell inside the map.
-    bool levelShore(Point<int> cell, MapStore& map, const WetTypes& wet);
     void removeUnitOnTerrain(ObjectId id);
     // The cell under the editor state's last mouse position.
     Point<int> cellUnderMouse();
