@@ -19,18 +19,29 @@ template <typename T> T load(const void* p) {
     return v;
 }
 
+int textLess(const void* a, const void* b) {
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    while (*x && *x == *y) {
+        ++x;
+        ++y;
+    }
+    return *x < *y ? 1 : 0;
+}
+
 // Calls walk with the comparator as a function object the compiler can
-// inline: the descents spend most of their time comparing.
+// inline: the descents spend most of their time comparing. The comparisons
+// are written out here, since the compiler kept calling the named functions.
 template <typename Walk> auto withComparator(KeyComparator less, Walk&& walk) {
     using Args = const void*;
     if (less == DataBase::lessU32)
-        return walk([](Args a, Args b) { return DataBase::lessU32(a, b); });
+        return walk([](Args a, Args b) { return int(load<uint32_t>(a) < load<uint32_t>(b)); });
     if (less == DataBase::lessU16)
-        return walk([](Args a, Args b) { return DataBase::lessU16(a, b); });
+        return walk([](Args a, Args b) { return int(load<uint16_t>(a) < load<uint16_t>(b)); });
     if (less == DataBase::lessText)
-        return walk([](Args a, Args b) { return DataBase::lessText(a, b); });
+        return walk([](Args a, Args b) { return textLess(a, b); });
     if (less == DataBase::lessU8)
-        return walk([](Args a, Args b) { return DataBase::lessU8(a, b); });
+        return walk([](Args a, Args b) { return int(load<uint8_t>(a) < load<uint8_t>(b)); });
     return walk(less);
 }
 
@@ -73,15 +84,7 @@ std::pair<RecordHandle, bool> insertionPlace(const DataBase& db, RecordHandle ro
 
 // ---- comparators -----------------------------------------------------------
 
-int DataBase::lessText(const void* a, const void* b) {
-    const unsigned char* x = static_cast<const unsigned char*>(a);
-    const unsigned char* y = static_cast<const unsigned char*>(b);
-    while (*x && *x == *y) {
-        ++x;
-        ++y;
-    }
-    return *x < *y ? 1 : 0;
-}
+int DataBase::lessText(const void* a, const void* b) { return textLess(a, b); }
 
 int DataBase::lessU32(const void* a, const void* b) { return load<uint32_t>(a) < load<uint32_t>(b); }
 int DataBase::lessU16(const void* a, const void* b) { return load<uint16_t>(a) < load<uint16_t>(b); }

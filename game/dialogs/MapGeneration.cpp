@@ -20,6 +20,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -78,20 +79,44 @@ uint32_t any1x1TileFromType(MapStore& map, uint32_t type)
 void anyTileMap(MapStore& map)
 {
     TraceScope scope("anyTileMap");
-    std::array<bool, 16> reported{};
+    // The tile sizes of each type asked once instead of at every draw; the
+    // draws, and so the random sequence, stay those of pickOneCellTile.
+    struct OneCellTiles {
+        std::vector<bool> oneCell;
+        bool any = false;
+        bool reported = false;
+    };
+    std::array<OneCellTiles, MapMgr::TerrainTypeCount> types;
+    if (const MapMgr* mgr = map.getMapMgr())
+        for (uint32_t type = 0; type < types.size(); ++type) {
+            OneCellTiles& t = types[type];
+            t.oneCell.resize(tileCountOf(*mgr, type));
+            for (uint32_t tile = 0; tile < t.oneCell.size(); ++tile) {
+                t.oneCell[tile] = isOneCell(*mgr, type, tile);
+                t.any = t.any || t.oneCell[tile];
+            }
+        }
     const uint32_t width = map.getWidth();
     const uint32_t height = map.getHeight();
+    uint32_t* terrain = map.getTerrainWords();
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const Point<int> cell{int(x), int(y)};
-            const uint32_t word = map.getTerrainAt(cell);
+            uint32_t& word = terrain[MapStore::cellIndex({int(x), int(y)})];
             const uint32_t type = terrainType(word);
-            uint32_t value = 0;
-            if (!pickOneCellTile(map.getMapMgr(), type, value) && !reported[type]) {
-                reported[type] = true;
+            OneCellTiles& t = types[type];
+            uint32_t value = type << 8;
+            if (t.any) {
+                const uint32_t count = uint32_t(t.oneCell.size());
+                uint32_t tile = 0;
+                do
+                    tile = uint32_t(crtRand()) % count;
+                while (!t.oneCell[tile]);
+                value |= tile;
+            } else if (!t.reported) {
+                t.reported = true;
                 logPrintf("3000 .mapgen: Terrain type %u has no 1x1 tile, tile 0 taken.\n", type);
             }
-            map.setTerrainAt(cell, (word & ~0xFFFu) | (value & 0xFFFu));
+            word = (word & ~0xFFFu) | (value & 0xFFFu);
         }
 }
 

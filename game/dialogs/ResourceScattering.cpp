@@ -17,6 +17,8 @@
 #include "game/state/EditInGameState.h"
 #include "game/state/TerrainClasses.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -51,17 +53,25 @@ constexpr uint8_t ResourceKind = 6;
 constexpr uint8_t AnimalKind = 5;
 constexpr uint32_t ResourcePlayerText = 5400;
 
-int32_t cellClass(const MapStore& map, const MapMgr* mgr, uint32_t x, uint32_t y)
+// The class of each terrain type, -1 without a type table.
+using TypeClasses = std::array<int32_t, MapMgr::TerrainTypeCount>;
+
+TypeClasses typeClasses(const MapMgr* mgr)
 {
-    if (!mgr)
-        return -1;
-    return terrainClassOf(*mgr, terrainType(map.getTerrainAt({int(x), int(y)})));
+    TypeClasses classes;
+    for (uint32_t t = 0; t < classes.size(); ++t)
+        classes[t] = mgr ? terrainClassOf(*mgr, t) : -1;
+    return classes;
+}
+
+int32_t cellClass(const MapStore& map, const TypeClasses& classes, uint32_t x, uint32_t y)
+{
+    return classes[terrainType(map.getTerrainAt({int(x), int(y)}))];
 }
 
 // One cell of a cluster, its draw taken; false when the cell is skipped.
-bool placeAt(GameSession& session, const char* name, int px, int py)
+bool placeAt(GameSession& session, RecordHandle properties, int px, int py)
 {
-    const RecordHandle properties = session.findByNameIndex(name);
     if (!properties)
         return false;
     const void* data = session.getRecordData(properties);
@@ -133,7 +143,12 @@ void EIGMap::generateNewRes(unsigned density, unsigned progressStart)
     setEditorProgressVisible(true);
     removeAllRes();
     MapStore& map = session->mapStore;
-    const MapMgr* mgr = session->mapMgr;
+    const TypeClasses classes = typeClasses(session->mapMgr);
+    // Each name looked up once; scattering adds units, never properties.
+    std::array<std::vector<RecordHandle>, RESOURCE_GROUP_COUNT> properties;
+    for (size_t g = 0; g < properties.size(); ++g)
+        for (int32_t i = 0; i < resourceGroups[g].count; ++i)
+            properties[g].push_back(session->findByNameIndex(resourceGroups[g].names[i]));
     const uint32_t W = map.getWidth();
     const uint32_t H = map.getHeight();
     const uint32_t attempts = (uint32_t(density) * W * W) >> 16;
@@ -148,28 +163,30 @@ void EIGMap::generateNewRes(unsigned density, unsigned progressStart)
         const uint32_t cx = uint32_t(crtRand()) % W;
         const uint32_t cy = uint32_t(crtRand()) % H;
         const int r = crtRand() % 5 + 7;
-        const int32_t c = cellClass(map, mgr, cx, cy);
-        const ResourceGroup* matching[RESOURCE_GROUP_COUNT];
+        const int32_t c = cellClass(map, classes, cx, cy);
+        size_t matching[RESOURCE_GROUP_COUNT];
         int n = 0;
-        for (const ResourceGroup& g : resourceGroups)
-            if (g.minClass <= c && c <= g.maxClass)
-                matching[n++] = &g;
+        for (size_t i = 0; i < size_t(RESOURCE_GROUP_COUNT); ++i)
+            if (resourceGroups[i].minClass <= c && c <= resourceGroups[i].maxClass)
+                matching[n++] = i;
         if (n == 0)
             continue;
-        const ResourceGroup& g = *matching[crtRand() % n];
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
+        const size_t chosen = matching[crtRand() % n];
+        const ResourceGroup& g = resourceGroups[chosen];
+        // The cluster's square clipped to the map: cells beyond it draw nothing.
+        const int top = std::max(-r, -int(cy)), bottom = std::min(r, int(H) - 1 - int(cy));
+        const int left = std::max(-r, -int(cx)), right = std::min(r, int(W) - 1 - int(cx));
+        for (int dy = top; dy <= bottom; ++dy)
+            for (int dx = left; dx <= right; ++dx) {
                 const int px = int(cx) + dx;
                 const int py = int(cy) + dy;
-                if (uint32_t(px) >= W || uint32_t(py) >= H)
-                    continue;
-                const int32_t cls = cellClass(map, mgr, uint32_t(px), uint32_t(py));
+                const int32_t cls = cellClass(map, classes, uint32_t(px), uint32_t(py));
                 if (cls < g.minClass || cls > g.maxClass)
                     continue;
                 const int32_t u = crtRand() % (g.count + g.spread * dy * dy + g.spread * dx * dx);
                 if (u >= g.count)
                     continue;
-                if (placeAt(*session, g.names[u], px, py))
+                if (placeAt(*session, properties[chosen][size_t(u)], px, py))
                     ++placed;
             }
     }

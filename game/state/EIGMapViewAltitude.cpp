@@ -10,6 +10,7 @@
 #include "game/state/TerrainClasses.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -24,6 +25,35 @@ void setHeight(MapStore& store, Point<int> p, uint32_t height)
     store.setTerrainAt(p, (store.getTerrainAt(p) & ~TerrainBits::HeightMask) | height << TerrainBits::HeightShift);
 }
 
+// Per terrain type: whether its class is water (class 0).
+using WetTypes = std::array<bool, MapMgr::TerrainTypeCount>;
+
+WetTypes wetTypes(const MapMgr* mgr)
+{
+    WetTypes wet{};
+    if (mgr)
+        for (uint32_t t = 0; t < wet.size(); ++t)
+            wet[t] = terrainClassOf(*mgr, t) == 0;
+    return wet;
+}
+
+// isWater on a cell inside the map.
+bool levelShore(EIGMapView& view, Point<int> cell, MapStore& map, const WetTypes& wet)
+{
+    bool water = false, land = false;
+    for (const Point<int> at : {Point<int>{cell.x - 1, cell.y - 1}, Point<int>{cell.x, cell.y - 1},
+                                Point<int>{cell.x - 1, cell.y}, cell}) {
+        if (!map.isInside(at))
+            continue;
+        (wet[terrainType(map.getTerrainAt(at))] ? water : land) = true;
+    }
+    if (water && land)
+        view.setAltitudeAtBrutally(cell, 0, &map);
+    else if (water)
+        setHeight(map, cell, 0);
+    return water;
+}
+
 } // namespace
 
 bool EIGMapView::isWater(Point<int> cell)
@@ -35,19 +65,7 @@ bool EIGMapView::isWater(Point<int> cell)
     MapStore& map = p->gameSession->mapStore;
     if (!map.isInside(cell))
         return true;
-    bool water = false, land = false;
-    for (const Point<int> at : {Point<int>{cell.x - 1, cell.y - 1}, Point<int>{cell.x, cell.y - 1},
-                                Point<int>{cell.x - 1, cell.y}, cell}) {
-        if (!map.isInside(at))
-            continue;
-        const bool wet = p->mapMgr && terrainClassOf(*p->mapMgr, terrainType(map.getTerrainAt(at))) == 0;
-        (wet ? water : land) = true;
-    }
-    if (water && land)
-        setAltitudeAtBrutally(cell, 0, &map);
-    else if (water)
-        setHeight(map, cell, 0);
-    return water;
+    return levelShore(*this, cell, map, wetTypes(p->mapMgr));
 }
 
 void EIGMapView::setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapStore* mapStore)
@@ -79,7 +97,10 @@ void EIGMapView::setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapSto
     std::vector<uint8_t> visited = std::move(spareMarks);
     visited.resize(size_t(width) * size_t(height), 0);
     // Every cell ever queued stays in `queue`, which so lists the marks.
-    std::vector<Point<int>> queue;
+    // Kept from call to call as well: the water plane fills from every shore cell.
+    static std::vector<Point<int>> spareQueue;
+    std::vector<Point<int>> queue = std::move(spareQueue);
+    queue.clear();
     // A start point without storage (one past a 256-cell map) is not
     // written; its spread into the map still runs.
     if (hasStorage(cell))
@@ -109,6 +130,7 @@ void EIGMapView::setAltitudeAtBrutally(Point<int> cell, uint8_t altitude, MapSto
         if (inside(q))
             visited[size_t(q.y) * size_t(width) + size_t(q.x)] = 0;
     spareMarks = std::move(visited);
+    spareQueue = std::move(queue);
 }
 
 void EIGMapView::makeWaterPlane()
@@ -148,7 +170,25 @@ void EIGMapView::makeWaterPlane()
         setAltitudeAtBrutally({width, y}, 0, &store);
     for (int x = 1; x < width; ++x)
         setAltitudeAtBrutally({x, height}, 0, &store);
+    // Levelling changes heights only, so the types' classes hold for the whole pass.
+    const WetTypes wet = wetTypes(p->mapMgr);
+    const uint32_t* terrain = store.getTerrainWords();
+    auto wetAt = [&](int x, int y) { return wet[terrainType(terrain[MapStore::cellIndex({x, y})])]; };
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            isWater({x, y});
+        for (int x = 0; x < width; ++x) {
+            // The cell and those above and left of it, as levelShore looks at them.
+            bool water = false, land = false;
+            (wetAt(x, y) ? water : land) = true;
+            if (x > 0)
+                (wetAt(x - 1, y) ? water : land) = true;
+            if (y > 0) {
+                (wetAt(x, y - 1) ? water : land) = true;
+                if (x > 0)
+                    (wetAt(x - 1, y - 1) ? water : land) = true;
+            }
+            if (water && land)
+                setAltitudeAtBrutally({x, y}, 0, &store);
+            else if (water)
+                setHeight(store, {x, y}, 0);
+        }
 }

@@ -14,6 +14,7 @@
 #include "game/editor/EditorMenuBar.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
+#include "game/map/ObjectEntry.h"
 #include "game/mapview/IGMapView.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGNodeProgressBar.h"
@@ -211,6 +212,46 @@ TEST_F(MapGenerator, generate_keeps_the_players_sizes_the_map_and_centres_the_vi
     ASSERT_NE(view, nullptr);
     EXPECT_FLOAT_EQ(view->scrollPosition[0], 16384.0f);
     EXPECT_FLOAT_EQ(view->scrollPosition[1], 4992.0f);
+    delete d;
+}
+
+// The whole "generate" on a seed: terrain words, then every object's id, type
+// and cell in the cells' order, folded into one FNV-1a digest. The value was
+// taken from the code before its water plane, tile pass and scattering were
+// made faster; they draw the same random numbers and make the same map.
+TEST_F(MapGenerator, a_seeded_generate_at_256_makes_the_map_it_always_made)
+{
+    EIGMap* d = open();
+    sizes(d)->setSelection(6);
+    move(d, EIGMap::ResourcesId, 1000);
+    move(d, EIGMap::MaxGradId, 40);
+    crtSrand(58);
+    // Each new unit reseeds the generator from this count, set from the clock.
+    session->unitSeed = 58;
+    d->onNotify(d->dialogRoot->childFromID(EIGMap::GenerateId), 2);
+    MapStore& map = session->mapStore;
+    ASSERT_EQ(map.getWidth(), 256u);
+    uint64_t digest = 0xcbf29ce484222325ull;
+    auto fold = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            digest = (digest ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+    };
+    size_t objects = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            fold(map.getTerrainAt({x, y}));
+            for (uint32_t link = map.getCellValue({x, y}); link < MapStore::ListEnd; link = map.getLink(link).next) {
+                const ObjectId id = map.getLink(link).objectId;
+                const ObjectEntry* entry = map.getObject(id);
+                ASSERT_NE(entry, nullptr);
+                fold(id);
+                fold(entry->typeId);
+                fold(uint32_t(entry->x) | uint32_t(entry->y) << 16);
+                ++objects;
+            }
+        }
+    EXPECT_EQ(objects, 1504u);
+    EXPECT_EQ(digest, 0x2d5cd119991f5dcaull) << std::hex << digest << std::dec << " over " << objects << " object links";
     delete d;
 }
 

@@ -127,4 +127,41 @@ TEST_F(EmptyMaps, any_tile_map_keeps_each_cells_type_height_and_top_bits)
         }
 }
 
+TEST_F(EmptyMaps, any_tile_map_draws_the_tiles_and_random_numbers_of_a_draw_per_cell)
+{
+    // Type 2 without plain tiles: tile 0, no draw, one report for the whole map.
+    MapMgr& m = mgr();
+    const MapMgr::TerrainType saved = m.terrainTypes[2];
+    m.terrainTypes[2].classCount[0] = 0;
+    map().setSize(64, 48);
+    for (uint32_t seed : {1u, 5u, 99u}) {
+        crtSrand(seed);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                map().setTerrainAt({x, y}, uint32_t(crtRand()) << 16 ^ uint32_t(crtRand()));
+        std::vector<uint32_t> expected(map().getTerrainWords(), map().getTerrainWords() + MapStore::CellCount);
+        crtSrand(seed);
+        testing::internal::CaptureStderr();
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint32_t& word = expected[MapStore::cellIndex({x, y})];
+                word = (word & ~0xFFFu) | (any1x1TileFromType(map(), terrainType(word)) & 0xFFFu);
+            }
+        const int nextOfModel = crtRand();
+        testing::internal::GetCapturedStderr();
+        crtSrand(seed);
+        testing::internal::CaptureStderr();
+        anyTileMap(map());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(crtRand(), nextOfModel) << "seed " << seed;
+        for (size_t i = 0; i < MapStore::CellCount; ++i)
+            ASSERT_EQ(map().getTerrainWords()[i], expected[i]) << "seed " << seed << ", cell " << i;
+        const std::string line = "Terrain type 2 has no 1x1 tile";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+    }
+    m.terrainTypes[2] = saved;
+}
+
 } // namespace

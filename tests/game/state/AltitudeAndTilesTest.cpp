@@ -141,6 +141,79 @@ TEST(EditorAltitude, the_water_plane_levels_water_and_borders_and_keeps_the_grad
     }
 }
 
+// The plain water plane: the same passes with the shore pass asking isWater
+// at every cell, which finds each cell's class anew after earlier fills.
+void plainWaterPlane(TerrainEditRig& rig, int size)
+{
+    MapStore& store = rig.map();
+    const int32_t g = rig.view->maxGradient;
+    auto setHeight = [&](int x, int y, int32_t h) {
+        const uint32_t word = store.getTerrainAt({x, y});
+        store.setTerrainAt({x, y}, (word & ~TerrainBits::HeightMask) | uint32_t(h) << TerrainBits::HeightShift);
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (store.getCellFlagWord({x, y}) & TerrainCondition::Water)
+                setHeight(x, y, 0);
+    for (int i = 0; i < size; ++i) {
+        setHeight(0, i, 0);
+        setHeight(i, 0, 0);
+    }
+    for (int y = 1; y < size; ++y)
+        for (int x = 1; x < size; ++x) {
+            int32_t h = int32_t(rig.heightAt(x, y));
+            const int32_t around[3][3] = {{-1, -1, 2 * g}, {0, -1, g}, {-1, 0, g}};
+            for (const auto& n : around) {
+                const int32_t hn = int32_t(rig.heightAt(x + n[0], y + n[1]));
+                if (hn - n[2] > h)
+                    h = hn - n[2];
+                else if (hn + n[2] < h)
+                    h = hn + n[2];
+            }
+            setHeight(x, y, h);
+        }
+    for (int y = 0; y <= size; ++y)
+        rig.view->setAltitudeAtBrutally({size, y}, 0, &store);
+    for (int x = 1; x < size; ++x)
+        rig.view->setAltitudeAtBrutally({x, size}, 0, &store);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            rig.view->isWater({x, y});
+}
+
+TEST(EditorAltitude, the_water_plane_matches_the_plain_passes_on_random_maps)
+{
+    std::mt19937 rng(58);
+    for (int round = 0; round < 12; ++round) {
+        const int size = round % 3 == 0 ? 256 : 16 + int(rng() % 48);
+        const uint8_t gradient = uint8_t(rng() % 60);
+        // Lakes of every class's types, random heights, top bits kept.
+        std::vector<uint32_t> words(MapStore::CellCount);
+        for (uint32_t& word : words)
+            word = uint32_t(rng() % 6) << 8 | uint32_t(rng() % 256) << 12 | (uint32_t(rng()) & 0xFFF00000u);
+        for (int blob = 0; blob < 20; ++blob) {
+            const int cx = int(rng() % 256), cy = int(rng() % 256), r = 2 + int(rng() % 12);
+            const uint32_t type = uint32_t(rng() % 6);
+            for (int y = std::max(0, cy - r); y < std::min(256, cy + r); ++y)
+                for (int x = std::max(0, cx - r); x < std::min(256, cx + r); ++x)
+                    words[size_t(y) * 256 + size_t(x)] = (words[size_t(y) * 256 + size_t(x)] & ~0xF00u) | type << 8;
+        }
+        std::vector<uint32_t> results[2];
+        for (int run = 0; run < 2; ++run) {
+            TerrainEditRig rig(size, size);
+            std::copy(words.begin(), words.end(), rig.map().getTerrainWords());
+            rig.view->maxGradient = gradient;
+            if (run == 0)
+                rig.view->makeWaterPlane();
+            else
+                plainWaterPlane(rig, size);
+            results[run].assign(rig.map().getTerrainWords(), rig.map().getTerrainWords() + MapStore::CellCount);
+        }
+        for (size_t i = 0; i < MapStore::CellCount; ++i)
+            ASSERT_EQ(results[0][i], results[1][i]) << "round " << round << ", cell " << i;
+    }
+}
+
 TEST(EditorTiles, a_tile_on_the_first_cell_of_an_old_2x2_first_gives_its_cells_1x1_tiles_and_keeps_heights)
 {
     // Grass type 3: a 2 x 2 tile (0..3) and a 1 x 1 tile (4); type 4, grass variant 2: a 1 x 1 tile.
