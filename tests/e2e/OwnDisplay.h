@@ -177,6 +177,15 @@ inline std::string screenPrint(const std::string& display)
 // than this holds still, once the input's own change has shown.
 constexpr size_t RestlessPixels = 400;
 
+// True when a look ends a settle whose screen already changed: it differs
+// from the look before in `fromLast` pixels and from the screen before the
+// input in `fromBefore`. It holds still, or only small animations are left
+// after a change bigger than they are or after the quiet time (`quietOver`).
+inline bool holdsStill(size_t fromBefore, size_t fromLast, bool quietOver)
+{
+    return fromLast == 0 || (fromLast <= RestlessPixels && (fromBefore > RestlessPixels || quietOver));
+}
+
 // Polls the display until its pixel at (x, y) has (or, with `is` false,
 // lacks) the colour, as sameColour compares; false after `seconds` times the
 // machine's load.
@@ -190,11 +199,10 @@ enum class Settled { Changed, Unchanged, Restless };
 
 // After an input: waits until the screen differs from `before` and then holds
 // still between two looks (Changed), a quarter of a second apart times the
-// load (at most a second). Unchanged when it stays as it was for
-// `quietSeconds` times the load: the input showed nothing. Only small
-// animations left count as still once the change was bigger than they are,
-// or once `quietSeconds` passed. Restless when it will not hold still for
-// `restlessSeconds` (a minute) times the load.
+// load (at most a second), as holdsStill judges. Unchanged when it stays as
+// it was for `quietSeconds` times the load: the input showed nothing.
+// Restless when it will not hold still for `restlessSeconds` (a minute)
+// times the load.
 inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds,
                            double restlessSeconds = 60)
 {
@@ -219,7 +227,7 @@ inline Settled settleAfter(const std::string& display, const std::string& before
                 timer.become(Phase::SettleUnchanged);
                 return Settled::Unchanged;
             }
-        } else if (fromLast == 0 || (fromLast <= RestlessPixels && (fromBefore > RestlessPixels || waited > quiet))) {
+        } else if (holdsStill(fromBefore, fromLast, waited > quiet)) {
             return Settled::Changed;
         } else if (waited > restless) {
             timer.become(Phase::SettleRestless);
