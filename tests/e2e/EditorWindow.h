@@ -58,6 +58,7 @@ protected:
            run.runtimeFolder() + "' XDG_STATE_HOME='" + run.path("state") + "' ASAN_OPTIONS=detect_leaks=0 '" +
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
            run.path("stderr") + "' & echo $! >'" + run.path("editor.pid") + "'");
+        const PhaseTimer timer(Phase::EditorStart);
         // A sanitized start beside a full test run can take minutes.
         if (!waitForPixel(MenuSlotX, MenuSlotY, MenuSlotGrey, true, 90))
             FAIL() << "the editor did not come up in " << int(90 * loadScale()) << " s: (" << MenuSlotX << ", "
@@ -115,6 +116,7 @@ protected:
         char number[8];
         std::snprintf(number, sizeof number, "%02d-", ++shots);
         const std::string file = screens + "/" + number + name + ".png";
+        const PhaseTimer timer(Phase::Shot);
         settleAfter(display, screenPrint(display), 0, RestlessSeconds);
         EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
         return file;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EditorProcess.h"
+#include "RunPhases.h"
 #include "ScreenReader.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ inline std::string startOwnDisplay(const EditorRun& run, const std::string& scre
 inline bool waitUntil(const std::function<bool()>& done, int seconds,
                       std::chrono::milliseconds poll = std::chrono::milliseconds(200))
 {
+    const PhaseTimer timer(Phase::ConditionWait);
     const auto bound = std::chrono::duration<double>(seconds * loadScale());
     for (const auto start = std::chrono::steady_clock::now();;) {
         if (done())
@@ -162,13 +164,26 @@ inline bool sameColour(const std::string& a, const std::string& b)
     return reduced >= 0 && reduced == as565(b);
 }
 
-// A fingerprint of everything the display shows; empty when it cannot be read.
-// Taken with a screenshot tool that needs about a second a look on a busy
-// machine: that pace is what "holds still" means to the runs (a grazing
-// animal or a caret seen ten times a second never would).
+// Everything the display shows, read in this process (a screenshot tool took
+// a second of a busy machine for each look); empty when it cannot be read.
 inline std::string screenPrint(const std::string& display)
 {
-    return commandOutput("export DISPLAY=" + display + "; import -window root -depth 8 rgb:- 2>/dev/null | md5sum");
+    const PhaseTimer timer(Phase::ScreenPrint);
+    return displayImage(display);
+}
+
+// A live map's small animations (a grazing animal, a flag, a blinking caret)
+// change a few dozen pixels between two looks: a screen that changes no more
+// than this holds still, once the input's own change has shown.
+constexpr size_t RestlessPixels = 400;
+
+// True when a look ends a settle whose screen already changed: it differs
+// from the look before in `fromLast` pixels and from the screen before the
+// input in `fromBefore`. It holds still, or only small animations are left
+// after a change bigger than they are or after the quiet time (`quietOver`).
+inline bool holdsStill(size_t fromBefore, size_t fromLast, bool quietOver)
+{
+    return fromLast == 0 || (fromLast <= RestlessPixels && (fromBefore > RestlessPixels || quietOver));
 }
 
 // Polls the display until its pixel at (x, y) has (or, with `is` false,
@@ -183,31 +198,41 @@ inline bool waitForScreenPixel(const std::string& display, int x, int y, const s
 enum class Settled { Changed, Unchanged, Restless };
 
 // After an input: waits until the screen differs from `before` and then holds
-// still between two looks (Changed). Unchanged when it stays as it was for
-// `quietSeconds` times the load: the input showed nothing. Restless when it
-// will not hold still for `restlessSeconds` (a minute) times the load.
+// still between two looks (Changed), a quarter of a second apart times the
+// load (at most a second), as holdsStill judges. Unchanged when it stays as
+// it was for `quietSeconds` times the load: the input showed nothing.
+// Restless when it will not hold still for `restlessSeconds` (a minute)
+// times the load.
 inline Settled settleAfter(const std::string& display, const std::string& before, double quietSeconds,
                            double restlessSeconds = 60)
 {
+    PhaseTimer timer(Phase::Settle);
     using Clock = std::chrono::steady_clock;
     const double scale = loadScale();
     const auto quiet = std::chrono::duration<double>(quietSeconds * scale);
     const auto restless = std::chrono::duration<double>(restlessSeconds * scale);
+    const auto pause = std::chrono::duration<double>(std::min(1.0, 0.25 * scale));
     const auto start = Clock::now();
     std::string last = before;
     bool changed = false;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string now = screenPrint(display);
+        std::this_thread::sleep_for(pause);
+        std::string now = screenPrint(display);
+        const size_t fromBefore = differingPixels(now, before);
+        const size_t fromLast = differingPixels(now, last);
+        const auto waited = Clock::now() - start;
         if (!changed) {
-            changed = now != before;
-            if (!changed && Clock::now() - start > quiet)
+            changed = fromBefore != 0;
+            if (!changed && waited > quiet) {
+                timer.become(Phase::SettleUnchanged);
                 return Settled::Unchanged;
-        } else if (now == last) {
+            }
+        } else if (holdsStill(fromBefore, fromLast, waited > quiet)) {
             return Settled::Changed;
-        } else if (Clock::now() - start > restless) {
+        } else if (waited > restless) {
+            timer.become(Phase::SettleRestless);
             return Settled::Restless;
         }
-        last = now;
+        last = std::move(now);
     }
 }

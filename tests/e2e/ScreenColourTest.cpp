@@ -61,4 +61,43 @@ TEST(ScreenColour, the_colour_is_read_from_an_image_listing)
     EXPECT_EQ(colourInListing("# no colour here #12"), "");
 }
 
+struct SettleLook {
+    size_t fromBefore, fromLast;
+    bool quietOver, still;
+};
+
+// A settle after an input that changed the screen: what ends it.
+const SettleLook Looks[] = {
+    {5000, 0, false, true},                              // a dialog opened and holds still
+    {5000, 20, false, true},                             // a dialog opened, a sheep grazes beside it
+    {5000, 2000, false, false},                          // still drawing
+    {RestlessPixels + 1, RestlessPixels, false, true},   // a change bigger than what moves after it
+    {RestlessPixels, RestlessPixels, false, false},      // no bigger than an animation: the input may not have shown
+    {30, 20, false, false},                              // only the animation moved so far
+    {30, 20, true, true},                                // ... until the quiet time is over
+    {30, 0, false, true},                                // a typed letter that holds still
+    {30, RestlessPixels + 1, true, false},               // moving water never holds still
+};
+
+TEST(ScreenSettle, a_screen_holds_still_when_only_small_animations_move_after_a_bigger_change)
+{
+    for (const SettleLook& look : Looks)
+        EXPECT_EQ(holdsStill(look.fromBefore, look.fromLast, look.quietOver), look.still)
+            << look.fromBefore << " from before, " << look.fromLast << " from the last look, quiet over "
+            << look.quietOver;
+}
+
+TEST(ScreenSettle, pictures_differ_by_pixels)
+{
+    const std::string black(4 * 6, '\0');
+    std::string one = black;
+    one[4 * 5 + 1] = '\x10';
+    EXPECT_EQ(differingPixels(black, black), 0u);
+    EXPECT_EQ(differingPixels(black, one), 1u);
+    EXPECT_EQ(differingPixels(one, black), 1u);
+    // An unreadable screen against a readable one differs everywhere.
+    EXPECT_EQ(differingPixels("", black), 6u);
+    EXPECT_EQ(differingPixels("", ""), 0u);
+}
+
 }  // namespace

@@ -3,8 +3,9 @@
 // scatters new resources; "Save as..." saves it into a new archive through
 // the file chooser; a second, smaller map replaces it; "Open mission..." loads
 // the saved one back, and a quick save writes it again: both saves hold the
-// same map. Then the settings dialog applies 800 x 600. A PNG of every
-// step stays in the build folder under world-setup-screens/.
+// same map. In another start the settings dialog applies 800 x 600. A PNG of
+// every step stays in the build folder under world-setup-screens/, a folder
+// per run.
 #include "EditorWindow.h"
 #include "fixtures/ArchiveFiles.h"
 
@@ -115,9 +116,12 @@ struct WorldSetupWindow : EditorWindowRun {
         EditorWindowRun::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Only this run's pictures: a step's number may differ from a run before.
-        std::filesystem::remove_all(std::string(ZK3_BINARY_DIR) + "/world-setup-screens");
-        useScreens("world-setup-screens");
+        // Only this run's pictures: a step's number may differ from a run
+        // before. Each run has a folder, as they run side by side.
+        const std::string folder =
+            std::string("world-setup-screens/") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(std::string(ZK3_BINARY_DIR) + "/" + folder);
+        useScreens(folder);
         copySampleMission();
     }
     void at(const int (&place)[2], double settle = 1.0) { click(place[0], place[1], settle); }
@@ -179,7 +183,7 @@ struct WorldSetupWindow : EditorWindowRun {
     }
 };
 
-TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_applied)
+TEST_F(WorldSetupWindow, a_generated_map_is_saved_and_loaded_back)
 {
     startEditor();
     shot("start");
@@ -259,6 +263,13 @@ TEST_F(WorldSetupWindow, a_generated_map_is_saved_loaded_back_and_a_screen_mode_
             }
         }
     EXPECT_LT(mended, 128) << "more cells changed than a coast fix-up would";
+}
+
+// A start of its own, so that it runs beside the long one above.
+TEST_F(WorldSetupWindow, the_settings_dialog_applies_a_screen_mode)
+{
+    startEditor();
+    shot("start");
 
     // "Settings", its first entry; in the centred dialog the first mode row
     // (list at 80, 150), 800 x 600 x 16, and "Apply" (300, 150, 130 x 26).
