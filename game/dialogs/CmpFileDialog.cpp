@@ -12,6 +12,7 @@
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
+#include "game/ui/IGStaticText.h"
 #include "game/ui/SkinColours.h"
 #include "platform/File.h"
 #include "zk3archive/Archive.h"
@@ -86,6 +87,17 @@ IGAlphaImage* loadChooserDescription(EditorDialogBase* chooser, const Rect& area
     return root;
 }
 
+void showFolderName(IGViewBase* root, const std::string& path)
+{
+    auto* folderName = dynamic_cast<IGCaptionView*>(root ? root->childFromID(CmpFileDialog::FOLDER_NAME_ID) : nullptr);
+    if (!folderName)
+        return;
+    folderName->caption = path;
+    // A long path shows the folder the list comes from: its end.
+    if (auto* text = dynamic_cast<IGStaticText*>(folderName))
+        text->fitAsPath = true;
+}
+
 CmpFileDialog::CmpFileDialog(int32_t id, IGViewBase* parent, const Rect& rect, FileDialogRequest request, bool editable)
     : EditorDialogBase(id, parent, rect, loadTableString(TITLE_TEXT), true, false)
 {
@@ -138,9 +150,7 @@ void CmpFileDialog::listFilesInDirectory()
         }
         itemStore.addItem(name, -1, 0, ListItemColour, nullptr, -1, nullptr, &noOffset);
     }
-    IGViewBase* root = dialogView;
-    if (auto* folderName = dynamic_cast<IGCaptionView*>(root ? root->childFromID(FOLDER_NAME_ID) : nullptr))
-        folderName->caption = searchPath;
+    showFolderName(dialogView, searchPath);
 }
 
 void CmpFileDialog::onNotify(IGViewBase* sender, int32_t code)

@@ -81,6 +81,9 @@ Rect chooserRect();
 // that no modal loop waits for a button that is not there.
 IGAlphaImage* loadChooserDescription(EditorDialogBase* chooser, const Rect& area, bool& finished);
 
+// Gives the description's "foldername" control, where there is one, the path as its caption.
+void showFolderName(IGViewBase* root, const std::string& path);
+
 // Runs a chooser until it finishes, then deletes it and answers its chosen
 // name; the empty text when someone else deleted it first.
 template <typename Chooser>

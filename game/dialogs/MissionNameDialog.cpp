@@ -57,8 +57,7 @@ MissionNameDialog::MissionNameDialog(int32_t id, IGViewBase* parent, const Rect&
         itemStore.addItem(mission.header.mapName, -1, 0, ListItemColour, nullptr, -1, nullptr, &noOffset);
     if (!missions.empty())
         missionBox->setSelection(0, true);
-    if (auto* folderName = dynamic_cast<IGCaptionView*>(dialogView->childFromID(CmpFileDialog::FOLDER_NAME_ID)))
-        folderName->caption = path;
+    showFolderName(dialogView, path);
 }
 
 MissionNameDialog::~MissionNameDialog()

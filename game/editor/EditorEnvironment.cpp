@@ -35,9 +35,10 @@ Rect terrainPanelRect{0, 0, 200, 420};
 Rect eraserPanelRect{100, 100, 225, 140};
 Rect roadPanelRect{100, 100, 200, 150};
 Rect altitudePanelRect{100, 100, 300, 200};
-Rect resourcePanelRect{100, 100, 250, 380};
-Rect buildingPanelRect{100, 100, 250, 380};
-Rect unitPanelRect{100, 100, 250, 380};
+// Wider than the type list and the toggle alone need, by the toggle's caption between them.
+Rect resourcePanelRect{100, 100, 300, 380};
+Rect buildingPanelRect{100, 100, 300, 380};
+Rect unitPanelRect{100, 100, 300, 380};
 Rect robberPanelRect{100, 100, 250, 380};
 
 namespace {

@@ -24,7 +24,8 @@ void IGStaticText::onPaint()
     TraceScope scope("IGStaticText::onPaint");
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
-    const char* text = caption.c_str();
+    const std::string shown = fitAsPath ? fitPathToWidth(caption, font, rect.width) : std::string();
+    const char* text = fitAsPath ? shown.c_str() : caption.c_str();
     int32_t length = int32_t(std::strlen(text));
     Point<int> size;
     measureText(text, length, font, size);

@@ -19,4 +19,6 @@ public:
     Point<int> shadowOffset{0, 0};
     BitMapFont* shadowFont = nullptr;
     uint32_t shadowColor = 0;
+    // A path too wide for the rectangle shows its end (fitPathToWidth); the caption keeps it whole.
+    bool fitAsPath = false;
 };

@@ -210,6 +210,32 @@ void measureText(const char* text, int32_t length, const BitMapFont* font, Point
     }
 }
 
+std::string fitPathToWidth(const std::string& path, const BitMapFont* font, int32_t width)
+{
+    const auto widthOf = [font](const std::string& text) {
+        Point<int> size{0, 0};
+        measureText(text.data(), int32_t(text.size()), font, size);
+        return size.x;
+    };
+    if (widthOf(path) <= width)
+        return path;
+    static const std::string ellipsis = "...";
+    const size_t lastSeparator = path.find_last_of("/\\");
+    // A leading separator alone drops no folder.
+    for (size_t at = path.find_first_of("/\\", 1); at != std::string::npos && at <= lastSeparator;
+         at = path.find_first_of("/\\", at + 1)) {
+        std::string shown = ellipsis + path.substr(at);
+        if (widthOf(shown) <= width)
+            return shown;
+    }
+    for (size_t at = lastSeparator == std::string::npos ? 1 : lastSeparator + 1; at <= path.size(); ++at) {
+        std::string shown = ellipsis + path.substr(at);
+        if (widthOf(shown) <= width)
+            return shown;
+    }
+    return {};
+}
+
 uint16_t brightenColor(uint16_t color, uint16_t amount)
 {
     auto channel = [&](int shift) {

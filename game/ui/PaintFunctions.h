@@ -8,6 +8,7 @@
 #include "game/ui/PaintContext.h"
 
 #include <cstdint>
+#include <string>
 
 class BitMapFont;
 class IGImageResourceBase;
@@ -27,6 +28,11 @@ void textoutFormatted(const PaintContext& pc, const Point<int>& pos, const char*
                       const BitMapFont* font, uint16_t color, int32_t lineSpacing, const int32_t* tabStops,
                       int32_t tabCount);
 void measureText(const char* text, int32_t length, const BitMapFont* font, Point<int>& size);
+// A path as wide as width at most in the font, its end kept: whole when it
+// fits, else "..." and the path from the first folder separator (slash or backslash)
+// from which it fits; when no separator does, the fewest leading characters
+// of the last name go. Empty when not even "..." fits.
+std::string fitPathToWidth(const std::string& path, const BitMapFont* font, int32_t width);
 uint16_t brightenColor(uint16_t color, uint16_t amount);
 // The next character (unsigned), 0 at the end; moves the cursor on.
 uint32_t traverseStringRight(const char*& cursor, const char* end);

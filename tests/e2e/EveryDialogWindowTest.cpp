@@ -87,14 +87,15 @@ const std::vector<Dialog> ToolPanels = {
     {"heights", 0, 0, None, {325, 110}, DialogTitle, "60x20+130+105", {382, 117}, toolButton(4)},
 };
 
-// The placer panels, 250 x 380 at 100, 100, and the rest of the tool bar.
+// The placer panels at 100, 100, 380 high: resources, buildings and units 300
+// wide, the robbers 250; and the rest of the tool bar.
 const std::vector<Dialog> PlacerPanels = {
-    {"resources", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", {332, 117}, toolButton(5)},
+    {"resources", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", {382, 117}, toolButton(5)},
     // The buildings panel stays open for its statistics button, which opens
     // the statistics (220 x 300, centred).
     {"buildings", 0, 0, None, {275, 110}, DialogTitle, "80x20+130+105", None, toolButton(6)},
-    {"statistics", 0, 0, None, {520, 245}, DialogTitle, "80x20+404+240", {604, 251}, {321, 435}},
-    {"units", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {332, 117}, toolButton(7)},
+    {"statistics", 0, 0, None, {520, 245}, DialogTitle, "80x20+404+240", {604, 251}, {371, 435}},
+    {"units", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {382, 117}, toolButton(7)},
     {"robbers", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {332, 117}, toolButton(8)},
     // The switch between map and mission asks first; its question is the text checked.
     {"map-or-mission-switch", 0, 0, None, {420, 315}, QuestionTitle, "250x40+388+340", {626, 412}, {832, 70}},

@@ -197,7 +197,7 @@ TEST_F(ScreenModeWindow, from_a_start_at_800_x_600_the_bars_answer_over_an_open_
     ASSERT_TRUE(waitForWindowSize(Small)) << windowSize();
     frameFills(Small);
 
-    // The units tool's button; its panel opens at (100, 100, 250, 380).
+    // The units tool's button; its panel opens at (100, 100, 300, 380).
     click(537, 82, 0.2);
     ASSERT_TRUE(waitForPixel(200, 110, DialogTitle)) << "no units panel\n" << log().substr(0, 3000);
     // Parked over the panel: no placing preview on the map, no edge scrolling.

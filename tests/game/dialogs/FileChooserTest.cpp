@@ -13,6 +13,7 @@
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
+#include "game/ui/IGStaticText.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,10 @@ TEST_F(FileChooser, an_empty_folder_searches_nothing_and_a_missing_one_lists_not
     chooser = open({"/no/such/folder", "", "/*.ca"});
     EXPECT_TRUE(rows(chooser).empty());
     EXPECT_EQ(folderCaption(chooser), "/no/such/folder/*.ca");
+    // The caption keeps the whole path; only its drawing keeps the end of a long one.
+    auto* folder = dynamic_cast<IGStaticText*>(chooser->dialogView->childFromID(CmpFileDialog::FOLDER_NAME_ID));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->fitAsPath);
     delete chooser;
 }
 

@@ -1,8 +1,11 @@
 #include "game/editor/EIGStatistics.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
+#include "functional/fs/StringTable.h"
+#include "game/editor/tools/building/CBuildingPlacer.h"
 #include "game/editor/tools/resource/ResourcePlacer.h"
 #include "game/editor/tools/robber/RobberPlacer.h"
+#include "game/editor/tools/unit/UnitPlacer.h"
 #include "game/mapview/EditorCalls.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -157,6 +161,41 @@ TEST_F(PlacerPanels, robber_panel_shows_no_options_and_places_for_player_12)
     }
     EXPECT_EQ(panel->optionItems.getItemCount(), 4);
     EXPECT_TRUE(panel->statisticsButton->visible);
+}
+
+TEST_F(PlacerPanels, a_shown_toggle_has_a_caption_from_the_string_table_between_the_list_and_its_picture)
+{
+    const struct {
+        const char* kind;
+        std::function<PlacerBase*()> make;
+        unsigned text;
+    } panels[] = {
+        {"buildings", [&] { return new CBuildingPlacer(buildingPanelRect, &frame); }, 47216},
+        {"units", [&] { return new UnitPlacer(unitPanelRect, &frame); }, 47217},
+        {"resources", [&] { return new ResourcePlacer(resourcePanelRect, &frame); }, 47218},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.kind);
+        PlacerBase* panel = p.make();
+        IGStaticText* caption = panel->toggleCaption;
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->parent, panel);
+        EXPECT_EQ(caption->id, PlacerBase::ToggleCaptionId);
+        EXPECT_TRUE(caption->visible);
+        EXPECT_FALSE(caption->caption.empty());
+        EXPECT_EQ(caption->caption, loadTableString(p.text));
+        // Beside its box: on the box's row, ending before it, starting after the list.
+        const Rect box = panel->optionToggle0->rect;
+        const Rect list = panel->typeList->rect;
+        EXPECT_EQ(caption->horizontalAlignment, 2);
+        EXPECT_EQ(caption->rect.y, box.y);
+        EXPECT_LT(caption->rect.x + caption->rect.width, box.x);
+        EXPECT_GT(caption->rect.x, list.x + list.width);
+        delete panel;
+    }
+    auto* robbers = new RobberPlacer(robberPanelRect, &frame);
+    EXPECT_EQ(robbers->toggleCaption, nullptr);
+    delete robbers;
 }
 
 TEST_F(PlacerPanels, a_closing_panel_remembers_its_place_and_empties_its_slot)

@@ -52,6 +52,56 @@ TEST(PaintText, a_font_without_glyphs_measures_nothing_and_logs_nothing_it_canno
     EXPECT_EQ(size, (Point<int>{0, 0}));
 }
 
+// Every printable ASCII character 4 pixels wide, so that "..." takes 12.
+class EvenFont : public BitMapFont {
+public:
+    EvenFont()
+    {
+        MapEntry entries[95];
+        for (uint16_t c = 32; c < 127; ++c)
+            entries[c - 32] = {c, 0, {0, 0, 4, 8}};
+        setCharacters(entries, 95);
+        setPageCount(1);
+        pages[0].allocate();
+    }
+};
+
+TEST(PaintText, a_path_too_wide_drops_whole_leading_folders_and_keeps_its_end)
+{
+    EvenFont font;
+    struct Case {
+        const char* path;
+        int32_t width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/tmp/maps/*.ca", 56, "/tmp/maps/*.ca"},           // fits exactly
+        {"/tmp/maps/*.ca", 200, "/tmp/maps/*.ca"},
+        {"", 0, ""},
+        {"/tmp/maps/*.ca", 55, ".../maps/*.ca"},            // the leading slash alone drops nothing
+        {"/tmp/maps/*.ca", 52, ".../maps/*.ca"},
+        {"/tmp/maps/*.ca", 51, ".../*.ca"},
+        {"/home/someone/games/zk/maps/*.ca", 80, ".../zk/maps/*.ca"},
+        {"C:\\games\\maps\\*.ca", 60, "...\\maps\\*.ca"},
+        {"relative/maps/*.ca", 60, ".../maps/*.ca"},
+        // No folder fits: the last name loses its first letters only.
+        {"/tmp/a_very_long_file_name.ca", 40, "...name.ca"},
+        {"a_very_long_file_name.ca", 40, "...name.ca"},
+        {"/tmp/maps/", 30, ".../"},
+        {"/tmp/maps/*.ca", 12, "..."},
+        {"/tmp/maps/*.ca", 11, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = fitPathToWidth(c.path, &font, c.width);
+        EXPECT_EQ(shown, c.shown) << c.path << " in " << c.width;
+        Point<int> size;
+        measureText(shown.data(), int32_t(shown.size()), &font, size);
+        EXPECT_LE(size.x, c.width) << c.path;
+    }
+    // Without a font nothing has width: the path stays whole.
+    EXPECT_EQ(fitPathToWidth("/tmp/maps/*.ca", nullptr, 1), "/tmp/maps/*.ca");
+}
+
 TEST(PaintColors, brighten_raises_each_colour_channel_up_to_fifteen)
 {
     struct Case {

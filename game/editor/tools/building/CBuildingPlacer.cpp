@@ -16,6 +16,7 @@ CBuildingPlacer::CBuildingPlacer(Rect r, EditorEnvironment* environment) : Playe
     fillList();
     updateIcon();
     setToggle(optionToggle0, Toggle::Shown, 41175, buildingOptionB);
+    captionToggle(47216);
     setToggle(optionToggle1, Toggle::Hidden, 0, false);
     showToolInfo("ei_buildings.tga", 47041);
 }

@@ -54,6 +54,21 @@ void PlacerBase::setToggle(IGCoolButton* button, Toggle how, unsigned hint, bool
     }
 }
 
+void PlacerBase::captionToggle(unsigned text)
+{
+    const Rect box = optionToggle0->rect;
+    const int32_t left = typeList->rect.x + typeList->rect.width + 3;
+    if (toggleCaption) {
+        toggleCaption->caption = loadTableString(text);
+        return;
+    }
+    toggleCaption =
+        new IGStaticText(ToggleCaptionId, this, Rect{left, box.y, box.x - 2 - left, 32}, loadTableString(text));
+    toggleCaption->horizontalAlignment = 2;
+    toggleCaption->textColor = 0xFFFF;
+    toggleCaption->font = barFont;
+}
+
 void PlacerBase::leavePanel(Rect& remembered)
 {
     remembered.x = rect.x;
@@ -86,7 +101,8 @@ PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionLi
     optionList = new IGListBox(OptionListId, this, Rect{170, 90, 45, 58}, 0, true);
     optionList->setShowFrame(true, 0x2000);
     optionList->font = loadFont("arn_w");
-    optionCaption = new IGStaticText(OptionCaptionId, this, Rect{w - 80, 75, 95, 15}, loadTableString(41116));
+    // Over its list, also where the panel is wider than the list's place assumes.
+    optionCaption = new IGStaticText(OptionCaptionId, this, Rect{170, 75, 95, 15}, loadTableString(41116));
     optionCaption->textColor = 0xFFFF;
     optionCaption->font = barFont;
     optionList->setItemStore(&optionItems);

@@ -39,6 +39,7 @@ public:
     static constexpr int32_t Toggle0Id = 35;
     static constexpr int32_t Toggle1Id = 36;
     static constexpr int32_t StatisticsId = 37;
+    static constexpr int32_t ToggleCaptionId = 38;
 
     PlacerBase(Rect rect, EditorEnvironment* environment, bool showOptionList);
     ~PlacerBase() override;
@@ -74,6 +75,8 @@ public:
     IGListBox* typeList = nullptr;
     IGCoolButton* optionToggle0 = nullptr;
     IGCoolButton* optionToggle1 = nullptr;
+    // The first toggle's caption, left of it; made only where the toggle shows. It dies with the panel.
+    IGStaticText* toggleCaption = nullptr;
     std::vector<std::pair<std::string, std::string>> typeEntries;
     EIGStatistics* statisticsDialog = nullptr;
 
@@ -81,6 +84,8 @@ protected:
     // How a panel shows an option toggle: with its hint and checked state, hidden, or hidden and switched off.
     enum class Toggle { Shown, Hidden, Off };
     static void setToggle(IGCoolButton* button, Toggle how, unsigned hint, bool checked);
+    // Writes a string-table text beside the first toggle, between the type list and the toggle's picture.
+    void captionToggle(unsigned text);
     // What every panel's destructor does before the base's: remembers where
     // the panel stood and clears the status bar's tool.
     void leavePanel(Rect& remembered);

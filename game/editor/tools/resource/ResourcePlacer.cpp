@@ -20,6 +20,7 @@ ResourcePlacer::ResourcePlacer(Rect r, EditorEnvironment* environment) : PlacerB
     fillList();
     updateIcon();
     setToggle(optionToggle0, Toggle::Shown, 11214, resourceTerrainOption);
+    captionToggle(47218);
     setToggle(optionToggle1, Toggle::Off, 0, false);
     setToolInfo("ei_resources.tga", loadTableString(47040));
 }

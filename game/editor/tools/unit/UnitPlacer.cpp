@@ -16,6 +16,7 @@ UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBas
     fillList();
     updateIcon();
     setToggle(optionToggle0, Toggle::Shown, 41180, unitOption);
+    captionToggle(47217);
     setToggle(optionToggle1, Toggle::Off, 0, false);
     showToolInfo("ei_units.tga", 47042);
 }
