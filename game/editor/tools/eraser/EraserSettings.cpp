@@ -14,7 +14,6 @@ Point<int> eraserSize{1, 1};
 
 namespace {
 
-constexpr uint16_t FrameColor = 0xE000;
 
 IGListItemStore* fillStore(const std::vector<std::string>& texts)
 {
@@ -39,12 +38,12 @@ EraserSettings::EraserSettings(EditorEnvironment* environment)
     eraseModeList = new IGListBox(ModeListId, this, Rect{15, 40, 100, 80}, 0, false);
     eraseModeList->setItemStore(eraseModeItems);
     eraseModeList->font = barFont;
-    eraseModeList->setShowFrame(true, FrameColor);
+    eraseModeList->setShowFrame(true, ListFrameColour);
     eraserSizeItems = fillStore({"1x1", "2x2", "3x3", "4x4", "5x5", "6x6"});
     eraserSizeList = new IGListBox(SizeListId, this, Rect{120, 40, 75, 80}, 0, false);
     eraserSizeList->setItemStore(eraserSizeItems);
     eraserSizeList->font = barFont;
-    eraserSizeList->setShowFrame(true, FrameColor);
+    eraserSizeList->setShowFrame(true, ListFrameColour);
     eraseModeList->setSelection(eraserMode);
     eraserSizeList->setSelection(eraserSize.x - 1);
 }
