@@ -4,6 +4,7 @@
 #include "functional/framework/Game.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kControlLeft = 0x86;
 
 std::string wordText()
 {
@@ -37,7 +37,7 @@ struct Field {
     {
         delete edit;
         delete font;
-        game.processEvent(GameEvent{0, 2, kControlLeft});
+        game.processEvent(GameEvent{0, 2, platform::keys::LeftControl});
         theGame = nullptr;
     }
     void reset()
@@ -45,7 +45,7 @@ struct Field {
         edit->setText(text.c_str(), true);
         edit->moveCursor(1, 0, true, true);
     }
-    void control(bool down) { game.processEvent(GameEvent{0, down ? 1 : 2, kControlLeft}); }
+    void control(bool down) { game.processEvent(GameEvent{0, down ? 1 : 2, platform::keys::LeftControl}); }
 
     Game game;
     IGViewEnvironment root{{0, 0, 1024, 768}};
@@ -59,7 +59,7 @@ void BM_EditEndOfText(benchmark::State& state)
     Field f;
     f.control(true);
     for (auto _ : state) {
-        f.edit->onPress({0, 0}, 0xBA);
+        f.edit->onPress({0, 0}, platform::keys::End);
         state.PauseTiming();
         f.edit->moveCursor(1, 0, true, true);
         state.ResumeTiming();
@@ -75,7 +75,7 @@ void BM_EditSelectAllDelete(benchmark::State& state)
         f.control(true);
         f.edit->onPress({0, 0}, 'A');
         f.control(false);
-        f.edit->onPress({0, 0}, 0xBE);
+        f.edit->onPress({0, 0}, platform::keys::Delete);
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();

@@ -1,4 +1,4 @@
-// Letter case of ASCII only, the same in every locale: names of files, keys
+// Letters and letter case of ASCII only, the same in every locale: names of files, keys
 // and records fold and compare alike on every system. Bytes outside A-Z and
 // a-z stay as they are. Header-only, so that the importer's core can use it.
 #pragma once
@@ -7,6 +7,11 @@
 #include <string_view>
 
 namespace platform {
+
+constexpr bool isAsciiLetter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 constexpr char asciiLower(char c)
 {

@@ -352,21 +352,19 @@ RecordHandle DataBase::nextInIndex(uint32_t index, RecordHandle record) {
 // ---- lookups at fixed key positions ------------------------------------------
 
 namespace {
-uint16_t u16At(const void* p, uint32_t offset) {
-    uint16_t v;
-    std::memcpy(&v, static_cast<const uint8_t*>(p) + offset, sizeof v);
-    return v;
+uint16_t u16Key(const void* p, uint32_t offset) {
+    return load<uint16_t>(static_cast<const uint8_t*>(p) + offset);
 }
 } // namespace
 
 RecordHandle DataBase::findByU16Key(uint32_t index, const void* key) {
     RecordHandle r = lowerBound(index, key, 16, lessU16);
-    return r && u16At(getRecordData(r), 16) == u16At(key, 16) ? r : 0;
+    return r && u16Key(getRecordData(r), 16) == u16Key(key, 16) ? r : 0;
 }
 
 RecordHandle DataBase::findByU16KeyAt42(uint32_t index, const void* key) {
     RecordHandle r = lowerBound(index, key, 42, lessU16);
-    return r && u16At(getRecordData(r), 42) == u16At(key, 42) ? r : 0;
+    return r && u16Key(getRecordData(r), 42) == u16Key(key, 42) ? r : 0;
 }
 
 RecordHandle DataBase::findByStringKey(uint32_t index, const void* key) {

@@ -174,9 +174,7 @@ private:
     uint32_t slotSize(uint32_t table) const { return s.tables[table].dataSize + s.tables[table].recordSize; }
 
     uint32_t rd(RecordHandle h, uint32_t w) const {
-        uint32_t v;
-        std::memcpy(&v, s.pageBytes[h >> 20].data() + (h & 0xfff) + 4 * w, 4);
-        return v;
+        return readLE32(s.pageBytes[h >> 20], (h & 0xfff) + 4 * w);
     }
 
     bool isSlot(RecordHandle h, uint32_t table) const {

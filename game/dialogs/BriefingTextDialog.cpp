@@ -12,6 +12,7 @@
 #include "game/ui/IGImage.h"
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <utility>
 
@@ -70,7 +71,7 @@ void applyEditSettings(IGEdit* edit, int32_t maxLength)
     edit->setMultiLine(true);
     edit->setNotifyEmpty(false);
     edit->setMaxLength(maxLength, 0);
-    edit->setShowFrame(true, 0x2000);
+    edit->setShowFrame(true, OptionsFrameColour);
     edit->setCursorShadow(false);
 }
 

@@ -19,9 +19,7 @@
 namespace {
 
 constexpr const char* DialogFile = "diplomatie1024.dlg";
-constexpr uint16_t PeaceColour = 0xFFFF;
 constexpr uint16_t OtherColour = 0xFF66;
-constexpr uint16_t FrameColour = 0xE000;
 
 void addRow(IGListItemStore& store, const std::string& text)
 {
@@ -44,11 +42,11 @@ EIGDiplomatie::EIGDiplomatie(int32_t id, IGViewBase* parent, Rect rect, std::str
     clearDialogSymbols();
     if (IGListBox* players = list(PlayerListId)) {
         players->setItemStore(&playerItems);
-        players->setShowFrame(true, FrameColour);
+        players->setShowFrame(true, ListFrameColour);
     }
     if (IGListBox* others = list(OtherListId)) {
         others->setItemStore(&otherItems);
-        others->setShowFrame(true, FrameColour);
+        others->setShowFrame(true, ListFrameColour);
         others->setBrightHighlight(true);
     }
     EditInGameState* state = editState();
@@ -133,7 +131,7 @@ void EIGDiplomatie::setPlayer()
         const bool peace = pairState(chosen + 1, j) == Peace;
         addRow(otherItems,
                state->players[size_t(j)].getName() + " - " + loadTableString(peace ? 41130 : 41131));
-        otherItems.setItemColor(otherItems.getItemCount() - 1, peace ? PeaceColour : OtherColour);
+        otherItems.setItemColor(otherItems.getItemCount() - 1, peace ? ListItemWhite : OtherColour);
     }
     if (IGListBox* others = list(OtherListId))
         others->setSelection(-1);

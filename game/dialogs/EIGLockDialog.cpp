@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* DialogFile = "eiglock1024.dlg";
 constexpr uint16_t LockedColour = 0xFF00;
-constexpr uint16_t FreeColour = 0xFFFF;
-constexpr uint16_t FrameColour = 0xE000;
 
 std::vector<uint16_t>* listOfKind(PlayerData& record, int32_t kind)
 {
@@ -60,12 +58,12 @@ EIGLockDialog::EIGLockDialog(int32_t id, IGViewBase* parent, Rect rect, std::str
     clearDialogSymbols();
     if (IGListBox* locked = list(LockedListId)) {
         skinListBox(locked, &lockItems);
-        locked->setShowFrame(true, FrameColour);
+        locked->setShowFrame(true, ListFrameColour);
         locked->setBrightHighlight(true);
     }
     if (IGListBox* players = list(CurrentPlayerId)) {
         skinListBox(players, &playerItems);
-        players->setShowFrame(true, FrameColour);
+        players->setShowFrame(true, ListFrameColour);
         players->setBrightHighlight(false);
     }
     showKind(BuildingsId, 2);
@@ -166,7 +164,7 @@ void EIGLockDialog::resetLists()
         if (row.kind != currentKind)
             continue;
         const int32_t item = lockItems.addItem(row.name, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
-        lockItems.setItemColor(item, row.locked ? LockedColour : FreeColour);
+        lockItems.setItemColor(item, row.locked ? LockedColour : ListItemWhite);
     }
 }
 

@@ -25,8 +25,6 @@ namespace {
 
 constexpr const char* DialogFile = "erfindungen.dlg";
 constexpr uint16_t InventedColour = 0xFFF0;
-constexpr uint16_t FreeColour = 0xFFFF;
-constexpr uint16_t FrameColour = 0xE000;
 
 } // namespace
 
@@ -73,7 +71,7 @@ EIGOptions::EIGOptions(int32_t id, IGViewBase* parent, Rect rect, std::string ca
     if (IGListBox* inventions = list(InventionListId)) {
         inventions->setItemStore(&inventionItems);
         inventions->setBrightHighlight(true);
-        inventions->setShowFrame(true, FrameColour);
+        inventions->setShowFrame(true, ListFrameColour);
         skinScrollBar(inventions->slider, false);
     }
     checkTechlevel();
@@ -291,7 +289,7 @@ void EIGOptions::resetLists()
     if (std::vector<InventionEntry>* rows = shownRows())
         for (const InventionEntry& row : *rows) {
             const int32_t item = inventionItems.addItem(row.name, -1, 0, ListItemColour, nullptr, 0, nullptr, nullptr);
-            inventionItems.setItemColor(item, row.invented ? InventedColour : FreeColour);
+            inventionItems.setItemColor(item, row.invented ? InventedColour : ListItemWhite);
         }
     if (IGListBox* inventions = list(InventionListId))
         inventions->setSelection(-1);

@@ -57,7 +57,6 @@ constexpr int32_t SelectionChanged = 10;
 constexpr int32_t NormalCursor = 0;
 constexpr int32_t PickCursor = 4;
 constexpr int32_t ListItemHeight = 13;
-constexpr uint16_t ListFrameColor = 0xE000;
 constexpr unsigned PlayerLabelText = 38014;
 
 const char* descriptionOf(uint8_t cls)
@@ -159,7 +158,7 @@ IGListItemStore* EIGUnitDialog::newListStore(int32_t listId)
     auto* store = new (TRACKED("EIGUnitDialog::EIGUnitDialog IGListItemStore")) IGListItemStore(ListItemHeight);
     if (IGListBox* box = list(listId)) {
         box->setItemStore(store);
-        box->setShowFrame(true, ListFrameColor);
+        box->setShowFrame(true, ListFrameColour);
         skinScrollBar(box->slider, false);
     }
     return store;

@@ -9,6 +9,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 #include "platform/Window.h"
 
 namespace {
@@ -78,10 +79,10 @@ void EditorDialogBase::onPaint()
     environment->getPaint(this, pc, viewportClip);
     const int32_t w = rect.width;
     const int32_t h = rect.height;
-    fillRect(pc, Rect{0, 0, w, h}, 0xF222);
+    fillRect(pc, Rect{0, 0, w, h}, PanelBackground);
     fillRect(pc, Rect{0, 0, w, titleHeight}, 0xF555);
     drawRect(pc, Rect{0, 0, w, h}, 0xF000);
-    drawRect(pc, Rect{1, 1, w - 2, h - 2}, 0xF444);
+    drawRect(pc, Rect{1, 1, w - 2, h - 2}, DialogInnerFrame);
     const int32_t x = (titleImage ? titleImage->rect.width : 0) + 2;
     textout(pc, Point<int>{x, 8}, caption.c_str(), int32_t(caption.size()), font, 0xFFFF);
 }

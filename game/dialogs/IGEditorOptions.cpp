@@ -35,7 +35,6 @@
 namespace {
 
 constexpr const char* DialogFile = "eigknighttemplate.dlg";
-constexpr uint16_t FrameColour = 0x2000;
 
 std::string text(uint32_t id)
 {
@@ -128,14 +127,14 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
     devices->setEditable(false);
     devices->font = listFont;
     if (IGEdit* edit = devices->getEdit()) {
-        edit->setShowFrame(true, FrameColour);
+        edit->setShowFrame(true, OptionsFrameColour);
         edit->setActAsTextBox(true, false);
         edit->setFont(listFont, true);
         edit->setTextColor(0xFFFF);
     }
     if (IGListBox* list = devices->getListBox()) {
         list->setTextMargins(5, 5, 0, 0);
-        list->setShowFrame(true, FrameColour);
+        list->setShowFrame(true, OptionsFrameColour);
         list->font = listFont;
     }
     devices->setItemStore(&deviceStore, true);
@@ -160,7 +159,7 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
     if (modes->slider)
         modes->slider->setThumbImage(thumb);
     modes->font = listFont;
-    modes->setShowFrame(true, FrameColour);
+    modes->setShowFrame(true, OptionsFrameColour);
     modes->setNotifyHover(false);
     modes->setBrightHighlight(false);
     modes->setHoverColor(0xFEEE);

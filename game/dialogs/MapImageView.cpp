@@ -11,6 +11,7 @@
 #include "game/state/EditInGameState.h"
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -109,7 +110,7 @@ void MapImageView::scrollMapViewTo(const Point<int>& p)
 
 bool MapImageView::onPress(const Point<int>& p, int32_t key)
 {
-    if (key == 0x100)
+    if (key == platform::keys::MouseLeft)
         scrollMapViewTo(p);
     return true;
 }

@@ -8,10 +8,10 @@
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 
 namespace {
 
-constexpr uint16_t rowColour = 0xF222;
 constexpr uint16_t highlightedRowColour = 0xF444;
 constexpr uint32_t dimCaptionColour = 0xF888;
 constexpr uint32_t brightCaptionColour = 0xFFFF;
@@ -143,7 +143,7 @@ void MenuItemList::onPaint()
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
     for (MenuItem* item : items) {
-        uint16_t colour = item->highlighted ? highlightedRowColour : rowColour;
+        uint16_t colour = item->highlighted ? highlightedRowColour : PanelBackground;
         const Rect& r = item->button->rect;
         if (item->icon) {
             fillRect(pc, Rect{r.x - item->iconSize.x, r.y, item->iconSize.x, r.height}, colour);

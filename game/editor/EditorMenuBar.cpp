@@ -35,6 +35,7 @@
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 
 #include <cstdio>
 
@@ -44,7 +45,6 @@ namespace {
 
 constexpr const char* DialogFile = "eigsubmenu.dlg";
 constexpr uint32_t TitleCount = 7;
-constexpr uint16_t Background = 0xF222;
 constexpr uint16_t TitleBackground = 0xF333;
 
 constexpr unsigned TitleTexts[TitleCount] = {11501, 11200, 41100, 39701, 11502, 60138, 37500};
@@ -288,7 +288,7 @@ void EditorMenuBar::onPaint()
     TraceScope scope("EditorMenuBar::onPaint");
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
-    fillRect(pc, normalRect, Background);
+    fillRect(pc, normalRect, PanelBackground);
     for (uint32_t i = 0; i < slotCount; ++i)
         if (IGViewBase* control = title(int32_t(i))) {
             Rect r;

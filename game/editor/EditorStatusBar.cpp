@@ -14,13 +14,13 @@
 #include "game/ui/IGStaticText.h"
 #include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr uint16_t Background = 0xF222;
 constexpr uint16_t TextColor = 0xFFFF;
 constexpr int32_t ToolIconId = 610;
 constexpr int32_t ProgressBarId = 9786123;
@@ -81,7 +81,7 @@ void EditorStatusBar::onPaint()
     TraceScope scope("EditorStatusBar::onPaint");
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
-    fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, PanelBackground);
     const Point<int> at = toolIcon && toolIcon->visible ? Point<int>{toolIcon->rect.width + 13, 5} : Point<int>{5, 5};
     textout(pc, at, caption.c_str(), int32_t(caption.size()), font, TextColor);
 }

@@ -24,11 +24,11 @@
 #include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
 #include "game/ui/SkinColours.h"
+#include "platform/Window.h"
 
 namespace {
 
 constexpr const char* DialogFile = "toolbar.dlg";
-constexpr uint16_t Background = 0xF222;
 
 struct Symbol {
     const char* name;
@@ -186,15 +186,15 @@ void EditorToolBar::onNotify(IGViewBase* sender, int32_t code)
         break;
     case ZoomInId:
         if (code == 2)
-            zoomKey(0xA9);
+            zoomKey(platform::keys::KeypadPlus);
         break;
     case ZoomNormalId:
         if (code == 2)
-            zoomKey(0x8D);
+            zoomKey(platform::keys::KeypadMultiply);
         break;
     case ZoomOutId:
         if (code == 2)
-            zoomKey(0xA5);
+            zoomKey(platform::keys::KeypadMinus);
         break;
     case UndoId:
         if (code == 2) {
@@ -244,7 +244,7 @@ void EditorToolBar::onPaint()
     TraceScope scope("EditorToolBar::onPaint");
     PaintContext pc;
     environment->getPaint(this, pc, viewportClip);
-    fillRect(pc, Rect{0, 0, rect.width, rect.height}, Background);
+    fillRect(pc, Rect{0, 0, rect.width, rect.height}, PanelBackground);
 }
 
 void EditorToolBar::onLeave()

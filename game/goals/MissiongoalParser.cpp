@@ -6,6 +6,7 @@
 #include "functional/fs/MyStreamSource.h"
 #include "functional/fs/StringTable.h"
 #include "game/goals/GoalVocabulary.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,14 +28,9 @@ int64_t readDecimal(const std::string& text)
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool isNameChar(char c)
 {
-    return isLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return platform::isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
 } // namespace
@@ -147,7 +143,7 @@ std::pair<size_t, std::string> operatorWordBefore(const std::string& text, size_
     while (pos > windowStart && text[pos - 1] == ' ')
         --pos;
     size_t end = pos;
-    while (pos > windowStart && (isLetter(text[pos - 1]) || text[pos - 1] == '-'))
+    while (pos > windowStart && (platform::isAsciiLetter(text[pos - 1]) || text[pos - 1] == '-'))
         --pos;
     return {pos, text.substr(pos, end - pos)};
 }

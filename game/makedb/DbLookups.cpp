@@ -85,9 +85,7 @@ RecordHandle dbFindParty(uint32_t number)
     if (!desc || desc->dataSize < 4)
         return 0;
     for (RecordHandle row = theDatabase->firstRecord(table); row != 0; row = theDatabase->nextChild(row, 0)) {
-        uint16_t party;
-        std::memcpy(&party, static_cast<const uint8_t*>(theDatabase->getRecordData(row)) + 2, sizeof party);
-        if (party == number)
+        if (readField(theDatabase->getRecordData(row), Fields::Parties::PartyType) == number)
             return row;
     }
     return 0;

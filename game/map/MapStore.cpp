@@ -6,7 +6,6 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/ObjectManager.h"
-#include "game/session/GameSession.h"
 
 namespace {
 
@@ -399,7 +398,7 @@ bool MapStore::isNextToObject(Point<int> cell, ObjectId id) const
     return findObjectNextTo(cell, scratch, id);
 }
 
-uint32_t MapStore::getWallOri(GameSession* session, uint32_t listHead) const
+uint32_t MapStore::getWallOri(const MapSessionCalls* session, uint32_t listHead) const
 {
     TraceScope scope("getWallOri");
     for (uint32_t link = listHead; link < ListEnd && link < LinkCount; link = links[link].next) {
@@ -424,7 +423,7 @@ struct WallNeighborWalk {
 
 } // namespace
 
-bool MapStore::getWallNeighbor(GameSession* session, Point<int>& out, const Point<int>* start) const
+bool MapStore::getWallNeighbor(const MapSessionCalls* session, Point<int>& out, const Point<int>* start) const
 {
     if (start) {
         wallWalk.direction = 0;
@@ -441,7 +440,7 @@ bool MapStore::getWallNeighbor(GameSession* session, Point<int>& out, const Poin
     return false;
 }
 
-bool MapStore::getNextWall(GameSession* session, Point<int>& out, Point<int> cell, Point<int> prev) const
+bool MapStore::getNextWall(const MapSessionCalls* session, Point<int>& out, Point<int> cell, Point<int> prev) const
 {
     TraceScope scope("getNextWall");
     Point<int> first {}, second {};

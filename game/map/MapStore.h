@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/core/Point.h"
+#include "game/map/MapSessionCalls.h"
 #include "game/map/ObjectEntry.h"
 
 #include <array>
@@ -16,7 +17,6 @@
 class Archive;
 class ArchiveEntry;
 class ArchiveEntryWriter;
-class GameSession;
 class GfxMgr;
 class IsleGraph;
 class MapMgr;
@@ -143,9 +143,9 @@ public:
     // Walls: the connection mask of the first live wall piece of a list, the
     // cells a wall connects to (start with a cell, then call with null until
     // false; one walk at a time), and the other neighbour of a wall cell.
-    uint32_t getWallOri(GameSession* session, uint32_t listHead) const;
-    bool getWallNeighbor(GameSession* session, Point<int>& out, const Point<int>* start) const;
-    bool getNextWall(GameSession* session, Point<int>& out, Point<int> cell, Point<int> prev) const;
+    uint32_t getWallOri(const MapSessionCalls* session, uint32_t listHead) const;
+    bool getWallNeighbor(const MapSessionCalls* session, Point<int>& out, const Point<int>* start) const;
+    bool getNextWall(const MapSessionCalls* session, Point<int>& out, Point<int> cell, Point<int> prev) const;
     bool isDestroyed(ObjectId id) const { return destroyedIds.contains(id); }
 
     // Terrain entry, road layer and the resource/exploration entries.
@@ -177,7 +177,7 @@ public:
     void getPlayerEffects(uint8_t player, std::list<PlayerEffect>& out) const;
     void getCurrentPlayerEffects(uint8_t player, double now, std::list<PlayerEffect>& out);
     void addProjectile(ObjectId id, double time, uint32_t flags);
-    void checkProjTimeouts(GameSession* session);
+    void checkProjTimeouts(MapSessionCalls* session);
     const std::vector<ProjectileEntry>& getProjectiles() const { return projectiles; }
     static void activateAnimation(ObjectEntry* entry, int slot, int32_t animation, double startTime);
     bool isAnimValid(const ObjectEntry* entry, int32_t animation) const;

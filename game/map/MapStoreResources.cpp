@@ -5,7 +5,6 @@
 #include "functional/framework/Trace.h"
 #include "game/core/LevelOfDetail.h"
 #include "game/gfx/GfxMgr.h"
-#include "game/session/GameSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,10 +191,10 @@ void MapStore::popProjectile()
     siftUpProjectile(hole);
 }
 
-void MapStore::checkProjTimeouts(GameSession* session)
+void MapStore::checkProjTimeouts(MapSessionCalls* session)
 {
     TraceScope scope("MapStore::checkProjTimeouts");
-    const double now = session->gameClock->getTime();
+    const double now = session->currentGameTime();
     while (!projectiles.empty() && projectiles.front().time < now) {
         const ProjectileEntry due = projectiles.front();
         popProjectile();

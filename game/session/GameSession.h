@@ -81,7 +81,7 @@ int reportLoadingProgress(int stage, int step, int steps);
 // Hands the event to the listening views through the hook, if one is set.
 void notifySessionListeners(uint32_t mask, int32_t data);
 
-class GameSession : public TrackedObject {
+class GameSession : public TrackedObject, public MapSessionCalls {
 public:
     class NameGenerator;
 
@@ -171,7 +171,9 @@ public:
     RecordHandle isUnitOnLivingStatus(RecordHandle unit, int32_t status) const;
     // The connection mask of a wall piece: bit 0 north, 1 west, 2 east, 3 south;
     // read from the tenth character of its properties' name, 0 for a building site.
-    uint32_t getWallOri(RecordHandle unit) const;
+    uint32_t getWallOri(RecordHandle unit) const override;
+    // The game clock's time; 0 before the clock exists.
+    double currentGameTime() const override { return gameClock ? gameClock->getTime() : 0.0; }
 
     // Simulation entry points: the editor runs no simulation, so they keep
     // their arguments and answer fixed values.
@@ -188,7 +190,7 @@ public:
     void sendUnitForMedicine(uint32_t) {}
     void sendCarrierForBarrow(uint32_t) {}
     void stopFighting(RecordHandle, RecordHandle) {}
-    void makeDamage(ObjectId) {}
+    void makeDamage(ObjectId) override {}
     void doAttackAction(uint32_t) {}
     void shoutForHelp(uint32_t, uint32_t, uint32_t, uint32_t) {}
     uint32_t getAttackTarget(uint32_t) const { return 0; }

@@ -74,7 +74,7 @@ void GameSession::unitEvent(uint32_t eventId, RecordHandle unit)
     if (!type || !isTypeOfType(type, supertypes::Civilians))
         return;
     const uint8_t id = uint8_t(eventId);
-    if ((id == 10 && isTypeOfType(type, types::Baker)) || (id == 11 && isTypeOfType(type, 58)))
+    if ((id == 10 && isTypeOfType(type, types::Baker)) || (id == 11 && isTypeOfType(type, supertypes::WithoutEventEleven)))
         return;
     const RecordHandle event = findEventRecord(id, getTechlevel(database->getParent(unit, relations.Player2Unit)));
     if (event) {

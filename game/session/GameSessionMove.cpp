@@ -17,7 +17,6 @@ constexpr uint32_t OnWall = 0x80 | 0x200;
 constexpr uint32_t WallMove = 0x200;
 constexpr uint32_t FastMove = 0x10000;
 constexpr uint32_t Delayed = 0x20000;
-constexpr uint32_t OpenBuildingType = 78;
 // A unit stands half a cell below the corner the projection gives.
 constexpr int32_t StandingOffset = 32;
 
@@ -201,7 +200,7 @@ int32_t GameSession::stubLeaveUnit(ObjectId unitId, ObjectId buildingId, const P
                 database->unlink(relations.Master2Unit, unit, true);
             return 0;
         }
-        if (isTypeNumberOf(propertiesOfObject(*buildingEntry), OpenBuildingType)) {
+        if (isTypeNumberOf(propertiesOfObject(*buildingEntry), types::OpenBuilding)) {
             database->unlink(relations.Master2Unit, unit, true);
             if (unitEntry->flags & ObjectFlags::OnMap) {
                 moveUnitOnMap(unitId, exit);

@@ -209,7 +209,7 @@ bool GameSession::checkTechlevelLimits(RecordHandle player, RecordHandle propert
     if (readField(props, Fields::UnitProperties::OnePerPlayer) & Fields::UnitProperties::OnePerPlayerBit)
         return !playerOwns(player, properties);
     const uint32_t type = typeOfProperties(properties);
-    if (type == types::Guard || type == 78) {
+    if (type == types::Guard || type == types::OpenBuilding) {
         int sites = 0, others = 0;
         if (countUnitsOfType(sites, others, type, player) >= howMuchMayBuild(type, level))
             return false;

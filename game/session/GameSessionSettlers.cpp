@@ -315,7 +315,7 @@ void GameSession::letUnitBecomeAVillager(RecordHandle unit)
     }
     if (code == types::Son || code == types::UnskilledWorker)
         setUnitsLivingStatus(unit, NewVillagerStatus);
-    else if (code == types::Daughter || code == 229)
+    else if (code == types::Daughter || code == types::ChangedFamilyMember)
         setUnitsLivingStatus(unit, VillagerStatus);
     if (needsUnitAnEmployer(unit) && !database->getParent(unit, relations.Employer2Unit)
         && !isUnitOnLivingStatus(unit, NoEmployerStatus))

@@ -20,7 +20,8 @@ struct VisualRow {
     uint16_t base;
     uint16_t byLevel[2];
 };
-constexpr VisualRow techLevelVisualTable[] = {{82, {83, 84}}, {113, {0, 114}}};
+constexpr VisualRow techLevelVisualTable[] = {
+    {types::Palace, {types::PalaceLevelTwo, types::PalaceLevelThree}}, {types::Monument, {0, types::MonumentLevelThree}}};
 
 } // namespace
 
@@ -130,12 +131,14 @@ bool GameSession::mayPlayerUpgradeTechLevel(RecordHandle player)
 
 RecordHandle GameSession::propsOfTypeForParty(RecordHandle unitType, RecordHandle party) const
 {
-    const RecordHandle first = unitType ? database->firstChild(unitType, relations.unitType2property) : 0;
-    if (!first || !database->getParent(first, relations.Party2Property))
-        return first;
-    for (RecordHandle p = first; p; p = database->nextChild(p, relations.unitType2property))
-        if (database->getParent(p, relations.Party2Property) == party)
+    // A first record of no party serves every party.
+    bool first = true;
+    for (RecordHandle p : database->children(unitType, relations.unitType2property)) {
+        const RecordHandle owner = database->getParent(p, relations.Party2Property);
+        if ((first && !owner) || owner == party)
             return p;
+        first = false;
+    }
     return 0;
 }
 

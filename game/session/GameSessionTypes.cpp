@@ -81,12 +81,13 @@ void visitPropsOfType(const GameSession& s, RecordHandle start, uint32_t typeCou
     while (walk.next(t, depth)) {
         if (!t)
             continue;
-        RecordHandle link = db.firstChild(t, s.relations.superType2type);
-        if (link) {
-            for (; link; link = db.nextChild(link, s.relations.superType2type))
-                walk.push(db.getParent(link, s.relations.type2superType), depth + 1);
-            continue;
+        bool hasSubtypes = false;
+        for (RecordHandle link : db.children(t, s.relations.superType2type)) {
+            walk.push(db.getParent(link, s.relations.type2superType), depth + 1);
+            hasSubtypes = true;
         }
+        if (hasSubtypes)
+            continue;
         for (RecordHandle p : db.children(t, s.relations.unitType2property)) {
             const uint32_t recordParty = readField(s.getRecordData(p), Fields::UnitProperties::PartyType);
             if ((partyType == 0 || recordParty == 0 || recordParty == partyType) && !visit(p))

@@ -63,7 +63,7 @@ int32_t GameSession::stubNewResource(ObjectId id, Point<int> cell)
         return 1;
     escapeFromBuildingSite(cell, {1, 1}, id, 0);
     uint32_t providers = 0;
-    for (RecordHandle r = first; r; r = database->nextChild(r, relations.provide))
+    for ([[maybe_unused]] RecordHandle r : database->children(ware, relations.provide))
         ++providers;
     RecordHandle chosen = first;
     for (uint32_t n = uint32_t(crtRand()) % providers; n > 0 && chosen; --n)

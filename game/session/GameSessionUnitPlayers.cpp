@@ -24,9 +24,9 @@ void GameSession::proxyDestroyPlayer(PlayerId id)
         setMenuPlayerId(NoPlayer);
     const RecordHandle player = getPlayer(id);
     std::vector<ObjectId> units;
-    for (RecordHandle unit = bound() && player ? database->firstChild(player, relations.Player2Unit) : 0; unit;
-         unit = database->nextChild(unit, relations.Player2Unit))
-        units.push_back(getUnitsObjectId(unit));
+    if (bound())
+        for (RecordHandle unit : database->children(player, relations.Player2Unit))
+            units.push_back(getUnitsObjectId(unit));
     for (ObjectId unit : units)
         destroyUnit(unit, KeepFamily);
     stubDestroyPlayer(id);

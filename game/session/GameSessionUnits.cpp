@@ -445,11 +445,11 @@ void GameSession::completeBuilding(ObjectId id)
     const RecordHandle player = database->getParent(unit, relations.Player2Unit);
     removeUnitsLivingStatus(unit, BuildingSiteStatus);
     addToPlayerCounter(player, Fields::Players::CompletedBuildingCount, 1);
-    if (type == types::Hut || type == types::House || type == 87)
+    if (type == types::Hut || type == types::House || type == types::ThirdDwelling)
         changeNumberOfFreeFlats(unit, getMaxInhabitans(unit));
     else if (type == types::Temple)
         playerEvent(34, player);
-    if (objectOwner(id) == myPlayerId && type != types::RampartJunction && isTypeOfType(findUnitType(type), 1047))
+    if (objectOwner(id) == myPlayerId && type != types::RampartJunction && isTypeOfType(findUnitType(type), supertypes::MarkedWhenFinished))
         if (ObjectEntry* entry = mapStore.getObject(id))
             entry->flags = (entry->flags & 0x00FFFFFFu) | 0x02000000u;
 }

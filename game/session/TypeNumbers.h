@@ -37,10 +37,20 @@ constexpr uint32_t Spouse = 73;
 constexpr uint32_t Son = 74;
 constexpr uint32_t Daughter = 75;
 constexpr uint32_t Archer = 76;
+// Left out of the unit panel at technology level 1.
+constexpr uint32_t NotAtLevelOne = 77;
+// A unit leaves a building of this type without a door; a player keeps at
+// most 50 units of it.
+constexpr uint32_t OpenBuilding = 78;
 constexpr uint32_t Apprentice = 79;
 constexpr uint32_t Palace = 82;
+// The looks the palace takes at the technology levels 2 and 3.
+constexpr uint32_t PalaceLevelTwo = 83;
+constexpr uint32_t PalaceLevelThree = 84;
 constexpr uint32_t Hut = 85;
 constexpr uint32_t House = 86;
+// The third dwelling that gets its free flats when it is finished.
+constexpr uint32_t ThirdDwelling = 87;
 constexpr uint32_t Storehouse = 94;
 constexpr uint32_t WoodcutterHut = 95;
 constexpr uint32_t Market = 101;
@@ -49,6 +59,8 @@ constexpr uint32_t IronMine = 106;
 constexpr uint32_t GoldMine = 107;
 constexpr uint32_t Bakery = 108;
 constexpr uint32_t Monument = 113;
+// The monument's look at technology level 3.
+constexpr uint32_t MonumentLevelThree = 114;
 constexpr uint32_t Laboratory = 116;
 constexpr uint32_t Temple = 118;
 constexpr uint32_t School = 120;
@@ -73,12 +85,29 @@ constexpr uint32_t GoldVein = 192;
 constexpr uint32_t GoldVeinB = 193;
 constexpr uint32_t RobberFort = 194;
 constexpr uint32_t RobberCamp = 237;
+// The type a family member is changed into; it lives as a daughter does.
+constexpr uint32_t ChangedFamilyMember = 229;
+// While a player owns a unit of this type, the unit panel offers no kind of it.
+constexpr uint32_t OnlyOneAtATime = 231;
+// Race 3 places this building only at technology level 3.
+constexpr uint32_t RaceThreeAtLevelThree = 241;
+// The building panel never offers these types, the later looks among them.
+constexpr uint32_t NeverListedBuildings[] = {PalaceLevelTwo, PalaceLevelThree, MonumentLevelThree, 115, 238, 236,
+                                             RobberCamp};
+// The unit panel never offers these types.
+constexpr uint32_t NeverListedUnits[] = {228, 178};
+// The resource panel leaves out what is of one of these types.
+constexpr uint32_t NeverListedResources[] = {234, 235};
 } // namespace types
 
 namespace supertypes {
+// The building panel leaves buildings of this type out.
+constexpr uint32_t UnlistedBuildings = 6;
 // Resources that stand on water.
 constexpr uint32_t FishGrounds = 10;
 constexpr uint32_t Workers = 50;
+// Its units take no unit event 11 (as the bakers take no event 10).
+constexpr uint32_t WithoutEventEleven = 58;
 constexpr uint32_t Dwellings = 1001;
 // The store types.
 constexpr uint32_t StoreType = 1002;
@@ -98,6 +127,8 @@ constexpr uint32_t Gates = 1032;
 constexpr uint32_t Plants = 1035;
 constexpr uint32_t Mines = 1040;
 constexpr uint32_t BuildGoods = 1045;
+// The session's own finished buildings of this type get 2 in bits 24-31 of their map flags.
+constexpr uint32_t MarkedWhenFinished = 1047;
 constexpr uint32_t Resources = 1053;
 // Left out of a player's building total.
 constexpr uint32_t Fortifications = 1060;

@@ -1,6 +1,7 @@
 // The editor's map view: the map view with the editor's keys and mouse
 // bindings, the unit dialog that follows the selection, and the altitude and
-// terrain tile edits its tools call.
+// terrain tile edits its tools call. Those edits are defined in the terrain and
+// altitude tools' folders (game/editor/tools/), beside the states that use them.
 #pragma once
 
 #include "game/core/Point.h"

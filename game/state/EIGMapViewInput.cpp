@@ -27,8 +27,6 @@ struct ToolKey {
 constexpr ToolKey toolKeys[] = {{'Q', EditorTool::Ground},    {'W', EditorTool::Move},      {'E', EditorTool::Eraser},
                                 {'R', EditorTool::Roads},     {'A', EditorTool::Heights},   {'S', EditorTool::Resources},
                                 {'D', EditorTool::Buildings}, {'F', EditorTool::Units},     {'G', EditorTool::Robbers}};
-constexpr int32_t FirstDigitKey = 0x31;
-constexpr int32_t LastDigitKey = 0x38;
 constexpr int32_t UnitDialogId = 312;
 constexpr unsigned UnitDialogCaption = 41166;
 
@@ -70,9 +68,9 @@ bool EIGMapView::onPress(const Point<int>& p, int32_t key)
             selectEditorTool(t.tool);
             return true;
         }
-    if (key >= FirstDigitKey && key <= LastDigitKey) {
+    if (key >= '1' && key <= '8') {
         if (EditInGameState* state = currentEditState())
-            state->scrollToStartPos(key - FirstDigitKey + 1);
+            state->scrollToStartPos(key - '1' + 1);
         return true;
     }
     return IGMapView::onPress(p, key);

@@ -16,6 +16,7 @@
 #include "game/ui/IGViewEnvironment.h"
 #include "game/ui/ImageCache.h"
 #include "game/ui/PaintFunctions.h"
+#include "game/ui/SkinColours.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Window.h"
@@ -106,7 +107,7 @@ void IGMessageBoxView::onPaint()
     fillRect(pc, frame, 0xF333);
     fillRect(pc, Rect{frame.x, frame.y, frame.width, 32}, 0xF777);
     drawRect(pc, frame, 0xF000);
-    drawRect(pc, Rect{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2}, 0xF444);
+    drawRect(pc, Rect{frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2}, DialogInnerFrame);
 }
 
 bool IGMessageBoxView::onRelease(const Point<int>&, int32_t key)

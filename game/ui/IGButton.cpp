@@ -1,6 +1,7 @@
 #include "game/ui/IGButton.h"
 
 #include "functional/framework/Trace.h"
+#include "platform/Window.h"
 
 IGButton::IGButton(int32_t id, IGViewBase* parent, const Rect& rect, const std::string& caption)
     : IGCaptionView(id, parent, rect, caption)
@@ -32,11 +33,11 @@ bool IGButton::onDrag(const Point<int>&)
 bool IGButton::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGButton::onPress");
-    if (key == 0x101) {
+    if (key == platform::keys::MouseRight) {
         notify(7);
         return true;
     }
-    if (key != 0x100)
+    if (key != platform::keys::MouseLeft)
         return IGViewBase::onPress(p, key);
     beginMouse();
     state = true;
@@ -49,7 +50,7 @@ bool IGButton::onPress(const Point<int>& p, int32_t key)
 bool IGButton::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGButton::onRelease");
-    if (getMouseOwner() != this || key != 0x100)
+    if (getMouseOwner() != this || key != platform::keys::MouseLeft)
         return IGViewBase::onRelease(p, key);
     ViewLifeGuard self(this);
     endMouse();

@@ -2,6 +2,7 @@
 
 #include "functional/framework/Trace.h"
 #include "game/ui/IGImageResource.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -25,12 +26,12 @@ int32_t IGClickableImage::packPosition(const Point<int>& p)
 bool IGClickableImage::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGClickableImage::onPress");
-    if (key == 0x100) {
+    if (key == platform::keys::MouseLeft) {
         beginMouse();
         notify(packPosition(p));
         return true;
     }
-    if (key == 0x101) {
+    if (key == platform::keys::MouseRight) {
         notify(packPosition(p) | RIGHT_PRESS_BIT);
         return true;
     }
@@ -49,7 +50,7 @@ bool IGClickableImage::onDrag(const Point<int>& p)
 bool IGClickableImage::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGClickableImage::onRelease");
-    if (key != 0x100 || getMouseOwner() != this)
+    if (key != platform::keys::MouseLeft || getMouseOwner() != this)
         return IGAlphaImage::onRelease(p, key);
     endMouse();
     notify(packPosition(p));

@@ -8,6 +8,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
+#include "game/ui/SkinColours.h"
 #include "platform/Window.h"
 #include "game/ui/ImageCache.h"
 
@@ -26,7 +27,6 @@ namespace keys = platform::keys;
 constexpr int32_t buttonHeight = 32;
 constexpr int32_t filterPrintableAndTab = 7;
 constexpr uint16_t editFrameColor = 0x9000;
-constexpr uint16_t listFrameColor = 0xE000;
 constexpr int32_t buttonClicked = 2;
 constexpr int32_t listPicked = 10;
 constexpr int32_t editEnter = 0x1000;
@@ -63,7 +63,7 @@ IGComboBox::IGComboBox(int32_t id, IGViewBase* parent, const Rect& rect, int32_t
     const int32_t listTop = s.editTop + e + s.listGap;
     listBox = new (TRACKED("IGComboBox::IGComboBox IGListBox"))
         IGListBox(LIST_ID, this, {0, listTop, w - s.listWidthCut, h - e - s.editTop - s.listGap}, 0, true);
-    listBox->setShowFrame(true, listFrameColor);
+    listBox->setShowFrame(true, ListFrameColour);
     listBox->font = font;
     listBox->setTextMargins(0, 0, 0, 0);
     if (IGSlider* slider = listBox->slider) {

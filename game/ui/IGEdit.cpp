@@ -45,14 +45,9 @@ bool keyDown(int32_t code)
     return theGame && theGame->isKeyDown(code);
 }
 
-bool isLatinLetter(uint32_t ch)
-{
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-}
-
 bool isLetterOrUmlaut(uint32_t ch)
 {
-    if (isLatinLetter(ch))
+    if (platform::isAsciiLetter(ch))
         return true;
     if ((platform::defaultLanguageId() & 0x3FF) != 7)
         return false;
@@ -124,7 +119,7 @@ uint32_t IGEdit::filterChar(uint32_t ch) const
             return 0;
         return uint8_t(platform::asciiUpper(char(ch)));
     case 6:
-        return isLatinLetter(ch) ? ch : 0;
+        return platform::isAsciiLetter(ch) ? ch : 0;
     case 7:
         return ch >= 0x20 || ch == kTab ? ch : 0;
     case 8:

@@ -8,6 +8,7 @@
 #include "game/ui/IGSlider.h"
 #include "game/ui/PaintFunctions.h"
 #include "platform/Time.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -256,7 +257,7 @@ void IGListBox::onPosition()
 
 bool IGListBox::onPress(const Point<int>& p, int32_t key)
 {
-    if (key != 0x100 && key != 0x101)
+    if (key != platform::keys::MouseLeft && key != platform::keys::MouseRight)
         return IGViewBase::onPress(p, key);
     beginMouse();
     if (p.y < dropDownHeight)
@@ -267,7 +268,7 @@ bool IGListBox::onPress(const Point<int>& p, int32_t key)
 bool IGListBox::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGListBox::onRelease");
-    if (getMouseOwner() != this || (key != 0x100 && key != 0x101))
+    if (getMouseOwner() != this || (key != platform::keys::MouseLeft && key != platform::keys::MouseRight))
         return IGViewBase::onRelease(p, key);
     ViewLifeGuard self(this);
     if (p.y < dropDownHeight) {
@@ -281,7 +282,7 @@ bool IGListBox::onRelease(const Point<int>& p, int32_t key)
         return true;
     }
     setSelection(index);
-    if (key == 0x100) {
+    if (key == platform::keys::MouseLeft) {
         double previous = lastClickTime;
         lastClickTime = clickClock();
         bool isDouble = lastClickTime - previous < doubleClickTime;
@@ -433,8 +434,8 @@ bool IGListBox::mouseOnRow(int64_t rowTop, int32_t height) const
 
 bool IGListBox::releaseOnRow(const Point<int>& p, int32_t key, int32_t row, bool toggleAlways)
 {
-    if (getMouseOwner() != this || key != 0x100) {
-        if (key == 0x101 && getMouseOwner() == this)
+    if (getMouseOwner() != this || key != platform::keys::MouseLeft) {
+        if (key == platform::keys::MouseRight && getMouseOwner() == this)
             endMouse();
         return IGViewBase::onRelease(p, key);
     }

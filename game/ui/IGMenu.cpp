@@ -2,6 +2,7 @@
 
 #include "functional/framework/Trace.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/Window.h"
 
 IGMenu::IGMenu(int32_t id, IGViewBase* parent, const Rect& rect) : IGViewBase(id, parent, rect)
 {
@@ -21,7 +22,7 @@ void IGMenu::onPaint()
 bool IGMenu::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGMenu::onPress");
-    if (key == 0x101 || (key == 0x100 && !rectContains(getLocalRect(), p))) {
+    if (key == platform::keys::MouseRight || (key == platform::keys::MouseLeft && !rectContains(getLocalRect(), p))) {
         delete this;
         return true;
     }

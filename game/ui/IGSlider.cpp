@@ -4,6 +4,7 @@
 #include "functional/render/SurfaceDesc.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/PaintFunctions.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 
@@ -77,7 +78,7 @@ int32_t IGSlider::clampValue(int64_t v) const
 bool IGSlider::onPress(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSlider::onPress");
-    if (key != 0x100)
+    if (key != platform::keys::MouseLeft)
         return IGViewBase::onPress(p, key);
     beginMouse();
     int32_t at = along(p);
@@ -141,7 +142,7 @@ bool IGSlider::onDrag(const Point<int>& p)
 bool IGSlider::onRelease(const Point<int>& p, int32_t key)
 {
     TraceScope scope("IGSlider::onRelease");
-    if (key != 0x100 || getMouseOwner() != this)
+    if (key != platform::keys::MouseLeft || getMouseOwner() != this)
         return IGViewBase::onRelease(p, key);
     ViewLifeGuard self(this);
     endMouse();

@@ -7,6 +7,7 @@
 #include "game/session/GameSession.h"
 #include "game/ui/IGCaptionView.h"
 #include "game/ui/InputRecorder.h"
+#include "platform/Window.h"
 
 IGViewEnvironment* currentEnvironment = nullptr;
 
@@ -16,7 +17,7 @@ constexpr double hintDelay = 0.5;
 
 bool isMouseButton(int32_t code)
 {
-    return code == 0x100 || code == 0x101 || code == 0x102;
+    return code == platform::keys::MouseLeft || code == platform::keys::MouseRight || code == platform::keys::MouseMiddle;
 }
 
 } // namespace
@@ -244,7 +245,7 @@ void IGViewEnvironment::postPress(int32_t code)
     beginInput();
     if (IGViewBase* target = keyTarget(code)) {
         Point<int> local = localMouse(target);
-        if (code == 0x100)
+        if (code == platform::keys::MouseLeft)
             target->environment->setFocus(target);
         recordInputEvent(target, 1, code);
         target->onPress(local, code);

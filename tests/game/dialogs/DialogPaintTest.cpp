@@ -17,6 +17,7 @@
 
 #include "fixtures/PackedSampleData.h"
 #include "fixtures/RecordingDriver.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,10 @@ TEST_F(DialogPaint, a_cool_image_draws_its_picture_then_the_overlay_in_every_sta
     const std::vector<Rect> both{{100, 50, 40, 30}, {100, 50, 10, 12}};
     EXPECT_EQ(paint(), both);
     root.postMove({110, 60});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_TRUE(image->state);
     EXPECT_EQ(paint(), both);
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(paint(), both);
 }
 

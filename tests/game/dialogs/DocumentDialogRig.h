@@ -16,6 +16,7 @@
 #include "game/ui/IGImage.h"
 
 #include "fixtures/TempFolder.h"
+#include "platform/Window.h"
 
 #include <string>
 
@@ -38,7 +39,7 @@ struct DocumentDialogRig : StartedEditorState {
         return editorEnvironment->menuBar->active && editorEnvironment->toolBar->active &&
                editorEnvironment->statusBar->active;
     }
-    void clickAt(Point<int> at, int32_t key = 0x100)
+    void clickAt(Point<int> at, int32_t key = platform::keys::MouseLeft)
     {
         root()->postMove(at);
         root()->postPress(key);

@@ -10,6 +10,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/PackedSampleData.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,12 @@ protected:
         EXPECT_EQ(frame.statusBar->active, menu);
         return menu;
     }
-    void press(Point<int> at, int32_t code = 0x100)
+    void press(Point<int> at, int32_t code = platform::keys::MouseLeft)
     {
         root.postMove(at);
         root.postPress(code);
     }
-    void release(Point<int> at, int32_t code = 0x100)
+    void release(Point<int> at, int32_t code = platform::keys::MouseLeft)
     {
         root.postDrag(at);
         root.postRelease(code);
@@ -132,7 +133,7 @@ TEST_F(DialogBase, minimising_rolls_up_and_gives_the_input_back_restoring_makes_
     EXPECT_EQ(dialog->rect, (Rect{100, 50, 300, 36}));
     EXPECT_EQ(dialog->hint, "Title");
     EXPECT_TRUE(barsActive());
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     press({150, 60});
     release({150, 460});
     EXPECT_EQ(dialog->rect, (Rect{100, 444, 300, 36}));
@@ -151,7 +152,7 @@ TEST_F(DialogBase, without_the_editor_frame_nothing_breaks)
     dialog->setModal(false);
     press({100 + 240, 50 + 5});
     EXPECT_TRUE(dialog->minimized);
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     press({100 + 270, 50 + 10});
     release({100 + 270, 50 + 10});
     EXPECT_FALSE(alive(dialog));

@@ -20,6 +20,7 @@
 #include "game/ui/IGNodeProgressBar.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -192,8 +193,8 @@ TEST_F(MapGenerator, both_closings_keep_the_sliders_and_the_place_and_share_the_
     IGViewEnvironment* env = currentEnvironment;
     ASSERT_NE(env, nullptr);
     env->postMove({d->rect.x + d->closeRect.x + 5, d->rect.y + d->closeRect.y + 5});
-    env->postPress(0x100);
-    env->postRelease(0x100);
+    env->postPress(platform::keys::MouseLeft);
+    env->postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(mapGeneratorSettings.swamp, 9);
     EXPECT_EQ(env->childFromID(EIGMap::Id), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "game/ui/FontCache.h"
 
 #include "fixtures/RecordingDriver.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -159,16 +160,16 @@ TEST_F(MapInfo, clicking_and_dragging_the_picture_scrolls_the_map_view)
     Rect at;
     preview->getAbsolutePosition(at);
     root()->postMove({at.x + 100, at.y + 50});
-    root()->postPress(0x101);
-    root()->postRelease(0x101);
+    root()->postPress(platform::keys::MouseRight);
+    root()->postRelease(platform::keys::MouseRight);
     EXPECT_NE(view->scrollPosition[0], 6400.0f) << "a right click does nothing";
-    root()->postPress(0x100);
+    root()->postPress(platform::keys::MouseLeft);
     EXPECT_EQ(view->scrollPosition[0], 6400.0f);
     EXPECT_EQ(view->scrollPosition[1], 3200.0f);
     root()->postDrag({at.x + 120, at.y + 60});
     EXPECT_EQ(view->scrollPosition[0], 7680.0f);
     EXPECT_EQ(view->scrollPosition[1], 3840.0f);
-    root()->postRelease(0x100);
+    root()->postRelease(platform::keys::MouseLeft);
     quit();
 }
 

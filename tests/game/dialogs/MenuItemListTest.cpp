@@ -6,6 +6,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/FixedFont.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +135,9 @@ TEST_F(MenuList, a_press_outside_the_open_menu_closes_it)
 {
     menu->addMenuItem(1, "Item", {0, 0}, nullptr);
     menu->setOpen(true);
-    bar->onPress({5, 30}, 0x100);
+    bar->onPress({5, 30}, platform::keys::MouseLeft);
     EXPECT_TRUE(menu->open);
-    bar->onPress({300, 300}, 0x100);
+    bar->onPress({300, 300}, platform::keys::MouseLeft);
     EXPECT_FALSE(menu->open);
     EXPECT_EQ(bar->rect, (Rect{0, 0, 640, 20}));
 }

@@ -9,6 +9,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/PackedSampleData.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +272,8 @@ TEST_F(MissionTree, clear_all_keeps_the_id_count_and_a_click_toggles_only_its_ro
     tree->addItemBack("D");  // 3 at y 40, checked; 2 unchecked
     // Row 2 lies at (110, 0) of the tree, which lies at (10, 10) of the screen.
     root.postMove(Point<int>{10 + 110 + 40, 10 + 16});
-    root.postPress(0x100);
-    root.postRelease(0x100);
+    root.postPress(platform::keys::MouseLeft);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
     EXPECT_EQ(tree->selectedID, 3);
     EXPECT_TRUE(parent->heard.empty()) << "nothing passes the tree view";

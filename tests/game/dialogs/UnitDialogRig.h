@@ -14,6 +14,7 @@
 #include "game/ui/IGButton.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,8 @@ struct UnitDialogRig : StartedEditorState {
     {
         IGViewBase* view = control(id);
         ASSERT_NE(view, nullptr) << "control " << id;
-        view->onPress({2, 2}, 0x100);
-        view->onRelease({2, 2}, 0x100);
+        view->onPress({2, 2}, platform::keys::MouseLeft);
+        view->onRelease({2, 2}, platform::keys::MouseLeft);
     }
     // A left press and release on a row of a list.
     void pickRow(int32_t listId, int32_t row)
@@ -119,8 +120,8 @@ struct UnitDialogRig : StartedEditorState {
         IGListBox* box = list(listId);
         ASSERT_NE(box, nullptr) << "list " << listId;
         const Point<int> p{4, box->marginTop + box->textDistance + row * 13 + 6};
-        box->onPress(p, 0x100);
-        box->onRelease(p, 0x100);
+        box->onPress(p, platform::keys::MouseLeft);
+        box->onRelease(p, platform::keys::MouseLeft);
         ASSERT_EQ(box->getSelection(), row);
     }
 

@@ -11,6 +11,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/PackedSampleData.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(EditorBars, menu_sequences_open_at_most_one_list)
         EXPECT_EQ(openLists(), s.open) << "title " << s.title << " code " << s.code;
     }
     // A press outside the open list closes it without running anything.
-    menuBar().onPress(Point<int>{900, 600}, 0x100);
+    menuBar().onPress(Point<int>{900, 600}, platform::keys::MouseLeft);
     EXPECT_EQ(openLists(), "");
 }
 

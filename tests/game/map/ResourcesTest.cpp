@@ -182,6 +182,41 @@ TEST(TimeOuts, heap_orders_by_time_and_only_strictly_earlier_entries_are_process
     EXPECT_TRUE(map->getProjectiles().empty());
 }
 
+// A session stand-in that keeps its own clock and lists the damaged objects.
+struct RecordingSessionCalls : MapSessionCalls {
+    uint32_t getWallOri(uint32_t) const override { return 0; }
+    double currentGameTime() const override { return now; }
+    void makeDamage(ObjectId id) override { damaged.push_back(id); }
+    double now = 0;
+    std::vector<ObjectId> damaged;
+};
+
+TEST(TimeOuts, only_due_entries_with_bit_0_that_still_exist_are_damaged_before_removal)
+{
+    auto map = makeMap();
+    map->initPlayer(4, 0);
+    const ObjectId hit = map->newObject(4, entryAt(1, 1));
+    const ObjectId spared = map->newObject(4, entryAt(2, 2));
+    const ObjectId later = map->newObject(4, entryAt(3, 3));
+    map->addProjectile(later, 50, 1);
+    map->addProjectile(spared, 12, 0);
+    map->addProjectile(hit, 11, 1);
+    map->addProjectile(0x40000999, 10, 1); // gone already: no damage
+
+    RecordingSessionCalls calls;
+    calls.now = 12;
+    map->checkProjTimeouts(&calls);
+    EXPECT_THAT(calls.damaged, ElementsAre(hit));
+    EXPECT_TRUE(map->isDestroyed(hit));
+    EXPECT_FALSE(map->isDestroyed(spared)) << "due at the same time: not yet";
+
+    calls.now = 60;
+    map->checkProjTimeouts(&calls);
+    EXPECT_THAT(calls.damaged, ElementsAre(hit, later));
+    EXPECT_TRUE(map->isDestroyed(spared));
+    EXPECT_TRUE(map->getProjectiles().empty());
+}
+
 TEST(Animations, restart_flips_bit_31_and_validity_follows_the_level_of_detail)
 {
     ObjectEntry e = entryAt(0, 0);

@@ -10,6 +10,7 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/EIGMapViewState.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ struct EditorMapViewInput : StartedEditor {
     void setShift(bool down)
     {
         if (theGame)
-            theGame->processEvent(GameEvent{0, down ? 1 : 2, 0x8A});
+            theGame->processEvent(GameEvent{0, down ? 1 : 2, platform::keys::LeftShift});
     }
     ObjectId placeSettler(Point<int> cell)
     {

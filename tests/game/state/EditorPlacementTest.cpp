@@ -16,6 +16,7 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/EIGMapViewState.h"
 #include "game/state/TerrainClasses.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -232,10 +233,10 @@ TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_objec
     const size_t lowest = size_t(std::min_element(oaks.begin(), oaks.end()) - oaks.begin());
     const Point<int> mouse = screenOfCell(36, 30);
     theGame->processEvent(GameEvent{0, 3, mouse.y << 16 | mouse.x});
-    theGame->processEvent(GameEvent{0, 1, 0x8A});
+    theGame->processEvent(GameEvent{0, 1, platform::keys::LeftShift});
     theGame->processEvent(GameEvent{0, 1, platform::keys::MouseLeft});
     theGame->processEvent(GameEvent{0, 2, platform::keys::MouseLeft});
-    theGame->processEvent(GameEvent{0, 2, 0x8A});
+    theGame->processEvent(GameEvent{0, 2, platform::keys::LeftShift});
     EXPECT_EQ(objectOfTypeAt(Oak, {36, 30}), oaks[lowest]);
     for (size_t i = 0; i < cells.size(); ++i)
         EXPECT_EQ(objectOfTypeAt(Oak, cells[i]), i == lowest ? 0u : oaks[i]) << i;

@@ -1,6 +1,7 @@
 #include "ProbeView.h"
 
 #include "game/ui/IGButton.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +58,13 @@ TEST_F(Buttons, press_and_release_inside_or_at_the_right_edge_by_kind)
         button->actAsTab = c.actAsTab;
         button->checked = false;
         parent->codes.clear();
-        pressAt({110, 110}, 0x100);
+        pressAt({110, 110}, platform::keys::MouseLeft);
         EXPECT_TRUE(button->state);
         EXPECT_EQ(root.capture, button);
         EXPECT_EQ(button->checked, c.checkedAfterPress);
         // (width, 0) in the button's coordinates lies outside.
         root.postDrag(c.releaseInside ? Point<int>{139, 119} : Point<int>{140, 100});
-        root.postRelease(0x100);
+        root.postRelease(platform::keys::MouseLeft);
         EXPECT_FALSE(button->state);
         EXPECT_EQ(root.capture, nullptr);
         EXPECT_EQ(button->checked, c.checkedAfterRelease) << c.toggle << c.actAsTab << c.releaseInside;
@@ -74,15 +75,15 @@ TEST_F(Buttons, press_and_release_inside_or_at_the_right_edge_by_kind)
 TEST_F(Buttons, hover_leave_right_press_and_other_keys)
 {
     root.postMove({110, 110});
-    root.postPress(0x101);
-    root.postRelease(0x101);
+    root.postPress(platform::keys::MouseRight);
+    root.postRelease(platform::keys::MouseRight);
     root.postMove({10, 10});
     EXPECT_EQ(parent->codes, (Codes{4, 7, 5}));
     EXPECT_FALSE(button->state);
     // A release while another view holds the capture only goes up to the parent.
     button->state = true;
     root.setCapture(parent);
-    button->onRelease({1, 1}, 0x100);
+    button->onRelease({1, 1}, platform::keys::MouseLeft);
     EXPECT_TRUE(button->state);
 }
 
@@ -90,8 +91,8 @@ TEST_F(Buttons, a_button_without_id_changes_state_silently_and_set_active_clears
 {
     button->id = -1;
     button->toggle = true;
-    pressAt({110, 110}, 0x100);
-    root.postRelease(0x100);
+    pressAt({110, 110}, platform::keys::MouseLeft);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_TRUE(parent->codes.empty());
     EXPECT_TRUE(button->checked);
     button->setActive(false);
@@ -110,8 +111,8 @@ TEST_F(Buttons, a_parent_may_delete_the_button_on_any_of_its_codes)
         IGViewBase* watched = button;
         ViewLifeGuard life(watched);
         root.postMove({10, 10});
-        pressAt({110, 110}, code == 7 ? 0x101 : 0x100);
-        root.postRelease(code == 7 ? 0x101 : 0x100);
+        pressAt({110, 110}, code == 7 ? platform::keys::MouseRight : platform::keys::MouseLeft);
+        root.postRelease(code == 7 ? platform::keys::MouseRight : platform::keys::MouseLeft);
         root.postMove({10, 10});
         root.postRepaint();
         EXPECT_FALSE(life.alive()) << code;

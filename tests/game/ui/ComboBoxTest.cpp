@@ -10,6 +10,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ protected:
         return out;
     }
     // A click at a point of the combo box's own coordinates.
-    void click(Point<int> at, int32_t button = 0x100)
+    void click(Point<int> at, int32_t button = platform::keys::MouseLeft)
     {
         const int32_t x = combo->rect.x + at.x, y = combo->rect.y + at.y;
         rig.send(platform::WindowEventType::MouseMove, 0, 0, x, y);
@@ -250,7 +251,7 @@ TEST_F(ComboBoxes, a_left_click_on_an_item_picks_it_and_a_right_click_is_swallow
     combo->setItemStore(&store, false);
     combo->setOpen(true, false);
     rig.log.clear();
-    click({5, 20 + 13 + 3}, 0x101);  // item 1, right button
+    click({5, 20 + 13 + 3}, platform::keys::MouseRight);  // item 1, right button
     EXPECT_EQ(combo->getSelection(), 1);
     EXPECT_EQ(combo->getText(), "North");
     EXPECT_TRUE(combo->isOpen);

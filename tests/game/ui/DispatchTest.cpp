@@ -65,13 +65,13 @@ TEST_F(Dispatch, keys_go_to_the_focus_view_and_mouse_buttons_to_capture_or_hover
     log.clear();
     root.postPress(0x41);
     root.postRelease(0x41);
-    root.postPress(0x101);
-    root.postRelease(0x101);
+    root.postPress(platform::keys::MouseRight);
+    root.postRelease(platform::keys::MouseRight);
     EXPECT_EQ(log.calls, (Calls{"a1:press 96,96 65", "a1:release 96,96 65", "a:press 101,101 257",
                                 "a:release 101,101 257"}));
     root.setCapture(nullptr);
     log.clear();
-    root.postPress(0x102);
+    root.postPress(platform::keys::MouseMiddle);
     EXPECT_EQ(root.focus, a1);
     EXPECT_EQ(log.calls, (Calls{"b:press 11,11 258"}));
 }
@@ -81,13 +81,13 @@ TEST_F(Dispatch, a_left_press_moves_the_focus_before_the_handler_and_other_press
     root.postMove({40, 40});
     IGViewBase* focusSeen = nullptr;
     a->afterPress = [&] { focusSeen = root.focus; };
-    root.postPress(0x101);
+    root.postPress(platform::keys::MouseRight);
     EXPECT_EQ(root.focus, nullptr);
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(focusSeen, a);
     EXPECT_EQ(root.focus, a);
     root.postMove({190, 190});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(root.focus, &root);
 }
 
@@ -192,10 +192,10 @@ TEST_F(Dispatch, a_handler_deleting_its_own_view_leaves_the_root_consistent)
         b = nullptr;
         delete dying;
     };
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(root.focus, nullptr);
     EXPECT_EQ(root.hover, nullptr);
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     root.postRepaint();
     EXPECT_EQ(root.hover, &root);
 }

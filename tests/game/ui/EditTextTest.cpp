@@ -1,6 +1,7 @@
 #include "EditRig.h"
 
 #include "game/ui/FontCache.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST(EditText, copy_cut_and_paste_through_the_clipboard)
     rig.edit->clearSelection();
     rig.edit->moveCursor(1, 4, true, true);
     rig.keyDown(EditRig::shiftKey);
-    rig.key(0xBE);  // Shift+Delete cuts the character at the cursor
+    rig.key(platform::keys::Delete);  // Shift+Delete cuts the character at the cursor
     rig.keyUp(EditRig::shiftKey);
     EXPECT_EQ(platform::getClipboardText(), "e");
     EXPECT_EQ(rig.edit->getText(), "abcdf");

@@ -4,6 +4,7 @@
 
 #include "game/ui/IGFontButton.h"
 #include "game/ui/IGImageResource.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -197,11 +198,11 @@ TEST_F(FontButtonFaces, face_picture_setters_name_normal_hovered_and_checked)
 TEST_F(FontButtonFaces, a_real_click_shows_the_pressed_and_hovered_faces_until_the_release)
 {
     hover(true);
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(look().pictures, (std::vector<int32_t>{11, 12}));
     root.postDrag({112, 112});
     EXPECT_EQ(look().pictures, (std::vector<int32_t>{11, 12}));
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_TRUE(button->checked);
     EXPECT_EQ(look().pictures, (std::vector<int32_t>{10, 12}));
     hover(false);

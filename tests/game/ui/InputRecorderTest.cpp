@@ -3,6 +3,7 @@
 #include "game/ui/InputRecorder.h"
 
 #include "fixtures/MountedFolder.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST_F(Recorder, while_off_nothing_is_recorded_and_the_hint_only_hides)
     IGViewEnvironment root({0, 0, 100, 100});
     new ProbeView(log, "b", 7, &root, {0, 0, 10, 10});
     root.postMove({1, 1});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     root.postWheel(120);
     EXPECT_TRUE(recordedEvents.empty());
     for (auto& h : env.state.hints)
@@ -42,11 +43,11 @@ TEST_F(Recorder, presses_releases_and_wheel_turns_record_the_id_path_and_show_th
     new ProbeView(log, "button", 7, dialog, {0, 0, 10, 10});
     startInputRecording();
     root.postMove({12, 12});
-    root.postPress(0x100);
-    root.postRelease(0x100);
+    root.postPress(platform::keys::MouseLeft);
+    root.postRelease(platform::keys::MouseLeft);
     root.postWheel(-120);
     root.postMove({90, 90});
-    root.postPress(0x101);
+    root.postPress(platform::keys::MouseRight);
     EXPECT_EQ(recordedEvents, (Records{{1, 256, 3, 7}, {2, 256, 3, 7}, {3, -120, 3, 7}, {1, 257}}));
     ASSERT_FALSE(env.state.hints.empty());
     EXPECT_EQ(env.state.hints.back().text, "CBT RECORD");

@@ -5,6 +5,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/IGSlider.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -109,25 +110,25 @@ TEST_F(ListBoxes, wheel_notches_scroll_ten_pixels_each)
 TEST_F(ListBoxes, releases_on_items_select_and_notify_with_double_clicks_by_the_clock)
 {
     IGListBox* list = plain();
-    click(list, {5, 15}, 0x100);  // item 1
+    click(list, {5, 15}, platform::keys::MouseLeft);  // item 1
     fakeNow += 0.3;
-    click(list, {5, 15}, 0x100);
+    click(list, {5, 15}, platform::keys::MouseLeft);
     EXPECT_EQ(selectionCodes(), (Codes{10, 10, 16}));
     EXPECT_EQ(list->getSelection(), 1);
     owner->codes.clear();
     fakeNow += 0.1;
-    click(list, {5, 30}, 0x100);  // item 2
+    click(list, {5, 30}, platform::keys::MouseLeft);  // item 2
     fakeNow += 0.1;
-    click(list, {5, 45}, 0x100);  // item 3
+    click(list, {5, 45}, platform::keys::MouseLeft);  // item 3
     EXPECT_EQ(selectionCodes(), (Codes{10, 10}));
     owner->codes.clear();
-    click(list, {5, 60}, 0x101);  // item 4 by the right button
+    click(list, {5, 60}, platform::keys::MouseRight);  // item 4 by the right button
     EXPECT_EQ(selectionCodes(), (Codes{13}));
     EXPECT_EQ(list->getSelection(), 4);
     EXPECT_EQ(root.capture, nullptr);
     store.removeItems(5, 9);
     owner->codes.clear();
-    click(list, {5, 90}, 0x100);  // below the last item
+    click(list, {5, 90}, platform::keys::MouseLeft);  // below the last item
     EXPECT_EQ(selectionCodes(), Codes{});
     EXPECT_EQ(root.capture, nullptr);
     // Selecting the same index again keeps the click time; another index clears it.
@@ -145,18 +146,18 @@ TEST_F(ListBoxes, a_drop_down_list_opens_on_the_header_and_picks_by_press_drag_r
     list->setItemStore(&store);
     list->setDropDownOpen(false);
     EXPECT_EQ(list->rect.height, 16);
-    click(list, {5, 5}, 0x100);  // opens at the press, closes again at the release
+    click(list, {5, 5}, platform::keys::MouseLeft);  // opens at the press, closes again at the release
     EXPECT_FALSE(list->isOpen);
     EXPECT_EQ(list->rect.height, 16);
     root.postMove({15, 15});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_TRUE(list->isOpen);
     EXPECT_EQ(list->rect.height, 100);
     EXPECT_EQ(owner->firstChild, list);
     root.postDrag({15, 10 + 16 + 13 * 2 + 3});  // item 2
     EXPECT_EQ(list->getSelection(), 2);
     root.postDrag({15, 10 + 16 + 13 * 3 + 3});
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(list->getSelection(), 3);
     EXPECT_EQ(selectionCodes(), (Codes{10}));
     EXPECT_FALSE(list->isOpen);
@@ -215,12 +216,12 @@ TEST_F(ListBoxes, holding_an_arrow_scrolls_at_the_press_and_every_animation_step
     list->scrollBy(0);
     root.time = 10.0;
     root.postMove({10 + 90, 10 + 90});  // the down arrow at (84, 84)
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(list->scrollOffset, 10);
     root.time = 10.35;
     root.postRepaint();
     EXPECT_EQ(list->scrollOffset, 40);
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     root.time = 11.0;
     root.postRepaint();
     EXPECT_EQ(list->scrollOffset, 40);

@@ -15,6 +15,7 @@
 #include "game/ui/PaintFunctions.h"
 
 #include "fixtures/RecordingDriver.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST_F(PaintCalls, image_buttons_show_their_normal_cell_and_the_pressed_one_whil
     ASSERT_EQ(qs.size(), 1u);
     EXPECT_FLOAT_EQ(qs[0].u0, 0.0f);
     root.postMove({12, 12});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     root.postDrag({200, 200});
     qs = paint();
     ASSERT_EQ(qs.size(), 1u);

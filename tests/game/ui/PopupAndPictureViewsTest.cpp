@@ -5,6 +5,7 @@
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGMenu.h"
 #include "game/ui/IGStretchImage.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(Menus, a_menu_holds_the_mouse_and_closes_on_a_right_press_or_a_left_press
             EXPECT_TRUE(clicks().empty());
             continue;
         }
-        root.postRelease(0x100);
+        root.postRelease(platform::keys::MouseLeft);
         EXPECT_EQ(clicks(), (std::vector<std::string>{"owner:press " + pointText(c.at) + " 256",
                                                       "owner:release " + pointText(c.at) + " 256"}));
         EXPECT_EQ(root.capture, menu);
@@ -107,18 +108,18 @@ TEST_F(ClickableImages, owns_a_picture_of_its_size)
 TEST_F(ClickableImages, presses_drags_and_releases_report_the_packed_local_position)
 {
     root.postMove({105, 107});
-    root.postPress(0x100);
+    root.postPress(platform::keys::MouseLeft);
     EXPECT_EQ(root.capture, image);
     root.postDrag({130, 110});
     // Outside the picture, and beyond ten bits: clamped, bit 20 stays clear.
     root.postDrag({50, 1500});
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(root.capture, nullptr);
     root.postDrag({110, 110});
     root.postMove({163, 131});
-    root.postPress(0x101);
+    root.postPress(platform::keys::MouseRight);
     EXPECT_EQ(root.capture, nullptr);
-    root.postRelease(0x101);
+    root.postRelease(platform::keys::MouseRight);
     EXPECT_EQ(parent->codes, (std::vector<int32_t>{5 | 7 << 10, 30 | 10 << 10, 0 | 1023 << 10, 0 | 1023 << 10,
                                                      63 | 31 << 10 | 1 << 20}));
 }
@@ -132,10 +133,10 @@ TEST_F(ClickableImages, a_parent_may_delete_the_picture_on_its_press_drag_or_rel
         parent->deleteOn = (x - 100) | 3 << 10;
         parent->codes.clear();
         root.postMove({102, 103});
-        root.postPress(0x100);
+        root.postPress(platform::keys::MouseLeft);
         root.postDrag({105, 103});
         root.postMove({108, 103});
-        root.postRelease(0x100);
+        root.postRelease(platform::keys::MouseLeft);
         EXPECT_FALSE(life.alive()) << x;
         EXPECT_EQ(parent->codes.back(), parent->deleteOn) << x;
         EXPECT_EQ(root.capture, nullptr) << x;

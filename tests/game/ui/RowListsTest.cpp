@@ -7,6 +7,7 @@
 #include "game/ui/IGListItemStore.h"
 #include "game/ui/IGPupilList.h"
 #include "game/ui/IGTradeList.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
                 out.push_back(c);
         return out;
     }
-    void click(Point<int> at, int32_t key = 0x100)
+    void click(Point<int> at, int32_t key = platform::keys::MouseLeft)
     {
         root.postMove(at);
         paint();  // the rows under the mouse are found while painting
@@ -228,7 +229,7 @@ TEST_F(RowLists, a_right_click_leaves_the_selection_and_releases_the_capture)
     for (bool pupil : {false, true}) {
         IGListBox* list = pupil ? static_cast<IGListBox*>(make<IGPupilList>(0)) : make<IGTradeList>(0);
         list->setSelection(2);
-        click({50, 5}, 0x101);
+        click({50, 5}, platform::keys::MouseRight);
         EXPECT_EQ(list->getSelection(), 2);
         EXPECT_EQ(root.capture, nullptr);
         EXPECT_EQ(selections(), Codes{});

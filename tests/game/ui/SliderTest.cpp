@@ -1,6 +1,7 @@
 #include "ProbeView.h"
 
 #include "game/ui/IGSlider.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
     void press(int32_t x)
     {
         root.postMove({x, 5});
-        root.postPress(0x100);
+        root.postPress(platform::keys::MouseLeft);
     }
     IGViewEnvironment root{{0, 0, 400, 400}};
     NotingParent* owner;
@@ -41,7 +42,7 @@ TEST_F(Sliders, a_press_beside_the_thumb_pages_and_repeats_after_the_countdown_u
     root.postRepaint();
     EXPECT_EQ(slider->value, 100);
     EXPECT_EQ(owner->codes.back(), 100 << 16);
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(slider->animRate, 0);
     EXPECT_EQ(owner->codes.back(), 100 << 16);  // no +1 after a page step
     press(2);  // before the thumb, which now sits at the end
@@ -57,7 +58,7 @@ TEST_F(Sliders, dragging_the_thumb_maps_the_pointer_and_the_release_adds_one)
     root.postDrag({500, 5});
     EXPECT_EQ(slider->value, 100);
     root.postDrag({30, 5});
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(owner->codes, (Codes{50 << 16, 100 << 16, 27 << 16, (27 << 16) + 1}));
 }
 
@@ -104,7 +105,7 @@ TEST_F(Sliders, degenerate_sizes_and_ranges_change_nothing_and_divide_by_nothing
     press(60);
     EXPECT_EQ(slider->grabOffset, 1);
     root.postDrag({50, 5});
-    root.postRelease(0x100);
+    root.postRelease(platform::keys::MouseLeft);
     EXPECT_EQ(slider->value, 7);
     EXPECT_TRUE(owner->codes.empty());
 }

@@ -1,4 +1,5 @@
 #include "ProbeView.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST(ViewTree, default_input_handlers_pass_input_up_translated_unless_forwarding
     leaf->onMove({3, 4});
     leaf->onDrag({0, 0});
     leaf->onPress({0, 0}, 0x41);
-    leaf->onRelease({0, 0}, 0x100);
+    leaf->onRelease({0, 0}, platform::keys::MouseLeft);
     leaf->onWheel({-1, -1}, -120);
     EXPECT_EQ(log.calls, (Calls{"top:move 14,26", "top:drag 11,22", "top:press 11,22 65", "top:release 11,22 256",
                                 "top:wheel 10,21 -120"}));

@@ -49,12 +49,12 @@ bool CBuildingPlacer::checkPalace(uint32_t typeId, RecordHandle) const
     const auto* data = static_cast<const uint8_t*>(s->getRecordData(tribe));
     const unsigned race = data ? unsigned(readField(data, Fields::Tribes::TribeId)) / 100 : 0;
     const int tech = s->getTechlevel(player);
-    for (uint32_t never : {83u, 84u, 114u, 115u, 238u, 236u, 237u})
+    for (uint32_t never : types::NeverListedBuildings)
         if (typeId == never)
             return false;
     if (typeId == types::Palace && s->getPlayersPalace(player))
         return false;
-    if (race == 3 && typeId == 241 && tech != 3)
+    if (race == 3 && typeId == types::RaceThreeAtLevelThree && tech != 3)
         return false;
     return true;
 }
@@ -78,7 +78,7 @@ void CBuildingPlacer::fillList()
     RecordHandle wallA = 0, wallB = 0;
     for (RecordHandle p : db.children(party, s->relations.Party2Property)) {
         const uint32_t t = typeIdOf(p);
-        if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, 6))
+        if (!s->checkTechlevelLimits(player, p) || !s->mayPlayerBuild(player, uint16_t(t), true) || isOfType(p, supertypes::UnlistedBuildings))
             continue;
         if (isOfType(p, supertypes::Palisade)) {
             wallA = p;

@@ -15,7 +15,6 @@ Point<int> eraserSize{1, 1};
 
 namespace {
 
-constexpr uint16_t FrameColor = 0xE000;
 // The lists lie a caption's row lower than the title bar alone would leave them.
 constexpr int32_t CaptionTop = 36;
 constexpr int32_t ListTop = 55;
@@ -52,12 +51,12 @@ EraserSettings::EraserSettings(EditorEnvironment* environment)
     eraseModeList = new IGListBox(ModeListId, this, Rect{15, ListTop, 100, 80}, 0, false);
     eraseModeList->setItemStore(eraseModeItems);
     eraseModeList->font = barFont;
-    eraseModeList->setShowFrame(true, FrameColor);
+    eraseModeList->setShowFrame(true, ListFrameColour);
     eraserSizeItems = fillStore({"1x1", "2x2", "3x3", "4x4", "5x5", "6x6"});
     eraserSizeList = new IGListBox(SizeListId, this, Rect{120, ListTop, 75, 80}, 0, false);
     eraserSizeList->setItemStore(eraserSizeItems);
     eraserSizeList->font = barFont;
-    eraserSizeList->setShowFrame(true, FrameColor);
+    eraserSizeList->setShowFrame(true, ListFrameColour);
     modeCaption = listCaption(ModeCaptionId, this, 15, 100, 47214);
     sizeCaption = listCaption(SizeCaptionId, this, 120, 75, 47215);
     eraseModeList->setSelection(eraserMode);

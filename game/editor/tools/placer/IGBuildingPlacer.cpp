@@ -80,15 +80,7 @@ uint8_t IGBuildingPlacer::objectClass() const
 
 RecordHandle IGBuildingPlacer::propertiesForPlayer(RecordHandle unitType) const
 {
-    DataBase* db = gameSession->database;
-    const RecordHandle party = gameSession->getPlayersParty(gameSession->getPlayer(player));
-    const RecordHandle first = unitType ? db->firstChild(unitType, gameSession->relations.unitType2property) : 0;
-    if (!first || !db->getParent(first, gameSession->relations.Party2Property))
-        return first;
-    for (RecordHandle r = first; r; r = db->nextChild(r, gameSession->relations.unitType2property))
-        if (db->getParent(r, gameSession->relations.Party2Property) == party)
-            return r;
-    return 0;
+    return gameSession->getPlayerPropsOfType(unitType, gameSession->getPlayer(player));
 }
 
 void IGBuildingPlacer::removePlacingObject()

@@ -7,7 +7,9 @@
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/ui/IGCoolButton.h"
+#include "game/ui/SkinColours.h"
 
+#include <algorithm>
 #include <list>
 
 ResourcePlacer::ResourcePlacer(Rect r, EditorEnvironment* environment) : PlacerBase(r, environment, true)
@@ -62,14 +64,15 @@ void ResourcePlacer::fillList()
         const uint32_t table = s->tables.UnitProperties;
         for (RecordHandle p = db.firstRecord(table); p; p = db.nextRecord(table, p)) {
             const uint8_t cls = objectClass(p);
-            if (cls < 5 || cls > 9 || isOfType(p, 234) || isOfType(p, 235))
+            const auto unlisted = [&](uint32_t type) { return isOfType(p, type); };
+            if (cls < 5 || cls > 9 || std::ranges::any_of(types::NeverListedResources, unlisted))
                 continue;
             const uint16_t id = readField(s->getRecordData(p), Fields::UnitProperties::TypeId);
             if (!s->gfxMgr || !s->gfxMgr->getGroup(uint32_t(id & 0x3FF) << 22))
                 continue;
             const std::string text = captionOf(p);
             addEntry(typeName(p), text.empty() ? typeName(p) : text);
-            typeItems.setItemColor(typeItems.getItemCount() - 1, 0xFFFF);
+            typeItems.setItemColor(typeItems.getItemCount() - 1, ListItemWhite);
         }
         return;
     }

@@ -44,14 +44,15 @@ bool UnitPlacer::isTypePlaceable(uint32_t typeId, RecordHandle properties) const
     const RecordHandle player = s->getPlayer(placingPlayer);
     const int tech = s->getTechlevel(player);
     int sites = 0, others = 0;
-    const int count = s->countUnitsOfType(sites, others, 231, player);
-    if (isOfType(properties, 231) && count != 0)
+    const int count = s->countUnitsOfType(sites, others, types::OnlyOneAtATime, player);
+    if (isOfType(properties, types::OnlyOneAtATime) && count != 0)
         return false;
-    if (typeId == 228 || typeId == 178)
-        return false;
+    for (uint32_t never : types::NeverListedUnits)
+        if (typeId == never)
+            return false;
     if (typeId == types::King && s->getPlayersKing(player))
         return false;
-    if (tech == 1 && isOfType(properties, 77))
+    if (tech == 1 && isOfType(properties, types::NotAtLevelOne))
         return false;
     return true;
 }
@@ -77,8 +78,8 @@ void UnitPlacer::fillList()
         const RecordHandle owner = byId ? db.getParent(byId, s->relations.unitType2property) : 0;
         const uint32_t t = owner ? readField(s->getRecordData(owner), Fields::UnitTypes::Type) : 0;
         const bool person = isOfType(p, supertypes::Civilians) || isOfType(p, supertypes::Knights) ||
-                            t == types::Guard || t == 78 || t == types::Archer || t == types::King ||
-                            isOfType(p, 231);
+                            t == types::Guard || t == types::OpenBuilding || t == types::Archer || t == types::King ||
+                            isOfType(p, types::OnlyOneAtATime);
         if (person && isTypePlaceable(t, p))
             addEntry(typeName(p), captionOf(p));
     }
