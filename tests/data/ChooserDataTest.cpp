@@ -13,6 +13,7 @@
 #include "game/ui/IGViewEnvironment.h"
 
 #include "fixtures/PackedSampleData.h"
+#include "DataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@
 
 namespace {
 
-bool overlaps(const Rect& a, const Rect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using datatest::overlaps;
 
 TEST(ChooserData, the_chooser_description_holds_its_buttons_clear_of_the_list)
 {

@@ -1,6 +1,9 @@
 // Shared helpers of the game data tests: where the build puts the data, small
-// little-endian readers, a fresh temporary folder, and running a build tool.
+// little-endian readers, a fresh temporary folder, running a build tool, and
+// whether two control rectangles overlap.
 #pragma once
+
+#include "functional/render/Rect.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,6 +102,12 @@ inline int runTool(const char* tool, const std::string& arguments)
 inline std::string quoted(const std::filesystem::path& p)
 {
     return "'" + p.string() + "'";
+}
+
+// Sharing some area; rectangles that only touch do not overlap.
+inline bool overlaps(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 } // namespace datatest

@@ -5,6 +5,7 @@
 // The goal editor's drop lists, whose rows come from the data, show every
 // row whole.
 #include "fixtures/PackedSampleData.h"
+#include "DataFiles.h"
 #include "fixtures/StartedEditor.h"
 #include "game/dialogs/GoalPicks.h"
 #include "game/dialogs/ChoiceList.h"
@@ -48,10 +49,7 @@
 
 namespace {
 
-bool overlaps(const Rect& a, const Rect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using datatest::overlaps;
 
 bool contains(const Rect& outer, const Rect& inner)
 {

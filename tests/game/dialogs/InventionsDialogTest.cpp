@@ -20,8 +20,12 @@
 
 namespace {
 
-constexpr uint32_t Plough = types::Plough, Pottery = types::PotteryCraft, Ironwork = types::Ironwork,
-                   Goldsmith = types::Goldsmith, LevelTwo = types::LevelTwo, LevelThree = types::LevelThree;
+using types::Goldsmith;
+using types::Ironwork;
+using types::LevelThree;
+using types::LevelTwo;
+using types::Plough;
+constexpr uint32_t Pottery = types::PotteryCraft;
 
 struct InventionsDialog : StartedEditorState {
     void SetUp() override

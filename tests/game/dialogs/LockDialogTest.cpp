@@ -21,9 +21,14 @@ namespace {
 
 // Types of the first people: Settler, Woodcutter, Stonemason, Baker (units),
 // Gate in two variants, Bakery, Palace (buildings), Plough (invention).
-constexpr uint16_t Settler = types::Settler, Woodcutter = types::Woodcutter, Stonemason = types::Stonemason,
-                   Baker = types::Baker, GateA = types::NorthSouthGate, GateB = types::EastWestGate,
-                   Bakery = types::Bakery, Palace = types::Palace, Plough = types::Plough;
+using types::Baker;
+using types::Bakery;
+using types::Palace;
+using types::Plough;
+using types::Settler;
+using types::Stonemason;
+using types::Woodcutter;
+constexpr uint16_t GateA = types::NorthSouthGate, GateB = types::EastWestGate;
 
 struct LockDialog : StartedEditorState {
     void SetUp() override

@@ -25,9 +25,6 @@
 
 namespace {
 
-using playerdialogs::Goldsmith;
-using playerdialogs::House;
-
 struct PlayerDialogsSave : StartedEditorState {
     void SetUp() override
     {
@@ -39,7 +36,7 @@ struct PlayerDialogsSave : StartedEditorState {
         state->fillPlayerData();
         state->setEditorMode(DOCUMENT_MISSION);
         session->setDiplomaticRelation(p4, p5, 1);
-        state->players[1].lockedBuildings = {House};
+        state->players[1].lockedBuildings = {playerdialogs::House};
         state->actualPlayer = 1;
     }
     template <typename Dialog>
@@ -89,7 +86,7 @@ TEST_F(PlayerDialogsSave, what_the_dialogs_set_is_saved_and_loaded_back)
     notify(diplomacy, EIGDiplomatie::OkId, 2);
 
     EIGOptions& options = open<EIGOptions>(204);
-    options.makeInvention(Goldsmith);
+    options.makeInvention(playerdialogs::Goldsmith);
     notify(options, EIGOptions::OkId, 2);
 
     const std::filesystem::path file = folder.path() / "saved.ca";

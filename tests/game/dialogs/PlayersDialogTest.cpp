@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr uint32_t Settler = types::Settler, Palace = types::Palace;
+using types::Palace;
+using types::Settler;
 
 struct PlayersDialog : StartedEditorState {
     void SetUp() override

@@ -10,10 +10,10 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-constexpr uint16_t A = 0xF00A;
-constexpr uint16_t B = 0xF0B0;
-
 struct Frames : ::testing::Test {
+    static constexpr uint16_t A = 0xF00A;
+    static constexpr uint16_t B = 0xF0B0;
+
     void SetUp() override
     {
         f.gfx.tickSource = [this] { return now; };

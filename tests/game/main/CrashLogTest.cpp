@@ -5,6 +5,7 @@
 #include "game/core/FatalMessages.h"
 #include "platform/CrashSignals.h"
 
+#include "CrashChild.h"
 #include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,13 @@
 
 namespace {
 
-// Crash logs and fatal handlers end or mark the process: each case runs in a
-// child, headless, so message boxes go to standard error.
-void prepareChild(const std::string& path)
-{
-    ::setenv("ZK3_HEADLESS", "1", 1);
-    getZK3Version();
-    setCrashLogPath(path.c_str());
-}
-
 TEST(CrashLog, a_thrown_integer_lists_the_trace_innermost_first_without_registers)
 {
     TempFolder folder;
     std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             try {
                 try {
                     try {
@@ -100,7 +92,7 @@ TEST(CrashLog, trace_scopes_list_the_failing_calls_innermost_first_through_a_ret
     std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             SystemError error;
             error.code = 0xC0000094;
             error.registers[0] = 0x2A;
@@ -129,7 +121,7 @@ TEST(CrashLog, an_empty_trace_gives_version_empty_line_and_name_and_replaces_an_
     TempFolder::write(path, std::string(5000, 'o'));
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             writeCrashLog(0);
             std::_Exit(0);
         },
@@ -143,7 +135,7 @@ TEST(CrashLog, a_processor_fault_adds_the_eight_register_lines)
     std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             SystemError error;
             error.code = 0xC0000005;
             for (int i = 0; i < 8; ++i)
@@ -164,7 +156,7 @@ TEST(CrashLog, an_unwritable_path_still_shows_the_report_with_that_path)
     std::string path = folder.file("no-such-folder/crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             writeCrashLog(1);
             std::_Exit(0);
         },
@@ -221,7 +213,7 @@ TEST(CrashSignals, a_fault_signal_writes_the_crash_log_with_registers_and_exits_
     std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             installFatalHandlers();
             addTraceEntry("Fault::maker");
             std::raise(SIGSEGV);
@@ -259,7 +251,7 @@ TEST(CrashSignals, a_stack_overflow_is_caught_on_the_alternate_stack)
     std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             installFatalHandlers();
             recurse(0);
             std::_Exit(0);

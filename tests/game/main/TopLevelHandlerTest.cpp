@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "functional/framework/Version.h"
 
+#include "CrashChild.h"
 #include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-namespace {
-
-// Each case ends its own process: the handlers shut the application down.
-void prepareChild(const std::string& crashLog)
-{
-    ::setenv("ZK3_HEADLESS", "1", 1);
-    getZK3Version();
-    setCrashLogPath(crashLog.c_str());
-}
-
-} // namespace
 
 TEST(TopLevelHandlers, a_normal_end_keeps_the_body_s_exit_code)
 {
@@ -35,7 +24,7 @@ TEST(TopLevelHandlers, a_caught_failure_writes_the_crash_log_and_exits_with_the_
     const std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             std::exit(runGuarded([]() -> int {
                 try {
                     throw 5;
@@ -56,7 +45,7 @@ TEST(TopLevelHandlers, running_out_of_memory_shows_its_message_and_writes_no_cra
     const std::string path = folder.file("crash.log");
     EXPECT_EXIT(
         {
-            prepareChild(path);
+            prepareCrashChild(path);
             std::exit(runGuarded([]() -> int { throw NoMoreMemoryException(); }));
         },
         ::testing::ExitedWithCode(failureExitCode), "ran out of memory");

@@ -11,11 +11,12 @@
 
 namespace {
 
-constexpr uint32_t Grass = 3;
-constexpr uint16_t WoodcutterHut = types::WoodcutterHut, Settler = types::Settler;
+constexpr uint16_t WoodcutterHut = types::WoodcutterHut;
+using types::Settler;
 constexpr PlayerId North = 4;
 
 struct PlacedUnits : StartedSampleSession {
+    static constexpr uint32_t Grass = 3;
     void SetUp() override
     {
         StartedSampleSession::SetUp();

@@ -13,11 +13,12 @@
 namespace {
 
 using namespace Fields;
-constexpr uint32_t Grass = 3;
-constexpr uint16_t Hut = types::Hut, Oak = types::Oak, Settler = types::Settler, Sheep = types::Sheep,
-                   Mill = types::Mill, Flour = types::Flour, School = types::School, Plough = types::Plough;
+constexpr uint16_t Hut = types::Hut, Oak = types::Oak, Sheep = types::Sheep, Mill = types::Mill,
+                   Flour = types::Flour, School = types::School, Plough = types::Plough;
+using types::Settler;
 
 struct UnitRemains : StartedSampleSession {
+    static constexpr uint32_t Grass = 3;
     void SetUp() override
     {
         StartedSampleSession::SetUp();

@@ -28,7 +28,8 @@
 namespace {
 
 constexpr uint32_t DesertType = 2, GrassType = 3;
-constexpr uint16_t Knight = types::Knight, Oak = types::Oak;
+constexpr uint16_t Oak = types::Oak;
+using types::Knight;
 
 struct EditorPlacement : StartedEditorState {
     void SetUp() override

@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr uint32_t Adult = types::Settler, Spouse = types::Spouse, Son = types::Son, Knight = types::Knight,
-                   House = types::House, Vein = types::IronVein;
+constexpr uint32_t Adult = types::Settler, Spouse = types::Spouse, Son = types::Son, House = types::House,
+                   Vein = types::IronVein;
+using types::Knight;
 
 struct EditorRemoval : StartedEditorState {
     void SetUp() override
