@@ -182,7 +182,7 @@ CmpDlgGoalEdit::CmpDlgGoalEdit(int32_t id, IGViewBase* parent, const Rect& rect,
     valueEdit = new (TRACKED("CmpDlgGoalEdit value edit")) IGEdit(VALUE, this, Rect{325, 30, 70, EDIT_HEIGHT}, "");
     valueEdit->setMultiLine(false);
     valueEdit->setMaxLength(32, 0);
-    valueEdit->setShowFrame(true, 0x2000);
+    valueEdit->setShowFrame(true, OptionsFrameColour);
     valueEdit->setText("100", true);
     showControl(valueBox, false);
     showControl(valueEdit, true);

@@ -110,7 +110,7 @@ EIGPlayer::EIGPlayer(int32_t id, IGViewBase* parent, Rect rect, std::string capt
     if (nameEdit) {
         nameEdit->setMultiLine(false);
         nameEdit->setMaxLength(nameEditLength, 0);
-        nameEdit->setShowFrame(true, 0x2000);
+        nameEdit->setShowFrame(true, OptionsFrameColour);
     }
     for (int32_t sliderId : {ReputationId, GodsMoodId})
         if (auto* slider = dynamic_cast<IGSlider*>(control(sliderId))) {

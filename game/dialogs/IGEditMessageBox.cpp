@@ -10,6 +10,7 @@
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGViewEnvironment.h"
+#include "game/ui/SkinColours.h"
 
 #include <utility>
 
@@ -39,7 +40,7 @@ IGEditMessageBox::IGEditMessageBox(int32_t id, IGViewBase* parent, const Rect& r
     loadStandardImages();
     edit = new (TRACKED("IGEditMessageBox::IGEditMessageBox IGEdit")) IGEdit(EDIT_ID, this, Rect{50, 75, 240, 60}, "");
     edit->setMultiLine(multiLine);
-    edit->setShowFrame(true, 0x9000);
+    edit->setShowFrame(true, MessageFieldFrame);
     edit->setTextColor(0xFFFF);
     edit->setMaxLength(INITIAL_MAX_LENGTH, 0);
     if (edit->environment)

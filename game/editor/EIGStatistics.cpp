@@ -24,7 +24,7 @@ void bind(IGListBox* list, IGListItemStore& store)
     if (!list)
         return;
     list->setItemStore(&store);
-    list->setShowFrame(true, 0xE000);
+    list->setShowFrame(true, ListFrameColour);
     list->setSelection(0);
 }
 

@@ -160,7 +160,7 @@ IGMessageBoxView* createMessageBox(IGViewBase* parent, const std::string& messag
     text->setTextString(message, true);
     text->setShadow(font, Point<int>{2, 2}, 0xF000);
     if (h > 300)
-        text->setShowFrame(true, 0x9000);
+        text->setShowFrame(true, MessageFieldFrame);
 
     if (kind == 0) {
         addPanelButton(box, panel, MESSAGE_BOX_OK, Point<int>{0, 0}, "buttok_norm.tga", "buttok_down.tga", true);

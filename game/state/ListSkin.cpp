@@ -4,6 +4,7 @@
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGSlider.h"
 #include "game/ui/ImageCache.h"
+#include "game/ui/SkinColours.h"
 
 void skinListBox(IGListBox* list, IGListItemStore* store)
 {
@@ -11,7 +12,7 @@ void skinListBox(IGListBox* list, IGListItemStore* store)
         return;
     list->setItemStore(store);
     list->setDropDownOpen(false);
-    list->setShowFrame(true, 0xE000);
+    list->setShowFrame(true, ListFrameColour);
     skinScrollBar(list->slider, true);
     list->setSelection(0);
 }

@@ -83,7 +83,7 @@ PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionLi
     const int32_t w = r.width, h = r.height;
     typeList = new IGListBox(TypeListId, this, Rect{15, 38, 145, 340}, 0, true);
     typeList->setItemStore(&typeItems);
-    typeList->setShowFrame(true, 0xE000);
+    typeList->setShowFrame(true, ListFrameColour);
     typeList->setSelection(0);
     typeList->font = barFont;
     iconView = new IGImage(IconId, this, Rect{165, 150, 70, 90}, "");
@@ -99,7 +99,7 @@ PlacerBase::PlacerBase(Rect r, EditorEnvironment* environment, bool showOptionLi
     statisticsButton->standardPicture = loadImage("buttaudshow_norm.tga");
     statisticsButton->pressedPicture = loadImage("buttaudshow_norm.tga");
     optionList = new IGListBox(OptionListId, this, Rect{170, 90, 45, 58}, 0, true);
-    optionList->setShowFrame(true, 0x2000);
+    optionList->setShowFrame(true, OptionsFrameColour);
     optionList->font = loadFont("arn_w");
     // Over its list, also where the panel is wider than the list's place assumes.
     optionCaption = new IGStaticText(OptionCaptionId, this, Rect{170, 75, 95, 15}, loadTableString(41116));

@@ -69,7 +69,7 @@ EIGTerrain::EIGTerrain(int32_t id, IGViewBase* parent, Rect r, std::string capti
     items = new IGListItemStore(13);
     if (IGListBox* list = typeList()) {
         list->setItemStore(items);
-        list->setShowFrame(true, 0xE000);
+        list->setShowFrame(true, ListFrameColour);
     }
     if (IGSlider* slider = brushSlider()) {
         slider->min = 1;
