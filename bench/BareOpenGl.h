@@ -6,6 +6,8 @@
 // What our path costs shows as its ratio to this.
 #pragma once
 
+#include "platform/GraphicsDevice.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -138,6 +140,21 @@ inline void frames(benchmark::State& state, int layers)
     Scene scene;
     if (!scene.open(layers)) {
         state.SkipWithError("no OpenGL 2.1 context");
+        return;
+    }
+    frames(state, scene);
+}
+
+// Like for like: triangles captured from one of our frames, drawn bare.
+inline void frames(benchmark::State& state, const std::vector<platform::GraphicsDevice::CapturedVertex>& triangles)
+{
+    std::vector<Vertex> vertices;
+    vertices.reserve(triangles.size());
+    for (const auto& t : triangles)
+        vertices.push_back({t.x, t.y, {t.rgba[0], t.rgba[1], t.rgba[2], t.rgba[3]}, t.u, t.v});
+    Scene scene;
+    if (!scene.open(std::move(vertices))) {
+        state.SkipWithError("no OpenGL 2.1 context or no triangles");
         return;
     }
     frames(state, scene);

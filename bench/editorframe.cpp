@@ -198,15 +198,6 @@ void bareEditorFrame(benchmark::State& state)
 {
     std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
     run(state, Measure::WholeFrame, &triangles);
-    std::vector<bare::Vertex> vertices;
-    vertices.reserve(triangles.size());
-    for (const auto& t : triangles)
-        vertices.push_back({t.x, t.y, {t.rgba[0], t.rgba[1], t.rgba[2], t.rgba[3]}, t.u, t.v});
-    bare::Scene scene;
-    if (!scene.open(std::move(vertices))) {
-        state.SkipWithError("no OpenGL 2.1 context or no triangles");
-        return;
-    }
-    bare::frames(state, scene);
+    bare::frames(state, triangles);
 }
 BENCHMARK(bareEditorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
