@@ -240,12 +240,18 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
     ++overlayCell_;
 }
 
-// A texture the collected overlays may still draw from gets new pixels only
-// on a miss, which may take over any cache slot, or on a new water picture:
-// what was collected is drawn first.
+// A texture the collected overlays still draw from gets new pixels on a
+// miss that takes over its cache slot, or on a new water picture: what was
+// collected is drawn first.
 RenderSurface* InGamePainter::overlayTexture(uint64_t key, const SurfaceDesc& image)
 {
-    if (!paintDevice->findTexture(key) || (key == makeImageKey(IMAGE_KIND_WATER, 0) && waterFramePending))
+    bool renews = key == makeImageKey(IMAGE_KIND_WATER, 0) && waterFramePending;
+    if (!renews && !paintDevice->findTexture(key) && !paintDevice->textures.empty()) {
+        const RenderSurface* claimed = paintDevice->textures[paintDevice->nextSlot % paintDevice->textures.size()];
+        renews = std::any_of(overlayDraws_.begin(), overlayDraws_.end(),
+                             [&](const OverlayDraw& draw) { return draw.texture == claimed; });
+    }
+    if (renews)
         drawOverlays();
     return paintDevice->loadImage(key, image);
 }

@@ -257,12 +257,23 @@ TEST(ReferenceFrame, the_grouped_overlay_pass_draws_what_the_pass_in_cell_order_
     }
     EXPECT_GT(bluish, 0);
     EXPECT_GT(greenish, 0);
+    // The two orders upload and first draw the pictures in another order, so
+    // a picture may sit elsewhere on the texture pages, where a pixel centre
+    // exactly between two texels may filter either way: a few pixels may be
+    // a step or two off. Overlays out of their cell's order change
+    // thousands of pixels by whole colours.
     size_t differing = 0, first = grouped.pixels.size();
-    for (size_t i = 0; i < grouped.pixels.size(); ++i)
-        if (grouped.pixels[i] != inCellOrder.pixels[i]) {
-            ++differing;
-            first = std::min(first, i);
-        }
-    EXPECT_EQ(differing, 0u) << "first at x " << first % width << ", y " << first / width;
+    int worst = 0;
+    for (size_t i = 0; i < grouped.pixels.size(); ++i) {
+        const uint16_t a = grouped.pixels[i], b = inCellOrder.pixels[i];
+        if (a == b)
+            continue;
+        ++differing;
+        first = std::min(first, i);
+        worst = std::max({worst, std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+                          std::abs((a & 31) - (b & 31))});
+    }
+    EXPECT_LE(differing, 64u) << "first at x " << first % width << ", y " << first / width;
+    EXPECT_LE(worst, 3) << "first at x " << first % width << ", y " << first / width;
     EXPECT_LT(grouped.draws, inCellOrder.draws);
 }
