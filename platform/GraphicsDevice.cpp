@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -207,6 +208,9 @@ struct TextureInfo {
     bool stored = false;
     // Every pixel's alpha is full.
     bool opaque = false;
+    // Drawn beyond its edges since its last pixels: new pixels stay in its
+    // own texture rather than go to a slot they would move out of again.
+    bool repeats = false;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -536,7 +540,8 @@ struct GraphicsDevice::Impl {
     void store(uint32_t id, TextureInfo& info, const uint16_t* pixels, int pitch)
     {
         info.opaque = allOpaque(pixels, info.width, info.height, pitch);
-        if (info.own && info.width <= TILE && info.height <= TILE && !unbatched) {
+        const bool repeated = std::exchange(info.repeats, false);
+        if (info.own && info.width <= TILE && info.height <= TILE && !unbatched && !repeated) {
             flushUsing(info.own);
             dropOwn(info);
             info.slot = takeSlot();
@@ -1104,8 +1109,11 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         if (!texture->stored)
             d.store(d.wantedTexture, *texture, nullptr, 0);
         // Beyond its edges a slot would show its neighbours, whether repeating or clamped.
-        if (texture->slot >= 0 && !insideUnitSquare(vertices, count))
-            d.giveOwnTexture(d.wantedTexture, *texture);
+        if (!texture->repeats && !insideUnitSquare(vertices, count)) {
+            if (texture->slot >= 0)
+                d.giveOwnTexture(d.wantedTexture, *texture);
+            texture->repeats = true;
+        }
         state.texture = d.nameOf(*texture);
         if (texture->slot >= 0) {
             // Inside its slot clamping is what the border gives.

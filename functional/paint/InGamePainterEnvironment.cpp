@@ -191,14 +191,18 @@ RenderSurface* InGamePainterEnvironment::loadImage(ImageKey key, const SurfaceDe
         software.desc = image;
         return &software;
     }
+    RenderSurface* found = findTexture(key);
     if (key == makeImageKey(IMAGE_KIND_WATER, 0) && painterHooks.waterRefreshPending &&
         painterHooks.waterRefreshPending()) {
-        discardImages(key, key);
         if (painterHooks.refreshWater)
             painterHooks.refreshWater();
+        // The water keeps its texture: a new one each frame would cost the
+        // device a new texture, and a picture that did not change no upload.
+        if (found && sameAsWaterShown(image))
+            return found;
+    } else if (found) {
+        return found;
     }
-    if (RenderSurface* texture = findTexture(key))
-        return texture;
     if (textures.empty())
         return nullptr;
     RenderSurface* stagingSurface = nextStagingSurface();
@@ -224,9 +228,36 @@ RenderSurface* InGamePainterEnvironment::loadImage(ImageKey key, const SurfaceDe
     if (rows < target.height)
         std::memset(out + intptr_t(rows) * target.pitch, 0, size_t(target.width) * 2);
     stagingSurface->unlock();
-    RenderSurface* texture = claimTextureSlot(key);
+    RenderSurface* texture = found ? found : claimTextureSlot(key);
     driver->copySurface(texture, stagingSurface);
+    if (key == makeImageKey(IMAGE_KIND_WATER, 0))
+        rememberWaterShown(image);
     return texture;
+}
+
+bool InGamePainterEnvironment::sameAsWaterShown(const SurfaceDesc& image) const
+{
+    if (!image.pixels || image.bitsPerPixel != 16 || image.width <= 0 || image.height <= 0 ||
+        size_t(image.width) * size_t(image.height) != waterShown_.size())
+        return false;
+    const auto* in = static_cast<const uint8_t*>(image.pixels);
+    for (int32_t row = 0; row < image.height; ++row)
+        if (std::memcmp(&waterShown_[size_t(row) * size_t(image.width)], in + intptr_t(row) * image.pitch,
+                        size_t(image.width) * 2) != 0)
+            return false;
+    return true;
+}
+
+void InGamePainterEnvironment::rememberWaterShown(const SurfaceDesc& image)
+{
+    waterShown_.clear();
+    if (!image.pixels || image.bitsPerPixel != 16 || image.width <= 0 || image.height <= 0)
+        return;
+    waterShown_.resize(size_t(image.width) * size_t(image.height));
+    const auto* in = static_cast<const uint8_t*>(image.pixels);
+    for (int32_t row = 0; row < image.height; ++row)
+        std::memcpy(&waterShown_[size_t(row) * size_t(image.width)], in + intptr_t(row) * image.pitch,
+                    size_t(image.width) * 2);
 }
 
 void InGamePainterEnvironment::update()

@@ -146,7 +146,11 @@ private:
     // The software or hardware binding to the current driver; false when it failed.
     bool bindDriver();
     void setStates(bool sourceBlend, bool destBlend, int32_t colourOp, int32_t alphaOp, bool sourceLast);
+    bool sameAsWaterShown(const SurfaceDesc& image) const;
+    void rememberWaterShown(const SurfaceDesc& image);
     size_t bufferBytes_ = 0;
+    // The water picture as last uploaded.
+    std::vector<uint16_t> waterShown_;
 };
 
 // The one instance, or null.

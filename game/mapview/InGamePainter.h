@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class GameSession;
 class InGamePainterEnvironment;
 class MapMgr;
+class RenderSurface;
+struct SurfaceDesc;
 
 // The per-cell terrain description the terrain layer draws from.
 struct TerrainTileInfo {
@@ -105,10 +108,29 @@ public:
     double (*wallClock)() = nullptr;
     // Primitives the last frame handed to the driver, for the benchmark.
     uint32_t quadsSubmitted = 0;
+    // Draws the terrain overlays cell by cell as they come, each with its
+    // state: the reference the grouped overlay pass must match.
+    bool overlaysInCellOrder = false;
 
 private:
+    // The overlay pass's render-state presets.
+    enum class OverlayState : uint8_t { Object, Blend, Water };
+    struct OverlayDraw {
+        OverlayState state;
+        int32_t cell;
+        RenderSurface* texture;
+        TexturedVertex quad[4];
+    };
     void tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
     double now() const;
+    RenderSurface* overlayTexture(uint64_t key, const SurfaceDesc& image);
+    void submitOverlay(OverlayState state, const TexturedVertex quad[4], RenderSurface* texture);
+    void drawOverlays();
+
+    std::vector<OverlayDraw> overlayDraws_;
+    int32_t overlayCell_ = 0;
+    // Inside the map layer's overlay pass; elsewhere an overlay draws at once.
+    bool collectingOverlays_ = false;
 };
 
 // Tests one image pass of one object against the rectangle (x, y, w, h in map

@@ -176,11 +176,9 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
                     mapMgr->loadTileImage(&image, i, variant, index);
                     if (image.pixels) {
                         restore();
-                        paintDevice->useObjectState();
                         RenderSurface* texture =
-                            paintDevice->loadImage(terrainKey((variant << 20) + (index << 12) + (i << 8)), image);
-                        paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, quad, 4, texture);
-                        ++quadsSubmitted;
+                            overlayTexture(terrainKey((variant << 20) + (index << 12) + (i << 8)), image);
+                        submitOverlay(OverlayState::Object, quad, texture);
                         return;
                     }
                 }
@@ -188,15 +186,13 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
                     mapMgr->loadTileImage(&image, i, 0, 0);
                 if (!image.pixels)
                     return;
-                paintDevice->useBlendState();
                 for (int v = 0; v < 4; ++v)
                     quad[v].colour = remembered[v] & 0x00FFFFFF;
                 for (int v = 0; v < 4; ++v)
                     if (opaqueBits & (1u << v))
                         quad[v].colour |= 0xFF000000;
-                RenderSurface* texture = paintDevice->loadImage(terrainKey(i << 8), image);
-                paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, quad, 4, texture);
-                ++quadsSubmitted;
+                RenderSurface* texture = overlayTexture(terrainKey(i << 8), image);
+                submitOverlay(OverlayState::Blend, quad, texture);
             };
             if (edges) {
                 uint32_t opaque = 0;
@@ -213,7 +209,6 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
         if (i == 1) {
             if (remembered[0] & 0xFFFFFF)
                 ++overlayTileCount;
-            paintDevice->useWaterState();
             restore();
             const int32_t u = ((64 * (int32_t(y) - int32_t(x)) + 16384) >> 1) & 127;
             const int32_t v = (32 * int32_t(x + y)) & 127;
@@ -226,13 +221,11 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
                 water[k].v = uv[k][1] / 128.0f;
             }
             SurfaceDesc picture = makeArgb4444Desc(128, 128, waterPixels);
-            RenderSurface* texture = paintDevice->loadImage(makeImageKey(IMAGE_KIND_WATER, 0), picture);
-            paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, water, 4, texture);
-            ++quadsSubmitted;
+            RenderSurface* texture = overlayTexture(makeImageKey(IMAGE_KIND_WATER, 0), picture);
+            submitOverlay(OverlayState::Water, water, texture);
         }
     }
     if ((info.feature >> 16) == RoadFeatureTag && mapMgr) {
-        paintDevice->useObjectState();
         const uint32_t t = mapMgr->getFeatureTile(info.feature & 0xFFFF, 0);
         char name[16];
         std::snprintf(name, sizeof(name), "2010.%03x.00", (t + 1) & 0xFFF);
@@ -240,11 +233,78 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
         if (node && node->surface.pixels) {
             stampDataCacheNode(node);
             restore();
-            RenderSurface* texture = paintDevice->loadImage(terrainKey(0xE0000000u + t), node->surface);
-            paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, quad, 4, texture);
-            ++quadsSubmitted;
+            RenderSurface* texture = overlayTexture(terrainKey(0xE0000000u + t), node->surface);
+            submitOverlay(OverlayState::Object, quad, texture);
         }
     }
+    ++overlayCell_;
+}
+
+// A texture the collected overlays still draw from gets new pixels on a
+// miss that takes over its cache slot, or on a new water picture: what was
+// collected is drawn first.
+RenderSurface* InGamePainter::overlayTexture(uint64_t key, const SurfaceDesc& image)
+{
+    bool renews = key == makeImageKey(IMAGE_KIND_WATER, 0) && waterFramePending;
+    if (!renews && !paintDevice->findTexture(key) && !paintDevice->textures.empty()) {
+        const RenderSurface* claimed = paintDevice->textures[paintDevice->nextSlot % paintDevice->textures.size()];
+        renews = std::any_of(overlayDraws_.begin(), overlayDraws_.end(),
+                             [&](const OverlayDraw& draw) { return draw.texture == claimed; });
+    }
+    if (renews)
+        drawOverlays();
+    return paintDevice->loadImage(key, image);
+}
+
+void InGamePainter::submitOverlay(OverlayState state, const TexturedVertex quad[4], RenderSurface* texture)
+{
+    ++quadsSubmitted;
+    OverlayDraw draw{state, overlayCell_, texture, {quad[0], quad[1], quad[2], quad[3]}};
+    overlayDraws_.push_back(draw);
+    if (overlaysInCellOrder || !collectingOverlays_)
+        drawOverlays();
+}
+
+// The overlays of different cells cover different pixels: the diamonds share
+// their edges exactly, and the rasteriser gives an edge's pixels to one side
+// only. So any order that keeps each cell's own order draws the same
+// picture. The states take turns object, blend, water; each draw goes to the
+// first turn of its state not before its cell's previous draw, and the turns
+// are drawn one after another, so a frame changes state a few times instead
+// of at nearly every cell.
+void InGamePainter::drawOverlays()
+{
+    if (overlayDraws_.empty())
+        return;
+    constexpr int32_t states = 3;
+    std::vector<std::pair<int32_t, uint32_t>> order;
+    order.reserve(overlayDraws_.size());
+    int32_t cell = -1, turn = -1;
+    for (size_t k = 0; k < overlayDraws_.size(); ++k) {
+        const OverlayDraw& draw = overlayDraws_[k];
+        if (draw.cell != cell)
+            cell = draw.cell, turn = -1;
+        const int32_t s = int32_t(draw.state);
+        if (turn < 0 || turn % states != s)
+            turn = turn < 0 ? s : turn + (s - turn % states + states) % states;
+        order.emplace_back(turn, uint32_t(k));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    int32_t current = -1;
+    for (const auto& [t, k] : order) {
+        OverlayDraw& draw = overlayDraws_[k];
+        if (int32_t(draw.state) != current) {
+            current = int32_t(draw.state);
+            switch (draw.state) {
+            case OverlayState::Object: paintDevice->useObjectState(); break;
+            case OverlayState::Blend: paintDevice->useBlendState(); break;
+            case OverlayState::Water: paintDevice->useWaterState(); break;
+            }
+        }
+        paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, draw.quad, 4, draw.texture);
+    }
+    overlayDraws_.clear();
 }
 
 void InGamePainter::drawMapLayer()
@@ -301,7 +361,7 @@ void InGamePainter::drawMapLayer()
             const size_t at = size_t(r) * size_t(columns) + size_t(k);
             return TexturedVertex{positions[at * 2], positions[at * 2 + 1], 0, 1.0f, colours[at], u, v};
         };
-        auto pass = [&](bool overlay) {
+        auto pass = [&](bool overlay, bool& water) {
             int32_t cellRowX = x0, cellRowY = y0;
             for (int32_t r = 1; r <= rows - 2; ++r) {
                 const int32_t p = r % 2;
@@ -310,8 +370,10 @@ void InGamePainter::drawMapLayer()
                     TexturedVertex quad[4] = {vertex(r - 1, k - p, 0, 0), vertex(r, k, 1, 0),
                                               vertex(r, k - 1, 0, 1), vertex(r + 1, k - p, 1, 1)};
                     const TerrainTileInfo& info = getTileInfo(x, y);
-                    if (!overlay)
+                    if (!overlay) {
                         drawTerrainTile(info, quad, Point<int>{x, y});
+                        water = water || (info.ownClass <= 1 && info.topClass >= 1);
+                    }
                     else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0)
                         drawTerrainOverlay(info, quad, Point<int>{x, y});
                 }
@@ -321,8 +383,19 @@ void InGamePainter::drawMapLayer()
                     ++cellRowX;
             }
         };
-        pass(false);
-        pass(true);
+        bool water = false;
+        pass(false, water);
+        // The water picture goes to its texture before any draw of this frame uses it.
+        if (water) {
+            SurfaceDesc picture = makeArgb4444Desc(128, 128, waterPixels);
+            paintDevice->loadImage(makeImageKey(IMAGE_KIND_WATER, 0), picture);
+        }
+        overlayDraws_.clear();
+        overlayCell_ = 0;
+        collectingOverlays_ = true;
+        pass(true, water);
+        collectingOverlays_ = false;
+        drawOverlays();
     }
     const int32_t ms = int32_t((now() - start) * 1000);
     if (ms > LAYER_WARNING_MS)

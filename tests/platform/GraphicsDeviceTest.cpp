@@ -169,3 +169,40 @@ TEST_F(GraphicsDeviceTest, a_frame_that_writes_a_part_shows_that_part_over_the_f
 }
 
 } // namespace
+
+namespace {
+
+// A texture drawn beyond its edges, given new pixels every frame as the
+// water is, then drawn inside them again: each frame shows its own pixels.
+TEST_F(GraphicsDeviceTest, a_repeating_texture_given_new_pixels_each_frame_shows_the_newest)
+{
+    uint32_t texture = 0;
+    ASSERT_EQ(device->createTexture(16, 16, &texture), platform::VIDEO_OK);
+    const std::vector<uint16_t> greenTexels(16 * 16, 0xF0F0), redTexels(16 * 16, 0xFF00), blueTexels(16 * 16, 0xF00F);
+    struct Step {
+        const std::vector<uint16_t>* texels;
+        bool repeating;
+        uint16_t shown;
+    };
+    const Step steps[] = {{&greenTexels, true, Green}, {&redTexels, true, Red},    {&blueTexels, true, Blue},
+                          {&greenTexels, false, Green}, {&redTexels, false, Red},  {&blueTexels, true, Blue},
+                          {&greenTexels, true, Green},  {&redTexels, false, Red}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        ASSERT_EQ(device->uploadTexture(texture, s.texels->data(), 32), platform::VIDEO_OK);
+        device->bindTexture(texture);
+        device->setColourOperation(platform::StageOperation::Texture);
+        device->setTextureWrap(s.repeating);
+        const float low = s.repeating ? -1.0f : 0.0f, high = s.repeating ? 2.0f : 1.0f;
+        const platform::DeviceVertex v[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, low, low},
+                                             {15.5f, -0.5f, 0, 1, 0xFFFFFFFF, high, low},
+                                             {-0.5f, 15.5f, 0, 1, 0xFFFFFFFF, low, high},
+                                             {15.5f, 15.5f, 0, 1, 0xFFFFFFFF, high, high}};
+        ASSERT_EQ(device->draw(platform::DevicePrimitive::TriangleStrip, v, 4), platform::VIDEO_OK);
+        ASSERT_EQ(device->present(), platform::VIDEO_OK);
+        EXPECT_EQ(shown(8, 8), s.shown) << "step " << i;
+        EXPECT_EQ(shown(1, 14), s.shown) << "step " << i;
+    }
+}
+
+} // namespace

@@ -320,29 +320,46 @@ TEST_F(PainterTest, without_acceleration_nothing_draws_and_the_buffer_is_copied_
     EXPECT_EQ(described.width, 8);
 }
 
-TEST_F(PainterTest, the_water_tile_is_refreshed_once_when_flagged)
+TEST_F(PainterTest, the_water_tile_is_refreshed_once_when_flagged_into_its_own_texture_and_only_when_it_changed)
 {
     static bool pending = false;
     static int refreshed = 0;
+    static uint16_t step = 0;
+    static std::vector<uint16_t> pixels;
+    pending = false, refreshed = 0, step = 0;
+    pixels.assign(16 * 16, 0xF123);
     PainterEnvironmentHooks hooks;
     hooks.waterRefreshPending = [] { return pending; };
     hooks.refreshWater = [] {
         ++refreshed;
         pending = false;
+        pixels[5] = uint16_t(0xF000 + step);
     };
     setPainterEnvironmentHooks(hooks);
     RecordingDriver driver(41);
     InGamePainterEnvironment painter;
     ASSERT_TRUE(painter.init(&driver));
-    std::vector<uint16_t> pixels(16 * 16, 0xF123);
     SurfaceDesc image = makeArgb4444Desc(16, 16, pixels.data());
     ImageKey water = makeImageKey(IMAGE_KIND_WATER, 0);
-    painter.loadImage(water, image);
+    RenderSurface* first = painter.loadImage(water, image);
+    step = 1;
+    pending = true;
+    EXPECT_EQ(painter.loadImage(water, image), first);
+    EXPECT_EQ(painter.loadImage(water, image), first);
+    EXPECT_EQ(refreshed, 1);
+    ASSERT_EQ(driver.copies.size(), 2u);
+    EXPECT_EQ(driver.copies[1].destination, first);
+    // A refresh that renders the same picture uploads nothing.
+    pending = true;
+    EXPECT_EQ(painter.loadImage(water, image), first);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(driver.copies.size(), 2u);
+    step = 2;
     pending = true;
     painter.loadImage(water, image);
-    painter.loadImage(water, image);
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(driver.copies.size(), 2u);
+    EXPECT_EQ(driver.copies.size(), 3u);
+    EXPECT_EQ(painter.findTexture(water), first);
+    setPainterEnvironmentHooks({});
 }
 
 TEST(PainterDeathTest, a_second_context_ends_the_process_with_code_1)

@@ -3,10 +3,12 @@
 #include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/core/LevelOfDetail.h"
 #include "game/mapview/DayLight.h"
 #include "game/mapview/MapViewHooks.h"
 #include "game/mapview/WaterEffect.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -160,4 +162,118 @@ TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
     }
     EXPECT_GT(bluish, 0);
     EXPECT_GT(greenish, 0);
+}
+
+namespace {
+
+// The generated map's road crossing with its water and transitions, without
+// the objects, painted three frames from a fresh water effect: the last frame
+// as read back, and the OpenGL draws the three frames made.
+struct PaintedFrame {
+    std::vector<uint16_t> pixels;
+    uint64_t draws = 0;
+};
+
+PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
+{
+    PaintedFrame out;
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
+    platform::Window window("mapview", width, height, false, true);
+    std::unique_ptr<Renderdriver> driver(
+        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
+    platform::GraphicsDevice::drawEveryFrameForTesting(false);
+    if (!driver)
+        return out;
+    initWaterEffect();
+    waterGeneration = 0;
+    {
+        InGamePainterEnvironment environment;
+        environment.setDisplaySize(width, height);
+        if (!environment.init(driver.get()))
+            return out;
+        InGamePainter painter;
+        painter.mapMgr = scene.mapMgr.get();
+        painter.gfxMgr = scene.gfxMgr.get();
+        painter.setSession(scene.session.get());
+        painter.setPaintDevice(&environment);
+        painter.overlaysInCellOrder = overlaysInCellOrder;
+        painter.setZoom(1.0f);
+        painter.setViewport(Rect{0, 0, width, height});
+        painter.camera[0] = 16384.0f;
+        painter.camera[1] = 32.0f * 256 - 100;
+        painter.updateTransform();
+        dayLight = DayLightState{};
+        environment.frameTime = 450.0;
+        const uint64_t before = platform::GraphicsDevice::drawCallsForTesting();
+        const bool objects = flagObjectLayer;
+        flagObjectLayer = false;
+        for (int i = 0; i < 3; ++i) {
+            waterFramePending = true;
+            painter.paint();
+            environment.update();
+            driver->performSwap();
+        }
+        flagObjectLayer = objects;
+        out.draws = platform::GraphicsDevice::drawCallsForTesting() - before;
+        SurfaceDesc screen;
+        if (driver->lockScreen(&screen)) {
+            out.pixels.resize(size_t(width) * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    out.pixels[size_t(y * width + x)] =
+                        static_cast<const uint16_t*>(screen.pixels)[size_t(y) * size_t(screen.pitch / 2) + size_t(x)];
+            driver->unlockScreen();
+        }
+        environment.init(nullptr);
+    }
+    return out;
+}
+
+} // namespace
+
+// The overlay pass groups its draws by state across cells; the reference
+// draws every overlay in cell order with its own state, on the same device.
+TEST(ReferenceFrame, the_grouped_overlay_pass_draws_what_the_pass_in_cell_order_drew)
+{
+    setenv("ZK3_HEADLESS", "1", 1);
+    MapViewScene scene;
+    ASSERT_TRUE(scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"));
+    scene.generate(7, 2000);
+    installMapViewHooks();
+    const uint8_t savedFog = getFogOfWarPlayer();
+    setFogOfWarPlayer(0);
+    const PaintedFrame inCellOrder = paintCrossing(scene, true);
+    const PaintedFrame grouped = paintCrossing(scene, false);
+    setFogOfWarPlayer(savedFog);
+    setPainterEnvironmentHooks({});
+    ASSERT_EQ(inCellOrder.pixels.size(), size_t(width) * height);
+    ASSERT_EQ(grouped.pixels.size(), inCellOrder.pixels.size());
+    // Water, land and the road's transitions are in view.
+    const std::vector<Rgb> means = blockMeans(inCellOrder.pixels);
+    int bluish = 0, greenish = 0;
+    for (const Rgb& m : means) {
+        bluish += m.b > m.r + 30 && m.b > m.g ? 1 : 0;
+        greenish += m.g > m.r + 20 && m.g > m.b + 20 ? 1 : 0;
+    }
+    EXPECT_GT(bluish, 0);
+    EXPECT_GT(greenish, 0);
+    // The two orders upload and first draw the pictures in another order, so
+    // a picture may sit elsewhere on the texture pages, where a pixel centre
+    // exactly between two texels may filter either way: a few pixels may be
+    // a step or two off. Overlays out of their cell's order change
+    // thousands of pixels by whole colours.
+    size_t differing = 0, first = grouped.pixels.size();
+    int worst = 0;
+    for (size_t i = 0; i < grouped.pixels.size(); ++i) {
+        const uint16_t a = grouped.pixels[i], b = inCellOrder.pixels[i];
+        if (a == b)
+            continue;
+        ++differing;
+        first = std::min(first, i);
+        worst = std::max({worst, std::abs((a >> 11) - (b >> 11)), std::abs(((a >> 5) & 63) - ((b >> 5) & 63)),
+                          std::abs((a & 31) - (b & 31))});
+    }
+    EXPECT_LE(differing, 64u) << "first at x " << first % width << ", y " << first / width;
+    EXPECT_LE(worst, 3) << "first at x " << first % width << ", y " << first / width;
+    EXPECT_LT(grouped.draws, inCellOrder.draws);
 }
