@@ -3,6 +3,7 @@
 #include "functional/framework/Trace.h"
 #include "platform/VirtualMemory.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -88,6 +89,7 @@ RecordHandle DataBase::listHead(uint32_t table) const {
 // ---- construction ----------------------------------------------------------
 
 DataBase::DataBase(const char* dbName) {
+    newStampEpoch();
     tables.resize(3);
     RELATION_DESC noRelation{};
     noRelation.callbackIndex = -1;
@@ -156,7 +158,22 @@ void DataBase::addChangeCallback(RelationCallback callback, void* context) {
     callbacks.push_back(Callback{callback, context});
 }
 
+void DataBase::newStampEpoch() {
+    // Each epoch owns 2^40 stamps, so no two databases or epochs share one.
+    static std::atomic<uint64_t> nextEpoch{1};
+    stampEpoch = nextEpoch.fetch_add(1) << 40;
+    lastStamp = stampEpoch;
+    linkStamps.clear();
+}
+
+void DataBase::linksChanged(uint32_t relation) {
+    if (relation >= linkStamps.size())
+        linkStamps.resize(relation + 1, stampEpoch);
+    linkStamps[relation] = ++lastStamp;
+}
+
 void DataBase::clear() {
+    newStampEpoch();
     for (const Block& block : blocks)
         SpareBlocks::instance().give(block.address, block.bytes);
     blocks.clear();
@@ -454,6 +471,7 @@ void DataBase::unlinkChild(const RELATION_DESC& relation, RecordHandle child, bo
     RecordHandle l = child + relation.childLinkOffset;
     RecordHandle head = rd(l, OWNER);
     RecordHandle next = rd(l, NEXT), prev = rd(l, PREV);
+    linksChanged(relation.id);
     wr(head, COUNT, rd(head, COUNT) - 1);
     wr(prev, NEXT, next);
     wr(next, PREV, prev);
@@ -505,6 +523,8 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
         } else {
             // The slot is about to be cleared and reused: children that kept
             // pointing at it would corrupt whatever record takes it next.
+            if (rd(head, FIRST) != head)
+                linksChanged(rel.id);
             for (RecordHandle l = rd(head, FIRST); l != head;) {
                 RecordHandle next = rd(l, NEXT);
                 wr(l, NEXT, l);
@@ -594,6 +614,7 @@ bool DataBase::link(uint32_t relation, RecordHandle parent, RecordHandle child) 
         return false;
     RecordHandle head = parent + r.parentLinkOffset;
     RecordHandle last = rd(head, LAST);
+    linksChanged(relation);
     wr(l, NEXT, head);
     wr(l, PREV, last);
     wr(l, OWNER, head);

@@ -208,6 +208,12 @@ public:
     // false, changing nothing, for record 0 or a child already linked here
     bool link(uint32_t relation, RecordHandle parent, RecordHandle child);
     bool unlink(uint32_t relation, RecordHandle child, bool notify);
+    // Differs from every value it had before whenever a link of the relation
+    // may have changed, here or in any other database: a cache of what the
+    // links say keeps the stamps it was built at and compares them.
+    uint64_t linkStamp(uint32_t relation) const {
+        return relation < linkStamps.size() ? linkStamps[relation] : stampEpoch;
+    }
 
     // Index walks: lower bound by the index's comparator, then key order.
     // Note the order: index first, then the record.
@@ -294,6 +300,8 @@ private:
         std::memcpy(static_cast<uint8_t*>(resolve(handle)) + 4 * word, &value, sizeof value);
     }
     RecordHandle listHead(uint32_t table) const;
+    void linksChanged(uint32_t relation);
+    void newStampEpoch();
     RecordHandle takeSlot(uint32_t table);
 
     std::vector<TABLE_DESC> tables;
@@ -326,6 +334,9 @@ private:
         void* context;
     };
     std::vector<Callback> callbacks;
+    std::vector<uint64_t> linkStamps; // by relation id; missing ones stand at stampEpoch
+    uint64_t stampEpoch = 0;
+    uint64_t lastStamp = 0;
     uint32_t nextFreshPage = 0; // the first page of the last block not handed out yet
     char name[16];
 };

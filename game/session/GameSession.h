@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,6 +134,8 @@ public:
     bool getPropsFromTypeForPlayer(std::list<uint32_t>& out, uint32_t type, RecordHandle player) const;
     bool getTypesFromSupertype(std::list<uint32_t>& out, uint32_t type, bool abstractKind, bool concreteKind) const;
     bool isTypeOfType(RecordHandle unitType, uint32_t type) const;
+    // The same answer from a fresh walk of the supertype links, without the cache.
+    bool isTypeOfTypeWalked(RecordHandle unitType, uint32_t type) const;
 
     // Players.
     bool isPlayerActive(PlayerId id) const;
@@ -657,6 +660,21 @@ private:
     // A destroyed character, animal or building stays a while as body or ruin.
     bool leaveRemains(ObjectId id, ObjectEntry& entry, uint8_t unitClass, uint8_t animationOffset);
     void rememberDeadAnimal(RecordHandle unit, const ObjectEntry& entry);
+
+    // The supertypes each unit type asked about reaches, while the supertype
+    // links, the relation ids and the number of unit types stay as they were
+    // when it was filled. The types' numbers are read fresh on every question.
+    struct SupertypeCache {
+        struct Reached {
+            bool walkable; // false: the walk hits its cycle bound, so it is walked each time
+            std::vector<RecordHandle> types;
+        };
+        uint64_t typeLinks = 0, superLinks = 0;
+        uint32_t typeRelation = 0, superRelation = 0, typeCount = 0;
+        std::unordered_map<RecordHandle, Reached> byType;
+    };
+    const SupertypeCache::Reached& supertypesReached(RecordHandle unitType) const;
+    mutable SupertypeCache supertypeCache;
 
     bool linked = false;
     std::string bindingError;

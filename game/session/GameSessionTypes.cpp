@@ -4,6 +4,7 @@
 #include "functional/framework/Trace.h"
 #include "game/session/RecordFields.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -206,9 +207,69 @@ bool GameSession::getTypesFromSupertype(std::list<uint32_t>& out, uint32_t type,
     return !out.empty();
 }
 
+const GameSession::SupertypeCache::Reached& GameSession::supertypesReached(RecordHandle unitType) const
+{
+    SupertypeCache& cache = supertypeCache;
+    const uint32_t typeRelation = relations.type2superType, superRelation = relations.superType2type;
+    const uint32_t typeCount = recordCount(tables.UnitTypes);
+    const uint64_t typeLinks = database->linkStamp(typeRelation), superLinks = database->linkStamp(superRelation);
+    if (cache.typeLinks != typeLinks || cache.superLinks != superLinks || cache.typeRelation != typeRelation
+        || cache.superRelation != superRelation || cache.typeCount != typeCount) {
+        cache.byType.clear();
+        cache.typeLinks = typeLinks;
+        cache.superLinks = superLinks;
+        cache.typeRelation = typeRelation;
+        cache.superRelation = superRelation;
+        cache.typeCount = typeCount;
+    }
+    auto [it, fresh] = cache.byType.try_emplace(unitType);
+    SupertypeCache::Reached& reached = it->second;
+    if (!fresh)
+        return reached;
+    // The whole walk under TypeWalk's bounds but without its log line: a walk
+    // that stays inside them reaches the same types as any shorter one.
+    const uint64_t visitLimit = (uint64_t(typeCount) + 1) * (typeCount + 1);
+    std::vector<std::pair<RecordHandle, uint32_t>> queue{{unitType, 0}};
+    reached.walkable = true;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const auto [t, depth] = queue[i];
+        if (depth > typeCount || i + 1 > visitLimit) {
+            reached.walkable = false;
+            reached.types.clear();
+            return reached;
+        }
+        for (RecordHandle link : database->children(t, typeRelation)) {
+            const RecordHandle super = database->getParent(link, superRelation);
+            if (!super)
+                continue;
+            reached.types.push_back(super);
+            queue.emplace_back(super, depth + 1);
+        }
+    }
+    std::sort(reached.types.begin(), reached.types.end());
+    reached.types.erase(std::unique(reached.types.begin(), reached.types.end()), reached.types.end());
+    return reached;
+}
+
 bool GameSession::isTypeOfType(RecordHandle unitType, uint32_t type) const
 {
     TraceScope scope("GameSession::isTypeOfType");
+    if (!bound() || !unitType)
+        return false;
+    if (readField(getRecordData(unitType), Fields::UnitTypes::Type) == type)
+        return true;
+    const SupertypeCache::Reached& reached = supertypesReached(unitType);
+    if (reached.walkable) {
+        for (RecordHandle super : reached.types)
+            if (readField(getRecordData(super), Fields::UnitTypes::Type) == type)
+                return true;
+        return false;
+    }
+    return isTypeOfTypeWalked(unitType, type);
+}
+
+bool GameSession::isTypeOfTypeWalked(RecordHandle unitType, uint32_t type) const
+{
     if (!bound() || !unitType)
         return false;
     if (readField(getRecordData(unitType), Fields::UnitTypes::Type) == type)

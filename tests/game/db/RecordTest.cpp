@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <random>
+#include <set>
 
 using namespace dbtest;
 
@@ -409,4 +410,63 @@ TEST(DataBaseDelete, record_linked_as_its_own_child_is_deleted_once) {
     EXPECT_EQ(db.deleteRecord(a, 1), 1);
     EXPECT_EQ(db.getRecordCount(t), 0u);
     EXPECT_EQ(db.firstRecord(t), 0u);
+}
+
+TEST(DataBaseLinkStamps, every_change_to_a_relations_links_gives_it_a_stamp_never_seen_before) {
+    DataBase db("x");
+    const uint32_t t = db.createTable("T", 8, nullptr);
+    const uint32_t keep = db.createRelation("keep", t, t, 0);   // cascade
+    const uint32_t loose = db.createRelation("loose", t, t, 1); // unlink children
+    const uint32_t stay = db.createRelation("stay", t, t, 2);   // leave children
+    const uint32_t other = db.createRelation("other", t, t, 1);
+    const RecordHandle p = db.newRecord(t), c = db.newRecord(t), d = db.newRecord(t), e = db.newRecord(t);
+    std::set<uint64_t> seen;
+    auto stamps = [&] {
+        return std::vector<uint64_t>{db.linkStamp(keep), db.linkStamp(loose), db.linkStamp(stay), db.linkStamp(other)};
+    };
+    // The relations whose stamp must change, then whether the others must stay.
+    auto expectStep = [&](const char* what, std::vector<uint32_t> changed, auto step) {
+        SCOPED_TRACE(what);
+        const std::vector<uint64_t> before = stamps();
+        step();
+        const std::vector<uint64_t> after = stamps();
+        const uint32_t ids[] = {keep, loose, stay, other};
+        for (size_t i = 0; i < 4; ++i) {
+            const bool expected = std::find(changed.begin(), changed.end(), ids[i]) != changed.end();
+            EXPECT_EQ(after[i] != before[i], expected) << "relation " << ids[i];
+            if (expected)
+                EXPECT_TRUE(seen.insert(after[i]).second) << "a stamp came back";
+        }
+    };
+    for (uint64_t s : stamps())
+        seen.insert(s);
+    expectStep("link", {keep}, [&] { EXPECT_TRUE(db.link(keep, p, c)); });
+    expectStep("refused link", {}, [&] { EXPECT_FALSE(db.link(keep, p, c)); });
+    expectStep("links of two", {loose, stay}, [&] {
+        db.link(loose, p, d);
+        db.link(stay, p, e);
+    });
+    expectStep("unlink", {keep}, [&] { EXPECT_TRUE(db.unlink(keep, c, false)); });
+    expectStep("refused unlink", {}, [&] { EXPECT_FALSE(db.unlink(keep, c, false)); });
+    expectStep("a record and data", {}, [&] {
+        const RecordHandle f = db.newRecord(t);
+        const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        db.setRecordData(f, bytes);
+        db.deleteRecord(f, 0);
+    });
+    expectStep("cascade", {keep}, [&] {
+        const RecordHandle g = db.newRecord(t);
+        db.link(keep, c, g);
+        db.deleteRecord(c, 0);
+    });
+    expectStep("parent that leaves its children", {loose, stay}, [&] { db.deleteRecord(p, 0); });
+
+    DataBase second("y");
+    const uint32_t t2 = second.createTable("T", 8, nullptr);
+    const uint32_t r2 = second.createRelation("keep", t2, t2, 0);
+    EXPECT_TRUE(seen.insert(second.linkStamp(r2)).second) << "another database";
+    second.link(r2, second.newRecord(t2), second.newRecord(t2));
+    EXPECT_TRUE(seen.insert(second.linkStamp(r2)).second);
+    second.clear();
+    EXPECT_TRUE(seen.insert(second.linkStamp(r2)).second) << "after clear";
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -72,6 +76,112 @@ TEST_F(UnitTypes, party_types_select_records_and_after_continues_the_enumeration
     EXPECT_EQ(party1, (std::list<uint32_t>{all}));
     EXPECT_TRUE(s.getPropsFromType(party0, 40, 0));
     EXPECT_EQ(party0, (std::list<uint32_t>{all, second, third}));
+}
+
+// Random supertype links, link records, type records and type numbers, each
+// change followed by questions: the cached answer must be the fresh walk's,
+// and, while the links form no cycle, what a plain search of the links finds.
+TEST_F(UnitTypes, cached_type_questions_follow_random_changes_of_links_records_and_numbers)
+{
+    DataBase& db = *sample.db;
+    std::mt19937 random(58);
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    std::vector<RecordHandle> types;
+    struct Link {
+        RecordHandle super, member; // 0 where that side is not linked
+    };
+    std::map<RecordHandle, Link> links;
+    uint16_t nextNumber = 9000;
+    for (int i = 0; i < 10; ++i)
+        types.push_back(type(nextNumber++));
+    auto number = [&](RecordHandle t) { return uint32_t(readField(db.getRecordData(t), Fields::UnitTypes::Type)); };
+    auto supersOf = [&](RecordHandle t) {
+        std::vector<RecordHandle> out;
+        for (const auto& [record, link] : links)
+            if (link.member == t && link.super)
+                out.push_back(link.super);
+        return out;
+    };
+    auto reachable = [&](RecordHandle from) {
+        std::set<RecordHandle> seen;
+        std::vector<RecordHandle> todo = supersOf(from);
+        while (!todo.empty()) {
+            const RecordHandle t = todo.back();
+            todo.pop_back();
+            if (seen.insert(t).second)
+                for (RecordHandle super : supersOf(t))
+                    todo.push_back(super);
+        }
+        return seen;
+    };
+    // What is left of the model's links after a record went, read from the links' own words.
+    auto reread = [&] {
+        for (auto it = links.begin(); it != links.end();) {
+            it->second = {db.getParent(it->first, s.relations.superType2type), db.getParent(it->first, s.relations.type2superType)};
+            it = it->second.super || it->second.member ? std::next(it) : links.erase(it);
+        }
+    };
+
+    testing::internal::CaptureStderr(); // the cycles' log lines
+    int modelChecks = 0, walkChecks = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const size_t action = pick(20);
+        if (action < 8 && !types.empty()) {
+            const RecordHandle super = types[pick(types.size())], member = types[pick(types.size())];
+            const RecordHandle link = sample.add(s.tables.Supertypes);
+            db.link(s.relations.superType2type, super, link);
+            db.link(s.relations.type2superType, member, link);
+            links[link] = {super, member};
+        } else if (action < 11 && !links.empty()) {
+            auto it = std::next(links.begin(), long(pick(links.size())));
+            if (pick(2)) {
+                db.unlink(s.relations.superType2type, it->first, false);
+                it->second.super = 0;
+            } else {
+                db.unlink(s.relations.type2superType, it->first, false);
+                it->second.member = 0;
+            }
+        } else if (action < 14 && !links.empty()) {
+            auto it = std::next(links.begin(), long(pick(links.size())));
+            db.deleteRecord(it->first, 0);
+            links.erase(it);
+        } else if (action < 16 && !types.empty()) {
+            writeField(db.getRecordData(types[pick(types.size())]), Fields::UnitTypes::Type,
+                       uint16_t(9000 + pick(nextNumber - 9000 + 1)));
+        } else if (action < 18 && types.size() > 2) {
+            const size_t i = pick(types.size());
+            db.deleteRecord(types[i], 0);
+            types.erase(types.begin() + long(i));
+            reread();
+        } else {
+            types.push_back(type(nextNumber++));
+        }
+
+        std::map<RecordHandle, std::set<RecordHandle>> reach;
+        bool acyclic = true;
+        for (RecordHandle t : types) {
+            reach[t] = reachable(t);
+            acyclic = acyclic && !reach[t].count(t);
+        }
+        for (int q = 0; q < 6 && !types.empty(); ++q) {
+            const RecordHandle t = types[pick(types.size())];
+            const uint32_t asked = 9000 + pick(nextNumber - 9000 + 1);
+            SCOPED_TRACE("step " + std::to_string(step) + " type " + std::to_string(number(t)) + " asked " + std::to_string(asked));
+            const bool cached = s.isTypeOfType(t, asked);
+            ASSERT_EQ(cached, s.isTypeOfTypeWalked(t, asked));
+            ++walkChecks;
+            if (acyclic) {
+                bool expected = number(t) == asked;
+                for (RecordHandle super : reach[t])
+                    expected = expected || number(super) == asked;
+                ASSERT_EQ(cached, expected);
+                ++modelChecks;
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(modelChecks, 1000) << "the links were seldom free of cycles";
+    EXPECT_GT(walkChecks - modelChecks, 300) << "the links were seldom cyclic";
 }
 
 struct Graph : UnitTypes {
