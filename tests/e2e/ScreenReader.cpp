@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,18 +72,53 @@ std::string displayPixel(const std::string& name, int x, int y)
     return text;
 }
 
-std::string displayImage(const std::string& name)
+namespace {
+
+using Image = std::unique_ptr<XImage, int (*)(XImage*)>;
+
+Image rootImage(const std::string& name)
 {
+    Image none(nullptr, [](XImage* got) { return XDestroyImage(got); });
     ::Display* display = connection(name);
     if (!display)
-        return {};
+        return none;
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, root, &attributes))
-        return {};
-    const std::unique_ptr<XImage, int (*)(XImage*)> image(
-        XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap),
-        [](XImage* got) { return XDestroyImage(got); });
+        return none;
+    return Image(XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap),
+                 [](XImage* got) { return XDestroyImage(got); });
+}
+
+}  // namespace
+
+bool saveDisplayPng(const std::string& name, const std::string& file)
+{
+    const Image image = rootImage(name);
+    if (!image)
+        return false;
+    std::vector<png_byte> rgb(size_t(image->width) * size_t(image->height) * 3);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long pixel = XGetPixel(image.get(), x, y);
+            png_byte* out = rgb.data() + (size_t(y) * size_t(image->width) + size_t(x)) * 3;
+            out[0] = png_byte(channel(pixel, image->red_mask));
+            out[1] = png_byte(channel(pixel, image->green_mask));
+            out[2] = png_byte(channel(pixel, image->blue_mask));
+        }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image->width);
+    png.height = png_uint_32(image->height);
+    png.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return written;
+}
+
+std::string displayImage(const std::string& name)
+{
+    const Image image = rootImage(name);
     if (!image)
         return {};
     const unsigned long colourBits = image->red_mask | image->green_mask | image->blue_mask;
@@ -110,6 +147,81 @@ size_t differingPixels(const std::string& a, const std::string& b)
     size_t count = 0;
     for (size_t at = 0; at + 4 <= a.size(); at += 4)
         count += std::memcmp(a.data() + at, b.data() + at, 4) != 0;
+    return count;
+}
+
+namespace {
+
+uint32_t pixelAt(const std::string& look, size_t index)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, look.data() + index * 4, 4);
+    return word;
+}
+
+}  // namespace
+
+void OwnMotion::learn(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return;
+    if (counts_.size() != a.size() / 4) {
+        colours_.assign(a.size() / 4, {});
+        counts_.assign(a.size() / 4, 0);
+        next_.assign(a.size() / 4, 0);
+    }
+    for (size_t index = 0; index < counts_.size(); ++index)
+        if (const uint32_t first = pixelAt(a, index), second = pixelAt(b, index); first != second) {
+            add(index, first);
+            add(index, second);
+        }
+}
+
+void OwnMotion::learnReplaced(const std::string& earlier, const std::string& later)
+{
+    if (earlier.size() != later.size() || counts_.size() != earlier.size() / 4)
+        return;
+    for (size_t index = 0; index < counts_.size(); ++index)
+        if (counts_[index] != 0)
+            if (const uint32_t first = pixelAt(earlier, index); first != pixelAt(later, index))
+                add(index, first);
+}
+
+bool OwnMotion::explains(size_t index, uint32_t colour) const
+{
+    if (index >= counts_.size())
+        return false;
+    const auto& seen = colours_[index];
+    return std::find(seen.begin(), seen.begin() + counts_[index], colour) != seen.begin() + counts_[index];
+}
+
+void OwnMotion::clear()
+{
+    colours_.clear();
+    counts_.clear();
+    next_.clear();
+}
+
+// Once a pixel's slots are full, the oldest colour makes room.
+void OwnMotion::add(size_t index, uint32_t colour)
+{
+    if (explains(index, colour))
+        return;
+    uint8_t& next = next_[index];
+    colours_[index][next] = colour;
+    next = uint8_t((next + 1) % Colours);
+    counts_[index] = uint8_t(std::min<size_t>(counts_[index] + 1u, Colours));
+}
+
+size_t changedPixels(const std::string& from, const std::string& to, const OwnMotion& motion)
+{
+    if (from.size() != to.size())
+        return std::max(from.size(), to.size()) / 4;
+    size_t count = 0;
+    for (size_t index = 0; index < from.size() / 4; ++index)
+        if (const uint32_t a = pixelAt(from, index), b = pixelAt(to, index);
+            a != b && !(motion.explains(index, a) && motion.explains(index, b)))
+            ++count;
     return count;
 }
 
