@@ -1,9 +1,15 @@
 #include "OwnDisplay.h"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -176,6 +182,59 @@ TEST(ScreenSettle, pictures_differ_by_pixels)
     // An unreadable screen against a readable one differs everywhere.
     EXPECT_EQ(differingPixels("", black), 6u);
     EXPECT_EQ(differingPixels("", ""), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Two coloured windows on a black screen are the picture: what the
+// shared-memory read, the one-pixel read and the written PNG show must agree.
+TEST(ScreenPicture, the_screen_read_whole_agrees_with_single_pixels_and_with_its_png)
+{
+    ZK3_SKIP_UNLESS_CI(!haveTool("Xvfb"), "needs Xvfb");
+    EditorRun run;
+    const std::string display = startOwnDisplay(run, "64x48x24");
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    std::unique_ptr<::Display, int (*)(::Display*)> painter(XOpenDisplay(display.c_str()), XCloseDisplay);
+    ASSERT_TRUE(painter);
+    for (const auto& [x, y, colour] : {std::tuple{5, 4, 0x3366CCul}, std::tuple{30, 20, 0xFFAA01ul}}) {
+        const Window window = XCreateSimpleWindow(painter.get(), DefaultRootWindow(painter.get()), x, y, 20, 15, 0, 0, colour);
+        XMapWindow(painter.get(), window);
+    }
+    XSync(painter.get(), False);
+    std::string whole;
+    ASSERT_TRUE(waitUntil([&] { return differingPixels(whole = screenPrint(display), std::string(whole.size(), '\0')) >= 600; }, 30));
+    ASSERT_EQ(whole.size(), 64u * 48u * 4u);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 48; y += 5)
+        for (int x = 0; x < 64; x += 3) {
+            uint32_t word = 0;
+            std::memcpy(&word, whole.data() + (size_t(y) * 64 + size_t(x)) * 4, 4);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "#%06X", word);
+            EXPECT_EQ(screenPixel(display, x, y), hex) << x << ", " << y;
+            colours.insert(word);
+        }
+    EXPECT_EQ(colours, (std::set<uint32_t>{0, 0x3366CC, 0xFFAA01}));
+
+    const std::string file = run.path("screen.png");
+    ASSERT_TRUE(saveDisplayPng(display, file));
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, file.c_str()));
+    png.format = PNG_FORMAT_BGRA;
+    ASSERT_EQ(png.width, 64u);
+    ASSERT_EQ(png.height, 48u);
+    std::string read(PNG_IMAGE_SIZE(png), '\0');
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, read.data(), 0, nullptr));
+    // BGRA bytes are the screen's little-endian words with an opaque top byte.
+    for (size_t at = 3; at < read.size(); at += 4)
+        read[at] = '\0';
+    EXPECT_EQ(differingPixels(read, whole), 0u);
+    EXPECT_FALSE(saveDisplayPng(display, run.path("no-such-folder") + "/screen.png"));
+    painter.reset();
+    stopOwnDisplay(run, display);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <png.h>
 
 #include <algorithm>
@@ -23,11 +26,24 @@ int displayGone(::Display*)
     return 0;
 }
 
+// A picture of the whole screen in memory shared with the server: a read
+// through it takes a millisecond where one through the socket took a tenth
+// of a second of a busy machine.
+struct SharedPicture {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+};
+
 // One connection per display for the whole run: opening one takes a busy
 // server a quarter of a second, and right after a close it may refuse.
-std::map<std::string, ::Display*>& connections()
+struct Connection {
+    ::Display* display = nullptr;
+    SharedPicture shared;
+};
+
+std::map<std::string, Connection>& connections()
 {
-    static std::map<std::string, ::Display*> open;
+    static std::map<std::string, Connection> open;
     return open;
 }
 
@@ -35,10 +51,58 @@ std::map<std::string, ::Display*>& connections()
 {
     static const bool handled = (XSetErrorHandler(ignoreError), XSetIOErrorHandler(displayGone), true);
     (void)handled;
-    ::Display*& display = connections()[name];
+    ::Display*& display = connections()[name].display;
     if (!display)
         display = XOpenDisplay(name.c_str());
     return display;
+}
+
+void dropShared(::Display* display, SharedPicture& shared)
+{
+    if (!shared.image)
+        return;
+    XShmDetach(display, &shared.segment);
+    XSync(display, False);
+    shared.image->data = nullptr;
+    XDestroyImage(shared.image);
+    shmdt(shared.segment.shmaddr);
+    shared = {};
+}
+
+// The shared picture of a screen this size, made on first use; null where
+// the server cannot share memory.
+XImage* sharedPicture(const std::string& name, unsigned width, unsigned height)
+{
+    Connection& open = connections()[name];
+    SharedPicture& shared = open.shared;
+    if (shared.image && (unsigned(shared.image->width) != width || unsigned(shared.image->height) != height))
+        dropShared(open.display, shared);
+    if (shared.image || !XShmQueryExtension(open.display))
+        return shared.image;
+    const int screen = DefaultScreen(open.display);
+    XImage* image = XShmCreateImage(open.display, DefaultVisual(open.display, screen), unsigned(DefaultDepth(open.display, screen)),
+                                    ZPixmap, nullptr, &shared.segment, width, height);
+    if (!image)
+        return nullptr;
+    shared.segment.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
+    void* memory = shared.segment.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared.segment.shmid, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        if (shared.segment.shmid >= 0)
+            shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        shared = {};
+        return nullptr;
+    }
+    shared.segment.shmaddr = image->data = static_cast<char*>(memory);
+    shared.segment.readOnly = False;
+    const bool attached = XShmAttach(open.display, &shared.segment) != 0;
+    XSync(open.display, False);
+    // Gone from the system once both sides let go of it.
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    shared.image = image;
+    if (!attached)
+        dropShared(open.display, shared);
+    return shared.image;
 }
 
 // The channel under `mask` widened to 8 bits.
@@ -86,6 +150,9 @@ Image rootImage(const std::string& name)
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, root, &attributes))
         return none;
+    if (XImage* shared = sharedPicture(name, unsigned(attributes.width), unsigned(attributes.height)))
+        if (XShmGetImage(display, root, shared, 0, 0, AllPlanes))
+            return Image(shared, [](XImage*) { return 0; });
     return Image(XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap),
                  [](XImage* got) { return XDestroyImage(got); });
 }
@@ -111,6 +178,8 @@ bool saveDisplayPng(const std::string& name, const std::string& file)
     png.width = png_uint_32(image->width);
     png.height = png_uint_32(image->height);
     png.format = PNG_FORMAT_RGB;
+    // A step's picture is looked at, not kept: quick compression will do.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     const bool written = png_image_write_to_file(&png, file.c_str(), 0, rgb.data(), 0, nullptr) != 0;
     png_image_free(&png);
     return written;
@@ -230,7 +299,9 @@ void forgetDisplay(const std::string& name)
     const auto found = connections().find(name);
     if (found == connections().end())
         return;
-    if (found->second)
-        XCloseDisplay(found->second);
+    if (found->second.display) {
+        dropShared(found->second.display, found->second.shared);
+        XCloseDisplay(found->second.display);
+    }
     connections().erase(found);
 }
