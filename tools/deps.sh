@@ -2,7 +2,7 @@
 # Sourced by run.sh and test.sh; quick when everything is there.
 ZK3_PACKAGES="cmake ninja-build g++ pkg-config libsdl2-dev libzip-dev libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xauth libgl-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core libfreetype-dev \
-xdotool imagemagick libx11-dev ccache clang libclang-rt-14-dev lld"
+xdotool imagemagick libx11-dev libxext-dev libpng-dev ccache clang libclang-rt-14-dev lld"
 
 zk3_install_dependencies() {
     local missing=()

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -148,15 +149,14 @@ struct EditorWindow : StartedEditor {
     }
     bool running() const { return sh("kill -0 $(cat '" + run.path("editor.pid") + "') 2>/dev/null") == 0; }
 
-    // Saves the step's PNG; answers the screen's pixels.
+    // Saves the step's PNG; answers the screen's pixels (0xRRGGBB on its 24-bit screen).
     Screen shoot(const std::string& step) const
     {
-        const std::string png = screens + "/" + step + ".png", raw = run.path("screen.rgb");
-        EXPECT_EQ(sh("import -window root '" + png + "' && convert '" + png + "' -depth 8 'rgb:" + raw + "'"), 0) << step;
-        const std::string bytes = EditorRun::read(raw);
-        Screen pixels(bytes.size() / 3);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = uint32_t(uint8_t(bytes[3 * i])) << 16 | uint32_t(uint8_t(bytes[3 * i + 1])) << 8 | uint8_t(bytes[3 * i + 2]);
+        EXPECT_TRUE(saveDisplayPng(display, screens + "/" + step + ".png")) << step;
+        const std::string words = screenPrint(display);
+        Screen pixels(words.size() / 4);
+        if (!pixels.empty())
+            std::memcpy(pixels.data(), words.data(), pixels.size() * 4);
         return pixels;
     }
     // Screenshots until `ready` holds, at most half a minute; the last one is the step's PNG.

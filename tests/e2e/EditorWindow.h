@@ -1,5 +1,5 @@
 // The real editor in a window on a display of its own (Xvfb, 1024 x 768 by default),
-// driven with xdotool and photographed with import: the base of the window
+// driven with xdotool and photographed in process: the base of the window
 // runs. Each run keeps a numbered PNG per step in a folder of the build tree.
 #pragma once
 
@@ -54,6 +54,7 @@ protected:
     {
         if (arguments.empty() && !mission.empty())
             arguments = "'" + mission + "'";
+        forgetMotion(display);
         sh("cd '" + run.path("work") + "' && ZK3_REGISTRY='" + run.registry() + "' XDG_RUNTIME_DIR='" +
            run.runtimeFolder() + "' XDG_STATE_HOME='" + run.path("state") + "' ASAN_OPTIONS=detect_leaks=0 '" +
            ZK3_BINARY_DIR + "/game/editor' " + arguments + " >'" + run.path("stdout") + "' 2>'" +
@@ -82,7 +83,7 @@ protected:
     // showing nothing.
     void xdo(const std::string& arguments, double settleSeconds = 1.0)
     {
-        const std::string before = screenPrint(display);
+        const std::string before = lookBeforeInput(display);
         EXPECT_EQ(sh("xdotool " + arguments), 0) << arguments;
         settle(before, settleSeconds);
     }
@@ -90,7 +91,7 @@ protected:
     void click(int x, int y, double settleSeconds = 1.0)
     {
         const std::string at = "mousemove " + std::to_string(x) + " " + std::to_string(y);
-        const std::string before = screenPrint(display);
+        const std::string before = lookBeforeInput(display);
         EXPECT_EQ(sh("xdotool " + at), 0) << at;
         settle(before, 0.3);
         xdo("click 1", settleSeconds);
@@ -118,7 +119,7 @@ protected:
         const std::string file = screens + "/" + number + name + ".png";
         const PhaseTimer timer(Phase::Shot);
         settleAfter(display, screenPrint(display), 0, RestlessSeconds);
-        EXPECT_EQ(sh("import -window root '" + file + "'"), 0) << name;
+        EXPECT_TRUE(saveDisplayPng(display, file)) << name;
         return file;
     }
     // True when both pictures have the same pixels in the area ("WxH+X+Y"),

@@ -1,5 +1,5 @@
 // The editor in a window of its own display (Xvfb), driven with xdotool and
-// photographed with import after each step (PNGs under
+// photographed after each step (PNGs under
 // build/.../chooser-screens/): shift+F4 on a new document asks whether to
 // save an invalid document, then opens the file chooser on the maps folder,
 // where the user types a name and clicks "ok".
@@ -46,7 +46,7 @@ protected:
     // new document is all water, which moves: the screen need not hold still.
     void input(const std::string& arguments, bool expectChange)
     {
-        const std::string before = screenPrint(display);
+        const std::string before = lookBeforeInput(display);
         ASSERT_EQ(sh("xdotool " + arguments), 0) << arguments;
         const Settled settled = settleAfter(display, before, expectChange ? 60 : 2.5, WaterSeconds);
         if (expectChange) {
@@ -56,7 +56,7 @@ protected:
     void shoot(const std::string& step)
     {
         settleAfter(display, screenPrint(display), 0, WaterSeconds);
-        EXPECT_EQ(sh("import -window root '" + screens + "/" + step + ".png'"), 0) << step;
+        EXPECT_TRUE(saveDisplayPng(display, screens + "/" + step + ".png")) << step;
     }
     // How long the moving water is given to hold still before a step goes on.
     static constexpr double WaterSeconds = 3;

@@ -1,5 +1,5 @@
 // A display of the test's own (Xvfb, 1024 x 768 unless asked otherwise) for runs that drive the
-// editor's window with xdotool and photograph it with import.
+// editor's window with xdotool and photograph it in process.
 #pragma once
 
 #include "EditorProcess.h"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -22,7 +23,7 @@ inline bool haveTool(const char* tool)
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline bool haveWindowTools() { return haveTool("Xvfb") && haveTool("xdotool") && haveTool("import"); }
+inline bool haveWindowTools() { return haveTool("Xvfb") && haveTool("xdotool") && haveTool("convert"); }
 
 // CI installs every tool a window run needs: there a missing one is a failure.
 inline bool inCi()
@@ -41,7 +42,7 @@ inline bool inCi()
         }                                 \
     } while (false)
 
-#define ZK3_NEED_WINDOW_TOOLS() ZK3_SKIP_UNLESS_CI(!haveWindowTools(), "needs Xvfb, xdotool and import")
+#define ZK3_NEED_WINDOW_TOOLS() ZK3_SKIP_UNLESS_CI(!haveWindowTools(), "needs Xvfb, xdotool and ImageMagick")
 
 // Starts the server with its number written to run.path("display") and its pid
 // to run.path("xvfb.pid"); answers ":N", or empty when it did not come up.
@@ -75,9 +76,12 @@ inline bool waitUntil(const std::function<bool()>& done, int seconds,
     }
 }
 
+inline void forgetMotion(const std::string& display);
+
 // Stops the server startOwnDisplay started, once this run no longer reads it.
 inline void stopOwnDisplay(const EditorRun& run, const std::string& display)
 {
+    forgetMotion(display);
     forgetDisplay(display);
     (void)std::system(("pid=$(cat '" + run.path("xvfb.pid") + "' 2>/dev/null) && kill $pid 2>/dev/null; true").c_str());
 }
@@ -177,13 +181,55 @@ inline std::string screenPrint(const std::string& display)
 // than this holds still, once the input's own change has shown.
 constexpr size_t RestlessPixels = 400;
 
-// True when a look ends a settle whose screen already changed: it differs
-// from the look before in `fromLast` pixels and from the screen before the
-// input in `fromBefore`. It holds still, or only small animations are left
-// after a change bigger than they are or after the quiet time (`quietOver`).
-inline bool holdsStill(size_t fromBefore, size_t fromLast, bool quietOver)
+// True when a look (`now`) ends a settle whose screen already changed from
+// the one before the input (`before`), compared with the look before it
+// (`last`). The screen's own motion (water, animals, flags) as far as
+// `motion` knows it counts in neither. It holds still, or only small
+// animations are left after a change bigger than they are or after the quiet
+// time (`quietOver`).
+inline bool holdsStill(const std::string& before, const std::string& last, const std::string& now,
+                       const OwnMotion& motion, bool quietOver)
 {
-    return fromLast == 0 || (fromLast <= RestlessPixels && (fromBefore > RestlessPixels || quietOver));
+    const size_t fromLast = changedPixels(last, now, motion);
+    return fromLast == 0 ||
+           (fromLast <= RestlessPixels && (changedPixels(before, now, motion) > RestlessPixels || quietOver));
+}
+
+// What this run learnt of each display's own motion, and the display's last
+// look at the end of a settle.
+struct DisplayMotion {
+    OwnMotion motion;
+    std::string lastLook;
+};
+inline DisplayMotion& displayMotion(const std::string& display)
+{
+    static std::map<std::string, DisplayMotion> displays;
+    return displays[display];
+}
+// A new editor, or a display that goes away, starts with nothing learnt.
+inline void forgetMotion(const std::string& display)
+{
+    DisplayMotion& known = displayMotion(display);
+    known.motion.clear();
+    known.lastLook.clear();
+}
+
+// Between two looks of a settle: a quarter of a second times the load, at most a second.
+inline std::chrono::duration<double> lookPause() { return std::chrono::duration<double>(std::min(1.0, 0.25 * loadScale())); }
+
+// The screen before an input. What changed on it since the last settle ended
+// (or, without one, within a pause) moved on its own: nothing was put in.
+inline std::string lookBeforeInput(const std::string& display)
+{
+    DisplayMotion& known = displayMotion(display);
+    std::string idle = known.lastLook;
+    if (idle.empty()) {
+        idle = screenPrint(display);
+        std::this_thread::sleep_for(lookPause());
+    }
+    std::string now = screenPrint(display);
+    known.motion.learn(idle, now);
+    return now;
 }
 
 // Polls the display until its pixel at (x, y) has (or, with `is` false,
@@ -211,28 +257,34 @@ inline Settled settleAfter(const std::string& display, const std::string& before
     const double scale = loadScale();
     const auto quiet = std::chrono::duration<double>(quietSeconds * scale);
     const auto restless = std::chrono::duration<double>(restlessSeconds * scale);
-    const auto pause = std::chrono::duration<double>(std::min(1.0, 0.25 * scale));
+    const auto pause = lookPause();
     const auto start = Clock::now();
+    DisplayMotion& known = displayMotion(display);
     std::string last = before;
     bool changed = false;
     for (;;) {
         std::this_thread::sleep_for(pause);
         std::string now = screenPrint(display);
-        const size_t fromBefore = differingPixels(now, before);
-        const size_t fromLast = differingPixels(now, last);
         const auto waited = Clock::now() - start;
+        const auto ended = [&](Settled how) {
+            known.lastLook = std::move(now);
+            return how;
+        };
         if (!changed) {
-            changed = fromBefore != 0;
+            changed = changedPixels(before, now, known.motion) != 0;
             if (!changed && waited > quiet) {
                 timer.become(Phase::SettleUnchanged);
-                return Settled::Unchanged;
+                return ended(Settled::Unchanged);
             }
-        } else if (holdsStill(fromBefore, fromLast, waited > quiet)) {
-            return Settled::Changed;
+        } else if (holdsStill(before, last, now, known.motion, waited > quiet)) {
+            return ended(Settled::Changed);
         } else if (waited > restless) {
+            // What would not stop moving for so long moves on its own.
+            known.motion.learn(last, now);
             timer.become(Phase::SettleRestless);
-            return Settled::Restless;
+            return ended(Settled::Restless);
         }
+        known.motion.learnReplaced(last, now);
         last = std::move(now);
     }
 }
