@@ -124,8 +124,6 @@ TEST(DebugLog, a_log_opened_after_earlier_lines_still_starts_with_the_report)
 // keeps its lines and their order.
 TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in_place)
 {
-    // A fresh process: the report goes out once per process.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempFolder folder;
     std::string log = folder.file("early.log");
     EXPECT_EXIT(
