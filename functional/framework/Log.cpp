@@ -9,7 +9,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -23,6 +26,8 @@ bool reportWritten = false;
 char reportBuffer[1024];
 char invalidDataLogPath[1024];
 char invalidLineBuffer[256];
+std::mutex speedLock;
+std::shared_future<double> pendingSpeed;
 
 // Caller holds logLock.
 void writeLocked(const char* text)
@@ -121,6 +126,35 @@ double measureCpuSpeed()
     return double(c2 - c1) * 0.001 / double(t2 - t1);
 }
 
+void startCpuSpeedMeasurement()
+{
+    std::lock_guard<std::mutex> guard(speedLock);
+    if (pendingSpeed.valid())
+        return;
+    // Detached, the thread may outlive main: it owns the promise it fulfils.
+    auto promise = std::make_shared<std::promise<double>>();
+    try {
+        std::thread([promise] { promise->set_value(measureCpuSpeed()); }).detach();
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: the report measures in place
+    }
+    pendingSpeed = promise->get_future().share();
+}
+
+namespace {
+
+double measuredCpuSpeed()
+{
+    std::shared_future<double> pending;
+    {
+        std::lock_guard<std::mutex> guard(speedLock);
+        pending = pendingSpeed;
+    }
+    return pending.valid() ? pending.get() : measureCpuSpeed();
+}
+
+} // namespace
+
 void logSystemInfo()
 {
     std::lock_guard<std::mutex> guard(logLock);
@@ -139,7 +173,7 @@ void logSystemInfo()
             appendReport(used, "INFO: Page allocation granularity is %u, page size is %u.\n",
                          platform::allocationGranularity(), platform::pageSize());
         }
-        double speed = measureCpuSpeed();
+        double speed = measuredCpuSpeed();
         if (speed < 0.0)
             speed = 0.0;
         appendReport(used, "INFO: CPU speed is %d.%02u MHz\n", int(speed), unsigned((speed - int(speed)) * 100.0));

@@ -16,6 +16,10 @@ void setInvalidDataLogPath(const char* path);
 
 void logSystemInfo();
 double measureCpuSpeed();
+// Runs measureCpuSpeed on a thread of its own from now on, so that start-up
+// goes on through its half second; the system report waits for its result.
+// A report written without it measures in place.
+void startCpuSpeedMeasurement();
 
 // Formats into a fixed buffer; a text that does not fit is cut, but a line
 // end that the format asks for is kept. Returns the length written.

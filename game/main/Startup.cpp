@@ -212,6 +212,7 @@ int runGuarded(const std::function<int()>& body)
 int WinMain(void* instance, const char* commandLine)
 {
     platform::ensureStandardDescriptors();
+    startCpuSpeedMeasurement();
     getZK3Version();
     installFatalHandlers();
     platform::catchTerminationSignals();

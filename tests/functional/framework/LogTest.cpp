@@ -1,11 +1,13 @@
 #include "functional/framework/Log.h"
 #include "functional/framework/Version.h"
+#include "platform/SystemInfo.h"
 
 #include "fixtures/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -116,6 +118,42 @@ TEST(DebugLog, a_log_opened_after_earlier_lines_still_starts_with_the_report)
     EXPECT_EQ(text.rfind("INFO: ", 0), 0u) << text;
     EXPECT_EQ(text.find("early line"), std::string::npos) << text;
     EXPECT_NE(text.find("Debugging session from "), std::string::npos) << text;
+}
+
+// The measurement runs beside start-up; the report still waits for it and
+// keeps its lines and their order.
+TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in_place)
+{
+    TempFolder folder;
+    std::string log = folder.file("early.log");
+    EXPECT_EXIT(
+        {
+            startCpuSpeedMeasurement();
+            startCpuSpeedMeasurement();
+            openDebugLog(log.c_str());
+            logPrintf("1000 .test: after the report.\n");
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::vector<std::string> lines = split(TempFolder::read(log), "\n");
+    ASSERT_EQ(lines.size(), 7u) << TempFolder::read(log);
+    const char* prefixes[] = {"INFO: Linux ", "INFO: Processor: ", "INFO: Page allocation granularity is ",
+                              "INFO: CPU speed is ", "Debugging session from ", "1000 .test: after the report."};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(lines[i].rfind(prefixes[i], 0), 0u) << i << ": " << lines[i];
+    EXPECT_TRUE(isHeaderLine(lines[4])) << lines[4];
+
+    double reported = std::atof(lines[3].c_str() + std::strlen("INFO: CPU speed is "));
+    uint64_t cycles;
+    if (!platform::readCycleCounter(cycles)) {
+        EXPECT_EQ(lines[3], "INFO: CPU speed is 0.00 MHz");
+        return;
+    }
+    // The same counter over the same half second: a result not waited for
+    // would read 0, one from a wrong clock would be far off.
+    double here = measureCpuSpeed();
+    EXPECT_GT(reported, 0.0) << lines[3];
+    EXPECT_NEAR(reported, here, here * 0.05) << lines[3];
 }
 
 TEST(DebugLog, an_uncreatable_log_leaves_the_program_logging_to_the_debugger_only)
