@@ -4,6 +4,7 @@ namespace {
 
 constexpr int messageCount = 10;
 
+// A text split over lines stands in parentheses: one entry, not two that lost a comma.
 // Text 7 names no product: it asks for an accelerated display device.
 const char* const englishMessages[messageCount] = {
     "Please report '",
@@ -13,8 +14,8 @@ const char* const englishMessages[messageCount] = {
     "Could not open game data!",
     "Could not find suitable video device!\nyour video device doesn't provide at least 800x600x16 texture format 4444",
     "Windows ran out of memory!",
-    "Only a software 3D device could be started.\nThe editor needs an accelerated display device; please check the "
-    "display driver.",
+    ("Only a software 3D device could be started.\nThe editor needs an accelerated display device; please check the "
+     "display driver."),
     "Could not read the configuration (%s) properly.\nPlease deinstall this product and install it again.",
     "Error in AI-Script (%s). Function %s not defined!",
 };
@@ -28,11 +29,11 @@ const char* const germanMessages[messageCount] = {
     "Konnte Spieldaten nicht laden!",
     "Konnte keine geeignete Grafikkarte finden!\nMindestanforderungen der Grafikkarte: 800x600x16 Textureformat 4444",
     "Es ist nicht gen\xFCgend Speicher vorhanden!",
-    "Es konnte nur ein 3D-Ger\xE4t in Software gestartet werden.\nDer Editor braucht ein beschleunigtes "
-    "Anzeigeger\xE4t; bitte pr\xFC"
-    "fen Sie den Grafiktreiber.",
-    "Die Konfiguration (%s) konnte nicht vollst\xE4ndig gelesen werden.\nBitte deinstallieren sie das Produkt und "
-    "installieren sie es erneut.",
+    ("Es konnte nur ein 3D-Ger\xE4t in Software gestartet werden.\nDer Editor braucht ein beschleunigtes "
+     "Anzeigeger\xE4t; bitte pr\xFC"
+     "fen Sie den Grafiktreiber."),
+    ("Die Konfiguration (%s) konnte nicht vollst\xE4ndig gelesen werden.\nBitte deinstallieren sie das Produkt und "
+     "installieren sie es erneut."),
     "Fehler im AI-Script (%s). Die Funktion %s gibt es nicht!",
 };
 

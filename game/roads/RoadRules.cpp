@@ -38,7 +38,6 @@ constexpr uint32_t OwnerPlayersFirst = 4;
 constexpr uint32_t OwnerPlayersLast = 11;
 constexpr uint32_t MineCavernKind = 7;
 constexpr uint32_t PalisadeFlag = 0x200000;
-constexpr uint32_t FoldedLake = 0x400;
 constexpr uint32_t MineGround = 0x20000;
 constexpr uint32_t FootprintBorder = 0x800;
 constexpr uint32_t PreviewOverlay = 0x100;

@@ -7,7 +7,7 @@
 namespace {
 
 
-constexpr uint32_t Alliance = 1;
+// Relation values (1, an alliance, no rule here acts on).
 constexpr uint32_t Peace = 2;
 constexpr uint32_t War = 3;
 constexpr uint32_t WarEvent = 22;

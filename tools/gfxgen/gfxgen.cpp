@@ -1024,8 +1024,14 @@ Canvas drawNatural(const UnitRecord& u)
         Canvas c(96, 128);
         c.rect(42, 70, 54, 126, solid({0.4, 0.25, 0.1}));
         Random rng{uint32_t(u.typeId)};
-        for (int i = 0; i < 9; ++i)
-            c.ellipse(48 + (rng.unit() - 0.5) * 44, 46 + (rng.unit() - 0.5) * 40, 20, 18, solid(shade({0.2, 0.5, 0.15}, 0.8 + 0.4 * rng.unit())));
+        // Drawn one by one: the order of a call's arguments is the compiler's
+        // choice, and the pictures keep the order they were first made in.
+        for (int i = 0; i < 9; ++i) {
+            const double light = rng.unit();
+            const double y = rng.unit();
+            const double x = rng.unit();
+            c.ellipse(48 + (x - 0.5) * 44, 46 + (y - 0.5) * 40, 20, 18, solid(shade({0.2, 0.5, 0.15}, 0.8 + 0.4 * light)));
+        }
         c.outline();
         return c;
     }
@@ -1091,8 +1097,11 @@ Canvas drawCavern(const UnitRecord& u)
     c.ellipse(64, 36, 58, 26, solid({0.45, 0.35, 0.25}));
     c.ellipse(64, 40, rich ? 26 : 20, rich ? 16 : 12, solid({0.08, 0.06, 0.05}));
     Random rng{uint32_t(u.typeId)};
-    for (int i = 0; i < (rich ? 14 : 7); ++i)
-        c.ellipse(16 + rng.unit() * 96, 18 + rng.unit() * 30, 3, 3, solid(gold ? Colour{1, 0.85, 0.1} : Colour{0.7, 0.3, 0.2}));
+    for (int i = 0; i < (rich ? 14 : 7); ++i) {
+        const double y = rng.unit(); // before x, as the pictures were first made
+        const double x = rng.unit();
+        c.ellipse(16 + x * 96, 18 + y * 30, 3, 3, solid(gold ? Colour{1, 0.85, 0.1} : Colour{0.7, 0.3, 0.2}));
+    }
     c.outline();
     return c;
 }

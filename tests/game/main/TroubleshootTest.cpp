@@ -58,6 +58,15 @@ TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
     EXPECT_FALSE(s.enableAGP);
     EXPECT_FALSE(agpSettingInUse);
     agpForcedOff = false;
+
+    // The store outlives the test, and the device tests after it in one
+    // program make no accelerated device under these settings: the defaults go back.
+    setNumber(store, "TextureLimit", 0x80000000u);
+    setNumber(store, "EnableAGP", 0);
+    setNumber(store, "EnableLVM", 1);
+    s = readTroubleshootSettings(readTroubleshootValue);
+    EXPECT_EQ(s.textureLimit, INT32_MIN);
+    EXPECT_TRUE(s.enableLVM);
 }
 
 TEST(Troubleshoot, texture_limit_per_device)

@@ -57,7 +57,7 @@ struct PlacingTools : PackedSampleSession {
         rig.reset();
         clearWallInfo(s.mapStore);
         roadContext = RoadContext {};
-        flagShowActive = false;
+        flagShowActive = savedShowActive;
         PackedSampleSession::TearDown();
     }
 
@@ -100,6 +100,8 @@ struct PlacingTools : PackedSampleSession {
     RecordHandle player = 0;
     std::optional<MapViewRig> rig;
     SavedTerrainConditions savedConditions;
+    // The painter tests after these in one program rely on the switch's start value.
+    const bool savedShowActive = flagShowActive;
 };
 
 TEST_F(PlacingTools, the_road_tool_counts_what_a_run_of_new_cells_needs_against_the_stores)

@@ -5,6 +5,7 @@
 
 #include "MapViewRig.h"
 #include "fixtures/SampleDefinitionSession.h"
+#include "game/editor/UndoStack.h"
 #include "game/makedb/DatabaseDefinition.h"
 #include "game/mapview/EditorCalls.h"
 
