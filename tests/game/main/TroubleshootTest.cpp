@@ -58,6 +58,13 @@ TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
     EXPECT_FALSE(s.enableAGP);
     EXPECT_FALSE(agpSettingInUse);
     agpForcedOff = false;
+    // The program's later tests make devices from the same store: back to the defaults.
+    for (const char* name : {"TextureLimit", "EnableAGP", "EnableLVM"})
+        store.setValue(troubleshootKey, name, platform::RegistryType::Text, "", 1);
+    s = readTroubleshootSettings(readTroubleshootValue);
+    EXPECT_EQ(s.textureLimit, INT32_MIN);
+    EXPECT_FALSE(s.enableAGP);
+    EXPECT_TRUE(s.enableLVM);
 }
 
 TEST(Troubleshoot, texture_limit_per_device)
