@@ -57,9 +57,11 @@ struct PlacingTools : PackedSampleSession {
         rig.reset();
         clearWallInfo(s.mapStore);
         roadContext = RoadContext {};
-        flagShowActive = false;
         PackedSampleSession::TearDown();
+        flagShowActive = savedShowActive;
     }
+    // The footprint switch is the program's: the next test finds it as this one did.
+    const bool savedShowActive = flagShowActive;
 
     template <typename State, typename... Args> State* push(Args... args)
     {
