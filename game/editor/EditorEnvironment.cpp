@@ -28,7 +28,6 @@
 
 EditorEnvironment* editorEnvironment = nullptr;
 Rect editorScreenRect;
-BitMapFont* barFont = nullptr;
 
 Rect terrainPanelRect{0, 0, 200, 420};
 // Taller than the lists alone by the captions' row above them.

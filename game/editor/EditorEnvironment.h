@@ -5,6 +5,7 @@
 
 #include "functional/render/Rect.h"
 #include "game/core/Point.h"
+#include "game/ui/FontCache.h"
 
 #include <array>
 #include <cstdint>
@@ -104,8 +105,7 @@ extern Rect buildingPanelRect;
 extern Rect unitPanelRect;
 extern Rect robberPanelRect;
 
-// The font of the bars, the panels and every editor dialog ("albertus_M_10"); null when it cannot be read.
-extern BitMapFont* barFont;
+// Sets barFont (game/ui/FontCache.h).
 void loadBarFont();
 
 bool createEditorEnvironment();

@@ -16,6 +16,7 @@
 #include <vector>
 
 BitMapFont* defaultFont = nullptr;
+BitMapFont* barFont = nullptr;
 
 namespace {
 
@@ -149,4 +150,5 @@ void flushFonts()
         it = cache.erase(it);
     }
     defaultFont = nullptr;
+    barFont = nullptr;
 }

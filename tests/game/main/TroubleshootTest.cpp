@@ -66,6 +66,7 @@ TEST(Troubleshoot, a_missing_subkey_gives_the_defaults_and_is_not_created)
     setNumber(store, "EnableLVM", 1);
     s = readTroubleshootSettings(readTroubleshootValue);
     EXPECT_EQ(s.textureLimit, INT32_MIN);
+    EXPECT_FALSE(s.enableAGP);
     EXPECT_TRUE(s.enableLVM);
 }
 

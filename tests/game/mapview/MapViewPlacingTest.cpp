@@ -62,7 +62,14 @@ struct PlacingTool : IGSomethingPlaceMapViewState {
     int* deaths;
 };
 
-struct PlacingRig : MapViewRig {
+// The footprint switch is the program's: handed back, after the view and its
+// states are gone, as the rig found it.
+struct KeptShowActive {
+    const bool saved = flagShowActive;
+    ~KeptShowActive() { flagShowActive = saved; }
+};
+
+struct PlacingRig : KeptShowActive, MapViewRig {
     CursorAnimations cursor;
     std::vector<std::string> log;
     int factoryDeaths = 0;

@@ -158,7 +158,11 @@ TEST_F(Fonts, flushing_empties_the_cache_so_a_name_is_read_again)
     data.write("h.fif", fif({{65, 0, 0, 0, 5, 5}}, 0));
     ASSERT_NE(loadFont("h"), nullptr);
     loadFont("absent");
+    defaultFont = barFont = loadFont("h");
     flushFonts();
+    // The fonts the views share go with the cache: a later view takes none rather than a deleted one.
+    EXPECT_EQ(defaultFont, nullptr);
+    EXPECT_EQ(barFont, nullptr);
     std::filesystem::remove(data.folder.file("h.fif"));
     EXPECT_EQ(loadFont("h"), nullptr);
 }
