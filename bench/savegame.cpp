@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,35 @@ void BM_SaveMission(benchmark::State& state)
     (void)quiet;
 }
 
+// The first save of a new mission also settles its settlers into dwellings and
+// employers, which later saves find done: what a user waits for on the first
+// save of a big map. Each iteration builds the mission afresh, untimed.
+void BM_FirstSave(benchmark::State& state)
+{
+    std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+    std::vector<StoredEntry> entries;
+    createEmptyArchive(anchorFile());
+    AnchoredTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<Editor>();
+        if (!editor->started(state))
+            break;
+        editor->build();
+        state.ResumeTiming();
+        times.work([] { saveZK3Map(benchFile().string(), "Bench", "sav0", 0); });
+        state.PauseTiming();
+        entries = readEntries(benchFile());
+        editor.reset();
+        state.ResumeTiming();
+        times.anchor(state, [&] { writeEntries(anchorFile(), entries); });
+    }
+    times.report(state);
+    state.counters["entries"] = double(entries.size());
+    std::filesystem::remove(anchorFile());
+    (void)quiet;
+}
+
 void BM_LoadMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
@@ -208,6 +238,7 @@ void BM_DatabaseBuild(benchmark::State& state)
 }
 
 BENCHMARK(BM_SaveMission)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMission)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include "functional/fs/EntryWriter.h"
 #include "functional/fs/LittleEndian.h"
 #include "functional/random/CRandom.h"
+#include "game/session/DwellingSearch.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 
@@ -343,14 +344,15 @@ bool settleUnitsBeforeSave(SaveContext& c, ArchiveEntryWriter*)
     GameSession& s = c.session;
     DataBase& db = *s.database;
     s.analyzeTerrain(false);
+    DwellingSearch dwellings(s);
     for (RecordHandle unit = db.firstRecord(s.tables.Units); unit; unit = db.nextRecord(s.tables.Units, unit)) {
         const RecordHandle properties = db.getParent(unit, s.relations.Property2Unit);
         if (!properties || readField(s.getRecordData(properties), Fields::UnitProperties::UnitClass) != 1)
             continue;
         const RecordHandle family = db.getParent(unit, s.relations.family2unit);
         if (s.needsUnitADwelling(unit) && (!family || !db.getParent(family, s.relations.dwelling2family)))
-            if (const RecordHandle dwelling = s.getBestDwelling(unit))
-                s.setUnitsDwelling(unit, dwelling, true);
+            if (const RecordHandle dwelling = dwellings.best(unit))
+                dwellings.moveIn(unit, dwelling);
         if (s.needsUnitAnEmployer(unit) && !db.getParent(unit, s.relations.Employer2Unit))
             if (const RecordHandle employer = s.getBestEmployer(unit))
                 s.setUnitsEmployer(unit, employer, true);

@@ -605,6 +605,8 @@ public:
     std::set<ObjectId> slots[10];
 
 private:
+    // It reads what getBestDwelling reads, once for many settlers.
+    friend class DwellingSearch;
     template <typename T>
     T field(RecordHandle record, const RecordField<T>& f) const { return readField(getRecordData(record), f); }
     template <typename T>
