@@ -4,7 +4,10 @@
 #include "platform/SystemInfo.h"
 #include "platform/Time.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,13 +16,17 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
 // Constant-initialised: safe on first use from any thread.
 std::mutex logLock;
-std::once_flag firstUse;
 char lineBuffer[1024];
 std::FILE* logFile = nullptr;
 bool reportWritten = false;
@@ -28,6 +35,18 @@ char invalidDataLogPath[1024];
 char invalidLineBuffer[256];
 std::mutex speedLock;
 std::shared_future<double> pendingSpeed;
+
+// While the measurement runs, lines wait here instead of holding start-up;
+// each remembers whether the debug log file of its time was open.
+struct WaitingLine {
+    std::string text;
+    unsigned fileGeneration;  // 0: the debugger output alone
+};
+bool awaitingReport = false;
+std::atomic<bool> awaitingReportAtomic{false};
+std::atomic<bool> reportReady{false};
+std::vector<WaitingLine> waitingLines;
+unsigned fileGeneration = 0;
 
 // Caller holds logLock.
 void writeLocked(const char* text)
@@ -39,12 +58,14 @@ void writeLocked(const char* text)
     }
 }
 
-void initDebugLog()
+// Caller holds logLock.
+void writeOrQueueLocked(const char* text)
 {
-    logSystemInfo();
+    if (awaitingReport)
+        waitingLines.push_back({text, logFile ? fileGeneration : 0});
+    else
+        writeLocked(text);
 }
-
-void ensureInitialised() { std::call_once(firstUse, initDebugLog); }
 
 void appendReport(size_t& used, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void appendReport(size_t& used, const char* format, ...)
@@ -53,6 +74,71 @@ void appendReport(size_t& used, const char* format, ...)
     va_start(args, format);
     used += formatBounded(reportBuffer + used, sizeof reportBuffer - used, format, args);
     va_end(args);
+}
+
+// Caller holds logLock, or is the measurement thread while lines wait.
+void composeReport(double speed)
+{
+    size_t used = 0;
+    std::string os = platform::osDescription();
+    if (os.empty()) {
+        appendReport(used, "INFO: Operating System not recognized.\n");
+    } else {
+        appendReport(used, "INFO: %s\n", os.c_str());
+        std::string processor = platform::processorName();
+        if (processor.empty())
+            appendReport(used, "INFO: Unsupported processor type.\n");
+        else
+            appendReport(used, "INFO: Processor: %u x %s\n", platform::processorCount(), processor.c_str());
+        appendReport(used, "INFO: Page allocation granularity is %u, page size is %u.\n",
+                     platform::allocationGranularity(), platform::pageSize());
+    }
+    if (speed < 0.0)
+        speed = 0.0;
+    appendReport(used, "INFO: CPU speed is %d.%02u MHz\n", int(speed), unsigned((speed - int(speed)) * 100.0));
+}
+
+// Caller holds logLock; the report is composed.
+void deliverWaitingLocked()
+{
+    if (!awaitingReport)
+        return;
+    awaitingReport = false;
+    awaitingReportAtomic.store(false);
+    reportWritten = true;
+    writeLocked(reportBuffer);
+    for (const WaitingLine& line : waitingLines) {
+        std::fputs(line.text.c_str(), stderr);
+        if (logFile && line.fileGeneration == fileGeneration) {
+            std::fputs(line.text.c_str(), logFile);
+            std::fflush(logFile);
+        }
+    }
+    waitingLines.clear();
+    waitingLines.shrink_to_fit();
+}
+
+// Caller holds logLock.
+void ensureReportLocked()
+{
+    if (reportWritten || awaitingReport)
+        return;
+    composeReport(measureCpuSpeed());
+    reportWritten = true;
+    writeLocked(reportBuffer);
+}
+
+void writeRaw(int descriptor, const char* text, size_t length)
+{
+    while (length > 0) {
+        ssize_t written = ::write(descriptor, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        length -= size_t(written);
+    }
 }
 
 } // namespace
@@ -94,13 +180,13 @@ void debugOutput(const char* text) { std::fputs(text, stderr); }
 
 void logPrintf(const char* format, ...)
 {
-    ensureInitialised();
     std::lock_guard<std::mutex> guard(logLock);
+    ensureReportLocked();
     va_list args;
     va_start(args, format);
     formatBounded(lineBuffer, sizeof lineBuffer, format, args);
     va_end(args);
-    writeLocked(lineBuffer);
+    writeOrQueueLocked(lineBuffer);
 }
 
 double measureCpuSpeed()
@@ -128,58 +214,93 @@ double measureCpuSpeed()
 
 void startCpuSpeedMeasurement()
 {
-    std::lock_guard<std::mutex> guard(speedLock);
+    std::lock_guard<std::mutex> speedGuard(speedLock);
     if (pendingSpeed.valid())
         return;
+    {
+        std::lock_guard<std::mutex> guard(logLock);
+        if (reportWritten)
+            return;
+        awaitingReport = true;
+        awaitingReportAtomic.store(true);
+    }
     // Detached, the thread may outlive main: it owns the promise it fulfils.
     auto promise = std::make_shared<std::promise<double>>();
     try {
-        std::thread([promise] { promise->set_value(measureCpuSpeed()); }).detach();
+        std::thread([promise] {
+            double speed = measureCpuSpeed();
+            composeReport(speed);
+            reportReady.store(true);
+            promise->set_value(speed);
+            std::lock_guard<std::mutex> guard(logLock);
+            deliverWaitingLocked();
+        }).detach();
     } catch (const std::system_error&) {
-        return;  // no thread to spare: the report measures in place
+        // No thread to spare: the report measures in place.
+        std::lock_guard<std::mutex> guard(logLock);
+        awaitingReport = false;
+        awaitingReportAtomic.store(false);
+        return;
     }
     pendingSpeed = promise->get_future().share();
+    static bool exitHook = std::atexit(finishPendingLog) == 0;
+    (void)exitHook;
 }
 
-namespace {
-
-double measuredCpuSpeed()
+void finishPendingLog()
 {
     std::shared_future<double> pending;
     {
         std::lock_guard<std::mutex> guard(speedLock);
         pending = pendingSpeed;
     }
-    return pending.valid() ? pending.get() : measureCpuSpeed();
+    if (pending.valid())
+        pending.wait();
+    std::lock_guard<std::mutex> guard(logLock);
+    if (awaitingReport && reportReady.load())
+        deliverWaitingLocked();
 }
 
-} // namespace
+void finishPendingLogFromSignal()
+{
+    if (!awaitingReportAtomic.load())
+        return;
+    // The measurement thread goes on while this one is stopped here.
+    timespec pause{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 200 && !reportReady.load(); ++i)
+        nanosleep(&pause, nullptr);
+    // The lock may be held by the very thread that failed: wait a little, then go on without it.
+    bool locked = false;
+    for (int i = 0; i < 20 && !(locked = logLock.try_lock()); ++i)
+        nanosleep(&pause, nullptr);
+    if (awaitingReport) {
+        awaitingReport = false;
+        awaitingReportAtomic.store(false);
+        reportWritten = true;
+        int fileDescriptor = logFile ? fileno(logFile) : -1;
+        if (reportReady.load()) {
+            writeRaw(2, reportBuffer, std::strlen(reportBuffer));
+            if (fileDescriptor >= 0)
+                writeRaw(fileDescriptor, reportBuffer, std::strlen(reportBuffer));
+        }
+        for (const WaitingLine& line : waitingLines) {
+            writeRaw(2, line.text.data(), line.text.size());
+            if (fileDescriptor >= 0 && line.fileGeneration == fileGeneration)
+                writeRaw(fileDescriptor, line.text.data(), line.text.size());
+        }
+    }
+    if (locked)
+        logLock.unlock();
+}
 
 void logSystemInfo()
 {
+    finishPendingLog();
     std::lock_guard<std::mutex> guard(logLock);
-    if (!reportWritten) {
-        size_t used = 0;
-        std::string os = platform::osDescription();
-        if (os.empty()) {
-            appendReport(used, "INFO: Operating System not recognized.\n");
-        } else {
-            appendReport(used, "INFO: %s\n", os.c_str());
-            std::string processor = platform::processorName();
-            if (processor.empty())
-                appendReport(used, "INFO: Unsupported processor type.\n");
-            else
-                appendReport(used, "INFO: Processor: %u x %s\n", platform::processorCount(), processor.c_str());
-            appendReport(used, "INFO: Page allocation granularity is %u, page size is %u.\n",
-                         platform::allocationGranularity(), platform::pageSize());
-        }
-        double speed = measuredCpuSpeed();
-        if (speed < 0.0)
-            speed = 0.0;
-        appendReport(used, "INFO: CPU speed is %d.%02u MHz\n", int(speed), unsigned((speed - int(speed)) * 100.0));
-        reportWritten = true;
-    }
-    writeLocked(reportBuffer);
+    if (reportWritten)
+        writeLocked(reportBuffer);
+    else
+        ensureReportLocked();
 }
 
 void rotateLogFiles(const char* path)
@@ -204,22 +325,19 @@ void openDebugLog(const char* path)
     if (!path || !*path)
         return;
     rotateLogFiles(path);
-    bool reportBefore;
     {
         std::lock_guard<std::mutex> guard(logLock);
         if (logFile)
             std::fclose(logFile);
         logFile = std::fopen(path, "wb");
+        ++fileGeneration;
         if (logFile)
             std::setvbuf(logFile, nullptr, _IONBF, 0);
-        reportBefore = reportWritten;
-    }
-    ensureInitialised();
-    if (reportBefore) {
         // The report went out before the file existed; the file still starts with it.
-        std::lock_guard<std::mutex> guard(logLock);
-        if (logFile)
+        if (reportWritten && logFile)
             std::fputs(reportBuffer, logFile);
+        else
+            ensureReportLocked();
     }
     platform::CalendarTime now = platform::utcTime();
     logPrintf("Debugging session from %04u-%02u-%02u %02u:%02u:%02u.\n", unsigned(now.year), unsigned(now.month),

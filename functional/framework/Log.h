@@ -17,9 +17,16 @@ void setInvalidDataLogPath(const char* path);
 void logSystemInfo();
 double measureCpuSpeed();
 // Runs measureCpuSpeed on a thread of its own from now on, so that start-up
-// goes on through its half second; the system report waits for its result.
+// goes on through its half second. Until its result is in, lines wait in
+// memory; then the system report and the waiting lines go out in order.
 // A report written without it measures in place.
 void startCpuSpeedMeasurement();
+// For the paths that end the program: waits for the measurement and writes
+// the report and the waiting lines. Normal exit calls it by itself.
+void finishPendingLog();
+// The same from a signal handler or a thread that may hold the log: raw
+// writes, and bounded waits for the measurement and the log.
+void finishPendingLogFromSignal();
 
 // Formats into a fixed buffer; a text that does not fit is cut, but a line
 // end that the format asks for is kept. Returns the length written.

@@ -1,5 +1,6 @@
 #include "game/main/CrashLog.h"
 
+#include "functional/framework/Log.h"
 #include "functional/framework/Version.h"
 #include "game/core/FatalMessages.h"
 #include "platform/CrashSignals.h"
@@ -95,6 +96,8 @@ void writeAndReport(uint32_t code, const uint32_t* registers)
 
 void crashFromSignal(uint32_t code, const uint32_t registers[8])
 {
+    // Lines still waiting for the processor-speed report would die with the process.
+    finishPendingLogFromSignal();
     size_t length = buildCrashText(code, registers);
     platform::writeWholeFileRaw(crashLogPath, crashText, length);
     // No message box from a signal handler: the report goes to standard error.
@@ -175,6 +178,7 @@ void handleUnexpected()
 
 void handleTerminate()
 {
+    finishPendingLogFromSignal();
     platform::showMessageBox(nullptr, getFatalMessage(3), getFatalMessage(2), platform::MessageBoxIcon::Error);
     std::_Exit(1);
 }
@@ -183,6 +187,7 @@ void reportConfigurationError(const char* what)
 {
     static char text[1024];
     std::snprintf(text, sizeof text, getFatalMessage(8), what ? what : "");
+    finishPendingLogFromSignal();
     platform::showMessageBox(nullptr, text, getFatalMessage(2), platform::MessageBoxIcon::Error);
     std::_Exit(1);
 }

@@ -242,6 +242,7 @@ int WinMain(void* instance, const char* commandLine)
         theDataCache().setArchive(theMainArchive);
         if (!theMainArchive) {
             platform::showMessageBox(nullptr, getFatalMessage(4), getFatalMessage(3), platform::MessageBoxIcon::Error);
+            finishPendingLog();
             std::_Exit(0);
         }
         loadCursorAnimation();

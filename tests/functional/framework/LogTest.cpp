@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <thread>
 #include <vector>
 #include <string>
 
@@ -132,7 +135,7 @@ TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in
             startCpuSpeedMeasurement();
             openDebugLog(log.c_str());
             logPrintf("1000 .test: after the report.\n");
-            std::_Exit(0);
+            std::exit(0);
         },
         testing::ExitedWithCode(0), "");
     std::vector<std::string> lines = split(TempFolder::read(log), "\n");
@@ -154,6 +157,100 @@ TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in
     double here = measureCpuSpeed();
     EXPECT_GT(reported, 0.0) << lines[3];
     EXPECT_NEAR(reported, here, here * 0.05) << lines[3];
+}
+
+// Lines logged while the measurement runs wait for it: the report leads,
+// then every line in the order logged; threads never cut into each other.
+TEST(DebugLog, lines_logged_during_the_measurement_follow_the_report_in_order_and_whole)
+{
+    TempFolder folder;
+    std::string log = folder.file("queued.log");
+    constexpr int threadCount = 3;
+    EXPECT_EXIT(
+        {
+            startCpuSpeedMeasurement();
+            logPrintf("1000 .test: before the file.\n");
+            openDebugLog(log.c_str());
+            logPrintf("1000 .test: first in the file.\n");
+            // Each thread logs on past the measurement's end: its lines are
+            // partly queued, partly written straight.
+            std::vector<std::thread> threads;
+            for (int t = 0; t < threadCount; ++t)
+                threads.emplace_back([t] {
+                    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+                    for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+                        logPrintf("thread %d line %d %s\n", t, i, std::string(200, char('a' + t)).c_str());
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            logPrintf("1000 .test: last.\n");
+            finishPendingLog();
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "INFO: CPU speed is [^\n]*\n1000 .test: before the file.\n");
+    std::string text = TempFolder::read(log);
+    std::vector<std::string> lines = split(text, "\n");
+    ASSERT_GE(lines.size(), 8u) << text;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].rfind("INFO: ", 0), 0u) << i << ": " << lines[i];
+    EXPECT_EQ(lines[3].rfind("INFO: CPU speed is ", 0), 0u) << lines[3];
+    EXPECT_TRUE(isHeaderLine(lines[4])) << lines[4];
+    EXPECT_EQ(lines[5], "1000 .test: first in the file.");
+    EXPECT_EQ(lines[lines.size() - 2], "1000 .test: last.");
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(text.find("before the file"), std::string::npos);
+
+    int next[threadCount] = {};
+    for (size_t i = 6; i + 2 < lines.size(); ++i) {
+        int t = -1, n = -1;
+        char tail[256] = "";
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "thread %d line %d %255s", &t, &n, tail), 3) << lines[i];
+        ASSERT_TRUE(t >= 0 && t < threadCount) << lines[i];
+        EXPECT_EQ(n, next[t]) << "line lost or out of order: " << lines[i];
+        next[t] = n + 1;
+        EXPECT_EQ(std::string(tail), std::string(200, char('a' + t))) << lines[i];
+    }
+    // Sleeping 2 ms a line over 800 ms: far more than the half second's worth.
+    for (int t = 0; t < threadCount; ++t)
+        EXPECT_GT(next[t], 20) << t;
+}
+
+void finishFromSignalAndEnd(int)
+{
+    finishPendingLogFromSignal();
+    std::_Exit(3);
+}
+
+// The ways out that skip normal exit: a plain exit, and a crash handler.
+TEST(DebugLog, an_end_while_lines_wait_still_writes_the_report_and_them)
+{
+    TempFolder folder;
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "crash" : "exit");
+        std::string log = folder.file(crash ? "crash.log" : "exit.log");
+        EXPECT_EXIT(
+            {
+                if (crash)
+                    std::signal(SIGUSR1, finishFromSignalAndEnd);
+                startCpuSpeedMeasurement();
+                openDebugLog(log.c_str());
+                logPrintf("1000 .test: waiting one.\n");
+                logPrintf("1000 .test: waiting two.\n");
+                if (crash)
+                    std::raise(SIGUSR1);
+                std::exit(3);
+            },
+            testing::ExitedWithCode(3), "INFO: CPU speed is [^\n]*\nDebugging session from [^\n]*\n1000 .test: waiting one.\n1000 .test: waiting two.\n$");
+        std::vector<std::string> lines = split(TempFolder::read(log), "\n");
+        ASSERT_EQ(lines.size(), 8u) << TempFolder::read(log);
+        EXPECT_EQ(lines[0].rfind("INFO: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[3].rfind("INFO: CPU speed is ", 0), 0u) << lines[3];
+        EXPECT_TRUE(isHeaderLine(lines[4])) << lines[4];
+        EXPECT_EQ(lines[5], "1000 .test: waiting one.");
+        EXPECT_EQ(lines[6], "1000 .test: waiting two.");
+    }
 }
 
 TEST(DebugLog, an_uncreatable_log_leaves_the_program_logging_to_the_debugger_only)
