@@ -259,9 +259,6 @@ TEST(EditorTiles, grass_beside_desert_keeps_or_brings_a_ring_of_its_first_varian
     };
     // Variant 1 is the transition variant: desert may touch it. Variant 2 brings a ring of variant 1.
     for (Case c : {Case{1, 2}, Case{2, 3}}) {
-        // The tiles are drawn from the program's random numbers: each case
-        // starts where a fresh thread starts, whatever ran before it.
-        crtSrand(1);
         TerrainEditRig rig;
         rig.fill(2, 0, 40);
         rig.view->setTerrainTileAt({8, 8}, 2, c.variant, &rig.map(), &rig.mgr);

@@ -3,6 +3,7 @@
 // 2 and 3 carry a 2 x 2 tile (tile index 2) beside their 1 x 1 tiles.
 #pragma once
 
+#include "functional/random/CRandom.h"
 #include "game/gfx/MapMgr.h"
 #include "game/map/MapStore.h"
 #include "game/map/TerrainConditions.h"
@@ -30,6 +31,9 @@ struct TerrainEditRig {
 
     explicit TerrainEditRig(int width = 16, int height = 16, const std::vector<TypeSpec>& types = defaultTypes())
     {
+        // Tiles are drawn from the program's random numbers: every rig starts
+        // them where a fresh thread starts, whatever ran before it.
+        crtSrand(1);
         std::memcpy(savedConditions, terrainTypeConditions, sizeof savedConditions);
         setTypes(types);
         map().setSize(uint32_t(width), uint32_t(height));
