@@ -11,16 +11,36 @@
 //                      then the page's load button): from the click on that
 //                      button to the first screen that shows the mission
 //                      again without the dialog, after the load is logged
+//   saveUnderName      the mission saved under a new name (File, "Save
+//                      options", a new name typed into the chooser, "ok",
+//                      then the page's save button): from the click on that
+//                      button to the first screen without the page, after
+//                      the save is logged; counter in_process_ms: the same
+//                      save of the loaded sample in a process of this
+//                      program without a window (saveZK3Map)
+//   generate128        the map menu's random map dialog at 128 x 128 with
+//                      its first settings: from the click on "Generate" to
+//                      the first screen after the resources are scattered
+//                      with the status bar's progress nodes gone and the map
+//                      view changed; counter in_process_ms: the same
+//                      button's handler in a process without a window
 // Anchor in the same run: bareExecToFirstFrame, this program started again
 // as the bare OpenGL loop's window (BareOpenGl.h) to its first frame on the
 // same display, with its own peak_rss_mib. Wall time; run with
 // --benchmark_repetitions=5 for medians. Skipped without Xvfb and xdotool.
 #include "BareOpenGl.h"
+#include "BenchEditor.h"
+
+#include "game/dialogs/EIGMap.h"
+#include "game/session/GameSession.h"
+#include "game/state/MapFiles.h"
+#include "game/ui/IGListBox.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +57,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -365,6 +386,197 @@ void reloadFromMenu(benchmark::State& state)
     state.counters["peak_rss_mib"] = peakResidentMiB(editor->pid);
 }
 
+// The median wall time in ms of `work` run `times` times in a child process
+// after `prepare` there, so that no editor state stays in this one; 0 when
+// the child did not report.
+double inProcessMs(const std::function<bool()>& prepare, const std::function<void()>& work, int times)
+{
+    auto* shared = static_cast<double*>(
+        mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED)
+        return 0;
+    *shared = 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (!prepare())
+            _exit(1);
+        std::vector<double> ms;
+        for (int i = 0; i < times; ++i) {
+            const auto start = Clock::now();
+            work();
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        std::sort(ms.begin(), ms.end());
+        *shared = ms[ms.size() / 2];
+        _exit(0);
+    }
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    const double result = *shared;
+    munmap(shared, sizeof(double));
+    return result;
+}
+
+// The editor of a child process with the sample mission loaded, as its start loads it.
+bool loadSample(BenchEditor& editor, const fs::path& mission)
+{
+    if (!editor.editor)
+        return false;
+    MapHeader header;
+    header.version = MapHeader::CurrentVersion;
+    return loadZK3Map(mission.c_str(), "sav0", header, "");
+}
+
+void saveUnderName(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    EditorFolder folder;
+    if (!folder.valid) {
+        state.SkipWithError("no packed sample data");
+        return;
+    }
+    std::unique_ptr<Child> editor = folder.start(server);
+    Clock::time_point at;
+    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
+        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
+        return;
+    }
+    const auto chooserShown = [&] { return near(server.pixel(500, 300), 0x555555); };
+    const auto pageShown = [&] { return near(server.pixel(500, 212), 0x555555); };
+    int saves = 0;
+    for (auto _ : state) {
+        const std::string name = "saved" + std::to_string(++saves);
+        const std::string chosen = "archive path: " + (folder.root / "missions" / (name + ".ca")).string();
+        const size_t saved = countOf(folder.log(), "SAVING MAP SUCCEEDED");
+        // File, "Save options": the sample passes the save check, so the chooser opens.
+        server.xdotool("mousemove 59 17 click 1 sleep 0.5 mousemove 109 134 click 1");
+        if (!waitFor(chooserShown, Bound, at)) {
+            state.SkipWithError(("no chooser: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        // "type" takes every argument after it as text.
+        server.xdotool("sleep 0.5 mousemove 450 352 click 1 sleep 0.3 key ctrl+a Delete");
+        server.xdotool("type --delay 30 " + name);
+        server.xdotool("sleep 0.3 mousemove 426 481 click 1");
+        if (!waitFor([&] { return countOf(folder.log(), chosen) > 0 && pageShown(); }, Bound, at)) {
+            state.SkipWithError(("the chooser did not take the name: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        server.xdotool("sleep 0.5 mousemove 575 532");
+        const auto start = Clock::now();
+        server.xdotool("click 1");
+        Clock::time_point shown;
+        if (!waitFor([&] { return countOf(folder.log(), "SAVING MAP SUCCEEDED") > saved && !pageShown() && missionShown(server); },
+                     Bound, shown)) {
+            state.SkipWithError(("the save did not end on the mission: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+    editor.reset();
+    const fs::path mission = folder.root / "missions/sample.ca";
+    const fs::path target = folder.root / "missions/in-process.ca";
+    std::unique_ptr<BenchEditor> inProcess;
+    RecordHandle player = 0;
+    state.counters["in_process_ms"] = inProcessMs(
+        [&] {
+            inProcess = std::make_unique<BenchEditor>();
+            if (!loadSample(*inProcess, mission))
+                return false;
+            GameSession* session = inProcess->editor->getSession();
+            player = session->getPlayer(session->myPlayerId);
+            return true;
+        },
+        [&] {
+            std::error_code ignored;
+            fs::remove(target, ignored);
+            ArchiveSystem* system = nullptr;
+            Archive* archive = nullptr;
+            if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
+                archive->release();
+            if (system)
+                system->release();
+            saveZK3Map(target.string(), "New map", "sav0", player);
+        },
+        5);
+}
+
+// A few pixels of the map view beside the generator dialog: few, as each
+// is a round trip to the server.
+std::vector<uint32_t> mapViewGrid(const OwnServer& server)
+{
+    std::vector<uint32_t> pixels;
+    for (int py = 450; py < 720; py += 97)
+        for (int px = 430; px < 1020; px += 151)
+            pixels.push_back(server.pixel(px, py));
+    return pixels;
+}
+
+void generate128(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    EditorFolder folder;
+    if (!folder.valid) {
+        state.SkipWithError("no packed sample data");
+        return;
+    }
+    std::unique_ptr<Child> editor = folder.start(server);
+    Clock::time_point at;
+    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
+        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
+        return;
+    }
+    // The first node of the status bar's progress bar, and the generator's
+    // title bar at 100, 100.
+    const auto node = [&] { return server.pixel(15, 752); };
+    const uint32_t noNode = node();
+    const uint32_t desk = server.pixel(150, 108);
+    server.xdotool("mousemove 279 17 click 1 sleep 0.5 mousemove 329 74 click 1");
+    if (!waitFor([&] { return server.pixel(150, 108) != desk; }, Bound, at)) {
+        state.SkipWithError("no generator");
+        return;
+    }
+    // The size list's 128 x 128 row, then onto "Generate".
+    server.xdotool("sleep 0.5 mousemove 148 205 click 1 sleep 0.5 mousemove 324 185 sleep 0.5");
+    for (auto _ : state) {
+        const size_t scattered = countOf(folder.log(), "Gesetzte Resourcen");
+        const std::vector<uint32_t> before = mapViewGrid(server);
+        const auto start = Clock::now();
+        server.xdotool("click 1");
+        Clock::time_point shown;
+        if (!waitFor([&] { return countOf(folder.log(), "Gesetzte Resourcen") > scattered && node() == noNode && mapViewGrid(server) != before; },
+                     Bound, shown)) {
+            state.SkipWithError(("no new map shown: " + folder.log().substr(0, 500)).c_str());
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    }
+    editor.reset();
+    std::unique_ptr<BenchEditor> inProcess;
+    EIGMap* dialog = nullptr;
+    IGViewBase* button = nullptr;
+    state.counters["in_process_ms"] = inProcessMs(
+        [&] {
+            inProcess = std::make_unique<BenchEditor>();
+            if (!loadSample(*inProcess, folder.root / "missions/sample.ca") || !(dialog = openMapGenerator()))
+                return false;
+            auto* sizes = dynamic_cast<IGListBox*>(dialog->dialogRoot->childFromID(EIGMap::MapSizeId));
+            button = dialog->dialogRoot->childFromID(EIGMap::GenerateId);
+            if (!sizes || !button)
+                return false;
+            sizes->setSelection(3);
+            return true;
+        },
+        [&] { dialog->onNotify(button, 2); }, 5);
+}
+
 // The anchor: this program again, as a bare OpenGL window on the same display.
 void bareExecToFirstFrame(benchmark::State& state)
 {
@@ -408,6 +620,8 @@ int bareWindow()
 
 BENCHMARK(execToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(reloadFromMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(saveUnderName)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(generate128)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(bareExecToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)
