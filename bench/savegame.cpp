@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,14 @@ void createEmptyArchive(const std::filesystem::path& path)
         archive->release();
     }
     system->release();
+}
+
+// Thread CPU time, as the anchored times count it.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
 std::filesystem::path anchorFile()
@@ -214,10 +223,24 @@ void BM_LoadMission(benchmark::State& state)
     }
     if (!loaded)
         state.SkipWithError("the mission did not load");
-    // The load's goal is twice this anchor plus the database build (BM_DatabaseBuild).
     times.report(state);
     state.counters["units"] = double(session.database->getRecordCount(session.tables.Units));
     state.counters["units_saved"] = double(units);
+    // The load's goal is twice the anchor plus the database build that every
+    // load runs: that build is timed here, after the loads, in the same run,
+    // and `goal_ratio` is the load over that sum (the goal: at most 1).
+    constexpr int builds = 3;
+    const double start = threadSeconds();
+    for (int i = 0; i < builds; ++i) {
+        session.shutdownGame();
+        session.initNewGame();
+    }
+    const double buildMs = 1000.0 * (threadSeconds() - start) / builds;
+    state.counters["build_ms"] = buildMs;
+    if (state.counters.count("ratio")) {
+        const double anchorMs = state.counters["anchor_ms"].value;
+        state.counters["goal_ratio"] = state.counters["ratio"].value * anchorMs / (2 * anchorMs + buildMs);
+    }
     std::filesystem::remove(benchFile());
     (void)quiet;
 }

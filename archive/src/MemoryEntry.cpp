@@ -4,7 +4,13 @@
 #include <cstring>
 
 MemoryEntry::MemoryEntry(std::vector<uint8_t> bytes)
-    : bytes_(std::move(bytes))
+    : MemoryEntry(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)))
+{
+}
+
+MemoryEntry::MemoryEntry(std::shared_ptr<const std::vector<uint8_t>> bytes)
+    : shared_(std::move(bytes))
+    , bytes_(*shared_)
 {
 }
 

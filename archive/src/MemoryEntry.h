@@ -1,15 +1,19 @@
-// An entry opened for reading: a private copy of its bytes, so that reads
-// never touch the container and a position can never leave the entry.
+// An entry opened for reading: its own position over bytes that nothing
+// changes any more (shared with the archive's store of entries read again),
+// so that reads never touch the container and a position can never leave the
+// entry.
 #pragma once
 
 #include "zk3archive/Archive.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class MemoryEntry final : public ArchiveEntry {
 public:
     explicit MemoryEntry(std::vector<uint8_t> bytes);
+    explicit MemoryEntry(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
     void release() override;
     bool read(uint32_t size, void* buffer, uint32_t* bytesRead) override;
@@ -19,6 +23,7 @@ public:
 private:
     ~MemoryEntry() override = default;
 
-    std::vector<uint8_t> bytes_;
+    std::shared_ptr<const std::vector<uint8_t>> shared_;
+    const std::vector<uint8_t>& bytes_;
     uint32_t position_ = 0;
 };

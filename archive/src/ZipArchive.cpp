@@ -150,6 +150,7 @@ bool ZipArchive::loadCommitted()
         committedIndex_.emplace(name, zip_uint64_t(i));
         committed_.emplace_back(name, *key);
     }
+    readBefore_.assign(std::size_t(std::max<zip_int64_t>(count, 0)), false);
     int length = 0;
     const char* comment = zip_get_archive_comment(zip_, &length, ZIP_FL_ENC_RAW);
     if (comment && length > 0) {
@@ -171,6 +172,9 @@ void ZipArchive::dropCommitted()
     committed_.clear();
     committedIndex_.clear();
     committedIdentifier_.reset();
+    readBefore_.clear();
+    kept_.clear();
+    keptBytes_ = 0;
 }
 
 void ZipArchive::addRef()
@@ -247,7 +251,7 @@ bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
     if (!name || !isValidEntryName(name))
         return false;
     EntryKey key{tag, name, std::nullopt};
-    std::optional<std::vector<uint8_t>> bytes;
+    SharedBytes bytes;
     {
         std::lock_guard lock(mutex_);
         if (auto language = system_.language()) {
@@ -260,47 +264,53 @@ bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
     }
     if (!bytes)
         return false;
-    *entry = new MemoryEntry(std::move(*bytes));
+    *entry = new MemoryEntry(std::move(bytes));
     return true;
 }
 
 std::optional<std::vector<uint8_t>> ZipArchive::readEntry(const EntryKey& key)
 {
     std::lock_guard lock(mutex_);
-    return readLocked(key);
+    SharedBytes bytes = readLocked(key);
+    if (!bytes)
+        return std::nullopt;
+    return *bytes;
 }
 
-std::optional<std::vector<uint8_t>> ZipArchive::readLocked(const EntryKey& key)
+ZipArchive::SharedBytes ZipArchive::readLocked(const EntryKey& key)
 {
     const std::string entryPath = encodeEntryPath(key);
     auto change = pendingIndex_.find(entryPath);
     if (change != pendingIndex_.end()) {
         const auto& data = pending_[change->second].data;
         if (!data)
-            return std::nullopt;
-        return data->bytes;
+            return nullptr;
+        // A copy: an open writer may still add to the pending bytes.
+        return std::make_shared<const std::vector<uint8_t>>(data->bytes);
     }
     auto found = committedIndex_.find(entryPath);
     if (found == committedIndex_.end() || !zip_)
-        return std::nullopt;
+        return nullptr;
     return readCommitted(found->second, entryPath);
 }
 
-std::optional<std::vector<uint8_t>> ZipArchive::readCommitted(uint64_t index, const std::string& entryPath)
+ZipArchive::SharedBytes ZipArchive::readCommitted(uint64_t index, const std::string& entryPath)
 {
+    if (auto kept = kept_.find(index); kept != kept_.end())
+        return kept->second;
     zip_stat_t stat;
     if (zip_stat_index(zip_, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
         logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' has no size");
-        return std::nullopt;
+        return nullptr;
     }
     if (stat.size > kMaxEntrySize) {
         logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is too large to read");
-        return std::nullopt;
+        return nullptr;
     }
     zip_file_t* file = zip_fopen_index(zip_, index, 0);
     if (!file) {
         logArchiveError(path_, "entry '" + printableForLog(entryPath) + "': " + zip_strerror(zip_));
-        return std::nullopt;
+        return nullptr;
     }
     // The directory's size is only a claim: a damaged one may promise
     // hundreds of megabytes for a few bytes of data, so memory grows with
@@ -336,8 +346,19 @@ std::optional<std::vector<uint8_t>> ZipArchive::readCommitted(uint64_t index, co
         logArchiveError(path_, "entry '" + printableForLog(entryPath) + "' is damaged: " + damage);
     zip_fclose(file);
     if (!ok)
-        return std::nullopt;
-    return bytes;
+        return nullptr;
+    auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+    // Only whole, checked entries are kept: a damaged one is read (and
+    // reported) again each time, as before.
+    if (index < readBefore_.size()) {
+        if (readBefore_[index] && shared->size() <= kKeptEntryMaxSize
+            && keptBytes_ + shared->size() <= kKeptBytesBudget) {
+            kept_.emplace(index, shared);
+            keptBytes_ += shared->size();
+        }
+        readBefore_[index] = true;
+    }
+    return shared;
 }
 
 bool ZipArchive::existsLocked(const std::string& entryPath) const

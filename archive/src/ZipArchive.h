@@ -23,6 +23,11 @@ class ZipArchiveSystem;
 // Entries are held whole in memory; a size claimed beyond this by a file is
 // treated as damage rather than allocated.
 constexpr uint64_t kMaxEntrySize = 256u * 1024u * 1024u;
+// A committed entry read a second time through the same archive object is
+// kept whole, up to these sizes, for the reads after it: a program reads the
+// same small entries of its data archive again for every new game.
+constexpr uint64_t kKeptEntryMaxSize = 1u * 1024u * 1024u;
+constexpr uint64_t kKeptBytesBudget = 8u * 1024u * 1024u;
 
 class ZipArchive final : public Archive {
 public:
@@ -72,8 +77,9 @@ private:
 
     bool loadCommitted();
     void dropCommitted();
-    std::optional<std::vector<uint8_t>> readLocked(const EntryKey& key);
-    std::optional<std::vector<uint8_t>> readCommitted(uint64_t index, const std::string& entryPath);
+    using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+    SharedBytes readLocked(const EntryKey& key);
+    SharedBytes readCommitted(uint64_t index, const std::string& entryPath);
     bool existsLocked(const std::string& entryPath) const;
     PendingChange& changeFor(const EntryKey& key);
     std::string identifierComment() const;
@@ -89,6 +95,11 @@ private:
     std::vector<std::pair<std::string, EntryKey>> committed_;
     std::unordered_map<std::string, uint64_t> committedIndex_;
     std::optional<std::array<uint8_t, 16>> committedIdentifier_;
+    // Which committed entries were read before, and the ones kept (by index);
+    // emptied with the committed state, so a commit's new bytes are read anew.
+    std::vector<bool> readBefore_;
+    std::unordered_map<uint64_t, SharedBytes> kept_;
+    uint64_t keptBytes_ = 0;
 
     std::vector<PendingChange> pending_;
     std::unordered_map<std::string, std::size_t> pendingIndex_;

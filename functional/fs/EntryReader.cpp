@@ -16,7 +16,7 @@ bool EntryReader::refill()
     return true;
 }
 
-bool EntryReader::bytes(void* out, uint32_t size)
+bool EntryReader::bytesAcrossPieces(void* out, uint32_t size)
 {
     if (shortRead)
         return false;
@@ -40,11 +40,6 @@ bool EntryReader::bytes(void* out, uint32_t size)
 bool EntryReader::skip(uint32_t size)
 {
     return bytes(nullptr, size);
-}
-
-bool EntryReader::u8(uint8_t& v)
-{
-    return bytes(&v, 1);
 }
 
 bool EntryReader::u16(uint16_t& v)

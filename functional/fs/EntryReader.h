@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class ArchiveEntry;
@@ -15,9 +16,21 @@ public:
     EntryReader(const EntryReader&) = delete;
     EntryReader& operator=(const EntryReader&) = delete;
 
-    bool bytes(void* out, uint32_t size);
+    // Inline for the common read inside the piece already fetched: the
+    // terrain and unit entries are read a few bytes at a time.
+    bool bytes(void* out, uint32_t size)
+    {
+        // (No piece is larger than the buffer; saying so keeps the
+        // compiler from warning about copies of larger sizes.)
+        if (shortRead || size > end - pos || size > sizeof buffer)
+            return bytesAcrossPieces(out, size);
+        if (out && size > 0)
+            std::memcpy(out, buffer + pos, size);
+        pos += size;
+        return true;
+    }
     bool skip(uint32_t size);
-    bool u8(uint8_t& v);
+    bool u8(uint8_t& v) { return bytes(&v, 1); }
     bool u16(uint16_t& v);
     bool u32(uint32_t& v);
     bool s32(int32_t& v);
@@ -28,6 +41,7 @@ public:
 
 private:
     bool refill();
+    bool bytesAcrossPieces(void* out, uint32_t size);
 
     ArchiveEntry* entry;
     uint8_t buffer[4096];

@@ -14,7 +14,7 @@ bool isBlank(int c)
 
 KeyValueRecordReader::KeyValueRecordReader() = default;
 
-int KeyValueRecordReader::getChar(StreamSource& source)
+int KeyValueRecordReader::getCharAfterPiece(StreamSource& source)
 {
     if (pushback != -1) {
         int c = pushback;

@@ -26,7 +26,15 @@ public:
     KeyValueRecord record;
 
 private:
-    int getChar(StreamSource& source);
+    // Inline for the common case, a character already fetched: the texts
+    // are read one character at a time.
+    int getChar(StreamSource& source)
+    {
+        if (pushback == -1 && int32_t(bufferPos) < bufferCount)
+            return static_cast<signed char>(buffer[bufferPos++]);
+        return getCharAfterPiece(source);
+    }
+    int getCharAfterPiece(StreamSource& source);
     // Returns false when the logical line is empty.
     bool readLogicalLine(StreamSource& source, std::string& line);
 

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -58,13 +60,31 @@ std::vector<std::string> splitAtBlanks(const std::string& text)
     return names;
 }
 
-// Field names are significant on their first 15 characters, so a longer key
-// still names the field its start spells.
-const FIELD_DESC* findField(DataBase* database, uint32_t table, const std::string& key)
-{
-    constexpr size_t significant = 15;
-    return database->getFieldDesc(table, key.substr(0, significant).c_str());
-}
+// The fields of one table by the keys of its file, each name looked up in the
+// database once: a file names the same few fields in every record. Copies are
+// kept, so nothing depends on where the database holds its descriptions.
+class FieldLookup {
+public:
+    FieldLookup(DataBase* database, uint32_t table) : database(database), table(table) {}
+
+    // Field names are significant on their first 15 characters, so a longer
+    // key still names the field its start spells.
+    const FIELD_DESC* find(const std::string& key)
+    {
+        constexpr size_t significant = 15;
+        auto [it, added] = known.try_emplace(key.substr(0, significant));
+        if (added) {
+            if (const FIELD_DESC* field = database->getFieldDesc(table, it->first.c_str()))
+                it->second = *field;
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+private:
+    DataBase* database;
+    uint32_t table;
+    std::unordered_map<std::string, std::optional<FIELD_DESC>> known;
+};
 
 const TABLE_DESC* tableOrLog(DataBase* database, uint32_t table, const char* name)
 {
@@ -88,6 +108,7 @@ bool dbReadTable(const char* name, DataBase* database, uint32_t table)
 
     DbStreamSource source(name);
     KeyValueRecordReader reader;
+    FieldLookup fields(database, table);
     while (reader.readRecord(source) && !reader.record.empty()) {
         std::memcpy(work.data, defaults.data, size);
         Target target = chooseTarget(reader.record);
@@ -99,7 +120,7 @@ bool dbReadTable(const char* name, DataBase* database, uint32_t table)
             std::string key = trimString(rawKey);
             if (key.empty() || key[0] == '*' || key == "escape")
                 continue;
-            const FIELD_DESC* field = findField(database, table, key);
+            const FIELD_DESC* field = fields.find(key);
             if (!field)
                 continue;
             holdsField = true;
@@ -128,6 +149,7 @@ bool dbReadRelatedTable(const char* name, uint32_t table, RelatedTableCallback c
     std::string currentFK;
     DbStreamSource source(name);
     KeyValueRecordReader reader;
+    FieldLookup fields(database, table);
     while (reader.readRecord(source) && !reader.record.empty()) {
         std::memcpy(work.data, defaults.data, size);
         Target target = chooseTarget(reader.record);
@@ -146,7 +168,7 @@ bool dbReadRelatedTable(const char* name, uint32_t table, RelatedTableCallback c
                 holdsField = true;
                 continue;
             }
-            const FIELD_DESC* field = findField(database, table, key);
+            const FIELD_DESC* field = fields.find(key);
             if (!field)
                 continue;
             holdsField = true;

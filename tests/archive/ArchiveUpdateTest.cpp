@@ -366,3 +366,50 @@ TEST_F(ArchiveUpdate, two_update_objects_on_one_file_do_not_drop_each_others_com
     second->release();
     EXPECT_EQ(listOnDisk(file("a.zk3")), (Listing{{kHead, "base"}, {kHead, "one"}, {kHead, "two"}}));
 }
+
+// Entries read more than once are kept in memory by the archive object; what a
+// reader gets must still follow every pending change, rollback and commit, and
+// two entries opened on the same kept bytes must keep their own positions.
+TEST_F(ArchiveUpdate, an_entry_read_again_follows_pending_changes_rollbacks_and_commits)
+{
+    makeArchive(file("a.zk3"), {{kHead, "sav0", bytesOf("first")}, {kText, "other", bytesOf("other bytes")}});
+    Archive* archive = openUpdate(file("a.zk3"));
+    ASSERT_NE(archive, nullptr);
+    auto readTimes = [&](uint32_t tag, const char* name, const std::optional<Bytes>& expected, const char* when) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(readEntry(archive, tag, name), expected) << when << ", read " << i;
+    };
+    readTimes(kHead, "sav0", bytesOf("first"), "committed");
+    readTimes(kText, "other", bytesOf("other bytes"), "committed");
+
+    ArchiveEntry* a = nullptr;
+    ArchiveEntry* b = nullptr;
+    ASSERT_TRUE(archive->openEntry(kHead, "sav0", &a));
+    ASSERT_TRUE(archive->openEntry(kHead, "sav0", &b));
+    uint8_t piece[3] = {};
+    uint32_t got = 0;
+    EXPECT_TRUE(a->read(3, piece, &got));
+    EXPECT_EQ(b->tell(), 0u);
+    EXPECT_TRUE(b->read(1, piece, &got));
+    EXPECT_EQ(piece[0], 'f');
+    EXPECT_EQ(a->tell(), 3u);
+    a->release();
+    b->release();
+
+    ASSERT_TRUE(writeEntry(archive, kHead, "sav0", bytesOf("pending")));
+    readTimes(kHead, "sav0", bytesOf("pending"), "pending");
+    ASSERT_TRUE(archive->rollback());
+    readTimes(kHead, "sav0", bytesOf("first"), "rolled back");
+
+    ASSERT_TRUE(writeEntry(archive, kHead, "sav0", bytesOf("second")));
+    ASSERT_TRUE(archive->commit());
+    readTimes(kHead, "sav0", bytesOf("second"), "committed again");
+    readTimes(kText, "other", bytesOf("other bytes"), "committed again");
+
+    // Deleting the first entry moves the other one's place in the file.
+    ASSERT_TRUE(archive->deleteEntry(kHead, "sav0"));
+    ASSERT_TRUE(archive->commit());
+    readTimes(kHead, "sav0", std::nullopt, "deleted");
+    readTimes(kText, "other", bytesOf("other bytes"), "after the delete");
+    archive->release();
+}

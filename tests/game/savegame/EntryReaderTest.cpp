@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,40 @@ TEST(EntryReader, a_large_entry_arrives_whole_across_refills)
     EXPECT_EQ(out, bytes);
     EXPECT_FALSE(in.u8(out[0]));
     entry->release();
+}
+
+// Reads of random sizes, most of a few bytes, some across one or more
+// refills of the reader's piece, and skips, against the entry's own bytes.
+TEST(EntryReader, random_reads_and_skips_across_the_refills_give_the_entry_in_order)
+{
+    std::mt19937 random(58);
+    std::vector<uint8_t> bytes(30011);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    for (int round = 0; round < 20; ++round) {
+        MemoryEntry* entry = new MemoryEntry(bytes);
+        EntryReader in(entry);
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const uint32_t pick = random() % 10;
+            const uint32_t size = pick < 6 ? pick : pick < 9 ? random() % 9000 : 4096;
+            const bool fits = size <= bytes.size() - at;
+            std::vector<uint8_t> out(size, 0xEE);
+            const bool skipping = random() % 4 == 0;
+            const bool ok = skipping ? in.skip(size) : in.bytes(out.data(), size);
+            ASSERT_EQ(ok, fits) << "round " << round << " at " << at << " size " << size;
+            if (!fits)
+                break;
+            if (!skipping)
+                ASSERT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + std::ptrdiff_t(at)))
+                    << "round " << round << " at " << at << " size " << size;
+            at += size;
+        }
+        uint8_t last = 0;
+        EXPECT_FALSE(in.u8(last)) << "round " << round;
+        EXPECT_TRUE(in.failed()) << "round " << round;
+        entry->release();
+    }
 }
 
 TEST(EntryWriter, texts_are_cut_to_leave_their_zero_and_a_short_write_is_reported)
