@@ -152,15 +152,15 @@ TEST_F(StartedEditor, a_new_editor_lights_the_map_by_its_own_clock_not_by_an_ear
     dayLight.frame = currentFrame;
     runStartLines();
     ASSERT_NE(editor(), nullptr);
-    const GameSession* session = editor()->getSession();
-    ASSERT_NE(session, nullptr);
-    ASSERT_NE(session->gameClock, nullptr);
+    const InGamePainterEnvironment* device = editor()->getRootView()->getPaintDevice();
+    ASSERT_NE(device, nullptr);
     editor()->drawViewUnderlay();
     const uint32_t drawn = dayLight.colour;
     EXPECT_EQ(dayLight.frame, currentFrame);
 
+    // The light of the time the editor's clock gave this frame.
     dayLight = DayLightState{};
-    updateDaylight(session->currentGameTime());
+    updateDaylight(device->frameTime);
     EXPECT_NE(dayLight.colour, earlier) << "the sample's clock stands at midnight: no test";
     EXPECT_EQ(drawn, dayLight.colour) << std::hex << drawn << " " << earlier;
 }
