@@ -29,12 +29,19 @@ namespace {
 std::mutex logLock;
 char lineBuffer[1024];
 std::FILE* logFile = nullptr;
-bool reportWritten = false;
 char reportBuffer[1024];
 char invalidDataLogPath[1024];
 char invalidLineBuffer[256];
 std::mutex speedLock;
-std::shared_future<double> pendingSpeed;
+std::shared_future<void> pendingMeasurement;
+
+// The report's one state. Atomic because two changes happen outside logLock:
+// the measurement thread marks its report composed, and the signal path,
+// which may lack the lock, takes the waiting lines.
+enum class Report { None, Measuring, Composed, Written };
+std::atomic<Report> report{Report::None};
+
+bool linesWait(Report state) { return state == Report::Measuring || state == Report::Composed; }
 
 // While the measurement runs, lines wait here instead of holding start-up;
 // each remembers whether the debug log file of its time was open.
@@ -42,9 +49,6 @@ struct WaitingLine {
     std::string text;
     unsigned fileGeneration;  // 0: the debugger output alone
 };
-bool awaitingReport = false;
-std::atomic<bool> awaitingReportAtomic{false};
-std::atomic<bool> reportReady{false};
 std::vector<WaitingLine> waitingLines;
 unsigned fileGeneration = 0;
 
@@ -61,7 +65,7 @@ void writeLocked(const char* text)
 // Caller holds logLock.
 void writeOrQueueLocked(const char* text)
 {
-    if (awaitingReport)
+    if (linesWait(report.load()))
         waitingLines.push_back({text, logFile ? fileGeneration : 0});
     else
         writeLocked(text);
@@ -98,14 +102,13 @@ void composeReport(double speed)
     appendReport(used, "INFO: CPU speed is %d.%02u MHz\n", int(speed), unsigned((speed - int(speed)) * 100.0));
 }
 
-// Caller holds logLock; the report is composed.
+// Caller holds logLock.
 void deliverWaitingLocked()
 {
-    if (!awaitingReport)
+    // The signal path may take the lines first, and may not hold the lock.
+    Report composed = Report::Composed;
+    if (!report.compare_exchange_strong(composed, Report::Written))
         return;
-    awaitingReport = false;
-    awaitingReportAtomic.store(false);
-    reportWritten = true;
     writeLocked(reportBuffer);
     for (const WaitingLine& line : waitingLines) {
         std::fputs(line.text.c_str(), stderr);
@@ -121,10 +124,10 @@ void deliverWaitingLocked()
 // Caller holds logLock.
 void ensureReportLocked()
 {
-    if (reportWritten || awaitingReport)
+    if (report.load() != Report::None)
         return;
     composeReport(measureCpuSpeed());
-    reportWritten = true;
+    report.store(Report::Written);
     writeLocked(reportBuffer);
 }
 
@@ -215,70 +218,68 @@ double measureCpuSpeed()
 void startCpuSpeedMeasurement()
 {
     std::lock_guard<std::mutex> speedGuard(speedLock);
-    if (pendingSpeed.valid())
+    if (pendingMeasurement.valid())
         return;
     {
         std::lock_guard<std::mutex> guard(logLock);
-        if (reportWritten)
+        if (report.load() != Report::None)
             return;
-        awaitingReport = true;
-        awaitingReportAtomic.store(true);
+        report.store(Report::Measuring);
     }
     // Detached, the thread may outlive main: it owns the promise it fulfils.
-    auto promise = std::make_shared<std::promise<double>>();
+    auto promise = std::make_shared<std::promise<void>>();
     try {
         std::thread([promise] {
-            double speed = measureCpuSpeed();
-            composeReport(speed);
-            reportReady.store(true);
-            promise->set_value(speed);
+            composeReport(measureCpuSpeed());
+            // A signal path that gave up waiting has written the lines already.
+            Report measuring = Report::Measuring;
+            report.compare_exchange_strong(measuring, Report::Composed);
+            promise->set_value();
             std::lock_guard<std::mutex> guard(logLock);
             deliverWaitingLocked();
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the report measures in place.
         std::lock_guard<std::mutex> guard(logLock);
-        awaitingReport = false;
-        awaitingReportAtomic.store(false);
+        report.store(Report::None);
         return;
     }
-    pendingSpeed = promise->get_future().share();
+    pendingMeasurement = promise->get_future().share();
     static bool exitHook = std::atexit(finishPendingLog) == 0;
     (void)exitHook;
 }
 
 void finishPendingLog()
 {
-    std::shared_future<double> pending;
+    std::shared_future<void> pending;
     {
         std::lock_guard<std::mutex> guard(speedLock);
-        pending = pendingSpeed;
+        pending = pendingMeasurement;
     }
     if (pending.valid())
         pending.wait();
     std::lock_guard<std::mutex> guard(logLock);
-    if (awaitingReport && reportReady.load())
-        deliverWaitingLocked();
+    deliverWaitingLocked();
 }
 
 void finishPendingLogFromSignal()
 {
-    if (!awaitingReportAtomic.load())
+    if (!linesWait(report.load()))
         return;
     // The measurement thread goes on while this one is stopped here.
     timespec pause{0, 10 * 1000 * 1000};
-    for (int i = 0; i < 200 && !reportReady.load(); ++i)
+    for (int i = 0; i < 200 && report.load() == Report::Measuring; ++i)
         nanosleep(&pause, nullptr);
     // The lock may be held by the very thread that failed: wait a little, then go on without it.
     bool locked = false;
     for (int i = 0; i < 20 && !(locked = logLock.try_lock()); ++i)
         nanosleep(&pause, nullptr);
-    if (awaitingReport) {
-        awaitingReport = false;
-        awaitingReportAtomic.store(false);
-        reportWritten = true;
+    Report state = report.load();
+    while (linesWait(state) && !report.compare_exchange_weak(state, Report::Written)) {
+    }
+    if (linesWait(state)) {
         int fileDescriptor = logFile ? fileno(logFile) : -1;
-        if (reportReady.load()) {
+        if (state == Report::Composed) {
             writeRaw(2, reportBuffer, std::strlen(reportBuffer));
             if (fileDescriptor >= 0)
                 writeRaw(fileDescriptor, reportBuffer, std::strlen(reportBuffer));
@@ -293,11 +294,24 @@ void finishPendingLogFromSignal()
         logLock.unlock();
 }
 
+void restartLogForTesting()
+{
+    finishPendingLog();
+    std::lock_guard<std::mutex> speedGuard(speedLock);
+    std::lock_guard<std::mutex> guard(logLock);
+    if (logFile)
+        std::fclose(logFile);
+    logFile = nullptr;
+    pendingMeasurement = {};
+    waitingLines.clear();
+    report.store(Report::None);
+}
+
 void logSystemInfo()
 {
     finishPendingLog();
     std::lock_guard<std::mutex> guard(logLock);
-    if (reportWritten)
+    if (report.load() == Report::Written)
         writeLocked(reportBuffer);
     else
         ensureReportLocked();
@@ -334,7 +348,7 @@ void openDebugLog(const char* path)
         if (logFile)
             std::setvbuf(logFile, nullptr, _IONBF, 0);
         // The report went out before the file existed; the file still starts with it.
-        if (reportWritten && logFile)
+        if (report.load() == Report::Written && logFile)
             std::fputs(reportBuffer, logFile);
         else
             ensureReportLocked();

@@ -27,6 +27,9 @@ void finishPendingLog();
 // The same from a signal handler or a thread that may hold the log: raw
 // writes, and bounded waits for the measurement and the log.
 void finishPendingLogFromSignal();
+// Tests: waits for a measurement still running, then closes the debug log
+// file and forgets the report, as in a process that has logged nothing yet.
+void restartLogForTesting();
 
 // Formats into a fixed buffer; a text that does not fit is cut, but a line
 // end that the format asks for is kept. Returns the length written.

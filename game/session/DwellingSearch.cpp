@@ -1,15 +1,6 @@
 #include "game/session/DwellingSearch.h"
 
-#include "game/session/RecordFields.h"
-#include "game/session/UnitWalks.h"
-
 #include <limits>
-
-namespace {
-
-constexpr int32_t BuildingSiteStatus = 8;
-
-} // namespace
 
 int DwellingSearch::countFamilies(RecordHandle dwelling) const
 {
@@ -39,27 +30,12 @@ const std::vector<DwellingSearch::Candidate>& DwellingSearch::candidates(RecordH
     if (!added)
         return it->second;
     std::vector<Candidate>& out = it->second;
-    DataBase& db = *session.database;
-    const RecordHandle gameData = db.firstRecord(session.tables.GameData);
-    const int32_t ruinThreshold = readField(session.getRecordData(gameData), Fields::GameData::RuinThreshold);
-    const uint32_t party = session.getPartyTypeOfPlayer(player);
-    for (RecordHandle place : db.children(residentType, session.relations.who2livingplace)) {
-        const RecordHandle dwellingType = db.getParent(place, session.relations.where2livingplace);
-        const int capacity = readField(session.getRecordData(place), Fields::LivingPlaces::FlatCount);
-        if (!dwellingType)
-            continue;
-        for (RecordHandle properties = session.getPropsIDFromTypeID(dwellingType, party, 0); properties;
-             properties = session.getPropsIDFromTypeID(dwellingType, party, properties))
-            forUnitsOfPlayer(session, properties, player, [&](RecordHandle unit) {
-                // Sites and ruins stay so while settlers move in; the families change.
-                if (session.isUnitOnLivingStatus(unit, BuildingSiteStatus)
-                    || session.getUnitsDestructionRate(unit) > ruinThreshold)
-                    return;
-                Point<int> cell{0, 0};
-                session.getUnitsPosition(cell, unit);
-                out.push_back({cell, unit, capacity, slotOf(unit)});
-            });
-    }
+    // Sites and ruins stay so while settlers move in; only the families change.
+    forDwellingCandidates(session, player, residentType, [&](RecordHandle dwelling, int capacity) {
+        Point<int> cell{0, 0};
+        session.getUnitsPosition(cell, dwelling);
+        out.push_back({cell, dwelling, capacity, slotOf(dwelling)});
+    });
     return out;
 }
 
@@ -67,29 +43,19 @@ RecordHandle DwellingSearch::best(const Point<int>& start, RecordHandle player, 
 {
     if (!session.bound() || !residentType)
         return 0;
-    double nearest = std::numeric_limits<double>::max();
-    RecordHandle found = 0;
-    for (const Candidate& c : candidates(player, residentType)) {
-        if (families[c.slot] >= c.capacity)
-            continue;
-        const double distance = cellDistance(start, c.cell);
-        if (distance < nearest) {
-            nearest = distance;
-            found = c.dwelling;
-        }
-    }
-    return found;
+    NearestUnit nearest(session, start, std::numeric_limits<double>::max());
+    for (const Candidate& c : candidates(player, residentType))
+        if (families[c.slot] < c.capacity)
+            nearest.offer(c.dwelling, c.cell);
+    return nearest.unit();
 }
 
 RecordHandle DwellingSearch::best(RecordHandle unit)
 {
     if (!session.bound() || !unit)
         return 0;
-    DataBase& db = *session.database;
-    Point<int> start{0, 0};
-    if (const RecordHandle employer = db.getParent(unit, session.relations.Employer2Unit))
-        session.getUnitsPosition(start, employer);
-    return best(start, db.getParent(unit, session.relations.Player2Unit), session.unitTypeOfUnit(unit));
+    return best(dwellingSearchStart(session, unit), session.database->getParent(unit, session.relations.Player2Unit),
+                session.unitTypeOfUnit(unit));
 }
 
 void DwellingSearch::moveIn(RecordHandle unit, RecordHandle dwelling)

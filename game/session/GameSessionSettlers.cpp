@@ -3,6 +3,7 @@
 #include "game/session/GameSession.h"
 
 #include "functional/framework/Trace.h"
+#include "game/session/DwellingSearch.h"
 #include "game/session/UnitWalks.h"
 
 #include <algorithm>
@@ -167,23 +168,11 @@ RecordHandle GameSession::getBestDwelling(const Point<int>& start, RecordHandle 
     TraceScope scope("GameSession::getBestDwelling");
     if (!bound() || !residentType)
         return 0;
-    const int32_t ruinThreshold = field(database->firstRecord(tables.GameData), Fields::GameData::RuinThreshold);
-    const uint32_t party = getPartyTypeOfPlayer(player);
     NearestUnit nearest(*this, start, std::numeric_limits<double>::max());
-    for (RecordHandle place : database->children(residentType, relations.who2livingplace)) {
-        const RecordHandle dwellingType = database->getParent(place, relations.where2livingplace);
-        const int capacity = field(place, Fields::LivingPlaces::FlatCount);
-        if (!dwellingType)
-            continue;
-        for (RecordHandle properties = getPropsIDFromTypeID(dwellingType, party, 0); properties;
-             properties = getPropsIDFromTypeID(dwellingType, party, properties))
-            forUnitsOfPlayer(*this, properties, player, [&](RecordHandle unit) {
-                if (!isUnitOnLivingStatus(unit, BuildingSiteStatus)
-                    && getMaxInhabitans(unit) - getFreeFlats(unit) < capacity
-                    && getUnitsDestructionRate(unit) <= ruinThreshold)
-                    nearest.offer(unit);
-            });
-    }
+    forDwellingCandidates(*this, player, residentType, [&](RecordHandle dwelling, int capacity) {
+        if (getMaxInhabitans(dwelling) - getFreeFlats(dwelling) < capacity)
+            nearest.offer(dwelling);
+    });
     return nearest.unit();
 }
 
@@ -192,10 +181,8 @@ RecordHandle GameSession::getBestDwelling(RecordHandle unit) const
     TraceScope scope("GameSession::getBestDwelling");
     if (!bound() || !unit)
         return 0;
-    Point<int> start{0, 0};
-    if (const RecordHandle employer = database->getParent(unit, relations.Employer2Unit))
-        getUnitsPosition(start, employer);
-    return getBestDwelling(start, database->getParent(unit, relations.Player2Unit), unitTypeOfUnit(unit));
+    return getBestDwelling(dwellingSearchStart(*this, unit), database->getParent(unit, relations.Player2Unit),
+                           unitTypeOfUnit(unit));
 }
 
 RecordHandle GameSession::marry(RecordHandle a, RecordHandle b)

@@ -36,6 +36,11 @@ public:
     {
         Point<int> cell{0, 0};
         session.getUnitsPosition(cell, unit);
+        offer(unit, cell);
+    }
+    // For a unit whose cell is known already.
+    void offer(RecordHandle unit, const Point<int>& cell)
+    {
         const double distance = cellDistance(start, cell);
         if (distance < best) {
             best = distance;

@@ -10,6 +10,7 @@
 #include "game/gfx/MapMgr.h"
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
+#include "game/mapview/DayLight.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/mapview/MapViewHooks.h"
@@ -78,6 +79,9 @@ InGameState::InGameState(GameSession* session) : GameState(Kind), session_(sessi
     if (theMainArchive)
         theDataCache().setArchive(theMainArchive);
     initWaterEffect();
+    // The light is kept per display frame, and the frame count goes on across
+    // games: an earlier game's light would stand for this one's first frame.
+    dayLight = DayLightState{};
 
     void* block = trackedAllocate(sizeof(MapMgr), "InGameState::InGameState  MapMgr", "localio", __LINE__);
     mapMgr_ = new (block) MapMgr(&theDataCache());

@@ -49,7 +49,13 @@ std::string capture(void (*action)())
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(DebugLog, rotation_shifts_older_logs_up_and_drops_the_oldest)
+// Each test starts from a log that has written nothing, whatever ran before
+// it in this process: the death tests' children inherit that state.
+struct DebugLog : testing::Test {
+    void SetUp() override { restartLogForTesting(); }
+};
+
+TEST_F(DebugLog, rotation_shifts_older_logs_up_and_drops_the_oldest)
 {
     TempFolder folder;
     std::string log = folder.file("debug.log");
@@ -66,7 +72,7 @@ TEST(DebugLog, rotation_shifts_older_logs_up_and_drops_the_oldest)
     EXPECT_FALSE(std::filesystem::exists(log + ".9"));
 }
 
-TEST(DebugLog, rotation_with_only_the_log_makes_it_the_first_copy_and_fills_gaps_only_upward)
+TEST_F(DebugLog, rotation_with_only_the_log_makes_it_the_first_copy_and_fills_gaps_only_upward)
 {
     TempFolder folder;
     std::string log = folder.file("debug.log");
@@ -81,7 +87,7 @@ TEST(DebugLog, rotation_with_only_the_log_makes_it_the_first_copy_and_fills_gaps
     EXPECT_EQ(TempFolder::read(log + ".4"), "old3");
 }
 
-TEST(DebugLog, a_new_log_starts_with_the_system_report_then_the_header)
+TEST_F(DebugLog, a_new_log_starts_with_the_system_report_then_the_header)
 {
     TempFolder folder;
     std::string log = folder.file("debug.log");
@@ -106,7 +112,7 @@ TEST(DebugLog, a_new_log_starts_with_the_system_report_then_the_header)
     EXPECT_EQ(TempFolder::read(log + ".1"), "previous session");
 }
 
-TEST(DebugLog, a_log_opened_after_earlier_lines_still_starts_with_the_report)
+TEST_F(DebugLog, a_log_opened_after_earlier_lines_still_starts_with_the_report)
 {
     TempFolder folder;
     std::string log = folder.file("late.log");
@@ -125,7 +131,7 @@ TEST(DebugLog, a_log_opened_after_earlier_lines_still_starts_with_the_report)
 
 // The measurement runs beside start-up; the report still waits for it and
 // keeps its lines and their order.
-TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in_place)
+TEST_F(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in_place)
 {
     TempFolder folder;
     std::string log = folder.file("early.log");
@@ -161,7 +167,7 @@ TEST(DebugLog, a_report_after_the_measurement_started_early_carries_its_speed_in
 
 // Lines logged while the measurement runs wait for it: the report leads,
 // then every line in the order logged; threads never cut into each other.
-TEST(DebugLog, lines_logged_during_the_measurement_follow_the_report_in_order_and_whole)
+TEST_F(DebugLog, lines_logged_during_the_measurement_follow_the_report_in_order_and_whole)
 {
     TempFolder folder;
     std::string log = folder.file("queued.log");
@@ -224,7 +230,7 @@ void finishFromSignalAndEnd(int)
 }
 
 // The ways out that skip normal exit: a plain exit, and a crash handler.
-TEST(DebugLog, an_end_while_lines_wait_still_writes_the_report_and_them)
+TEST_F(DebugLog, an_end_while_lines_wait_still_writes_the_report_and_them)
 {
     TempFolder folder;
     for (bool crash : {false, true}) {
@@ -253,7 +259,7 @@ TEST(DebugLog, an_end_while_lines_wait_still_writes_the_report_and_them)
     }
 }
 
-TEST(DebugLog, an_uncreatable_log_leaves_the_program_logging_to_the_debugger_only)
+TEST_F(DebugLog, an_uncreatable_log_leaves_the_program_logging_to_the_debugger_only)
 {
     TempFolder folder;
     std::string log = folder.file("missing-folder/debug.log");
@@ -267,7 +273,7 @@ TEST(DebugLog, an_uncreatable_log_leaves_the_program_logging_to_the_debugger_onl
     EXPECT_FALSE(std::filesystem::exists(log));
 }
 
-TEST(DebugLog, long_lines_are_cut_to_the_buffer_and_keep_their_line_end)
+TEST_F(DebugLog, long_lines_are_cut_to_the_buffer_and_keep_their_line_end)
 {
     std::string output = capture([] { logPrintf("%s\n", std::string(2000, 'x').c_str()); });
     ASSERT_EQ(output.size(), 1023u);
@@ -278,7 +284,7 @@ TEST(DebugLog, long_lines_are_cut_to_the_buffer_and_keep_their_line_end)
     EXPECT_EQ(output, std::string(1023, 'y'));
 }
 
-TEST(DebugLog, bounded_formatting_keeps_crlf_when_cutting)
+TEST_F(DebugLog, bounded_formatting_keeps_crlf_when_cutting)
 {
     char buffer[8];
     EXPECT_EQ(formatBoundedf(buffer, sizeof buffer, "%s\r\n", "abcdefghij"), 7u);

@@ -60,16 +60,78 @@ std::vector<Rgb> blockMeans(const std::vector<uint16_t>& frame)
     return out;
 }
 
+// The frame is no flat picture: it has water and land.
+void expectWaterAndLand(const std::vector<Rgb>& means)
+{
+    int bluish = 0, greenish = 0;
+    for (const Rgb& m : means) {
+        bluish += m.b > m.r + 30 && m.b > m.g ? 1 : 0;
+        greenish += m.g > m.r + 20 && m.g > m.b + 20 ? 1 : 0;
+    }
+    EXPECT_GT(bluish, 0);
+    EXPECT_GT(greenish, 0);
+}
+
+// The road crossing at (128, 128), looking from a little above it, at a fixed time of day.
+void aimAtCrossing(InGamePainter& painter, MapViewScene& scene, InGamePainterEnvironment& environment)
+{
+    painter.mapMgr = scene.mapMgr.get();
+    painter.gfxMgr = scene.gfxMgr.get();
+    painter.setSession(scene.session.get());
+    painter.setPaintDevice(&environment);
+    painter.setZoom(1.0f);
+    painter.setViewport(Rect{0, 0, width, height});
+    painter.camera[0] = 16384.0f;
+    painter.camera[1] = 32.0f * 256 - 100;
+    painter.updateTransform();
+    dayLight = DayLightState{};
+    environment.frameTime = 450.0;
+}
+
+// Empty when the screen cannot be read or has another size.
+std::vector<uint16_t> readScreen(Renderdriver& driver)
+{
+    std::vector<uint16_t> pixels;
+    SurfaceDesc screen;
+    if (!driver.lockScreen(&screen))
+        return pixels;
+    if (screen.width == width && screen.height == height) {
+        pixels.resize(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[size_t(y * width + x)] =
+                    static_cast<const uint16_t*>(screen.pixels)[size_t(y) * size_t(screen.pitch / 2) + size_t(x)];
+    }
+    driver.unlockScreen();
+    return pixels;
+}
+
+// The generated map, seen without fog, with the map view's hooks.
+struct ReferenceFrame : testing::Test {
+    void SetUp() override
+    {
+        setenv("ZK3_HEADLESS", "1", 1);
+        ASSERT_TRUE(scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"));
+        scene.generate(7, 2000);
+        installMapViewHooks();
+        setFogOfWarPlayer(0);
+    }
+    void TearDown() override
+    {
+        setFogOfWarPlayer(savedFog);
+        setPainterEnvironmentHooks({});
+    }
+
+    const uint8_t savedFog = getFogOfWarPlayer();
+    MapViewScene scene;
+};
+
 } // namespace
 
 // A generated map with water, a road crossing and objects, drawn headless
 // through the accelerated driver on OpenGL and read back.
-TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
+TEST_F(ReferenceFrame, a_generated_map_matches_its_reference_frame)
 {
-    setenv("ZK3_HEADLESS", "1", 1);
-    MapViewScene scene;
-    ASSERT_TRUE(scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"));
-    scene.generate(7, 2000);
     // One of every kind near the road crossing, in view.
     for (size_t i = 0; i < std::size(MapViewScene::kinds); ++i)
         scene.add(MapViewScene::kinds[i], 124 + 3 * int(i % 4), 122 + 3 * int(i / 4));
@@ -77,28 +139,14 @@ TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
     std::unique_ptr<Renderdriver> driver(
         createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
     ASSERT_NE(driver, nullptr);
-    installMapViewHooks();
-    const uint8_t savedFog = getFogOfWarPlayer();
-    setFogOfWarPlayer(0);
     initWaterEffect();
-    std::vector<uint16_t> frame(size_t(width) * height);
+    std::vector<uint16_t> frame;
     {
         InGamePainterEnvironment environment;
         environment.setDisplaySize(width, height);
         ASSERT_TRUE(environment.init(driver.get()));
         InGamePainter painter;
-        painter.mapMgr = scene.mapMgr.get();
-        painter.gfxMgr = scene.gfxMgr.get();
-        painter.setSession(scene.session.get());
-        painter.setPaintDevice(&environment);
-        painter.setZoom(1.0f);
-        painter.setViewport(Rect{0, 0, width, height});
-        // The road crossing at (128, 128), looking from a little above it.
-        painter.camera[0] = 16384.0f;
-        painter.camera[1] = 32.0f * 256 - 100;
-        painter.updateTransform();
-        dayLight = DayLightState{};
-        environment.frameTime = 450.0;
+        aimAtCrossing(painter, scene, environment);
         for (int i = 0; i < 3; ++i) {
             waterFramePending = true;
             painter.paint();
@@ -106,18 +154,10 @@ TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
         }
         EXPECT_GT(painter.baseTileCount, 0);
         EXPECT_GT(painter.quadsSubmitted, uint32_t(painter.baseTileCount));
-        SurfaceDesc screen;
-        ASSERT_TRUE(driver->lockScreen(&screen));
-        ASSERT_EQ(screen.width, width);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                frame[size_t(y * width + x)] =
-                    static_cast<const uint16_t*>(screen.pixels)[size_t(y) * size_t(screen.pitch / 2) + size_t(x)];
-        driver->unlockScreen();
+        frame = readScreen(*driver);
         environment.init(nullptr);
     }
-    setFogOfWarPlayer(savedFog);
-    setPainterEnvironmentHooks({});
+    ASSERT_EQ(frame.size(), size_t(width) * height);
     const std::vector<Rgb> means = blockMeans(frame);
     if (const char* dump = std::getenv("ZK3_FRAME_DUMP")) {
         std::ofstream out(dump, std::ios::binary);
@@ -154,14 +194,7 @@ TEST(ReferenceFrame, a_generated_map_matches_its_reference_frame)
     ASSERT_TRUE(in);
     // Rasterisers may round edges differently: a few blocks may differ.
     EXPECT_LE(off, columns * rows / 100) << "worst block difference " << worst;
-    // The frame is no flat picture: it has water, land, a road and objects.
-    int bluish = 0, greenish = 0;
-    for (const Rgb& m : means) {
-        bluish += m.b > m.r + 30 && m.b > m.g ? 1 : 0;
-        greenish += m.g > m.r + 20 && m.g > m.b + 20 ? 1 : 0;
-    }
-    EXPECT_GT(bluish, 0);
-    EXPECT_GT(greenish, 0);
+    expectWaterAndLand(means);
 }
 
 namespace {
@@ -192,18 +225,8 @@ PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
         if (!environment.init(driver.get()))
             return out;
         InGamePainter painter;
-        painter.mapMgr = scene.mapMgr.get();
-        painter.gfxMgr = scene.gfxMgr.get();
-        painter.setSession(scene.session.get());
-        painter.setPaintDevice(&environment);
+        aimAtCrossing(painter, scene, environment);
         painter.overlaysInCellOrder = overlaysInCellOrder;
-        painter.setZoom(1.0f);
-        painter.setViewport(Rect{0, 0, width, height});
-        painter.camera[0] = 16384.0f;
-        painter.camera[1] = 32.0f * 256 - 100;
-        painter.updateTransform();
-        dayLight = DayLightState{};
-        environment.frameTime = 450.0;
         const uint64_t before = platform::GraphicsDevice::drawCallsForTesting();
         const bool objects = flagObjectLayer;
         flagObjectLayer = false;
@@ -215,15 +238,7 @@ PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
         }
         flagObjectLayer = objects;
         out.draws = platform::GraphicsDevice::drawCallsForTesting() - before;
-        SurfaceDesc screen;
-        if (driver->lockScreen(&screen)) {
-            out.pixels.resize(size_t(width) * height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    out.pixels[size_t(y * width + x)] =
-                        static_cast<const uint16_t*>(screen.pixels)[size_t(y) * size_t(screen.pitch / 2) + size_t(x)];
-            driver->unlockScreen();
-        }
+        out.pixels = readScreen(*driver);
         environment.init(nullptr);
     }
     return out;
@@ -233,30 +248,14 @@ PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
 
 // The overlay pass groups its draws by state across cells; the reference
 // draws every overlay in cell order with its own state, on the same device.
-TEST(ReferenceFrame, the_grouped_overlay_pass_draws_what_the_pass_in_cell_order_drew)
+TEST_F(ReferenceFrame, the_grouped_overlay_pass_draws_what_the_pass_in_cell_order_drew)
 {
-    setenv("ZK3_HEADLESS", "1", 1);
-    MapViewScene scene;
-    ASSERT_TRUE(scene.open(std::string(ZK3_BINARY_DIR) + "/data/zk3.ca"));
-    scene.generate(7, 2000);
-    installMapViewHooks();
-    const uint8_t savedFog = getFogOfWarPlayer();
-    setFogOfWarPlayer(0);
     const PaintedFrame inCellOrder = paintCrossing(scene, true);
     const PaintedFrame grouped = paintCrossing(scene, false);
-    setFogOfWarPlayer(savedFog);
-    setPainterEnvironmentHooks({});
     ASSERT_EQ(inCellOrder.pixels.size(), size_t(width) * height);
     ASSERT_EQ(grouped.pixels.size(), inCellOrder.pixels.size());
     // Water, land and the road's transitions are in view.
-    const std::vector<Rgb> means = blockMeans(inCellOrder.pixels);
-    int bluish = 0, greenish = 0;
-    for (const Rgb& m : means) {
-        bluish += m.b > m.r + 30 && m.b > m.g ? 1 : 0;
-        greenish += m.g > m.r + 20 && m.g > m.b + 20 ? 1 : 0;
-    }
-    EXPECT_GT(bluish, 0);
-    EXPECT_GT(greenish, 0);
+    expectWaterAndLand(blockMeans(inCellOrder.pixels));
     // The two orders upload and first draw the pictures in another order, so
     // a picture may sit elsewhere on the texture pages, where a pixel centre
     // exactly between two texels may filter either way: a few pixels may be

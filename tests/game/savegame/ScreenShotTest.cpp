@@ -8,6 +8,8 @@
 #include "game/main/DisplayDevice.h"
 #include "game/map/MapStore.h"
 #include "game/mapview/AnimationSlot.h"
+#include "game/mapview/DayLight.h"
+#include "game/mapview/DisplayProperties.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/mapview/MapViewHooks.h"
@@ -137,6 +139,30 @@ TEST_F(ScreenShot, the_saved_shot_is_the_map_at_the_main_views_place)
     const std::vector<uint32_t> saved = archiveEntryWords(file, GameEntryTags::Shot, "sav0");
     EXPECT_EQ(saved, last);
     EXPECT_TRUE(greenest(at(last, 60, 45)));
+}
+
+// The light is kept per display frame, and in process no frame is shown
+// between one editor and the next: the new one must not take the old one's.
+TEST_F(StartedEditor, a_new_editor_lights_the_map_by_its_own_clock_not_by_an_earlier_games_frame)
+{
+    // An earlier game's light for this frame number, at midnight.
+    dayLight = DayLightState{};
+    updateDaylight(0.0);
+    const uint32_t earlier = dayLight.colour;
+    dayLight.frame = currentFrame;
+    runStartLines();
+    ASSERT_NE(editor(), nullptr);
+    const InGamePainterEnvironment* device = editor()->getRootView()->getPaintDevice();
+    ASSERT_NE(device, nullptr);
+    editor()->drawViewUnderlay();
+    const uint32_t drawn = dayLight.colour;
+    EXPECT_EQ(dayLight.frame, currentFrame);
+
+    // The light of the time the editor's clock gave this frame.
+    dayLight = DayLightState{};
+    updateDaylight(device->frameTime);
+    EXPECT_NE(dayLight.colour, earlier) << "the sample's clock stands at midnight: no test";
+    EXPECT_EQ(drawn, dayLight.colour) << std::hex << drawn << " " << earlier;
 }
 
 TEST_F(StartedEditor, without_a_readable_screen_the_thumbnail_is_all_zero)
