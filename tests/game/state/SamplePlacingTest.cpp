@@ -5,18 +5,18 @@
 #include "CellOnScreen.h"
 #include "fixtures/SampleMissionEditor.h"
 
+#include "fixtures/RecordingDriver.h"
 #include "functional/fs/StringTable.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 #include "game/gfx/MapMgr.h"
+#include "game/mapview/DayLight.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/TerrainClasses.h"
-#include "fixtures/RecordingDriver.h"
-#include "game/core/LevelOfDetail.h"
-#include "game/mapview/DayLight.h"
-#include "functional/paint/InGamePainterEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +286,31 @@ TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_bl
         EXPECT_EQ(refused > 0, c.someRefused) << c.type;
         EXPECT_EQ(placed > 0, c.somePlaced) << c.type;
         destroyCurrentBuildingPlacer();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where the mouse leaves the cells that can hold the footprint, the preview
+// stays on the last cell that could, and so does its tinted footprint: a
+// click there is tested on that cell, not under the mouse.
+TEST_F(SamplePreviewFrames, at_the_maps_edge_the_footprint_stays_with_the_preview_the_click_tests)
+{
+    float pixel[2];
+    cellToMapPixel(pixel, 4.0f, 4.0f);
+    view->setScrollPosition(pixel);
+    createNewBuildingPlacer(types::Storehouse, state, North, 0, 0);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    InGamePainter& painter = *view->getPainter();
+    view->onMove(screenOfCell(painter, 4, 4));
+    ASSERT_EQ(currentBuildingPlacer->cursorCell, (Point<int>{4, 4}));
+    for (Point<int> outside : {Point<int>{1, 4}, Point<int>{4, 1}, Point<int>{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << outside.x << "," << outside.y);
+        view->onMove(screenOfCell(painter, outside.x, outside.y));
+        EXPECT_EQ(currentBuildingPlacer->cursorCell, (Point<int>{4, 4}));
+        EXPECT_EQ((Point<int>{painter.hiliteCell[0], painter.hiliteCell[1]}), (Point<int>{4, 4}));
     }
 }
 

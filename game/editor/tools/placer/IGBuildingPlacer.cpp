@@ -263,8 +263,11 @@ void IGBuildingPlacer::onMove(const Point<int>& p)
         return;
     const Point<int> cell = cellAt(p);
     if (cell.x != cursorCell.x || cell.y != cursorCell.y || forceUpdate) {
-        if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h}))
+        if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h})) {
+            // The preview stays behind, and a click is tested there: its footprint must not follow the mouse.
+            painter->hilite(cursorCell.x, cursorCell.y);
             return;
+        }
         updatePreview(cell, true);
     }
     IGMapViewState::onMove(p);
