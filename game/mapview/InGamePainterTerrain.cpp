@@ -126,8 +126,9 @@ bool footprintSpot(const int32_t hilite[2], const int32_t size[2], bool margin, 
 bool InGamePainter::footprintBlocked(Point<int> cell) const
 {
     int32_t dx = 0, dy = 0;
-    return flagShowActive && footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy) &&
-           dy < 32 && dx < 32 && ((placingMask[dy] >> dx) & 1);
+    return flagShowActive &&
+           footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy) && dy < 32 &&
+           dx < 32 && ((placingMask[dy] >> dx) & 1);
 }
 
 void InGamePainter::tintFootprint(TexturedVertex quad[4], Point<int> cell) const

@@ -283,9 +283,9 @@ TEST_F(Placing, on_its_site_a_mines_preview_marks_the_ring_its_click_tests)
     constexpr uint16_t IronMine = types::IronMine;
     const RecordHandle props = session->getPropsIDFromType(IronMine, 1, 0);
     ASSERT_NE(props, 0u);
-    const uint16_t typeId = readField(session->getRecordData(props), Fields::UnitProperties::TypeId);
-    const uint8_t variant =
-        readField(session->getRecordData(props), Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+    const void* data = session->getRecordData(props);
+    const uint16_t typeId = readField(data, Fields::UnitProperties::TypeId);
+    const uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
     const Point<int> size = footprintOf(typeId), cell{30, 30};
     std::vector<uint8_t> site(17, 0);
     const int32_t rect[4] = {cell.x - size.x + 3, cell.y - size.y + (variant == 0 ? 4 : 3), size.x, size.y};
