@@ -186,6 +186,7 @@ void InGamePainter::paint()
     // The cloud layer draws nothing.
     if (gameSession && flagObjectLayer)
         drawObjectLayer();
+    drawBlockedFootprint();
     if (flagFeatureLayer)
         drawSelectionFrame();
     if (flagShowFPS)

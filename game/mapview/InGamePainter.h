@@ -8,6 +8,7 @@
 #include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -35,6 +36,10 @@ constexpr uint32_t PAINT_PLACING_BLOCKED = 0x4;
 constexpr uint32_t PAINT_FOOTPRINT_MARGIN = 0x20;
 constexpr uint16_t IMAGE_KIND_TERRAIN = 0x0101;
 constexpr uint16_t IMAGE_KIND_SPRITE = 0x0102;
+constexpr uint16_t IMAGE_KIND_FOOTPRINT = 0x0109;
+// Blocked footprint cells once more over the objects: a neighbour's picture
+// may hide their tinted ground, and a click there is refused all the same.
+constexpr uint32_t FOOTPRINT_BLOCKED_OVER_OBJECTS = 0xA0FF4040;
 constexpr int32_t TILE_INFO_CACHE_SIZE = 4096;
 // A layer slower than this logs itself.
 constexpr int32_t LAYER_WARNING_MS = 200;
@@ -72,6 +77,9 @@ public:
     // The selection rectangle, fading out over six frames once selecting ends.
     void drawSelectionFrame();
     void drawFrameRate();
+    // The blocked cells of the placing footprint that the map layer met, drawn
+    // translucent red over the object layer.
+    void drawBlockedFootprint();
 
     TerrainTileInfo& getTileInfo(int32_t x, int32_t y);
     void drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell);
@@ -122,12 +130,15 @@ private:
         TexturedVertex quad[4];
     };
     void tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
+    // Whether the cell is a footprint cell that the placing mask marks blocked.
+    bool footprintBlocked(Point<int> cell) const;
     double now() const;
     RenderSurface* overlayTexture(uint64_t key, const SurfaceDesc& image);
     void submitOverlay(OverlayState state, const TexturedVertex quad[4], RenderSurface* texture);
     void drawOverlays();
 
     std::vector<OverlayDraw> overlayDraws_;
+    std::vector<std::array<TexturedVertex, 4>> blockedFootprint_;
     int32_t overlayCell_ = 0;
     // Inside the map layer's overlay pass; elsewhere an overlay draws at once.
     bool collectingOverlays_ = false;

@@ -97,37 +97,80 @@ TerrainTileInfo& InGamePainter::getTileInfo(int32_t x, int32_t y)
     return slot;
 }
 
-void InGamePainter::tintFootprint(TexturedVertex quad[4], Point<int> cell) const
+namespace {
+
+// The footprint cell's column and row in the placing mask; false outside the footprint.
+bool footprintSpot(const int32_t hilite[2], const int32_t size[2], bool margin, Point<int> cell, int32_t& dx,
+                   int32_t& dy)
 {
-    if (!flagShowActive)
-        return;
-    const int32_t hx = hiliteCell[0];
-    const int32_t hy = hiliteCell[1];
-    const int32_t w = placingSize[0];
-    const int32_t h = placingSize[1];
-    int32_t dx, dy;
-    if (paintFlags & PAINT_FOOTPRINT_MARGIN) {
+    const int32_t hx = hilite[0];
+    const int32_t hy = hilite[1];
+    const int32_t w = size[0];
+    const int32_t h = size[1];
+    if (margin) {
         if (!(hx - w <= cell.x && cell.x <= hx + 1 && hy - h <= cell.y && cell.y <= hy + 1))
-            return;
+            return false;
         dx = hx - cell.x + 1;
         dy = hy - cell.y + 1;
     } else {
         if (!(hx - w < cell.x && cell.x <= hx && hy - h < cell.y && cell.y <= hy))
-            return;
+            return false;
         dx = hx - cell.x;
         dy = hy - cell.y;
     }
-    const bool blocked = dy >= 0 && dy < 32 && dx >= 0 && dx < 32 && ((placingMask[dy] >> dx) & 1);
+    return true;
+}
+
+} // namespace
+
+bool InGamePainter::footprintBlocked(Point<int> cell) const
+{
+    int32_t dx = 0, dy = 0;
+    return flagShowActive &&
+           footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy) && dy < 32 &&
+           dx < 32 && ((placingMask[dy] >> dx) & 1);
+}
+
+void InGamePainter::tintFootprint(TexturedVertex quad[4], Point<int> cell) const
+{
+    int32_t dx = 0, dy = 0;
+    if (!flagShowActive ||
+        !footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy))
+        return;
+    const bool blocked = dy < 32 && dx < 32 && ((placingMask[dy] >> dx) & 1);
     const uint32_t tint = blocked ? 0xFFFF8080 : 0xFF80FF80;
     for (int i = 0; i < 4; ++i)
         if (quad[i].colour & 0xFFFFFF)
             quad[i].colour = tint;
 }
 
+void InGamePainter::drawBlockedFootprint()
+{
+    if (blockedFootprint_.empty() || !paintDevice)
+        return;
+    // White, so that the vertex colour alone shows; a whole texture slot, so that every coordinate hits it.
+    static const std::vector<uint16_t> white(size_t(TEXTURE_TILE_SIZE) * TEXTURE_TILE_SIZE, 0xFFFF);
+    const SurfaceDesc picture =
+        makeArgb4444Desc(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, const_cast<uint16_t*>(white.data()));
+    RenderSurface* texture = paintDevice->loadImage(makeImageKey(IMAGE_KIND_FOOTPRINT, 0), picture);
+    if (texture) {
+        paintDevice->useBlendState();
+        for (std::array<TexturedVertex, 4>& quad : blockedFootprint_) {
+            for (TexturedVertex& v : quad)
+                v.colour = (v.colour & 0xFFFFFF) ? FOOTPRINT_BLOCKED_OVER_OBJECTS : 0;
+            paintDevice->drawPrimitive(VERTEX_FORMAT_TEXTURED, quad.data(), 4, texture);
+            ++quadsSubmitted;
+        }
+    }
+    blockedFootprint_.clear();
+}
+
 void InGamePainter::drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell)
 {
     ++baseTileCount;
     tintFootprint(quad, cell);
+    if (footprintBlocked(cell))
+        blockedFootprint_.push_back({quad[0], quad[1], quad[2], quad[3]});
     const uint32_t mask = getLevelOfDetail() >= 2 ? 0xFFF : 0xF00;
     const ImageKey key = terrainKey(info.terrain & mask);
     RenderSurface* texture = paintDevice->findTexture(key);
@@ -313,6 +356,7 @@ void InGamePainter::drawMapLayer()
     const double start = now();
     overlayTileCount = 0;
     baseTileCount = 0;
+    blockedFootprint_.clear();
     const float b = std::clamp(-std::log2(zoom) / 4.0f, 0.0f, 1.0f);
     if (b >= 0.9f && paintDevice->accelerated && flagCloudLayer)
         return;

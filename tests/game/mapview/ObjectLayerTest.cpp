@@ -1,9 +1,14 @@
 #include "game/mapview/InGamePainter.h"
 
 #include "PainterRig.h"
+#include "game/core/ConsoleFlags.h"
 #include "game/mapview/DisplayProperties.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace mapview;
 
@@ -168,4 +173,57 @@ TEST(ObjectLayer, without_acceleration_nothing_is_drawn)
     rig.environment->accelerated = true;
     EXPECT_EQ(rig.spriteCount(0xFFFFFFFF), 0u);
     EXPECT_EQ(rig.painter.baseTileCount, 0);
+}
+
+// A neighbour's picture covers the tinted ground of the footprint cells it
+// stands on; the blocked ones are drawn again, translucent red, over it.
+TEST(ObjectLayer, blocked_footprint_cells_show_over_the_objects_standing_on_them)
+{
+    struct Case {
+        const char* what;
+        uint32_t maskRow0;  // bit dx: the cell (6 - dx, 6) of the 2 x 2 footprint at (6, 6)
+        bool showActive;
+        std::vector<int> redColumns;  // the x of the cells drawn red over the house
+    };
+    const Case cases[] = {
+        {"the cell under the house is blocked", 0x2, true, {5}},
+        {"both cells of the row", 0x3, true, {6, 5}},
+        {"nothing blocked", 0x0, true, {}},
+        {"the preview switched off", 0x2, false, {}},
+    };
+    for (const Case& c : cases) {
+        ObjectRig rig;
+        MapStore& map = rig.session->mapStore;
+        ObjectEntry house{};
+        house.x = 5;
+        house.y = 7;
+        house.typeId = houseType;
+        house.flags = OBJECT_FLAG_STRUCTURE;
+        house.anim[1] = house.anim[2] = ANIMATION_NUMBER_MASK;
+        house.setPixels(uint16_t(64 * (7 - 5) + 16384), uint16_t(32 * (5 + 7) + 32));
+        map.setObject(map.newObject(4, house));
+        uint32_t mask[32] = {c.maskRow0};
+        rig.painter.setPlacingObject(mask);
+        rig.painter.setPlacingMode(2, 2);
+        rig.painter.hilite(6, 6);
+        flagShowActive = c.showActive;
+        rig.painter.paint();
+        flagShowActive = true;
+        size_t lastSprite = 0;
+        for (size_t i = 0; i < rig.driver.primitives.size(); ++i)
+            if (rig.driver.primitives[i].vertices[0].z != 0)
+                lastSprite = i;
+        ASSERT_GT(lastSprite, 0u) << c.what << ": the house was drawn";
+        std::vector<int> red;
+        for (int x = 4; x <= 7; ++x)
+            for (int y = 4; y <= 7; ++y)
+                if (const RecordingDriver::Primitive* q = rig.quadOf(x, y, nullptr, lastSprite + 1)) {
+                    EXPECT_EQ(y, 6) << c.what;
+                    for (const TexturedVertex& v : q->vertices)
+                        EXPECT_EQ(v.colour, FOOTPRINT_BLOCKED_OVER_OBJECTS) << c.what;
+                    red.push_back(x);
+                }
+        std::sort(red.begin(), red.end(), std::greater<>());
+        EXPECT_EQ(red, c.redColumns) << c.what;
+    }
 }

@@ -276,6 +276,50 @@ TEST_F(Placing, a_mine_handed_back_the_other_variant_switches_once_per_move)
     }
 }
 
+// On its site a mine's click tests the footprint with the ring around it, one
+// cell further in x and y; the preview marks and shows the same cells.
+TEST_F(Placing, on_its_site_a_mines_preview_marks_the_ring_its_click_tests)
+{
+    constexpr uint16_t IronMine = types::IronMine;
+    const RecordHandle props = session->getPropsIDFromType(IronMine, 1, 0);
+    ASSERT_NE(props, 0u);
+    const void* data = session->getRecordData(props);
+    const uint16_t typeId = readField(data, Fields::UnitProperties::TypeId);
+    const uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
+    const Point<int> size = footprintOf(typeId), cell{30, 30};
+    std::vector<uint8_t> site(17, 0);
+    const int32_t rect[4] = {cell.x - size.x + 3, cell.y - size.y + (variant == 0 ? 4 : 3), size.x, size.y};
+    std::memcpy(site.data(), rect, sizeof rect);
+    site[16] = variant;
+    session->mineSites[IronMine] = {site};
+    struct Case {
+        const char* what;
+        Point<int> water;  // none when off the footprint
+        bool placeable;
+        int row, column;  // the bit of the water cell, counted from the ring's corner
+    };
+    const Case cases[] = {
+        {"free ground", {-1, -1}, true, 0, 0},
+        {"the ring's corner beyond the cursor", {31, 31}, false, 0, 0},
+        {"the ring's far corner", {cell.x - size.x, cell.y - size.y}, false, size.y + 1, size.x + 1},
+    };
+    for (const Case& c : cases) {
+        if (c.water.x >= 0)
+            setTerrain(c.water.x, c.water.y, Water);
+        IGBuildingPlacer* p = placer(typeId);
+        p->onMove(screenOfCell(cell.x, cell.y));
+        ASSERT_EQ(p->properties, props) << c.what << ": no switch to the other variant";
+        const InGamePainter& painter = *view->getPainter();
+        EXPECT_EQ(p->canPlace(), c.placeable) << c.what;
+        EXPECT_EQ((painter.paintFlags & PAINT_PLACING_BLOCKED) != 0, !c.placeable) << c.what;
+        EXPECT_NE(painter.paintFlags & PAINT_FOOTPRINT_MARGIN, 0u) << c.what << ": the ring is drawn";
+        if (!c.placeable)
+            EXPECT_EQ(painter.placingMask[c.row], 1u << c.column) << c.what;
+        if (c.water.x >= 0)
+            setTerrain(c.water.x, c.water.y, Grass);
+    }
+}
+
 TEST_F(Placing, a_building_with_a_worker_and_a_settler_with_a_family)
 {
     IGBuildingPlacer* hut = placer(WoodcutterHut, 0x2);

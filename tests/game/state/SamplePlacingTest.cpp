@@ -5,12 +5,16 @@
 #include "CellOnScreen.h"
 #include "fixtures/SampleMissionEditor.h"
 
+#include "fixtures/RecordingDriver.h"
 #include "functional/fs/StringTable.h"
+#include "functional/paint/InGamePainterEnvironment.h"
+#include "game/core/LevelOfDetail.h"
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 #include "game/gfx/MapMgr.h"
+#include "game/mapview/DayLight.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/TerrainClasses.h"
 
@@ -174,6 +178,140 @@ TEST_F(SamplePlacing, a_new_player_with_a_placed_palace_and_king_passes_the_save
     ASSERT_TRUE(placeNearPalace(*this, King, East));
     ASSERT_NE(session->getPlayersKing(player), 0u);
     EXPECT_EQ(check(true), std::vector<std::string>{}) << "both";
+}
+
+} // namespace
+
+namespace {
+
+// The editor's own painter drawing through a recording driver: what a frame
+// shows of the placing preview can be read from the primitives.
+struct SamplePreviewFrames : SamplePlacing {
+    void SetUp() override
+    {
+        SamplePlacing::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        environment = view->getPainter()->paintDevice;
+        ASSERT_NE(environment, nullptr);
+        before = environment->driver;
+        environment->setDisplaySize(1024, 768);
+        ASSERT_TRUE(environment->init(&driver));
+        // The editor's view as it opens: without fog, at midday.
+        setFogOfWarPlayer(0);
+        savedTime = environment->frameTime;
+        environment->frameTime = 450.0;
+        savedLight = dayLight;
+        dayLight = DayLightState{};
+    }
+    void TearDown() override
+    {
+        setFogOfWarPlayer(savedFog);
+        dayLight = savedLight;
+        if (environment)
+            environment->frameTime = savedTime;
+        if (environment)
+            environment->init(before);
+        SamplePlacing::TearDown();
+    }
+    // Draws a frame; the number of footprint cells it shows blocked over the objects.
+    int redCellsOverObjects()
+    {
+        driver.primitives.clear();
+        view->getPainter()->paint();
+        int n = 0;
+        for (const RecordingDriver::Primitive& p : driver.primitives)
+            n += p.vertices.size() == 4 && p.vertices[0].colour == FOOTPRINT_BLOCKED_OVER_OBJECTS;
+        return n;
+    }
+
+    RecordingDriver driver;
+    InGamePainterEnvironment* environment = nullptr;
+    Renderdriver* before = nullptr;
+    const uint8_t savedFog = getFogOfWarPlayer();
+    double savedTime = 0;
+    DayLightState savedLight{};
+};
+
+// Cells of the sample's village: free grass, grass whose margin ring meets a
+// neighbouring hut (drawn over the ring's ground), swamp and the huts
+// themselves. The first cell is where a storehouse showed all green and the
+// click placed nothing.
+TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_blocked_cell)
+{
+    struct Case {
+        uint16_t type;
+        uint8_t player;
+        bool someRefused, somePlaced;  // what the table's cells give
+    };
+    const Point<int> hut{40, 62};
+    const Point<int> cells[] = {{42, 61}, {43, 62}, {44, 61}, {42, 64}, {45, 60}, {41, 59}, {46, 63}, {40, 62},
+                                {38, 60}, {36, 64}, {44, 66}, {48, 62}, {34, 58}, {39, 66}, {47, 57}, {50, 66}};
+    float pixel[2];
+    cellToMapPixel(pixel, float(hut.x), float(hut.y));
+    view->setScrollPosition(pixel);
+    // Persons, resources and gates stand on any dry cell; no mine site lies near the village.
+    for (Case c : {Case{types::Storehouse, North, true, true}, Case{Hut, North, true, true},
+                   Case{types::Market, North, true, true}, Case{RobberFort, Robbers, true, true},
+                   Case{types::Settler, North, false, true}, Case{types::Oak, North, false, true},
+                   Case{types::NorthSouthGate, North, false, true}, Case{types::IronMine, North, true, false}}) {
+        createNewBuildingPlacer(c.type, state, c.player, 0, 0);
+        ASSERT_NE(currentBuildingPlacer, nullptr) << c.type;
+        int placed = 0, refused = 0;
+        for (Point<int> cell : cells) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << cell.x << "," << cell.y);
+            const Point<int> at = screenOfCell(*view->getPainter(), cell.x, cell.y);
+            view->onMove(at);
+            ASSERT_EQ(currentBuildingPlacer->cursorCell, cell);
+            ASSERT_EQ((Point<int>{view->getPainter()->hiliteCell[0], view->getPainter()->hiliteCell[1]}), cell)
+                << "the footprint is drawn where the click is tested";
+            const int red = redCellsOverObjects();
+            const bool ghostBlocked = (view->getPainter()->paintFlags & PAINT_PLACING_BLOCKED) != 0;
+            const int undoBefore = getUndoStackSize();
+            view->onPress(at, platform::keys::MouseLeft);
+            const bool clickPlaced = getUndoStackSize() == undoBefore + 1;
+            EXPECT_EQ(red > 0, !clickPlaced) << red << " cells shown blocked";
+            EXPECT_EQ(ghostBlocked, !clickPlaced);
+            if (c.type == types::Storehouse && cell == cells[0])
+                EXPECT_FALSE(clickPlaced) << "the neighbouring hut's cells lie in the margin ring";
+            (clickPlaced ? placed : refused) += 1;
+            if (clickPlaced) {
+                undoLastAction();
+                // The refreshed panel may have made a new placer.
+                if (!currentBuildingPlacer)
+                    createNewBuildingPlacer(c.type, state, c.player, 0, 0);
+                ASSERT_NE(currentBuildingPlacer, nullptr);
+                currentBuildingPlacer->forceUpdate = true;
+            }
+        }
+        EXPECT_EQ(refused > 0, c.someRefused) << c.type;
+        EXPECT_EQ(placed > 0, c.somePlaced) << c.type;
+        destroyCurrentBuildingPlacer();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where the mouse leaves the cells that can hold the footprint, the preview
+// stays on the last cell that could, and so does its tinted footprint: a
+// click there is tested on that cell, not under the mouse.
+TEST_F(SamplePreviewFrames, at_the_maps_edge_the_footprint_stays_with_the_preview_the_click_tests)
+{
+    float pixel[2];
+    cellToMapPixel(pixel, 4.0f, 4.0f);
+    view->setScrollPosition(pixel);
+    createNewBuildingPlacer(types::Storehouse, state, North, 0, 0);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    InGamePainter& painter = *view->getPainter();
+    view->onMove(screenOfCell(painter, 4, 4));
+    ASSERT_EQ(currentBuildingPlacer->cursorCell, (Point<int>{4, 4}));
+    for (Point<int> outside : {Point<int>{1, 4}, Point<int>{4, 1}, Point<int>{0, 0}}) {
+        SCOPED_TRACE(testing::Message() << outside.x << "," << outside.y);
+        view->onMove(screenOfCell(painter, outside.x, outside.y));
+        EXPECT_EQ(currentBuildingPlacer->cursorCell, (Point<int>{4, 4}));
+        EXPECT_EQ((Point<int>{painter.hiliteCell[0], painter.hiliteCell[1]}), (Point<int>{4, 4}));
+    }
 }
 
 } // namespace

@@ -263,8 +263,11 @@ void IGBuildingPlacer::onMove(const Point<int>& p)
         return;
     const Point<int> cell = cellAt(p);
     if (cell.x != cursorCell.x || cell.y != cursorCell.y || forceUpdate) {
-        if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h}))
+        if (!gameSession->gfxMgr || !mapStore->isInside(cell) || !mapStore->isInside({cell.x - w, cell.y - h})) {
+            // The preview stays behind, and a click is tested there: its footprint must not follow the mouse.
+            painter->hilite(cursorCell.x, cursorCell.y);
             return;
+        }
         updatePreview(cell, true);
     }
     IGMapViewState::onMove(p);
@@ -287,16 +290,14 @@ void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
                       (uint32_t((cursorCell.y - cursorCell.x) * 64 + 16384) & 0xFFFF);
     const uint8_t cls = objectClass();
     margin = cls == Fields::UnitClasses::Building || cls == 8 || cls == 9 ? Point<int>{2, 2} : Point<int>{0, 0};
-    bool general = true, allBlocked = false;
+    bool allBlocked = false;
     const RecordHandle unitType = unitTypeOfProperties();
     const void* data = gameSession->getRecordData(properties);
     if (gameSession->isTypeOfType(unitType, types::NorthSouthGate)
         || gameSession->isTypeOfType(unitType, types::EastWestGate)) {
         margin = {0, 0};
-        general = false;
         allBlocked = !canPlaceGate(cursorCell);
     } else if (gameSession->isTypeOfType(unitType, supertypes::Mines)) {
-        general = false;
         const uint8_t variant = readField(data, Fields::UnitProperties::Flags) & Fields::UnitProperties::MineVariantBit;
         uint8_t wanted = variant;
         const uint32_t number = readField(gameSession->getRecordData(unitType), Fields::UnitTypes::Type);
@@ -330,9 +331,11 @@ void IGBuildingPlacer::updatePreview(const Point<int>& cell, bool maySwitchMine)
     const int32_t width = w + margin.x, height = h + margin.y;
     int32_t ax = cursorCell.x, ay = cursorCell.y;
     if (cls == Fields::UnitClasses::Building) {
-        if (general) {
+        // A mine's click tests the ring around it as any building's does: the preview marks the same cells.
+        if (margin.x || margin.y) {
             ++ax;
             ++ay;
+            painter->paintFlags |= PAINT_FOOTPRINT_MARGIN;
         } else {
             painter->paintFlags &= ~PAINT_FOOTPRINT_MARGIN;
         }
