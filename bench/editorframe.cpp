@@ -24,6 +24,7 @@
 #include "game/main/Startup.h"
 #include "game/savegame/MapHeader.h"
 #include "game/mapview/AnimationSlot.h"
+#include "game/mapview/MapViewHooks.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
@@ -84,6 +85,9 @@ struct EditorRig {
             return false;
         theRenderDriver = driver.get();
         registerCommands();
+        // As the editor's start: without them the water is never refreshed
+        // and its pending refresh splits the map view's grouped overlays.
+        installMapViewHooks();
         theGame = new Game(nullptr);
         executeCommand(startLines[0]);
         executeCommand(startLines[1]);
@@ -122,6 +126,7 @@ struct EditorRig {
         delete theGame;
         theGame = nullptr;
         delete thePainterEnvironment;
+        setPainterEnvironmentHooks({});
         theRenderDriver = nullptr;
         driver.reset();
         window.reset();
