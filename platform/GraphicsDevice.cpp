@@ -203,7 +203,10 @@ constexpr int SLOTS_PER_PAGE = SLOTS_PER_ROW * SLOTS_PER_ROW;
 // colour comes from its vertices alone, modulated with its middle, comes out
 // as its vertex colour, so bars between text and pictures join their batch.
 // Its middle lies between four white texels, so filtering keeps it white.
+// Only small draws move there: on a large one the texture, and the blending
+// of the batch it joins, cost llvmpipe more than the draw call saved.
 constexpr int WHITE_AT = PAGE - 8;
+constexpr float WHITE_MOST_PIXELS = 4096;
 constexpr int WHITE_SIZE = 4;
 constexpr float WHITE_UV = float(WHITE_AT + WHITE_SIZE / 2) / PAGE;
 static_assert(SLOTS_PER_ROW * SLOT <= WHITE_AT);
@@ -305,7 +308,8 @@ struct GraphicsDevice::Impl {
     // for a draw that needs it.
     DrawState batchAsked;
     bool batchAskedOne = false;
-    // Every draw gathered takes its colour from its vertices alone, without a texture.
+    // Every draw gathered takes its colour from its vertices alone, without
+    // a texture, and is small enough for the white block.
     bool batchColourOnly = false;
     std::vector<GlVertex> batchVertices;
     std::vector<GLuint> batchIndices;
@@ -1124,6 +1128,18 @@ bool fullAlpha(const DrawState& state, const TextureInfo* texture, const DeviceV
     return true;
 }
 
+// The area of the vertices' bounding box in pixels.
+float boxArea(const DeviceVertex* vertices, int count)
+{
+    float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].x), right = std::max(right, vertices[i].x);
+        top = std::min(top, vertices[i].y), bottom = std::max(bottom, vertices[i].y);
+    }
+    const float area = (right - left) * (bottom - top);
+    return std::isfinite(area) ? area : INFINITY;
+}
+
 } // namespace
 
 int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vertices, int count, const uint16_t* indices,
@@ -1170,9 +1186,10 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
     d.damageVertices(state, vertices, count);
     const bool full = !d.unbatched && fullAlpha(state, texture, vertices, count);
+    const bool small = !texture && boxArea(vertices, count) <= WHITE_MOST_PIXELS;
     bool onWhite = false;
     if (!d.unbatched && !d.batchIndices.empty()) {
-        if (!texture && d.isPage(d.batchState.texture) && Impl::keepsVertexColour(d.batchState)) {
+        if (small && d.isPage(d.batchState.texture) && Impl::keepsVertexColour(d.batchState)) {
             Impl::onWhite(state, d.batchState);
             onWhite = true;
         } else if (texture && d.batchColourOnly && texture->slot >= 0 && Impl::keepsVertexColour(state)) {
@@ -1205,8 +1222,8 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         d.batchState = full ? unblended : asked;
         d.batchAsked = asked;
         d.batchAskedOne = true;
-        d.batchColourOnly = !texture && !d.unbatched;
-    } else if (texture) {
+        d.batchColourOnly = small && !d.unbatched;
+    } else if (!small) {
         d.batchColourOnly = false;
     }
     if (onWhite)

@@ -212,10 +212,10 @@ TEST(BatchedFrame, draws_what_one_draw_at_a_time_drew)
     const Frame batchedFrame = drawFrame(false);
     const std::vector<uint16_t>& batched = batchedFrame.pixels;
     ASSERT_EQ(batched.size(), reference.size());
-    // The bar's fills take the labels' batch, the translucent ones too; the
-    // bilinear corner is a state of its own.
+    // The buttons' fills take the labels' batch, the translucent one too;
+    // the wide bar behind them and the bilinear corner go on their own.
     EXPECT_EQ(referenceFrame.barDraws, 58u);  // one call each
-    EXPECT_EQ(batchedFrame.barDraws, 2u);
+    EXPECT_EQ(batchedFrame.barDraws, 3u);
     // Not a blank frame that would match anything.
     size_t black = std::count(reference.begin(), reference.end(), uint16_t(0));
     EXPECT_LT(black, reference.size() / 2);
