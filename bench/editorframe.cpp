@@ -6,6 +6,8 @@
 //   editorFrame        the game state's frame: map view, three bars, panel, hint
 //   mapViewAlone       the map view's own repaint, the same present
 //   refreshWithPanel   refreshEditorEnvironment(true) with the panel open
+//   cursorMove         a frame shown (the software cursor drawn into it),
+//                      then the mouse moving before the next frame
 // Anchors in the same run: bareOpenGlLayers/N, the bare loop covering the
 // screen N times, and bareEditorFrame, the bare loop drawing the very
 // triangles of one editorFrame in one call. The counter "draws" is the
@@ -24,6 +26,7 @@
 #include "game/main/Startup.h"
 #include "game/savegame/MapHeader.h"
 #include "game/mapview/AnimationSlot.h"
+#include "game/mapview/MapViewHooks.h"
 #include "game/session/GameSession.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/EditInGameState.h"
@@ -84,6 +87,9 @@ struct EditorRig {
             return false;
         theRenderDriver = driver.get();
         registerCommands();
+        // As the editor's start: without them the water is never refreshed
+        // and its pending refresh splits the map view's grouped overlays.
+        installMapViewHooks();
         theGame = new Game(nullptr);
         executeCommand(startLines[0]);
         executeCommand(startLines[1]);
@@ -122,6 +128,7 @@ struct EditorRig {
         delete theGame;
         theGame = nullptr;
         delete thePainterEnvironment;
+        setPainterEnvironmentHooks({});
         theRenderDriver = nullptr;
         driver.reset();
         window.reset();
@@ -137,7 +144,22 @@ struct EditorRig {
     EditInGameState* state = nullptr;
 };
 
-enum class Measure { WholeFrame, MapViewAlone, Refresh };
+enum class Measure { WholeFrame, MapViewAlone, Refresh, CursorMove };
+
+// A 64 x 64 cursor: an arrow in its lower-right quarter, keyed elsewhere.
+std::unique_ptr<RenderSurface> arrowCursor(Renderdriver& driver)
+{
+    std::unique_ptr<RenderSurface> cursor(driver.createSurface(64, 64, SURFACE_CURSOR));
+    SurfaceDesc desc;
+    if (!cursor || !cursor->lock(&desc))
+        return nullptr;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<uint16_t*>(desc.pixels)[y * desc.pitch / 2 + x] =
+                x >= 32 && y >= 32 && x - 32 <= (y - 32) / 2 ? 0xFFFF : 0xF81F;
+    cursor->unlock();
+    return cursor;
+}
 
 // With `capture` nothing is timed: one whole frame's triangles go there.
 void run(benchmark::State& bench, Measure what, std::vector<platform::GraphicsDevice::CapturedVertex>* capture = nullptr)
@@ -157,6 +179,13 @@ void run(benchmark::State& bench, Measure what, std::vector<platform::GraphicsDe
         platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
         return;
     }
+    std::unique_ptr<RenderSurface> cursor;
+    if (what == Measure::CursorMove) {
+        cursor = arrowCursor(*theRenderDriver);
+        theRenderDriver->setCursorSurface(cursor.get());
+        theRenderDriver->setCursorVisible(true);
+    }
+    int step = 0;
     const uint64_t drawsBefore = platform::GraphicsDevice::drawCallsForTesting();
     for (auto _ : bench) {
         switch (what) {
@@ -170,7 +199,17 @@ void run(benchmark::State& bench, Measure what, std::vector<platform::GraphicsDe
         case Measure::Refresh:
             refreshEditorEnvironment(true);
             break;
+        case Measure::CursorMove:
+            theRenderDriver->showCursor(true);
+            finishFrame();
+            ++step;
+            theRenderDriver->setCursorPosition(200 + step % 400, 300 + step % 200);
+            break;
         }
+    }
+    if (cursor) {
+        theRenderDriver->setCursorVisible(false);
+        theRenderDriver->setCursorSurface(nullptr);
     }
     if (bench.iterations() > 0)
         bench.counters["draws"] =
@@ -182,12 +221,14 @@ void run(benchmark::State& bench, Measure what, std::vector<platform::GraphicsDe
 void editorFrame(benchmark::State& state) { run(state, Measure::WholeFrame); }
 void mapViewAlone(benchmark::State& state) { run(state, Measure::MapViewAlone); }
 void refreshWithPanel(benchmark::State& state) { run(state, Measure::Refresh); }
+void cursorMove(benchmark::State& state) { run(state, Measure::CursorMove); }
 
 } // namespace
 
 BENCHMARK(editorFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(refreshWithPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(cursorMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }

@@ -27,6 +27,7 @@ std::atomic<bool> everyFrame{false};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
 std::vector<GraphicsDevice::CapturedVertex>* capturedTriangles = nullptr;
 std::atomic<uint64_t> drawCalls{0};
+std::atomic<uint64_t> frontPixelsCopied{0};
 
 // What the device textures from: the upload formats OpenGL 2.1 takes as they stand.
 const DevicePixelFormat deviceFormats[] = {
@@ -198,6 +199,17 @@ constexpr int SLOT = TILE + 2;
 constexpr int PAGE = 2048;
 constexpr int SLOTS_PER_ROW = PAGE / SLOT;
 constexpr int SLOTS_PER_PAGE = SLOTS_PER_ROW * SLOTS_PER_ROW;
+// Beyond the last slot every page holds a white, opaque block. A draw whose
+// colour comes from its vertices alone, modulated with its middle, comes out
+// as its vertex colour, so bars between text and pictures join their batch.
+// Its middle lies between four white texels, so filtering keeps it white.
+// Only small draws move there: on a large one the texture, and the blending
+// of the batch it joins, cost llvmpipe more than the draw call saved.
+constexpr int WHITE_AT = PAGE - 8;
+constexpr float WHITE_MOST_PIXELS = 4096;
+constexpr int WHITE_SIZE = 4;
+constexpr float WHITE_UV = float(WHITE_AT + WHITE_SIZE / 2) / PAGE;
+static_assert(SLOTS_PER_ROW * SLOT <= WHITE_AT);
 
 struct TextureInfo {
     int width = 0;
@@ -262,6 +274,7 @@ struct GraphicsDevice::Impl {
     uint32_t liveTextures = 0;
     bool locked = false;
     std::vector<uint16_t> lockBuffer;
+    // The visible frame read back whole, made only when front() is asked.
     std::vector<uint16_t> frontBuffer;
     std::vector<uint16_t> bordered;
     // The last few uploads to slots, so that a texture drawn beyond its edges right
@@ -273,7 +286,9 @@ struct GraphicsDevice::Impl {
     RecentUpload recent[4];
     int nextRecent = 0;
     // The visible frame changed on the device since frontBuffer was read.
-    bool frontStale = false;
+    bool frontStale = true;
+    // What was written to the visible frame since it was shown last, as damage is.
+    int frontDamage[4] = {0, 0, 0, 0};
     std::unordered_map<uint32_t, TextureInfo> textures;
     uint32_t nextTextureId = 1;
     bool unbatched = false;
@@ -293,6 +308,9 @@ struct GraphicsDevice::Impl {
     // for a draw that needs it.
     DrawState batchAsked;
     bool batchAskedOne = false;
+    // Every draw gathered takes its colour from its vertices alone, without
+    // a texture, and is small enough for the white block.
+    bool batchColourOnly = false;
     std::vector<GlVertex> batchVertices;
     std::vector<GLuint> batchIndices;
 
@@ -344,18 +362,19 @@ struct GraphicsDevice::Impl {
     unsigned long xWindow = 0;
     std::chrono::steady_clock::time_point wholeShownAt;
 
-    void damageRect(int left, int top, int right, int bottom)
+    void damageRect(int left, int top, int right, int bottom) { grow(damage, left, top, right, bottom); }
+    void grow(int rect[4], int left, int top, int right, int bottom) const
     {
         left = std::max(left, 0), top = std::max(top, 0);
         right = std::min(right, width), bottom = std::min(bottom, height);
         if (left >= right || top >= bottom)
             return;
-        if (damage[0] >= damage[2]) {
-            damage[0] = left, damage[1] = top, damage[2] = right, damage[3] = bottom;
+        if (rect[0] >= rect[2]) {
+            rect[0] = left, rect[1] = top, rect[2] = right, rect[3] = bottom;
             return;
         }
-        damage[0] = std::min(damage[0], left), damage[1] = std::min(damage[1], top);
-        damage[2] = std::max(damage[2], right), damage[3] = std::max(damage[3], bottom);
+        rect[0] = std::min(rect[0], left), rect[1] = std::min(rect[1], top);
+        rect[2] = std::max(rect[2], right), rect[3] = std::max(rect[3], bottom);
     }
     void damageAll() { damageRect(0, 0, width, height); }
     // The X11 entry point that copies a part of the window's back buffer to
@@ -377,9 +396,9 @@ struct GraphicsDevice::Impl {
         xWindow = info.info.x11.window;
 #endif
     }
-    bool wholeDamaged() const
+    bool whole(const int rect[4]) const
     {
-        return damage[0] == 0 && damage[1] == 0 && damage[2] == width && damage[3] == height;
+        return rect[0] == 0 && rect[1] == 0 && rect[2] == width && rect[3] == height;
     }
     // The pixels the vertices can touch, a pixel wider on each side for
     // lines and rounding, within the scissor.
@@ -496,6 +515,10 @@ struct GraphicsDevice::Impl {
             gl.genTextures(1, &pages[page]);
             bindForUpdate(pages[page]);
             gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, PAGE, PAGE, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, nullptr);
+            const std::vector<uint16_t> white(WHITE_SIZE * WHITE_SIZE, 0xFFFF);
+            gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+            gl.texSubImage2D(GL_TEXTURE_2D, 0, WHITE_AT, WHITE_AT, WHITE_SIZE, WHITE_SIZE, GL_BGRA,
+                             GL_UNSIGNED_SHORT_4_4_4_4_REV, white.data());
             gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -508,6 +531,22 @@ struct GraphicsDevice::Impl {
 
     static int slotX(int slot) { return slot % SLOTS_PER_PAGE % SLOTS_PER_ROW * SLOT; }
     static int slotY(int slot) { return slot % SLOTS_PER_PAGE / SLOTS_PER_ROW * SLOT; }
+
+    bool isPage(GLuint name) const { return name && std::find(pages.begin(), pages.end(), name) != pages.end(); }
+
+    // The vertex colour comes out of a draw on the white block unchanged
+    // when neither stage takes the texture alone.
+    static bool keepsVertexColour(const DrawState& s)
+    {
+        return s.colour != StageOperation::Texture && s.alpha != StageOperation::Texture;
+    }
+
+    // A draw of vertex colours alone moved onto the white block of `like`'s page, with its stage states.
+    static void onWhite(DrawState& s, const DrawState& like)
+    {
+        s.texture = like.texture, s.colour = like.colour, s.alpha = like.alpha;
+        s.wrap = like.wrap, s.linear = like.linear;
+    }
 
     GLuint nameOf(const TextureInfo& info) const
     {
@@ -724,6 +763,7 @@ struct GraphicsDevice::Impl {
     // Draws what was gathered in one call, or writes it down while the frame is recorded.
     void flush()
     {
+        batchColourOnly = false;
         if (batchIndices.empty())
             return;
         addToFingerprint(batchState);
@@ -778,22 +818,24 @@ struct GraphicsDevice::Impl {
         }
     }
 
-    // The visible frame to the window, row 0 at the top, scaled to the window's drawable.
-    void showOnWindow()
+    // The part `rect` of the visible frame to the window, row 0 at the top,
+    // scaled to the window's drawable; the whole frame where the window
+    // takes no part.
+    void showOnWindow(const int rect[4])
     {
         int drawableWidth = 0, drawableHeight = 0;
         SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
         const auto now = std::chrono::steady_clock::now();
-        if (copySubBuffer && !wholeDamaged() && drawableWidth == width && drawableHeight == height &&
+        if (copySubBuffer && !whole(rect) && drawableWidth == width && drawableHeight == height &&
             now - wholeShownAt < RepeatLimit) {
-            if (damage[0] >= damage[2])
+            if (rect[0] >= rect[2])
                 return;
             // The window's rows run bottom up.
-            const int left = damage[0], right = damage[2];
-            const int bottom = height - damage[3], top = height - damage[1];
+            const int left = rect[0], right = rect[2];
+            const int bottom = height - rect[3], top = height - rect[1];
             gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, frontFramebuffer);
             gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
-            gl.blitFramebuffer(left, damage[1], right, damage[3], left, top, right, bottom, GL_COLOR_BUFFER_BIT,
+            gl.blitFramebuffer(left, rect[1], right, rect[3], left, top, right, bottom, GL_COLOR_BUFFER_BIT,
                                GL_NEAREST);
             copySubBuffer(xDisplay, xWindow, left, bottom, right - left, top - bottom);
             gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, framebuffer);
@@ -941,7 +983,6 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     gl.clearColor(0, 0, 0, 1);
     gl.clear(GL_COLOR_BUFFER_BIT);
     impl->apply(DrawState{});
-    impl->frontBuffer.assign(size_t(width) * size_t(height), 0);
     impl->beginFrame();
     impl->damageAll();
     if (impl->onWindow)
@@ -1087,6 +1128,18 @@ bool fullAlpha(const DrawState& state, const TextureInfo* texture, const DeviceV
     return true;
 }
 
+// The area of the vertices' bounding box in pixels.
+float boxArea(const DeviceVertex* vertices, int count)
+{
+    float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].x), right = std::max(right, vertices[i].x);
+        top = std::min(top, vertices[i].y), bottom = std::max(bottom, vertices[i].y);
+    }
+    const float area = (right - left) * (bottom - top);
+    return std::isfinite(area) ? area : INFINITY;
+}
+
 } // namespace
 
 int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vertices, int count, const uint16_t* indices,
@@ -1103,6 +1156,9 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     TextureInfo* texture = nullptr;
     if (auto it = d.textures.find(d.wantedTexture); d.wantedTexture && it != d.textures.end())
         texture = &it->second;
+    // Both stages from the vertices: the bound texture cannot show.
+    if (!d.unbatched && state.colour == StageOperation::Diffuse && state.alpha == StageOperation::Diffuse)
+        texture = nullptr;
     float offsetU = 0, offsetV = 0, scaleU = 1, scaleV = 1;
     if (texture) {
         d.makeCurrent();
@@ -1129,8 +1185,23 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
     d.damageVertices(state, vertices, count);
-    const DrawState asked = state;
     const bool full = !d.unbatched && fullAlpha(state, texture, vertices, count);
+    const bool small = !texture && boxArea(vertices, count) <= WHITE_MOST_PIXELS;
+    bool onWhite = false;
+    if (!d.unbatched && !d.batchIndices.empty()) {
+        if (small && d.isPage(d.batchState.texture) && Impl::keepsVertexColour(d.batchState)) {
+            Impl::onWhite(state, d.batchState);
+            onWhite = true;
+        } else if (texture && d.batchColourOnly && texture->slot >= 0 && Impl::keepsVertexColour(state)) {
+            // What was gathered moves onto this page's white block.
+            Impl::onWhite(d.batchState, state);
+            Impl::onWhite(d.batchAsked, state);
+            for (GlVertex& v : d.batchVertices)
+                v.u = v.v = WHITE_UV;
+            d.batchColourOnly = false;
+        }
+    }
+    const DrawState asked = state;
     DrawState unblended = state;
     // Alpha one: any of the blends writes the source as it is.
     unblended.sourceAlpha = false, unblended.inverseSourceAlphaDestination = false, unblended.alphaTest = false;
@@ -1151,7 +1222,12 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         d.batchState = full ? unblended : asked;
         d.batchAsked = asked;
         d.batchAskedOne = true;
+        d.batchColourOnly = small && !d.unbatched;
+    } else if (!small) {
+        d.batchColourOnly = false;
     }
+    if (onWhite)
+        offsetU = offsetV = WHITE_UV, scaleU = scaleV = 0;
     const GLuint base = GLuint(d.batchVertices.size());
     for (int i = 0; i < count; ++i) {
         const DeviceVertex& in = vertices[i];
@@ -1323,9 +1399,12 @@ int32_t GraphicsDevice::present()
         gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, d.framebuffer);
         d.frontStale = true;
     }
-    if (d.onWindow)
-        d.showOnWindow();
+    if (d.onWindow) {
+        d.grow(d.damage, d.frontDamage[0], d.frontDamage[1], d.frontDamage[2], d.frontDamage[3]);
+        d.showOnWindow(d.damage);
+    }
     std::fill(d.damage, d.damage + 4, 0);
+    std::fill(d.frontDamage, d.frontDamage + 4, 0);
     // Checked once a frame rather than after every call.
     if (GLenum error = gl.getError(); error != GL_NO_ERROR) {
         platformLog("Video: OpenGL error 0x%04x in the frame.\n", unsigned(error));
@@ -1341,25 +1420,52 @@ std::vector<uint16_t>& GraphicsDevice::front()
         d.makeCurrent();
         d.readBack(d.frontFramebuffer, d.frontBuffer);
         d.frontStale = false;
+        frontPixelsCopied.fetch_add(d.frontBuffer.size(), std::memory_order_relaxed);
     }
     return d.frontBuffer;
+}
+
+int32_t GraphicsDevice::readFrontRect(int x, int y, int width, int height, uint16_t* out)
+{
+    Impl& d = *impl_;
+    if (!out || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > d.width || y + height > d.height)
+        return VIDEO_ERR_INVALIDPARAMS;
+    d.makeCurrent();
+    // Only the read side moves: the frame being drawn keeps its target.
+    d.gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, d.frontFramebuffer);
+    d.gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
+    d.gl.readPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out);
+    d.gl.bindFramebuffer(GL_READ_FRAMEBUFFER_EXT, d.framebuffer);
+    frontPixelsCopied.fetch_add(uint64_t(width) * uint64_t(height), std::memory_order_relaxed);
+    return VIDEO_OK;
+}
+
+int32_t GraphicsDevice::writeFrontRect(int x, int y, int width, int height, const uint16_t* pixels)
+{
+    Impl& d = *impl_;
+    if (!pixels || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > d.width || y + height > d.height)
+        return VIDEO_ERR_INVALIDPARAMS;
+    d.makeCurrent();
+    d.bindForUpdate(d.frontTexture);
+    d.gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    d.gl.texSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
+    d.restoreBinding();
+    d.frontStale = true;
+    d.grow(d.frontDamage, x, y, x + width, y + height);
+    frontPixelsCopied.fetch_add(uint64_t(width) * uint64_t(height), std::memory_order_relaxed);
+    return VIDEO_OK;
 }
 
 int32_t GraphicsDevice::showFront()
 {
     Impl& d = *impl_;
-    // Only the window shows the visible frame; off it, frontBuffer is all there is.
-    if (!d.onWindow)
-        return VIDEO_OK;
-    front();
-    d.flush();
-    d.makeCurrent();
-    d.bindForUpdate(d.frontTexture);
-    d.gl.pixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    d.gl.texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, d.frontBuffer.data());
-    d.restoreBinding();
-    d.withoutScissor();
-    d.showOnWindow();
+    // Off the window the visible frame is only the device's own.
+    if (d.onWindow && d.frontDamage[0] < d.frontDamage[2]) {
+        d.makeCurrent();
+        d.withoutScissor();
+        d.showOnWindow(d.frontDamage);
+    }
+    std::fill(d.frontDamage, d.frontDamage + 4, 0);
     return VIDEO_OK;
 }
 
@@ -1397,5 +1503,7 @@ void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
 void GraphicsDevice::captureTrianglesForTesting(std::vector<CapturedVertex>* out) { capturedTriangles = out; }
 
 uint64_t GraphicsDevice::drawCallsForTesting() { return drawCalls.load(std::memory_order_relaxed); }
+
+uint64_t GraphicsDevice::frontPixelsCopiedForTesting() { return frontPixelsCopied.load(std::memory_order_relaxed); }
 
 } // namespace platform

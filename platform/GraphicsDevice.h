@@ -115,9 +115,14 @@ public:
 
     // The back buffer becomes the visible frame.
     int32_t present();
-    // The visible frame as RGB565; changes are shown by showFront.
-    std::vector<uint16_t>& front();
+    // A rectangle of the visible frame read out as RGB565 rows `width`
+    // pixels long, or written over (the software cursor between frames); the
+    // rectangle must lie inside. showFront shows what was written since.
+    int32_t readFrontRect(int x, int y, int width, int height, uint16_t* out);
+    int32_t writeFrontRect(int x, int y, int width, int height, const uint16_t* pixels);
     int32_t showFront();
+    // The whole visible frame as RGB565, read back when asked: for tests.
+    std::vector<uint16_t>& front();
 
     // Calls back once per texture format; the callback answers whether to go on.
     int32_t enumerateTextureFormats(bool (*callback)(const DevicePixelFormat& format, void* context), void* context);
@@ -144,6 +149,9 @@ public:
     // Draw calls given to OpenGL by every device so far, for benchmarks to
     // count what a frame costs in calls.
     static uint64_t drawCallsForTesting();
+    // Pixels read from or written to the visible frame (front() included),
+    // by every device so far.
+    static uint64_t frontPixelsCopiedForTesting();
 
     // VIDEO_ERR_SURFACELOST once the test switch below was thrown, else VIDEO_OK.
     int32_t isLost() const;

@@ -491,10 +491,8 @@ void D3DDriver::showCursor(bool backBuffer)
             logPrintf("Error saving screen.\n");
             return;
         }
-    } else {
-        const std::vector<uint16_t>& front = device_->front();
-        for (int32_t row = 0; row < d.height; ++row)
-            std::memcpy(&area[size_t(row) * d.width], &front[size_t(d.y + row) * device_->width() + d.x], size_t(d.width) * 2);
+    } else if (device_->readFrontRect(d.x, d.y, d.width, d.height, area.data()) < 0) {
+        return;
     }
     for (int32_t row = 0; row < d.height; ++row)
         std::memcpy(&cursorPreserve_[size_t(s.y + row) * 64 + s.x], &area[size_t(row) * d.width], size_t(d.width) * 2);
@@ -517,22 +515,21 @@ void D3DDriver::showCursor(bool backBuffer)
 
 void D3DDriver::putCursorArea(bool backBuffer, const Rect& d, const Rect& s, const std::vector<uint16_t>& area)
 {
-    if (backBuffer) {
-        // The back buffer holds more than 16 bits a pixel: the keyed pixels are
-        // left alone, or the whole square would come back rounded to RGB565.
-        for (const Rect& run : cursorRuns_) {
-            const int32_t left = std::max(run.x, s.x), right = std::min(run.x + run.width, s.x + s.width);
-            if (run.y < s.y || run.y >= s.y + s.height || left >= right)
-                continue;
-            const int32_t row = run.y - s.y, column = left - s.x;
-            device_->writeRect(d.x + column, d.y + row, right - left, 1, &area[size_t(row) * d.width + column]);
-        }
-        return;
+    // Both frames hold more than 16 bits a pixel: the keyed pixels are left
+    // alone, or the whole square would come back rounded to RGB565.
+    for (const Rect& run : cursorRuns_) {
+        const int32_t left = std::max(run.x, s.x), right = std::min(run.x + run.width, s.x + s.width);
+        if (run.y < s.y || run.y >= s.y + s.height || left >= right)
+            continue;
+        const int32_t row = run.y - s.y, column = left - s.x;
+        const uint16_t* pixels = &area[size_t(row) * d.width + column];
+        if (backBuffer)
+            device_->writeRect(d.x + column, d.y + row, right - left, 1, pixels);
+        else
+            device_->writeFrontRect(d.x + column, d.y + row, right - left, 1, pixels);
     }
-    std::vector<uint16_t>& front = device_->front();
-    for (int32_t row = 0; row < d.height; ++row)
-        std::memcpy(&front[size_t(d.y + row) * device_->width() + d.x], &area[size_t(row) * d.width], size_t(d.width) * 2);
-    device_->showFront();
+    if (!backBuffer)
+        device_->showFront();
 }
 
 void D3DDriver::hideCursor(bool backBuffer)

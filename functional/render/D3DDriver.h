@@ -113,8 +113,7 @@ private:
     void pollCursor();
     // The cursor square cut to the screen: destination and source; false when off the screen.
     bool cursorRects(Rect& destination, Rect& source) const;
-    // Writes the cursor square's pixels to the back buffer (only its drawn
-    // runs) or the visible frame (all of it).
+    // Writes the cursor square's drawn runs to the back buffer or the visible frame.
     void putCursorArea(bool backBuffer, const Rect& destination, const Rect& source, const std::vector<uint16_t>& area);
 
     platform::Window* window_ = nullptr;

@@ -45,10 +45,16 @@ std::vector<uint16_t> solidPicture(int32_t width, int32_t height, int seed)
     return pixels;
 }
 
+struct Frame {
+    std::vector<uint16_t> pixels;
+    // Draw calls of the bar with buttons and labels.
+    uint64_t barDraws = 0;
+};
+
 // The frame: bars, text-like glyph images, terrain with repeat, water with
 // coordinates beyond the texture, sprites with hotspots in every mode, a
 // clipped viewport and a bilinear panel.
-std::vector<uint16_t> drawFrame(bool oneByOne)
+Frame drawFrame(bool oneByOne)
 {
     setenv("ZK3_HEADLESS", "1", 1);
     platform::GraphicsDevice::drawOneByOneForTesting(oneByOne);
@@ -58,7 +64,7 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
     platform::GraphicsDevice::drawOneByOneForTesting(false);
     if (!driver)
         return {};
-    std::vector<uint16_t> out;
+    Frame out;
     {
         InGamePainterEnvironment environment;
         environment.setDisplaySize(Width, Height);
@@ -76,6 +82,30 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
         for (int i = 0; i < 8; ++i)  // glyphs of one font picture, side by side
             environment.drawImage(FloatRect{float(70 + i * 9), 3, 8, 12}, 7, 1, glyphPicture, Rect{i * 12, 0, 12, 16},
                                   i % 2 ? 0xFFFF : 0xF8CF);
+
+        // A bar as the editor's are: buttons with frames, a translucent
+        // highlight and labels, the fills between the glyphs. Bars drawn
+        // before any picture start their own draw.
+        platform::GraphicsDevice& device = *driver->graphicsDevice();
+        device.finish();
+        const uint64_t barStart = platform::GraphicsDevice::drawCallsForTesting();
+        environment.fillRect(FloatRect{0, 21, Width, 18}, 0xF123);
+        for (int button = 0; button < 6; ++button) {
+            const float x = 4.0f + float(button) * 52;
+            environment.fillRect(FloatRect{x, 23, 48, 14}, button == 2 ? 0xF8A4 : 0xF555);
+            environment.drawFrame(FloatRect{x, 23, 48, 14}, 0xFEEE);
+            if (button == 4)
+                environment.fillRect(FloatRect{x + 2, 25, 44, 10}, 0x6FFF);
+            for (int letter = 0; letter < 4; ++letter)
+                environment.drawImage(FloatRect{x + 4 + float(letter) * 10, 24, 8, 12}, 7, 1, glyphPicture,
+                                      Rect{(button + letter) % 8 * 12, 0, 12, 16}, letter % 2 ? 0xFFFF : 0xFC84);
+        }
+        environment.setClip(Rect{300, 21, 20, 18}, CLIP_BILINEAR);  // places from its corner
+        environment.fillRect(FloatRect{0, 0, 20, 18}, 0xF0F0);
+        environment.drawImage(FloatRect{2.3f, 1.2f, 15, 15}, 7, 1, glyphPicture, Rect{0, 0, 12, 16}, 0xFFFF);
+        environment.setClip(Rect{0, 0, Width, Height}, 0);
+        device.finish();
+        out.barDraws = platform::GraphicsDevice::drawCallsForTesting() - barStart;
 
         environment.useTerrainState();
         SurfaceDesc tileImage = makeArgb4444Desc(128, 128, tile.data());
@@ -166,7 +196,7 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
         SurfaceDesc screen;
         if (driver->lockScreen(&screen)) {
             auto* p = static_cast<uint16_t*>(screen.pixels);
-            out.assign(p, p + size_t(Width) * Height);
+            out.pixels.assign(p, p + size_t(Width) * Height);
             driver->unlockScreen();
         }
         environment.init(nullptr);
@@ -176,10 +206,16 @@ std::vector<uint16_t> drawFrame(bool oneByOne)
 
 TEST(BatchedFrame, draws_what_one_draw_at_a_time_drew)
 {
-    const std::vector<uint16_t> reference = drawFrame(true);
+    const Frame referenceFrame = drawFrame(true);
+    const std::vector<uint16_t>& reference = referenceFrame.pixels;
     ASSERT_EQ(reference.size(), size_t(Width) * Height) << "no OpenGL 2.1 device";
-    const std::vector<uint16_t> batched = drawFrame(false);
+    const Frame batchedFrame = drawFrame(false);
+    const std::vector<uint16_t>& batched = batchedFrame.pixels;
     ASSERT_EQ(batched.size(), reference.size());
+    // The buttons' fills take the labels' batch, the translucent one too;
+    // the wide bar behind them and the bilinear corner go on their own.
+    EXPECT_EQ(referenceFrame.barDraws, 58u);  // one call each
+    EXPECT_EQ(batchedFrame.barDraws, 3u);
     // Not a blank frame that would match anything.
     size_t black = std::count(reference.begin(), reference.end(), uint16_t(0));
     EXPECT_LT(black, reference.size() / 2);

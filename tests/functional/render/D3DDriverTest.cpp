@@ -249,17 +249,79 @@ TEST_F(D3DDriverTest, cursor_is_cut_at_the_edges_and_moving_it_over_a_presented_
     driver->performSwap();
     // The back buffer is clean again; the visible frame has the cursor.
     EXPECT_EQ(pixel(0, 0), 0x001F);
-    std::vector<uint16_t>& front = driver->graphicsDevice()->front();
-    EXPECT_EQ(front[0], 0x07E0);
+    EXPECT_EQ(driver->graphicsDevice()->front()[0], 0x07E0);
     for (int step = 1; step <= 5; ++step)
         driver->setCursorPosition(step * 7, step * 5);
+    const std::vector<uint16_t>& front = driver->graphicsDevice()->front();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             bool under = x >= 35 && x < 67 && y >= 25 && y < 57;
             ASSERT_EQ(front[size_t(y) * 64 + x], under ? 0x07E0 : 0x001F) << x << "," << y;
         }
     driver->setCursorPosition(100, 100);  // 32 or more beyond the edge: nothing drawn
-    EXPECT_EQ(front[size_t(63) * 64 + 63], 0x001F);
+    EXPECT_EQ(driver->graphicsDevice()->front()[size_t(63) * 64 + 63], 0x001F);
+    driver->cursorSurface = nullptr;
+}
+
+// The mouse moving between frames: the cursor is taken off the visible
+// frame and drawn at its new place there, over a frame with a different
+// colour in every pixel, so that a pixel restored wrong or left behind
+// shows. Only the cursor's square may travel between the CPU and the
+// visible frame, never the whole frame.
+TEST(D3DDriverCursor, moving_between_frames_shows_the_cursor_leaves_no_trail_and_copies_only_its_square)
+{
+    constexpr int Width = 640, Height = 480;
+    setenv("ZK3_HEADLESS", "1", 1);
+    agpForcedOff = false;
+    platform::Window window("test", Width, Height, false, true);
+    std::unique_ptr<D3DDriver> driver(
+        static_cast<D3DDriver*>(createD3DDriver(&window, nullptr, DisplaySettings{Width, Height, 16, true}, nullptr)));
+    ASSERT_NE(driver, nullptr) << "no OpenGL 2.1 device";
+    auto frameAt = [](int x, int y) { return uint16_t((x * 7 + y * 131) % 0xF81F); };
+    SurfaceDesc screen;
+    ASSERT_TRUE(driver->lockScreen(&screen));
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            static_cast<uint16_t*>(screen.pixels)[y * Width + x] = frameAt(x, y);
+    driver->unlockScreen();
+    // An arrow: a triangle whose rows grow to the right, keyed beside it.
+    constexpr uint16_t Key = 0xF81F, Arrow = 0xFFFF;
+    auto arrowAt = [](int x, int y) { return x >= 32 && y >= 32 && x - 32 <= (y - 32) / 2; };
+    std::unique_ptr<RenderSurface> cursor(driver->createSurface(64, 64, SURFACE_CURSOR));
+    SurfaceDesc c;
+    ASSERT_TRUE(cursor->lock(&c));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<uint16_t*>(c.pixels)[y * 64 + x] = arrowAt(x, y) ? Arrow : Key;
+    cursor->unlock();
+    driver->cursorSurface = cursor.get();
+    driver->cursorShown = true;
+    driver->cursorX = 100;
+    driver->cursorY = 100;
+    driver->showCursor(true);
+    driver->performSwap();
+    platform::GraphicsDevice& device = *driver->graphicsDevice();
+    const struct {
+        int x, y;
+    } moves[] = {{105, 103}, {140, 100}, {0, 0}, {639, 479}, {300, 200}, {301, 200}};
+    for (const auto& to : moves) {
+        SCOPED_TRACE(testing::Message() << "cursor at " << to.x << "," << to.y);
+        const uint64_t copiedBefore = platform::GraphicsDevice::frontPixelsCopiedForTesting();
+        driver->setCursorPosition(to.x, to.y);
+        EXPECT_LE(platform::GraphicsDevice::frontPixelsCopiedForTesting() - copiedBefore, 2u * 64 * 64);
+        const std::vector<uint16_t>& shown = device.front();
+        int wrong = 0, cursorPixels = 0;
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const int cx = x - to.x + 32, cy = y - to.y + 32;
+                const bool onCursor = cx >= 0 && cx < 64 && cy >= 0 && cy < 64 && arrowAt(cx, cy);
+                cursorPixels += onCursor;
+                if (shown[size_t(y) * Width + x] != (onCursor ? Arrow : frameAt(x, y)) && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " shows " << shown[size_t(y) * Width + x];
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(cursorPixels, 0);
+    }
     driver->cursorSurface = nullptr;
 }
 
