@@ -241,12 +241,12 @@ int GameSession::getTechlevel(RecordHandle player) const
     TraceScope scope("GameSession::getTechlevel");
     // Asked for each event of a unit: whether the player owns one unit of the
     // level's types is enough, without listing them.
+    if (!player || !bound())
+        return 1;
+    const uint32_t partyType = getPartyTypeOfPlayer(player);
     auto owns = [&](uint32_t type) {
-        if (!player || !bound())
-            return false;
         bool found = false;
-        visitPropsOfType(findUnitType(type), getPartyTypeOfPlayer(player),
-                         [&](RecordHandle p) { return !(found = playerOwns(player, p)); });
+        visitPropsOfType(findUnitType(type), partyType, [&](RecordHandle p) { return !(found = playerOwns(player, p)); });
         return found;
     };
     if (owns(types::LevelThree))
