@@ -170,11 +170,6 @@ void DataBase::linksChanged(uint32_t relation) {
     linkStamps[relation] = ++lastStamp;
 }
 
-void DataBase::indexChanged(uint32_t index) {
-    if (index >= indexStamps.size())
-        indexStamps.resize(index + 1, stampEpoch);
-    indexStamps[index] = ++lastStamp;
-}
 
 void DataBase::clear() {
     newStampEpoch();

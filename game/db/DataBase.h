@@ -341,7 +341,12 @@ private:
         return tables[table].anchor + tables[sysTablesId].recordSize;
     }
     void linksChanged(uint32_t relation);
-    void indexChanged(uint32_t index);
+    // Inline: every insert and erase of a tree calls it.
+    void indexChanged(uint32_t index) {
+        if (index >= indexStamps.size())
+            indexStamps.resize(index + 1, stampEpoch);
+        indexStamps[index] = ++lastStamp;
+    }
     void newStampEpoch();
     RecordHandle takeSlot(uint32_t table);
 
