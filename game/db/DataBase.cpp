@@ -82,9 +82,6 @@ DataBase::Name DataBase::makeName(const char* text) {
 
 // ---- word access -----------------------------------------------------------
 
-RecordHandle DataBase::listHead(uint32_t table) const {
-    return tables[table].anchor + tables[sysTablesId].recordSize;
-}
 
 // ---- construction ----------------------------------------------------------
 
@@ -164,6 +161,7 @@ void DataBase::newStampEpoch() {
     stampEpoch = nextEpoch.fetch_add(1) << 40;
     lastStamp = stampEpoch;
     linkStamps.clear();
+    indexStamps.clear();
 }
 
 void DataBase::linksChanged(uint32_t relation) {
@@ -171,6 +169,7 @@ void DataBase::linksChanged(uint32_t relation) {
         linkStamps.resize(relation + 1, stampEpoch);
     linkStamps[relation] = ++lastStamp;
 }
+
 
 void DataBase::clear() {
     newStampEpoch();
@@ -346,9 +345,6 @@ const FIELD_DESC* DataBase::getFieldDesc(uint32_t table, const char* fieldName) 
     return nullptr;
 }
 
-const TABLE_DESC* DataBase::getTableDesc(uint32_t table) const {
-    return table != 0 && table < tables.size() && tables[table].id == table ? &tables[table] : nullptr;
-}
 const RELATION_DESC* DataBase::getRelationDesc(uint32_t relation) const {
     return relation != 0 && relation < relations.size() && relations[relation].id == relation
                ? &relations[relation]
@@ -357,10 +353,6 @@ const RELATION_DESC* DataBase::getRelationDesc(uint32_t relation) const {
 const INDEX_DESC* DataBase::getIndexDesc(uint32_t index) const {
     return index != 0 && index < indexes.size() && indexes[index].id == index ? &indexes[index]
                                                                               : nullptr;
-}
-uint32_t DataBase::getRecordCount(uint32_t table) const {
-    const TABLE_DESC* t = getTableDesc(table);
-    return t ? t->count : 0;
 }
 
 // ---- pages and records -----------------------------------------------------
@@ -569,40 +561,6 @@ RecordHandle DataBase::firstRecord(uint32_t table) {
 
 RecordHandle DataBase::nextRecord(uint32_t, RecordHandle record) { return nextChild(record, 0); }
 
-RecordHandle DataBase::firstChild(RecordHandle parent, uint32_t relation) {
-    if (parent == 0 || relation >= relations.size())
-        return 0;
-    const RELATION_DESC& r = relations[relation];
-    RecordHandle head = parent + r.parentLinkOffset;
-    RecordHandle first = rd(head, FIRST);
-    return first == head ? 0 : first - r.childLinkOffset;
-}
-
-uint32_t DataBase::getChildCount(RecordHandle parent, uint32_t relation) {
-    if (parent == 0 || relation >= relations.size())
-        return 0;
-    return rd(parent + relations[relation].parentLinkOffset, COUNT);
-}
-
-RecordHandle DataBase::nextChild(RecordHandle record, uint32_t relation) {
-    if (record == 0 || relation >= relations.size())
-        return 0;
-    const RELATION_DESC& r = relations[relation];
-    RecordHandle l = record + r.childLinkOffset;
-    RecordHandle next = rd(l, NEXT);
-    // an unlinked child points at itself: answering it would loop the caller
-    if (next == rd(l, OWNER) || next == l || next == listHead(tableOf(record)))
-        return 0;
-    return next - r.childLinkOffset;
-}
-
-RecordHandle DataBase::getParent(RecordHandle child, uint32_t relation) {
-    if (child == 0 || relation >= relations.size())
-        return 0;
-    const RELATION_DESC& r = relations[relation];
-    RecordHandle owner = rd(child + r.childLinkOffset, OWNER);
-    return owner == 0 ? 0 : owner - r.parentLinkOffset;
-}
 
 bool DataBase::link(uint32_t relation, RecordHandle parent, RecordHandle child) {
     if (parent == 0 || child == 0 || relation == 0 || relation >= relations.size())

@@ -198,13 +198,41 @@ public:
     // Walks and links; relation 0 addresses a table's own record list.
     RecordHandle firstRecord(uint32_t table);
     RecordHandle nextRecord(uint32_t table, RecordHandle record);
-    RecordHandle firstChild(RecordHandle parent, uint32_t relation);
-    RecordHandle nextChild(RecordHandle record, uint32_t relation);
+    // Inline, like getParent and getChildCount: every unit the game makes asks them dozens of times.
+    RecordHandle firstChild(RecordHandle parent, uint32_t relation) {
+        if (parent == 0 || relation >= relations.size())
+            return 0;
+        const RELATION_DESC& r = relations[relation];
+        const RecordHandle head = parent + r.parentLinkOffset;
+        const RecordHandle first = rd(head, 0);
+        return first == head ? 0 : first - r.childLinkOffset;
+    }
+    RecordHandle nextChild(RecordHandle record, uint32_t relation) {
+        if (record == 0 || relation >= relations.size())
+            return 0;
+        const RELATION_DESC& r = relations[relation];
+        const RecordHandle l = record + r.childLinkOffset;
+        const RecordHandle next = rd(l, 0);
+        // an unlinked child points at itself: answering it would loop the caller
+        if (next == rd(l, 2) || next == l || next == listHead(tableOf(record)))
+            return 0;
+        return next - r.childLinkOffset;
+    }
     // Empty for record 0.
     ChildRange children(RecordHandle parent, uint32_t relation) { return ChildRange(this, parent, relation); }
-    RecordHandle getParent(RecordHandle child, uint32_t relation);
+    RecordHandle getParent(RecordHandle child, uint32_t relation) {
+        if (child == 0 || relation >= relations.size())
+            return 0;
+        const RELATION_DESC& r = relations[relation];
+        const RecordHandle owner = rd(child + r.childLinkOffset, 2);
+        return owner == 0 ? 0 : owner - r.parentLinkOffset;
+    }
     // The number of children the parent's head of the relation counts; 0 for record 0.
-    uint32_t getChildCount(RecordHandle parent, uint32_t relation);
+    uint32_t getChildCount(RecordHandle parent, uint32_t relation) {
+        if (parent == 0 || relation >= relations.size())
+            return 0;
+        return rd(parent + relations[relation].parentLinkOffset, 2);
+    }
     // false, changing nothing, for record 0 or a child already linked here
     bool link(uint32_t relation, RecordHandle parent, RecordHandle child);
     bool unlink(uint32_t relation, RecordHandle child, bool notify);
@@ -213,6 +241,11 @@ public:
     // links say keeps the stamps it was built at and compares them.
     uint64_t linkStamp(uint32_t relation) const {
         return relation < linkStamps.size() ? linkStamps[relation] : stampEpoch;
+    }
+    // The same for an index's tree: differs from every value before whenever
+    // a record may have come into the tree, left it or moved in it.
+    uint64_t indexStamp(uint32_t index) const {
+        return index < indexStamps.size() ? indexStamps[index] : stampEpoch;
     }
 
     // Index walks: lower bound by the index's comparator, then key order.
@@ -247,10 +280,15 @@ public:
     uint32_t getRecordTable(RecordHandle record) const { return pages[record >> 20].table; }
 
     // Descriptors by id; null for an id not handed out.
-    const TABLE_DESC* getTableDesc(uint32_t table) const;
+    const TABLE_DESC* getTableDesc(uint32_t table) const {
+        return table != 0 && table < tables.size() && tables[table].id == table ? &tables[table] : nullptr;
+    }
     const RELATION_DESC* getRelationDesc(uint32_t relation) const;
     const INDEX_DESC* getIndexDesc(uint32_t index) const;
-    uint32_t getRecordCount(uint32_t table) const;
+    uint32_t getRecordCount(uint32_t table) const {
+        const TABLE_DESC* t = getTableDesc(table);
+        return t ? t->count : 0;
+    }
     // Page table, entry 0 included.
     uint32_t getPageCount() const { return static_cast<uint32_t>(pages.size()); }
     const PAGE_DESC& getPage(uint32_t page) const { return pages[page]; }
@@ -299,8 +337,16 @@ private:
     void wr(RecordHandle handle, uint32_t word, uint32_t value) {
         std::memcpy(static_cast<uint8_t*>(resolve(handle)) + 4 * word, &value, sizeof value);
     }
-    RecordHandle listHead(uint32_t table) const;
+    RecordHandle listHead(uint32_t table) const {
+        return tables[table].anchor + tables[sysTablesId].recordSize;
+    }
     void linksChanged(uint32_t relation);
+    // Inline: every insert and erase of a tree calls it.
+    void indexChanged(uint32_t index) {
+        if (index >= indexStamps.size())
+            indexStamps.resize(index + 1, stampEpoch);
+        indexStamps[index] = ++lastStamp;
+    }
     void newStampEpoch();
     RecordHandle takeSlot(uint32_t table);
 
@@ -335,6 +381,7 @@ private:
     };
     std::vector<Callback> callbacks;
     std::vector<uint64_t> linkStamps; // by relation id; missing ones stand at stampEpoch
+    std::vector<uint64_t> indexStamps; // by index id, the same way
     uint64_t stampEpoch = 0;
     uint64_t lastStamp = 0;
     uint32_t nextFreshPage = 0; // the first page of the last block not handed out yet

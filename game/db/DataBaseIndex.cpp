@@ -255,6 +255,7 @@ void DataBase::rebalanceForErase(RecordHandle z, RecordHandle header) {
 
 void DataBase::eraseFromIndex(const INDEX_DESC& index, RecordHandle record) {
     RecordHandle x = record + index.linkOffset;
+    indexChanged(index.id);
     rebalanceForErase(x, index.header);
     for (uint32_t w = 0; w < 4; ++w)
         wr(x, w, 0);
@@ -263,6 +264,7 @@ void DataBase::eraseFromIndex(const INDEX_DESC& index, RecordHandle record) {
 void DataBase::insertIntoIndex(const INDEX_DESC& index, RecordHandle record) {
     const RecordHandle header = index.header;
     const RecordHandle hd = rd(header, DATA);
+    indexChanged(index.id);
     const KeyComparator less = comparators[index.comparatorKind];
     const uint32_t keyOffset = index.keyField.offset;
     const uint8_t* key = static_cast<const uint8_t*>(getRecordData(record)) + keyOffset;

@@ -13,10 +13,9 @@ constexpr int32_t BuildingSiteStatus = 8;
 constexpr uint32_t WallOrientationOffset = 33;
 static_assert(WallOrientationOffset < Fields::UnitProperties::Name.info.offset + Fields::UnitProperties::Name.info.width);
 
-// What a read through handle 0 sees: every field of every table reads 0.
-const uint8_t zeroRecord[zeroRecordSize] = {};
-
 } // namespace
+
+const uint8_t zeroRecord[zeroRecordSize] = {};
 
 PlacingMarker placingMarker;
 bool GameSession::loadingFlag = false;
@@ -43,11 +42,6 @@ GameSession::~GameSession()
     delete wallClock;
 }
 
-uint32_t GameSession::recordCount(uint32_t table) const
-{
-    return database ? database->getRecordCount(table) : 0;
-}
-
 RecordHandle GameSession::getPlayer(PlayerId id) const
 {
     return id < players.size() ? players[id] : 0;
@@ -58,13 +52,6 @@ PlayerId GameSession::getPlayerId(RecordHandle player) const
     if (!player || !bound())
         return NoPlayer;
     return readField(getRecordData(player), Fields::Players::PlayerId);
-}
-
-const void* GameSession::getRecordData(RecordHandle record) const
-{
-    if (!record || !database)
-        return zeroRecord;
-    return database->getRecordData(record);
 }
 
 RecordHandle GameSession::getPlayersParty(RecordHandle player) const

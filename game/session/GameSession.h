@@ -82,6 +82,9 @@ int reportLoadingProgress(int stage, int step, int steps);
 // Hands the event to the listening views through the hook, if one is set.
 void notifySessionListeners(uint32_t mask, int32_t data);
 
+// What a read through handle 0 sees: every field of every table reads 0.
+extern const uint8_t zeroRecord[zeroRecordSize];
+
 class GameSession : public TrackedObject, public MapSessionCalls {
 public:
     class NameGenerator;
@@ -109,7 +112,9 @@ public:
     // Record accessors; handle 0 gives 0, none or the zero block.
     RecordHandle getPlayer(PlayerId id) const;
     PlayerId getPlayerId(RecordHandle player) const;
-    const void* getRecordData(RecordHandle record) const;
+    const void* getRecordData(RecordHandle record) const {
+        return record && database ? database->getRecordData(record) : zeroRecord;
+    }
     RecordHandle getPlayersParty(RecordHandle player) const;
     uint32_t getPartyTypeOfPlayer(RecordHandle player) const;
     ObjectId getUnitsObjectId(RecordHandle unit) const;
@@ -622,7 +627,7 @@ private:
     double getValueOf(RecordHandle properties, int type) const;
     double exchangeRateOf(double valueA, double valueB) const;
     bool bound() const { return database != nullptr && linked; }
-    uint32_t recordCount(uint32_t table) const;
+    uint32_t recordCount(uint32_t table) const { return database ? database->getRecordCount(table) : 0; }
     uint32_t typeOfProperties(RecordHandle properties) const;
     bool playerOwns(RecordHandle player, RecordHandle properties) const;
     // The required records of class 4 (inventions), in link order.
@@ -674,9 +679,38 @@ private:
         uint64_t typeLinks = 0, superLinks = 0;
         uint32_t typeRelation = 0, superRelation = 0, typeCount = 0;
         std::unordered_map<RecordHandle, Reached> byType;
+        // The entry asked last: a unit's questions come in a row about one type.
+        RecordHandle lastType = 0;
+        const Reached* last = nullptr;
     };
     const SupertypeCache::Reached& supertypesReached(RecordHandle unitType) const;
     mutable SupertypeCache supertypeCache;
+
+    // The properties of every concrete type at or below a unit type, of all
+    // parties, in the order the walk of getPropsFromType meets them; kept
+    // while the type and property links, their relation ids and the number
+    // of unit types stay as they were. Null for a walk that hits its cycle
+    // bound: that one is walked, with its log line, each time.
+    struct TypePropsCache {
+        uint64_t subLinks = 0, superLinks = 0, propLinks = 0;
+        uint32_t subRelation = 0, superRelation = 0, propRelation = 0, typeCount = 0;
+        std::unordered_map<RecordHandle, std::pair<bool, std::vector<RecordHandle>>> byType;
+    };
+    const std::vector<RecordHandle>* propsBelowType(RecordHandle unitType) const;
+    template <typename Visit>
+    void visitPropsOfType(RecordHandle start, uint32_t partyType, Visit&& visit) const;
+    mutable TypePropsCache typePropsCache;
+
+    // Answers of an equal-key look-up by a 16-bit key, by key, while the
+    // index's tree stays as it was (DataBase::indexStamp).
+    struct KeyLookupCache {
+        uint64_t stamp = 0;
+        uint32_t index = 0;
+        std::vector<RecordHandle> byKey;
+    };
+    RecordHandle findByU16Cached(KeyLookupCache& cache, uint32_t index, uint16_t key, uint32_t keyOffset) const;
+    mutable KeyLookupCache typeByNumber;   // "Types.Type"
+    mutable KeyLookupCache propsByTypeId;  // the properties' type ids
 
     bool linked = false;
     std::string bindingError;

@@ -45,11 +45,11 @@ RecordHandle GameSession::findEventRecord(uint32_t eventId, int level) const
     const TABLE_DESC* table = database->getTableDesc(tables.Events);
     if (!table || table->dataSize < 2)
         return 0;
-    std::vector<uint8_t> key(table->dataSize, 0);
-    key[0] = id;
+    // The look-up reads the key's first byte only.
+    const uint8_t key[1] = {id};
     // Only the records of the asked id count; another id's record would
     // bring that event's changes.
-    for (RecordHandle event = database->findByU8Key(indexes.Events_Id, key.data());
+    for (RecordHandle event = database->findByU8Key(indexes.Events_Id, key);
          event && field(event, Fields::Events::Id) == id; event = database->nextInIndex(indexes.Events_Id, event))
         if (field(event, Fields::Events::Level) == level)
             return event;

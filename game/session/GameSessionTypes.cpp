@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,10 @@ public:
             return false;
         auto [t, d] = at(head++);
         if (d > limit || ++visits > visitLimit) {
-            logPrintf("4000 .gamesession: %s: the supertypes of the game data form a cycle; walk ended.\n",
-                      operation);
+            if (operation)
+                logPrintf("4000 .gamesession: %s: the supertypes of the game data form a cycle; walk ended.\n",
+                          operation);
+            cutShort = true;
             head = tail;
             return false;
         }
@@ -45,6 +48,9 @@ public:
         depth = d;
         return true;
     }
+
+    // True once the walk ended at a bound rather than running out of types.
+    bool endedAtBound() const { return cutShort; }
 
     void push(RecordHandle type, uint32_t depth)
     {
@@ -67,16 +73,18 @@ private:
     uint32_t limit;
     uint64_t visitLimit;
     uint64_t visits = 0;
-    const char* operation;
+    const char* operation; // null: the walk ends at a bound without a log line
+    bool cutShort = false;
 };
 
 // The properties of every concrete type at or below `start`, in walk order,
 // of the party or of none; the walk ends early when `visit` answers false.
 template <typename Visit>
-void visitPropsOfType(const GameSession& s, RecordHandle start, uint32_t typeCount, uint32_t partyType, Visit&& visit)
+bool walkPropsOfType(const GameSession& s, RecordHandle start, uint32_t typeCount, uint32_t partyType,
+                     const char* operation, Visit&& visit)
 {
     DataBase& db = *s.database;
-    TypeWalk walk(start, typeCount, "getPropsFromType");
+    TypeWalk walk(start, typeCount, operation);
     RecordHandle t;
     uint32_t depth;
     while (walk.next(t, depth)) {
@@ -92,20 +100,95 @@ void visitPropsOfType(const GameSession& s, RecordHandle start, uint32_t typeCou
         for (RecordHandle p : db.children(t, s.relations.unitType2property)) {
             const uint32_t recordParty = readField(s.getRecordData(p), Fields::UnitProperties::PartyType);
             if ((partyType == 0 || recordParty == 0 || recordParty == partyType) && !visit(p))
-                return;
+                return true;
         }
     }
+    return !walk.endedAtBound();
 }
 
 } // namespace
+
+// The properties visited in walk order, of the party or of none; the visit
+// ends early when `visit` answers false.
+template <typename Visit>
+void GameSession::visitPropsOfType(RecordHandle start, uint32_t partyType, Visit&& visit) const
+{
+    const std::vector<RecordHandle>* props = start ? propsBelowType(start) : nullptr;
+    if (!props) {
+        walkPropsOfType(*this, start, recordCount(tables.UnitTypes), partyType, "getPropsFromType", visit);
+        return;
+    }
+    for (RecordHandle p : *props) {
+        const uint32_t recordParty = readField(getRecordData(p), Fields::UnitProperties::PartyType);
+        if ((partyType == 0 || recordParty == 0 || recordParty == partyType) && !visit(p))
+            return;
+    }
+}
+
+const std::vector<RecordHandle>* GameSession::propsBelowType(RecordHandle unitType) const
+{
+    TypePropsCache& cache = typePropsCache;
+    const uint32_t sub = relations.superType2type, super = relations.type2superType, prop = relations.unitType2property;
+    const uint32_t typeCount = recordCount(tables.UnitTypes);
+    const uint64_t subLinks = database->linkStamp(sub), superLinks = database->linkStamp(super),
+                   propLinks = database->linkStamp(prop);
+    if (cache.subLinks != subLinks || cache.superLinks != superLinks || cache.propLinks != propLinks
+        || cache.subRelation != sub || cache.superRelation != super || cache.propRelation != prop
+        || cache.typeCount != typeCount) {
+        cache.byType.clear();
+        cache.subLinks = subLinks;
+        cache.superLinks = superLinks;
+        cache.propLinks = propLinks;
+        cache.subRelation = sub;
+        cache.superRelation = super;
+        cache.propRelation = prop;
+        cache.typeCount = typeCount;
+    }
+    auto [it, fresh] = cache.byType.try_emplace(unitType);
+    bool& walkable = it->second.first;
+    std::vector<RecordHandle>& props = it->second.second;
+    if (fresh)
+        walkable = walkPropsOfType(*this, unitType, typeCount, 0, nullptr, [&](RecordHandle p) {
+            props.push_back(p);
+            return true;
+        });
+    return walkable ? &props : nullptr;
+}
+
+RecordHandle GameSession::findByU16Cached(KeyLookupCache& cache, uint32_t index, uint16_t key, uint32_t keyOffset) const
+{
+    constexpr RecordHandle NotAsked = ~RecordHandle(0);
+    const uint64_t stamp = database->indexStamp(index);
+    if (cache.stamp != stamp || cache.index != index) {
+        cache.byKey.clear();
+        cache.stamp = stamp;
+        cache.index = index;
+    }
+    if (key >= cache.byKey.size())
+        cache.byKey.resize(size_t(key) + 1, NotAsked);
+    RecordHandle& answer = cache.byKey[key];
+    // A key written into a record without going through the index leaves
+    // the tree as it was: the record found must still carry the key.
+    if (answer != NotAsked) {
+        uint16_t held = 0;
+        if (answer)
+            std::memcpy(&held, static_cast<const uint8_t*>(getRecordData(answer)) + keyOffset, sizeof held);
+        if (!answer || held == key)
+            return answer;
+    }
+    uint8_t bytes[64] = {};
+    std::memcpy(bytes + keyOffset, &key, sizeof key);
+    answer = keyOffset == 42 ? database->findByU16KeyAt42(index, bytes) : database->findByU16Key(index, bytes);
+    return answer;
+}
 
 RecordHandle GameSession::findUnitType(uint32_t type) const
 {
     TraceScope scope("GameSession::findUnitType");
     if (!bound())
         return 0;
-    TypeKey key(type);
-    return database->findByU16Key(indexes.Types_Type, key.bytes);
+    static_assert(Fields::UnitTypes::Type.info.offset == 16);
+    return findByU16Cached(typeByNumber, indexes.Types_Type, uint16_t(type), 16);
 }
 
 RecordHandle GameSession::getPropsIDFromType(uint32_t type, uint32_t partyType, RecordHandle after) const
@@ -146,7 +229,7 @@ bool GameSession::getPropsFromType(std::list<uint32_t>& out, uint32_t type, uint
     TraceScope scope("GameSession::getPropsFromType");
     if (!bound())
         return !out.empty();
-    visitPropsOfType(*this, findUnitType(type), recordCount(tables.UnitTypes), partyType, [&](RecordHandle p) {
+    visitPropsOfType(findUnitType(type), partyType, [&](RecordHandle p) {
         out.push_back(p);
         return true;
     });
@@ -158,12 +241,12 @@ int GameSession::getTechlevel(RecordHandle player) const
     TraceScope scope("GameSession::getTechlevel");
     // Asked for each event of a unit: whether the player owns one unit of the
     // level's types is enough, without listing them.
+    if (!player || !bound())
+        return 1;
+    const uint32_t partyType = getPartyTypeOfPlayer(player);
     auto owns = [&](uint32_t type) {
-        if (!player || !bound())
-            return false;
         bool found = false;
-        visitPropsOfType(*this, findUnitType(type), recordCount(tables.UnitTypes), getPartyTypeOfPlayer(player),
-                         [&](RecordHandle p) { return !(found = playerOwns(player, p)); });
+        visitPropsOfType(findUnitType(type), partyType, [&](RecordHandle p) { return !(found = playerOwns(player, p)); });
         return found;
     };
     if (owns(types::LevelThree))
@@ -221,9 +304,15 @@ const GameSession::SupertypeCache::Reached& GameSession::supertypesReached(Recor
         cache.typeRelation = typeRelation;
         cache.superRelation = superRelation;
         cache.typeCount = typeCount;
+        cache.last = nullptr;
     }
+    if (cache.last && cache.lastType == unitType)
+        return *cache.last;
     auto [it, fresh] = cache.byType.try_emplace(unitType);
     SupertypeCache::Reached& reached = it->second;
+    // Entries of an unordered map stay where they are until erased.
+    cache.lastType = unitType;
+    cache.last = &reached;
     if (!fresh)
         return reached;
     // The whole walk under TypeWalk's bounds but without its log line: a walk

@@ -240,7 +240,9 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
         if (unitClass == Building && !isTypeOfType(typeRecord, supertypes::Fortifications))
             addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
-        std::vector<uint8_t> data(database->getTableDesc(tables.Units)->dataSize, 0);
+        // Kept from unit to unit: nothing between here and setRecordData makes a unit.
+        thread_local std::vector<uint8_t> data;
+        data.assign(database->getTableDesc(tables.Units)->dataSize, 0);
         writeField(data.data(), Fields::Units::CreationTime, int32_t(gameClock ? gameClock->getTime() : 0.0));
         if (const RecordHandle gameData = database->firstRecord(tables.GameData))
             writeField(data.data(), Fields::Units::BaseSatisfaction, field(gameData, Fields::GameData::InitialSatisfaction));

@@ -102,9 +102,8 @@ RecordHandle GameSession::findUnitTypeRecord(uint16_t typeId) const
     TraceScope scope("GameSession::findUnitTypeRecord");
     if (!bound())
         return 0;
-    uint8_t key[Fields::UnitProperties::TypeId.info.offset + Fields::UnitProperties::TypeId.info.width] = {};
-    writeField(key, Fields::UnitProperties::TypeId, typeId);
-    return database->findByU16KeyAt42(indexes.Props_TypeId, key);
+    static_assert(Fields::UnitProperties::TypeId.info.offset == 42);
+    return findByU16Cached(propsByTypeId, indexes.Props_TypeId, typeId, 42);
 }
 
 ObjectId GameSession::getMapResourceId(const Point<int>& position) const

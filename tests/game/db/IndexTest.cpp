@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 using namespace dbtest;
@@ -427,4 +428,56 @@ TEST_F(LookupFixture, random_records_over_many_pages_look_up_like_multimaps) {
     for (const auto& kv : byTextModel)
         expected.push_back(kv.second);
     EXPECT_EQ(indexOrder(db, byText, image("", 0, "", 0).data()), expected);
+}
+
+// A cache of look-ups compares these stamps: a change the tree does not
+// show in its stamp would leave the cache answering what the tree no longer says.
+TEST_F(LookupFixture, every_change_to_an_index_tree_gives_it_a_stamp_never_seen_before) {
+    std::set<uint64_t> seen;
+    const uint32_t ids[] = {byName, byU16, byText, byU16At42};
+    auto stamps = [&] {
+        std::vector<uint64_t> out;
+        for (uint32_t id : ids)
+            out.push_back(db.indexStamp(id));
+        return out;
+    };
+    // Every index of the table holds every record with data, so all four change together.
+    auto expectStep = [&](const char* what, bool changed, auto step) {
+        SCOPED_TRACE(what);
+        const std::vector<uint64_t> before = stamps();
+        step();
+        const std::vector<uint64_t> after = stamps();
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i] != before[i], changed) << "index " << ids[i];
+            if (changed)
+                EXPECT_TRUE(seen.insert(after[i]).second) << "a stamp came back";
+        }
+    };
+    for (uint64_t s : stamps())
+        seen.insert(s);
+    RecordHandle a = 0, b = 0;
+    expectStep("a record without data", false, [&] { a = db.newRecord(table); });
+    expectStep("its data", true, [&] { db.setRecordData(a, image("a", 1, "x", 2).data()); });
+    expectStep("a second record", true, [&] { b = add("b", 3, "y", 4); });
+    expectStep("the same data again", true, [&] { db.setRecordData(b, image("b", 3, "y", 4).data()); });
+    expectStep("a delete", true, [&] { db.deleteRecord(a, 0); });
+    expectStep("a look-up", false, [&] { db.findByU16Key(byU16, image("", 3, "", 0).data()); });
+
+    const uint32_t other = db.createTable("U", 4, fields({field("Id", 0, FT_INT32, 4)}).data());
+    const uint32_t otherIndex = db.createIndex("U.Id", other, "Id");
+    expectStep("another table's index", false, [&] {
+        const RecordHandle r = db.newRecord(other);
+        const uint32_t key = 7;
+        db.setRecordData(r, &key);
+    });
+    EXPECT_TRUE(seen.insert(db.indexStamp(otherIndex)).second);
+
+    DataBase second("y");
+    EXPECT_TRUE(seen.insert(second.indexStamp(1)).second) << "another database";
+    const std::vector<uint64_t> beforeClear = stamps();
+    db.clear();
+    for (size_t i = 0; i < beforeClear.size(); ++i) {
+        EXPECT_NE(db.indexStamp(ids[i]), beforeClear[i]) << "after clear";
+        EXPECT_FALSE(seen.count(db.indexStamp(ids[i]))) << "after clear";
+    }
 }

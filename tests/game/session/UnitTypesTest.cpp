@@ -184,6 +184,135 @@ TEST_F(UnitTypes, cached_type_questions_follow_random_changes_of_links_records_a
     EXPECT_GT(walkChecks - modelChecks, 300) << "the links were seldom cyclic";
 }
 
+// Random type and properties records, their numbers, their links to each
+// other and the supertype links, each change followed by look-ups: the cached
+// answers must be what the index and a plain walk of the links say now.
+TEST_F(UnitTypes, cached_lookups_and_property_walks_follow_random_changes_of_records_keys_and_links)
+{
+    DataBase& db = *sample.db;
+    std::mt19937 random(5858);
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    constexpr uint16_t FirstNumber = 9000, FirstTypeId = 7000, Numbers = 12;
+    std::vector<RecordHandle> types, madeProps, supertypeLinks;
+    // Records a cascade took away leave the lists.
+    auto live = [&](uint32_t table, std::vector<RecordHandle>& mine) {
+        std::set<RecordHandle> present;
+        for (RecordHandle r = db.firstRecord(table); r; r = db.nextRecord(table, r))
+            present.insert(r);
+        std::erase_if(mine, [&](RecordHandle r) { return !present.count(r); });
+    };
+    auto setU16 = [&](RecordHandle r, const RecordField<uint16_t>& f, uint16_t value) {
+        std::vector<uint8_t> data(static_cast<const uint8_t*>(db.getRecordData(r)),
+                                  static_cast<const uint8_t*>(db.getRecordData(r)) + db.getTableDesc(db.getRecordTable(r))->dataSize);
+        writeField(data.data(), f, value);
+        db.setRecordData(r, data.data()); // through the index
+    };
+    // getPropsFromType's walk, read from the links each time.
+    auto walkedProps = [&](uint32_t number, uint32_t party) {
+        std::list<uint32_t> out;
+        std::vector<RecordHandle> queue{s.findUnitType(number)};
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const RecordHandle t = queue[i];
+            if (!t)
+                continue;
+            bool hasSubtypes = false;
+            for (RecordHandle link = db.firstChild(t, s.relations.superType2type); link;
+                 link = db.nextChild(link, s.relations.superType2type)) {
+                queue.push_back(db.getParent(link, s.relations.type2superType));
+                hasSubtypes = true;
+            }
+            if (hasSubtypes)
+                continue;
+            for (RecordHandle p = db.firstChild(t, s.relations.unitType2property); p;
+                 p = db.nextChild(p, s.relations.unitType2property)) {
+                const uint32_t recordParty = readField(db.getRecordData(p), Fields::UnitProperties::PartyType);
+                if (party == 0 || recordParty == 0 || recordParty == party)
+                    out.push_back(p);
+            }
+        }
+        return out;
+    };
+
+    int walks = 0, found = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const size_t action = pick(24);
+        if (action < 3 || types.size() < 2) {
+            types.push_back(type(uint16_t(FirstNumber + pick(Numbers))));
+        } else if (action < 5) {
+            setU16(types[pick(types.size())], Fields::UnitTypes::Type, uint16_t(FirstNumber + pick(Numbers)));
+        } else if (action < 6) {
+            db.deleteRecord(types[pick(types.size())], 0);
+        } else if (action < 9) {
+            const RecordHandle p = props(types[pick(types.size())], uint8_t(pick(3)));
+            setU16(p, Fields::UnitProperties::TypeId, uint16_t(FirstTypeId + pick(Numbers)));
+            madeProps.push_back(p);
+        } else if (action < 11 && !madeProps.empty()) {
+            setU16(madeProps[pick(madeProps.size())], Fields::UnitProperties::TypeId, uint16_t(FirstTypeId + pick(Numbers)));
+        } else if (action < 12 && !madeProps.empty()) {
+            db.deleteRecord(madeProps[pick(madeProps.size())], 0);
+        } else if (action < 14 && !madeProps.empty()) {
+            const RecordHandle p = madeProps[pick(madeProps.size())];
+            db.unlink(s.relations.unitType2property, p, false);
+            if (pick(2))
+                db.link(s.relations.unitType2property, types[pick(types.size())], p);
+        } else if (action < 15 && !madeProps.empty()) {
+            writeField(db.getRecordData(madeProps[pick(madeProps.size())]), Fields::UnitProperties::PartyType, uint8_t(pick(3)));
+        } else if (action < 20) {
+            // Members only of a type made earlier: the links stay free of cycles.
+            const size_t a = pick(types.size()), b = pick(types.size());
+            if (a != b) {
+                const RecordHandle link = sample.add(s.tables.Supertypes);
+                db.link(s.relations.superType2type, types[std::min(a, b)], link);
+                db.link(s.relations.type2superType, types[std::max(a, b)], link);
+                supertypeLinks.push_back(link);
+            }
+        } else if (action < 22 && !supertypeLinks.empty()) {
+            db.unlink(pick(2) ? s.relations.superType2type : s.relations.type2superType,
+                      supertypeLinks[pick(supertypeLinks.size())], false);
+        } else if (!supertypeLinks.empty()) {
+            const size_t i = pick(supertypeLinks.size());
+            db.deleteRecord(supertypeLinks[i], 0);
+            supertypeLinks.erase(supertypeLinks.begin() + long(i));
+        }
+        live(s.tables.UnitTypes, types);
+        live(s.tables.UnitProperties, madeProps);
+        live(s.tables.Supertypes, supertypeLinks);
+
+        for (int q = 0; q < 4; ++q) {
+            const uint16_t number = uint16_t(FirstNumber + pick(Numbers)), typeId = uint16_t(FirstTypeId + pick(Numbers));
+            const uint32_t party = uint32_t(pick(3));
+            SCOPED_TRACE("step " + std::to_string(step) + " number " + std::to_string(number) + " type id "
+                         + std::to_string(typeId) + " party " + std::to_string(party));
+            uint8_t key[64] = {};
+            writeField(key, Fields::UnitTypes::Type, number);
+            writeField(key, Fields::UnitProperties::TypeId, typeId);
+            const RecordHandle type = s.findUnitType(number);
+            ASSERT_EQ(type, db.findByU16Key(s.indexes.Types_Type, key));
+            ASSERT_EQ(s.findUnitTypeRecord(typeId), db.findByU16KeyAt42(s.indexes.Props_TypeId, key));
+            found += type != 0;
+            std::list<uint32_t> listed;
+            s.getPropsFromType(listed, number, party);
+            ASSERT_EQ(listed, walkedProps(number, party));
+            walks += !listed.empty();
+        }
+    }
+    EXPECT_GT(found, 3000) << "the numbers asked were seldom there";
+    EXPECT_GT(walks, 1500) << "the walks seldom found properties";
+}
+
+// A number written into a type record past the index leaves the tree as it
+// was; the look-up must still not answer a record that no longer carries it.
+TEST_F(UnitTypes, a_type_renumbered_past_the_index_is_no_longer_found_under_its_old_number)
+{
+    const RecordHandle t = type(9100);
+    EXPECT_EQ(s.findUnitType(9100), t);
+    writeField(sample.db->getRecordData(t), Fields::UnitTypes::Type, uint16_t(9101));
+    uint8_t key[64] = {};
+    writeField(key, Fields::UnitTypes::Type, uint16_t(9100));
+    EXPECT_EQ(sample.db->findByU16Key(s.indexes.Types_Type, key), 0u);
+    EXPECT_EQ(s.findUnitType(9100), 0u);
+}
+
 struct Graph : UnitTypes {
     // S (no records) has the members A (concrete) and B (abstract, with the
     // concrete member C); D is a member of S and of B, reached along two chains.
@@ -256,6 +385,14 @@ TEST_F(Graph, a_cycle_in_the_supertypes_ends_each_walk_with_a_log_line)
     EXPECT_NE(log.find("form a cycle"), std::string::npos) << log;
     EXPECT_EQ(records.front(), pA);
     EXPECT_LT(types.size(), 100u);
+
+    // Such a walk is not kept: it ends with its line each time it is asked.
+    testing::internal::CaptureStderr();
+    std::list<uint32_t> again;
+    s.getPropsFromType(again, 500, 0);
+    s.getPropsFromType(again, 500, 0);
+    const std::string twice = testing::internal::GetCapturedStderr();
+    EXPECT_NE(twice.find("getPropsFromType"), twice.rfind("getPropsFromType")) << twice;
 }
 
 } // namespace
