@@ -145,6 +145,8 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
                 waterFramePending = true;
                 view->onPaint();
                 environment.update();
+                // As a timed frame ends: the last batch is drawn only now.
+                static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
             }
             platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
         } else {
