@@ -13,7 +13,8 @@
 // "objects" what the drag picks. Anchors in the same
 // run: bareOpenGlLayers/N, the bare loop covering the screen N times, and
 // bareObjects/N, the bare loop drawing the very triangles of one frame of
-// mapViewObjects/N (its terrain and objects) in one call.
+// mapViewObjects/N (its terrain and objects) in one call; bareObjectsBilinear/N
+// the same, filtered bilinear as every draw of the map view is.
 #include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -201,6 +202,15 @@ void bareObjects(benchmark::State& state)
     bare::frames(state, triangles);
 }
 BENCHMARK(bareObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Filtered as the map view's draws are: bilinear costs llvmpipe more per pixel than nearest.
+void bareObjectsBilinear(benchmark::State& state)
+{
+    std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+    paintFrames(state, true, Through::MapView, int(state.range(0)), &triangles);
+    bare::frames(state, triangles, true);
+}
+BENCHMARK(bareObjectsBilinear)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }
