@@ -2,7 +2,8 @@
 // renderer, 1024 x 768, drawing `layers` screens of 128 x 128 textured quads
 // (alpha test, source-alpha blending, modulate) from one texture in one call
 // and swapping; or, like for like, the very triangles a frame of ours drew,
-// with their texture coordinates on one page of the same size, in one call.
+// with their texture coordinates on one page of the same size, in one call,
+// sampled nearest or, as the map view samples, bilinear.
 // What our path costs shows as its ratio to this.
 #pragma once
 
@@ -43,8 +44,9 @@ public:
         return true;
     }
     // Triangles as a frame of ours drew them, three vertices each.
-    bool open(std::vector<Vertex> triangles)
+    bool open(std::vector<Vertex> triangles, bool bilinear = false)
     {
+        filter = bilinear ? GL_LINEAR : GL_NEAREST;
         if (!start(false))
             return false;
         quads = std::move(triangles);
@@ -102,8 +104,8 @@ private:
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, page, page, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glEnable(GL_TEXTURE_2D);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glEnable(GL_BLEND);
@@ -123,6 +125,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint texture = 0;
+    GLint filter = GL_NEAREST;
     std::vector<Vertex> quads;
 };
 
@@ -146,14 +149,15 @@ inline void frames(benchmark::State& state, int layers)
 }
 
 // Like for like: triangles captured from one of our frames, drawn bare.
-inline void frames(benchmark::State& state, const std::vector<platform::GraphicsDevice::CapturedVertex>& triangles)
+inline void frames(benchmark::State& state, const std::vector<platform::GraphicsDevice::CapturedVertex>& triangles,
+                   bool bilinear = false)
 {
     std::vector<Vertex> vertices;
     vertices.reserve(triangles.size());
     for (const auto& t : triangles)
         vertices.push_back({t.x, t.y, {t.rgba[0], t.rgba[1], t.rgba[2], t.rgba[3]}, t.u, t.v});
     Scene scene;
-    if (!scene.open(std::move(vertices))) {
+    if (!scene.open(std::move(vertices), bilinear)) {
         state.SkipWithError("no OpenGL 2.1 context or no triangles");
         return;
     }

@@ -10,10 +10,11 @@
 // Headless. Run with --benchmark_repetitions=5 for medians; the counter
 // "quads" is what one frame submits, "submit_ms" the time until the
 // rasteriser is waited for, "draws" the OpenGL draw calls a frame makes,
-// "objects" what the drag picks. Anchors in the same
+// "objects" what the drag picks, "pixels" the area of the anchors' triangles. Anchors in the same
 // run: bareOpenGlLayers/N, the bare loop covering the screen N times, and
 // bareObjects/N, the bare loop drawing the very triangles of one frame of
-// mapViewObjects/N (its terrain and objects) in one call.
+// mapViewObjects/N (its terrain and objects) in one call; bareObjectsBilinear/N
+// the same, filtered bilinear as every draw of the map view is.
 #include "fixtures/MapViewScene.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "functional/render/D3DDriver.h"
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -145,6 +147,8 @@ void paintFrames(benchmark::State& state, bool accelerated, Through through = Th
                 waterFramePending = true;
                 view->onPaint();
                 environment.update();
+                // As a timed frame ends: the last batch is drawn only now.
+                static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
             }
             platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
         } else {
@@ -191,14 +195,37 @@ BENCHMARK(mapViewFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(selectWholeView)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(mapViewObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The triangles' area in screen pixels, overlaps counted each time and parts
+// off the screen too: a measure of the rasteriser's work that load does not move.
+double coveredPixels(const std::vector<platform::GraphicsDevice::CapturedVertex>& triangles)
+{
+    double area = 0;
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const auto &a = triangles[t], &b = triangles[t + 1], &c = triangles[t + 2];
+        area += std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y)) / 2;
+    }
+    return area;
+}
+
 // Like for like: the triangles of one mapViewObjects/N frame, bare.
 void bareObjects(benchmark::State& state)
 {
     std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
     paintFrames(state, true, Through::MapView, int(state.range(0)), &triangles);
     bare::frames(state, triangles);
+    state.counters["pixels"] = coveredPixels(triangles);
 }
 BENCHMARK(bareObjects)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Filtered as the map view's draws are: bilinear costs llvmpipe more per pixel than nearest.
+void bareObjectsBilinear(benchmark::State& state)
+{
+    std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+    paintFrames(state, true, Through::MapView, int(state.range(0)), &triangles);
+    bare::frames(state, triangles, true);
+    state.counters["pixels"] = coveredPixels(triangles);
+}
+BENCHMARK(bareObjectsBilinear)->Arg(0)->Arg(250)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The anchor, in the same run: the bare loop with the layers this frame covers.
 void bareOpenGlLayers(benchmark::State& state) { bare::frames(state, int(state.range(0))); }

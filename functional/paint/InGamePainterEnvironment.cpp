@@ -8,6 +8,7 @@
 #include "platform/Time.h"
 #include "platform/VirtualMemory.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,7 @@ void InGamePainterEnvironment::release()
         delete texture;
     textures.clear();
     slotKeys.clear();
+    slotContent_.clear();
     keyMap.clear();
     for (RenderSurface*& surface : staging) {
         delete surface;
@@ -91,6 +93,7 @@ bool InGamePainterEnvironment::createHardWare()
         while (RenderSurface* texture = driver->createSurface(TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE, SURFACE_TEXTURE)) {
             textures.push_back(texture);
             slotKeys.push_back(0);
+            slotContent_.push_back(Rect{0, 0, TEXTURE_TILE_SIZE, TEXTURE_TILE_SIZE});
         }
     }
     logPrintf("  o Init: Hardware Surface took %d ms\n", int(platform::tickCount() - start));
@@ -191,7 +194,10 @@ RenderSurface* InGamePainterEnvironment::loadImage(ImageKey key, const SurfaceDe
         software.desc = image;
         return &software;
     }
-    RenderSurface* found = findTexture(key);
+    const auto foundSlot = keyMap.find(key);
+    RenderSurface* found = foundSlot == keyMap.end() ? nullptr : textures[foundSlot->second];
+    if (found)
+        loadedSlot_ = foundSlot->second;
     if (key == makeImageKey(IMAGE_KIND_WATER, 0) && painterHooks.waterRefreshPending &&
         painterHooks.waterRefreshPending()) {
         if (painterHooks.refreshWater)
@@ -219,16 +225,33 @@ RenderSurface* InGamePainterEnvironment::loadImage(ImageKey key, const SurfaceDe
     rows = std::max(rows, 0);
     auto* out = static_cast<uint8_t*>(target.pixels);
     auto* in = static_cast<const uint8_t*>(image.pixels);
+    int32_t contentLeft = columns, contentRight = 0, contentTop = rows, contentBottom = 0;
     for (int32_t row = 0; row < rows; ++row) {
         auto* line = reinterpret_cast<uint16_t*>(out + intptr_t(row) * target.pitch);
         std::memcpy(line, in + intptr_t(row) * image.pitch, size_t(columns) * 2);
         std::memset(line + columns, 0, size_t(target.width - columns) * 2);
+        int32_t first = 0, last = columns;
+        while (first < columns && !(line[first] & 0xF000))
+            ++first;
+        while (last > first && !(line[last - 1] & 0xF000))
+            --last;
+        if (first < last) {
+            contentLeft = std::min(contentLeft, first);
+            contentRight = std::max(contentRight, last);
+            contentTop = std::min(contentTop, row);
+            contentBottom = row + 1;
+        }
     }
     // Only when a row is left: a full tile has no row below it.
     if (rows < target.height)
         std::memset(out + intptr_t(rows) * target.pitch, 0, size_t(target.width) * 2);
     stagingSurface->unlock();
+    if (!found)
+        loadedSlot_ = nextSlot;
     RenderSurface* texture = found ? found : claimTextureSlot(key);
+    slotContent_[loadedSlot_] = contentLeft < contentRight
+                                    ? Rect{contentLeft, contentTop, contentRight - contentLeft, contentBottom - contentTop}
+                                    : Rect{0, 0, 0, 0};
     driver->copySurface(texture, stagingSurface);
     if (key == makeImageKey(IMAGE_KIND_WATER, 0))
         rememberWaterShown(image);
@@ -480,21 +503,23 @@ int32_t InGamePainterEnvironment::drawSprite(const FloatRect& screen, uint32_t i
         return 0;
     const float sx = screen.width / float(source.width);
     const float sy = screen.height / float(source.height);
+    // Cut quads sample the same texel positions only where every corner stays
+    // on the pixel grid; between zoom levels or off it, rounding moves a few.
+    const bool trim = trimSpriteEdges && sx == 1.0f && sy == 1.0f && screen.x == std::floor(screen.x) &&
+                      screen.y == std::floor(screen.y);
     int32_t status = 0;
     for (int32_t r = 0; TEXTURE_TILE_SIZE * r < imageHeight; ++r) {
         for (int32_t c = 0; TEXTURE_TILE_SIZE * c < imageWidth; ++c) {
             const Rect piece{TEXTURE_TILE_SIZE * c, TEXTURE_TILE_SIZE * r,
                              std::min(TEXTURE_TILE_SIZE, imageWidth - TEXTURE_TILE_SIZE * c),
                              std::min(TEXTURE_TILE_SIZE, imageHeight - TEXTURE_TILE_SIZE * r)};
-            const Rect i = intersectRects(piece, source);
-            if (i.width <= 0 || i.height <= 0)
+            const Rect shown = intersectRects(piece, source);
+            if (shown.width <= 0 || shown.height <= 0)
                 continue;
-            const float left = float(i.x - source.x) * sx + screen.x;
-            const float top = float(i.y - source.y) * sy + screen.y;
-            const float right = float(i.x + i.width - source.x) * sx + screen.x;
-            const float bottom = float(i.y + i.height - source.y) * sy + screen.y;
-            if (!(float(clip.x + clip.width) > left && float(clip.y + clip.height) > top && float(clip.x) < right &&
-                  float(clip.y) < bottom))
+            if (!(float(clip.x + clip.width) > float(shown.x - source.x) * sx + screen.x &&
+                  float(clip.y + clip.height) > float(shown.y - source.y) * sy + screen.y &&
+                  float(clip.x) < float(shown.x + shown.width - source.x) * sx + screen.x &&
+                  float(clip.y) < float(shown.y + shown.height - source.y) * sy + screen.y))
                 continue;
             SurfaceDesc tile = makeArgb4444Desc(piece.width, piece.height, nullptr);
             tile.pitch = pitch;
@@ -503,6 +528,19 @@ int32_t InGamePainterEnvironment::drawSprite(const FloatRect& screen, uint32_t i
             RenderSurface* texture = loadImage(makeImageKey(IMAGE_KIND_SPRITE_PIECE, imageId, uint32_t(r), uint32_t(c)), tile);
             if (!texture)
                 continue;
+            // A pixel's sample reads the texels within one of its centre, so one
+            // texel around the content keeps every pixel that can pass the alpha test.
+            const Rect content = trim ? slotContent_[loadedSlot_] : Rect{0, 0, piece.width, piece.height};
+            if (content.width <= 0 || content.height <= 0)
+                continue;
+            const Rect i = intersectRects(shown, Rect{piece.x + content.x - 1, piece.y + content.y - 1,
+                                                      content.width + 2, content.height + 2});
+            if (i.width <= 0 || i.height <= 0)
+                continue;
+            const float left = float(i.x - source.x) * sx + screen.x;
+            const float top = float(i.y - source.y) * sy + screen.y;
+            const float right = float(i.x + i.width - source.x) * sx + screen.x;
+            const float bottom = float(i.y + i.height - source.y) * sy + screen.y;
             const float u0 = float(i.x - piece.x) / 128.0f;
             const float u1 = float(i.x + i.width - piece.x) / 128.0f;
             const float v0 = float(i.y - piece.y) / 128.0f;

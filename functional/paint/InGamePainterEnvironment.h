@@ -111,7 +111,9 @@ public:
     void useWaterState();
     // Draws `source` of a picture scaled into `screen` (screen pixels), cut
     // into 128 x 128 pieces cached under the image id; pieces outside the
-    // clip are neither uploaded nor drawn.
+    // clip are neither uploaded nor drawn. Drawn unscaled on the pixel grid,
+    // a piece's quad leaves out the rows and columns whose every sample would
+    // read alpha 0 (the alpha test drops those pixels anyway).
     int32_t drawSprite(const FloatRect& screen, uint32_t imageId, const uint16_t* pixels, int32_t pitch,
                        const Rect& source, uint32_t mode, int32_t imageWidth, int32_t imageHeight);
     // Forgets every cached tile with a key in [first, last]; answers `accelerated`.
@@ -139,6 +141,9 @@ public:
     // them from its day light every frame.
     uint32_t spriteLight = 0xFFFFFFFF;
     uint32_t spritePulse = 0xFFFFFFFF;
+    // A test switch: false draws every sprite piece's whole quad, the
+    // reference the trimmed quads must match pixel for pixel.
+    bool trimSpriteEdges = true;
 
 private:
     void release();
@@ -147,6 +152,11 @@ private:
     bool bindDriver();
     void setStates(bool sourceBlend, bool destBlend, int32_t colourOp, int32_t alphaOp, bool sourceLast);
     bool sameAsWaterShown(const SurfaceDesc& image) const;
+    // Per texture slot, the texels of its last upload with any alpha (tile
+    // pixels; empty when none); kept beside `slotKeys`.
+    std::vector<Rect> slotContent_;
+    // The slot the last loadImage answered with.
+    uint32_t loadedSlot_ = 0;
     void rememberWaterShown(const SurfaceDesc& image);
     size_t bufferBytes_ = 0;
     // The water picture as last uploaded.

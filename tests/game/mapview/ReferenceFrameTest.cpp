@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <fstream>
@@ -275,4 +276,101 @@ TEST_F(ReferenceFrame, the_grouped_overlay_pass_draws_what_the_pass_in_cell_orde
     EXPECT_LE(differing, 64u) << "first at x " << first % width << ", y " << first / width;
     EXPECT_LE(worst, 3) << "first at x " << first % width << ", y " << first / width;
     EXPECT_LT(grouped.draws, inCellOrder.draws);
+}
+
+namespace {
+
+struct ObjectFrame {
+    std::vector<uint16_t> pixels;
+    // Screen pixels the frame's triangles cover, overlaps counted each time.
+    double area = 0;
+};
+
+// The crossing at `zoom`, the camera `shift` pixels off it, with the
+// environment's sprite trimming on or off: the last of three frames as read
+// back, and the area of its triangles.
+ObjectFrame paintObjects(MapViewScene& scene, float zoom, float shift, bool trim)
+{
+    ObjectFrame out;
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
+    platform::Window window("mapview", width, height, false, true);
+    std::unique_ptr<Renderdriver> driver(
+        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
+    platform::GraphicsDevice::drawEveryFrameForTesting(false);
+    if (!driver)
+        return out;
+    initWaterEffect();
+    waterGeneration = 0;
+    {
+        InGamePainterEnvironment environment;
+        environment.setDisplaySize(width, height);
+        if (!environment.init(driver.get()))
+            return out;
+        environment.trimSpriteEdges = trim;
+        InGamePainter painter;
+        aimAtCrossing(painter, scene, environment);
+        painter.setZoom(zoom);
+        painter.camera[0] += shift;
+        painter.camera[1] += shift / 3;
+        painter.updateTransform();
+        std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+        for (int i = 0; i < 3; ++i) {
+            platform::GraphicsDevice::captureTrianglesForTesting(i == 2 ? &triangles : nullptr);
+            waterFramePending = true;
+            painter.paint();
+            environment.update();
+            static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
+        }
+        platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const auto &a = triangles[t], &b = triangles[t + 1], &c = triangles[t + 2];
+            out.area += std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y)) / 2;
+        }
+        out.pixels = readScreen(*driver);
+        environment.init(nullptr);
+    }
+    return out;
+}
+
+} // namespace
+
+// A sprite's quad drawn unscaled on the pixel grid leaves out the margins
+// that only the alpha test would drop, and every pixel stays as the whole
+// quads drew it; scaled or off the grid (where cut quads would sample a few
+// texel positions differently) the whole quads are drawn.
+TEST_F(ReferenceFrame, sprites_cut_to_their_visible_texels_draw_the_same_pixels)
+{
+    // Persons, animals, buildings, a ghost and trees on the cells around the crossing.
+    for (int y = 110; y < 146; ++y)
+        for (int x = 110; x < 146; x += 2)
+            scene.add(MapViewScene::kinds[size_t(x * 7 + y * 3) % std::size(MapViewScene::kinds)], x + (y & 1), y);
+    struct Case {
+        float zoom;
+        float shift;
+        bool cut;
+    };
+    const Case cases[] = {{1.0f, 0.0f, true},
+                          {1.0f, 0.37f, false},
+                          {0.5f, 0.0f, false},
+                          {float(std::pow(2.0, -1.0 * 0.33333334)), 0.0f, false},
+                          {float(std::pow(2.0, 0.37 * 0.33333334)), 5.21f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", shift " << c.shift);
+        const ObjectFrame whole = paintObjects(scene, c.zoom, c.shift, false);
+        const ObjectFrame trimmed = paintObjects(scene, c.zoom, c.shift, true);
+        ASSERT_EQ(whole.pixels.size(), size_t(width) * height);
+        ASSERT_EQ(trimmed.pixels.size(), whole.pixels.size());
+        size_t differing = 0, first = whole.pixels.size();
+        for (size_t i = 0; i < whole.pixels.size(); ++i)
+            if (whole.pixels[i] != trimmed.pixels[i]) {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "first at x " << first % width << ", y " << first / width;
+        // On the grid the margins are a good part of these sprites.
+        if (c.cut)
+            EXPECT_LT(trimmed.area, whole.area * 0.97) << "whole " << whole.area << ", trimmed " << trimmed.area;
+        else
+            EXPECT_EQ(trimmed.area, whole.area);
+    }
 }
