@@ -1327,8 +1327,9 @@ int32_t GraphicsDevice::lock(uint16_t** pixels)
     if (impl_->locked)
         return VIDEO_ERR_SURFACEBUSY;
     impl_->changed = true;
-    impl_->drawRecorded();
+    // The gathered draws join the recording first: they may hide what it holds.
     impl_->flush();
+    impl_->drawRecorded();
     impl_->makeCurrent();
     impl_->readBack(impl_->framebuffer, impl_->lockBuffer);
     impl_->locked = true;
