@@ -1,4 +1,5 @@
 #include "platform/GraphicsDevice.h"
+#include "platform/GraphicsDeviceCover.h"
 
 #include "platform/PlatformLog.h"
 #include "platform/Window.h"
@@ -24,6 +25,8 @@ std::atomic<bool> loseScreens{false};
 std::atomic<bool> failFormats{false};
 std::atomic<bool> oneByOne{false};
 std::atomic<bool> everyFrame{false};
+std::atomic<bool> keepHidden{false};
+std::atomic<uint64_t> hiddenDrawsLeftOut{0};
 const std::vector<DevicePixelFormat>* scriptedFormats = nullptr;
 std::vector<GraphicsDevice::CapturedVertex>* capturedTriangles = nullptr;
 std::atomic<uint64_t> drawCalls{0};
@@ -293,6 +296,7 @@ struct GraphicsDevice::Impl {
     uint32_t nextTextureId = 1;
     bool unbatched = false;
     bool drawEveryFrame = false;
+    bool keepHiddenDraws = false;
     uint32_t wantedTexture = 0;
     std::vector<GLuint> pages;
     std::vector<int> freeSlots;
@@ -349,6 +353,7 @@ struct GraphicsDevice::Impl {
     std::chrono::steady_clock::time_point shownAt;
     std::vector<Read> reads;
     std::vector<Read> readsBefore;
+    CoverMask cover;
 
     // What the back buffer got since the frame shown last, {left, top, right,
     // bottom}: only that part is copied to the visible frame. A loading
@@ -456,6 +461,7 @@ struct GraphicsDevice::Impl {
             return;
         recording = false;
         makeCurrent();
+        leaveOutHidden();
         for (const Recorded& r : recorded) {
             switch (r.kind) {
             case Recorded::Kind::Batch:
@@ -471,6 +477,59 @@ struct GraphicsDevice::Impl {
         }
         recorded.clear();
         flush();
+    }
+
+    // What later work of the frame writes over entirely never reaches the
+    // rasteriser: the same frame recorded twice costs one.
+    void leaveOutHidden()
+    {
+        if (recorded.size() < 2 || keepHiddenDraws)
+            return;
+        cover.reset(width, height);
+        std::vector<bool> hidden(recorded.size(), false);
+        for (size_t i = recorded.size(); i-- > 0;) {
+            const Recorded& r = recorded[i];
+            switch (r.kind) {
+            case Recorded::Kind::Clear:
+                hidden[i] = cover.coversRect(0, 0, width, height);
+                if (!hidden[i])
+                    cover.coverAll();
+                break;
+            case Recorded::Kind::Write: {
+                const int* w = r.rect;
+                hidden[i] = cover.coversRect(w[0], w[1], w[0] + w[2], w[1] + w[3]);
+                if (!hidden[i])
+                    cover.coverRect(w[0], w[1], w[0] + w[2], w[1] + w[3]);
+                break;
+            }
+            case Recorded::Kind::Batch: {
+                const DrawState& s = r.state;
+                int clip[4] = {0, 0, width, height};
+                if (s.scissor) {
+                    clip[0] = std::max(0, s.scissorRect[0]), clip[1] = std::max(0, s.scissorRect[1]);
+                    clip[2] = std::min(width, s.scissorRect[0] + s.scissorRect[2]);
+                    clip[3] = std::min(height, s.scissorRect[1] + s.scissorRect[3]);
+                }
+                const float* at = &r.vertices.data()->x;
+                const bool lines = s.mode == GL_LINES;
+                hidden[i] = lines ? cover.coversLines(at, sizeof(GlVertex), r.indices.data(), r.indices.size(), clip)
+                                  : cover.coversTriangles(at, sizeof(GlVertex), r.indices.data(), r.indices.size(), clip);
+                // Without blending or the alpha test every fragment replaces the pixel.
+                if (!hidden[i] && !lines && !s.sourceAlpha && !s.inverseSourceAlphaDestination && !s.alphaTest)
+                    cover.coverTriangles(at, sizeof(GlVertex), r.indices.data(), r.indices.size(), clip);
+                break;
+            }
+            }
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < recorded.size(); ++i)
+            if (!hidden[i]) {
+                if (kept != i)
+                    recorded[kept] = std::move(recorded[i]);
+                ++kept;
+            }
+        hiddenDrawsLeftOut.fetch_add(recorded.size() - kept, std::memory_order_relaxed);
+        recorded.resize(kept);
     }
 
     void clearNow(uint16_t colour)
@@ -917,6 +976,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(Window* window, int width
     impl->window = window;
     impl->unbatched = oneByOne;
     impl->drawEveryFrame = everyFrame;
+    impl->keepHiddenDraws = keepHidden;
     impl->width = width;
     impl->height = height;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -1267,8 +1327,9 @@ int32_t GraphicsDevice::lock(uint16_t** pixels)
     if (impl_->locked)
         return VIDEO_ERR_SURFACEBUSY;
     impl_->changed = true;
-    impl_->drawRecorded();
+    // The gathered draws join the recording first: they may hide what it holds.
     impl_->flush();
+    impl_->drawRecorded();
     impl_->makeCurrent();
     impl_->readBack(impl_->framebuffer, impl_->lockBuffer);
     impl_->locked = true;
@@ -1499,6 +1560,10 @@ void GraphicsDevice::loseScreensForTesting(bool lose) { loseScreens = lose; }
 void GraphicsDevice::drawOneByOneForTesting(bool drawOneByOne) { oneByOne = drawOneByOne; }
 
 void GraphicsDevice::drawEveryFrameForTesting(bool draw) { everyFrame = draw; }
+
+void GraphicsDevice::keepHiddenDrawsForTesting(bool keep) { keepHidden = keep; }
+
+uint64_t GraphicsDevice::hiddenDrawsLeftOutForTesting() { return hiddenDrawsLeftOut.load(); }
 
 void GraphicsDevice::captureTrianglesForTesting(std::vector<CapturedVertex>* out) { capturedTriangles = out; }
 

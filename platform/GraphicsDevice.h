@@ -137,6 +137,11 @@ public:
     // A switch for devices made afterwards: a frame that repeats the last one
     // shown is drawn all the same, so that benchmarks time the drawing.
     static void drawEveryFrameForTesting(bool draw);
+    // A test switch for devices made afterwards: draws that later work of
+    // the frame writes over entirely are drawn all the same, as a reference.
+    static void keepHiddenDrawsForTesting(bool keep);
+    // Draws left out so far by every device because later work hid them.
+    static uint64_t hiddenDrawsLeftOutForTesting();
     // A benchmark switch: every triangle drawn from now on is also appended
     // to `out` as OpenGL got it (null stops it), so that a bare loop can draw
     // the same triangles in one call.
