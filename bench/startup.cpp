@@ -301,6 +301,29 @@ bool ready(benchmark::State& state, const OwnServer& server)
     return true;
 }
 
+constexpr auto Bound = std::chrono::seconds(120);
+
+// The editor on the sample mission, started and showing it; null once the
+// benchmark has been told why not.
+std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& server, const EditorFolder& folder)
+{
+    if (!folder.valid) {
+        state.SkipWithError("no packed sample data");
+        return nullptr;
+    }
+    std::unique_ptr<Child> editor = folder.start(server);
+    Clock::time_point at;
+    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
+        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
+        return nullptr;
+    }
+    return editor;
+}
+
+// The title bars of the file chooser and of the page it opens, centred on the screen.
+bool chooserTitleShown(const OwnServer& server) { return near(server.pixel(500, 300), 0x555555); }
+bool pageTitleShown(const OwnServer& server) { return near(server.pixel(500, 212), 0x555555); }
+
 // Until the last program's window is gone from the screen.
 void waitForBlack(const OwnServer& server)
 {
@@ -308,7 +331,6 @@ void waitForBlack(const OwnServer& server)
     waitFor([&] { return !anythingShown(server); }, std::chrono::seconds(10), ignored);
 }
 
-constexpr auto Bound = std::chrono::seconds(120);
 
 void execToFirstFrame(benchmark::State& state)
 {
@@ -344,19 +366,12 @@ void reloadFromMenu(benchmark::State& state)
     if (!ready(state, server))
         return;
     EditorFolder folder;
-    if (!folder.valid) {
-        state.SkipWithError("no packed sample data");
+    std::unique_ptr<Child> editor = startShown(state, server, folder);
+    if (!editor)
         return;
-    }
-    std::unique_ptr<Child> editor = folder.start(server);
     Clock::time_point at;
-    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
-        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
-        return;
-    }
-    // The title bars of the chooser and of the page it opens, centred on the screen.
-    const auto chooserShown = [&] { return near(server.pixel(500, 300), 0x555555); };
-    const auto pageShown = [&] { return near(server.pixel(500, 212), 0x555555); };
+    const auto chooserShown = [&] { return chooserTitleShown(server); };
+    const auto pageShown = [&] { return pageTitleShown(server); };
     const std::string chosen = "archive path: " + (folder.root / "missions/sample.ca").string();
     for (auto _ : state) {
         const size_t loads = countOf(folder.log(), "LOADING MAP SUCCEEDED");
@@ -436,18 +451,12 @@ void saveUnderName(benchmark::State& state)
     if (!ready(state, server))
         return;
     EditorFolder folder;
-    if (!folder.valid) {
-        state.SkipWithError("no packed sample data");
+    std::unique_ptr<Child> editor = startShown(state, server, folder);
+    if (!editor)
         return;
-    }
-    std::unique_ptr<Child> editor = folder.start(server);
     Clock::time_point at;
-    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
-        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
-        return;
-    }
-    const auto chooserShown = [&] { return near(server.pixel(500, 300), 0x555555); };
-    const auto pageShown = [&] { return near(server.pixel(500, 212), 0x555555); };
+    const auto chooserShown = [&] { return chooserTitleShown(server); };
+    const auto pageShown = [&] { return pageTitleShown(server); };
     int saves = 0;
     for (auto _ : state) {
         const std::string name = "saved" + std::to_string(++saves);
@@ -523,16 +532,10 @@ void generate128(benchmark::State& state)
     if (!ready(state, server))
         return;
     EditorFolder folder;
-    if (!folder.valid) {
-        state.SkipWithError("no packed sample data");
+    std::unique_ptr<Child> editor = startShown(state, server, folder);
+    if (!editor)
         return;
-    }
-    std::unique_ptr<Child> editor = folder.start(server);
     Clock::time_point at;
-    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
-        state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
-        return;
-    }
     // The first node of the status bar's progress bar, and the generator's
     // title bar at 100, 100.
     const auto node = [&] { return server.pixel(15, 752); };

@@ -208,18 +208,26 @@ struct PaintedFrame {
     uint64_t draws = 0;
 };
 
-PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
+// An accelerated driver on `window` that draws every frame it is given,
+// with the water effect started afresh.
+std::unique_ptr<Renderdriver> crossingDriver(platform::Window& window)
 {
-    PaintedFrame out;
     platform::GraphicsDevice::drawEveryFrameForTesting(true);
-    platform::Window window("mapview", width, height, false, true);
     std::unique_ptr<Renderdriver> driver(
         createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
     platform::GraphicsDevice::drawEveryFrameForTesting(false);
-    if (!driver)
-        return out;
     initWaterEffect();
     waterGeneration = 0;
+    return driver;
+}
+
+PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
+{
+    PaintedFrame out;
+    platform::Window window("mapview", width, height, false, true);
+    std::unique_ptr<Renderdriver> driver = crossingDriver(window);
+    if (!driver)
+        return out;
     {
         InGamePainterEnvironment environment;
         environment.setDisplaySize(width, height);
@@ -292,15 +300,10 @@ struct ObjectFrame {
 ObjectFrame paintObjects(MapViewScene& scene, float zoom, float shift, bool trim)
 {
     ObjectFrame out;
-    platform::GraphicsDevice::drawEveryFrameForTesting(true);
     platform::Window window("mapview", width, height, false, true);
-    std::unique_ptr<Renderdriver> driver(
-        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
-    platform::GraphicsDevice::drawEveryFrameForTesting(false);
+    std::unique_ptr<Renderdriver> driver = crossingDriver(window);
     if (!driver)
         return out;
-    initWaterEffect();
-    waterGeneration = 0;
     {
         InGamePainterEnvironment environment;
         environment.setDisplaySize(width, height);
