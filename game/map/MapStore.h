@@ -198,6 +198,8 @@ private:
     bool cellListHolds(Point<int> cell, ObjectId id) const;
     void popProjectile();
     void siftUpProjectile(size_t position);
+    // One unpacked word of an area's feature block, without unpacking the rest.
+    uint32_t featureWord(uint32_t area, uint32_t index) const;
 
     int32_t changeCount;
     std::map<int32_t, std::array<uint8_t, 256>> resourceMap;

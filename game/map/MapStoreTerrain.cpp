@@ -64,6 +64,24 @@ void unpackFeatureBlock(const uint8_t* data, size_t size, uint32_t out[256])
     }
 }
 
+// The one word of cell that unpackFeatureBlock would give, walking only the
+// ops before it: road clearing reads and rewrites single cells many times.
+uint32_t featureWordAt(const uint8_t* data, size_t size, uint32_t cell)
+{
+    uint32_t at = 0;
+    for (size_t i = 0; i < size && at <= cell; i += 2) {
+        const uint8_t op = data[i];
+        const uint8_t arg = i + 1 < size ? data[i + 1] : 0;
+        if (op == OpEnd)
+            break;
+        if (op == OpSkip)
+            at += arg;
+        else if (at++ == cell)
+            return RoadFeatureTag << 16 | arg;
+    }
+    return 0;
+}
+
 // Returns the packed length including the end byte; at most MaxFeatureBlockSize.
 uint32_t packFeatureBlock(const uint32_t words[256], uint8_t out[MaxFeatureBlockSize])
 {
@@ -378,17 +396,17 @@ void MapStore::setRoadAt(Point<int> cell, int32_t mask)
     if (!isInside(cell))
         return;
     const uint32_t area = areaIndex(cell);
-    uint32_t words[256];
-    decompressFeatureInfo(area, words);
-    uint32_t& word = words[(cell.y & 15) * 16 + (cell.x & 15)];
+    const uint32_t index = uint32_t((cell.y & 15) * 16 + (cell.x & 15));
     const uint32_t value = mask == 0 ? 0 : (RoadFeatureTag << 16 | (uint32_t(mask) & 0xFF));
     // Blocks are kept in our own packed form, so an unchanged word would pack
     // to the same bytes; clearing the roads around every new site mostly is.
-    if (word == value) {
+    if (featureWord(area, index) == value) {
         ++changeCount;
         return;
     }
-    word = value;
+    uint32_t words[256];
+    decompressFeatureInfo(area, words);
+    words[index] = value;
     compressFeatureInfo(area, words);
 }
 
@@ -396,10 +414,15 @@ int32_t MapStore::getRoadAt(Point<int> cell) const
 {
     if (!isInside(cell))
         return 0;
-    uint32_t words[256];
-    decompressFeatureInfo(areaIndex(cell), words);
-    const uint32_t word = words[(cell.y & 15) * 16 + (cell.x & 15)];
+    const uint32_t word = featureWord(areaIndex(cell), uint32_t((cell.y & 15) * 16 + (cell.x & 15)));
     return isRoadWord(word) ? int32_t(word & 0xFFFF) : 0;
+}
+
+uint32_t MapStore::featureWord(uint32_t area, uint32_t index) const
+{
+    if (area >= AreaCount || !featureBlocks[area])
+        return 0;
+    return featureWordAt(featureBlocks[area], MaxFeatureBlockSize, index);
 }
 
 Point<int> MapStore::blockCellToMapCell(uint32_t area, Point<int> p)

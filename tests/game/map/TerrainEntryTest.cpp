@@ -127,6 +127,52 @@ TEST_F(TerrainFixture, roads_set_and_read_per_cell_and_outside_cells_are_ignored
     EXPECT_EQ(MapStore::blockCellToMapCell(0x32, { 4, 5 }), (Point<int> { 36, 53 }));
 }
 
+// Single cells are read and rewritten straight from the packed blocks; the
+// whole-block unpacking and a plain array of words must agree with them.
+TEST_F(TerrainFixture, random_road_writes_read_back_as_a_plain_word_array_holds_them)
+{
+    std::mt19937 rng(58);
+    std::vector<uint32_t> model(MapStore::CellCount, 0);
+    // Few areas, so blocks fill up with runs, skips and holes.
+    const Point<int> corners[] = { { 0, 0 }, { 16, 0 }, { 240, 240 }, { 96, 48 } };
+    int32_t changes = map->getChangeCount();
+    for (int op = 0; op < 20000; ++op) {
+        const Point<int> corner = corners[rng() % std::size(corners)];
+        const Point<int> cell { corner.x + int(rng() % 16), corner.y + int(rng() % 16) };
+        const uint32_t i = uint32_t(cell.y) * 256 + uint32_t(cell.x);
+        const uint32_t area = MapStore::areaIndex(cell);
+        if (rng() % 50 == 0) {
+            // A whole block written at once, with words that are not roads.
+            uint32_t words[256];
+            for (uint32_t k = 0; k < 256; ++k) {
+                const uint32_t r = rng() % 4;
+                words[k] = r == 0 ? RoadFeatureTag << 16 | (rng() & 0xFF) : r == 1 ? rng() | 1 : 0;
+                model[(area & 0xF0) * 256 + (k / 16) * 256 + (area & 15) * 16 + k % 16]
+                    = (words[k] >> 16) == RoadFeatureTag ? words[k] : 0;
+            }
+            map->compressFeatureInfo(area, words);
+        } else {
+            const int32_t mask = rng() % 3 == 0 ? 0 : int32_t(rng() % 0x300);
+            map->setRoadAt(cell, mask);
+            model[i] = mask == 0 ? 0 : (RoadFeatureTag << 16 | (uint32_t(mask) & 0xFF));
+        }
+        // Every write counts as a change, also one that leaves the word as it was.
+        ASSERT_EQ(map->getChangeCount(), ++changes) << op;
+        const Point<int> probe { corner.x + int(rng() % 16), corner.y + int(rng() % 16) };
+        const uint32_t p = uint32_t(probe.y) * 256 + uint32_t(probe.x);
+        ASSERT_EQ(map->getRoadAt(probe), int32_t(model[p] & 0xFFFF)) << op;
+        ASSERT_EQ(map->getRoadAt(cell), int32_t(model[i] & 0xFFFF)) << op;
+        if (op % 97 == 0) {
+            uint32_t words[256];
+            map->decompressFeatureInfo(area, words);
+            for (uint32_t k = 0; k < 256; ++k)
+                ASSERT_EQ(words[k], model[(area & 0xF0) * 256 + (k / 16) * 256 + (area & 15) * 16 + k % 16]) << op << " " << k;
+        }
+    }
+    for (uint32_t c = 0; c < MapStore::CellCount; ++c)
+        ASSERT_EQ(map->getRoadAt({ int(c % 256), int(c / 256) }), int32_t(model[c] & 0xFFFF)) << c;
+}
+
 TEST_F(TerrainFixture, random_maps_of_each_size_save_and_load_back_identical)
 {
     std::mt19937 rng(11);
