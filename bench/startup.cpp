@@ -324,6 +324,25 @@ std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& serv
 bool chooserTitleShown(const OwnServer& server) { return near(server.pixel(500, 300), 0x555555); }
 bool pageTitleShown(const OwnServer& server) { return near(server.pixel(500, 212), 0x555555); }
 
+// Clicks the open page's "OK" and sets the iteration's time to when the log
+// has one more `done` line than `before`, the page is gone and the mission
+// shows; false once the benchmark has been told why not.
+bool timePageOk(benchmark::State& state, const OwnServer& server, const EditorFolder& folder, const char* done,
+                size_t before, const std::string& failure)
+{
+    server.xdotool("sleep 0.5 mousemove 575 532");
+    const auto start = Clock::now();
+    server.xdotool("click 1");
+    Clock::time_point shown;
+    if (!waitFor([&] { return countOf(folder.log(), done) > before && !pageTitleShown(server) && missionShown(server); },
+                 Bound, shown)) {
+        state.SkipWithError((failure + folder.log().substr(0, 500)).c_str());
+        return false;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    return true;
+}
+
 // Until the last program's window is gone from the screen.
 void waitForBlack(const OwnServer& server)
 {
@@ -387,16 +406,8 @@ void reloadFromMenu(benchmark::State& state)
             state.SkipWithError(("the chooser did not take the sample: " + folder.log().substr(0, 500)).c_str());
             return;
         }
-        server.xdotool("sleep 0.5 mousemove 575 532");
-        const auto start = Clock::now();
-        server.xdotool("click 1");
-        Clock::time_point shown;
-        if (!waitFor([&] { return countOf(folder.log(), "LOADING MAP SUCCEEDED") > loads && !pageShown() && missionShown(server); },
-                     Bound, shown)) {
-            state.SkipWithError(("the mission was not shown again: " + folder.log().substr(0, 500)).c_str());
+        if (!timePageOk(state, server, folder, "LOADING MAP SUCCEEDED", loads, "the mission was not shown again: "))
             return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
     state.counters["peak_rss_mib"] = peakResidentMiB(editor->pid);
 }
@@ -476,16 +487,8 @@ void saveUnderName(benchmark::State& state)
             state.SkipWithError(("the chooser did not take the name: " + folder.log().substr(0, 500)).c_str());
             return;
         }
-        server.xdotool("sleep 0.5 mousemove 575 532");
-        const auto start = Clock::now();
-        server.xdotool("click 1");
-        Clock::time_point shown;
-        if (!waitFor([&] { return countOf(folder.log(), "SAVING MAP SUCCEEDED") > saved && !pageShown() && missionShown(server); },
-                     Bound, shown)) {
-            state.SkipWithError(("the save did not end on the mission: " + folder.log().substr(0, 500)).c_str());
+        if (!timePageOk(state, server, folder, "SAVING MAP SUCCEEDED", saved, "the save did not end on the mission: "))
             return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
     editor.reset();
     const fs::path mission = folder.root / "missions/sample.ca";
