@@ -129,9 +129,8 @@ private:
         RenderSurface* texture;
         TexturedVertex quad[4];
     };
-    void tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
-    // Whether the cell is a footprint cell that the placing mask marks blocked.
-    bool footprintBlocked(Point<int> cell) const;
+    // Tints a footprint cell's quad; true when the placing mask marks the cell blocked.
+    bool tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
     double now() const;
     RenderSurface* overlayTexture(uint64_t key, const SurfaceDesc& image);
     void submitOverlay(OverlayState state, const TexturedVertex quad[4], RenderSurface* texture);

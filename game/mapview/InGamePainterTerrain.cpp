@@ -123,25 +123,18 @@ bool footprintSpot(const int32_t hilite[2], const int32_t size[2], bool margin, 
 
 } // namespace
 
-bool InGamePainter::footprintBlocked(Point<int> cell) const
-{
-    int32_t dx = 0, dy = 0;
-    return flagShowActive &&
-           footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy) && dy < 32 &&
-           dx < 32 && ((placingMask[dy] >> dx) & 1);
-}
-
-void InGamePainter::tintFootprint(TexturedVertex quad[4], Point<int> cell) const
+bool InGamePainter::tintFootprint(TexturedVertex quad[4], Point<int> cell) const
 {
     int32_t dx = 0, dy = 0;
     if (!flagShowActive ||
         !footprintSpot(hiliteCell, placingSize, paintFlags & PAINT_FOOTPRINT_MARGIN, cell, dx, dy))
-        return;
+        return false;
     const bool blocked = dy < 32 && dx < 32 && ((placingMask[dy] >> dx) & 1);
     const uint32_t tint = blocked ? 0xFFFF8080 : 0xFF80FF80;
     for (int i = 0; i < 4; ++i)
         if (quad[i].colour & 0xFFFFFF)
             quad[i].colour = tint;
+    return blocked;
 }
 
 void InGamePainter::drawBlockedFootprint()
@@ -168,8 +161,7 @@ void InGamePainter::drawBlockedFootprint()
 void InGamePainter::drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell)
 {
     ++baseTileCount;
-    tintFootprint(quad, cell);
-    if (footprintBlocked(cell))
+    if (tintFootprint(quad, cell))
         blockedFootprint_.push_back({quad[0], quad[1], quad[2], quad[3]});
     const uint32_t mask = getLevelOfDetail() >= 2 ? 0xFFF : 0xF00;
     const ImageKey key = terrainKey(info.terrain & mask);
