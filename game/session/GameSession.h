@@ -15,6 +15,7 @@
 #include "game/session/SessionHandles.h"
 #include "game/session/TypeNumbers.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -671,13 +672,24 @@ private:
     // The supertypes each unit type asked about reaches, while the supertype
     // links, the relation ids and the number of unit types stay as they were
     // when it was filled. The types' numbers are read fresh on every question.
+    // What a cache of type walks stays valid for: the relations the walk
+    // follows, their link stamps and the number of unit types.
+    template <size_t N>
+    struct TypeLinksKey {
+        std::array<uint32_t, N> relations{};
+        std::array<uint64_t, N> stamps{};
+        uint32_t typeCount = 0;
+        bool operator==(const TypeLinksKey&) const = default;
+    };
+    template <size_t N>
+    TypeLinksKey<N> typeLinksKey(const std::array<uint32_t, N>& relations) const;
+
     struct SupertypeCache {
         struct Reached {
             bool walkable; // false: the walk hits its cycle bound, so it is walked each time
             std::vector<RecordHandle> types;
         };
-        uint64_t typeLinks = 0, superLinks = 0;
-        uint32_t typeRelation = 0, superRelation = 0, typeCount = 0;
+        TypeLinksKey<2> key;
         std::unordered_map<RecordHandle, Reached> byType;
         // The entry asked last: a unit's questions come in a row about one type.
         RecordHandle lastType = 0;
@@ -692,8 +704,7 @@ private:
     // of unit types stay as they were. Null for a walk that hits its cycle
     // bound: that one is walked, with its log line, each time.
     struct TypePropsCache {
-        uint64_t subLinks = 0, superLinks = 0, propLinks = 0;
-        uint32_t subRelation = 0, superRelation = 0, propRelation = 0, typeCount = 0;
+        TypeLinksKey<3> key;
         std::unordered_map<RecordHandle, std::pair<bool, std::vector<RecordHandle>>> byType;
     };
     const std::vector<RecordHandle>* propsBelowType(RecordHandle unitType) const;

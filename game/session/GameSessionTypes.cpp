@@ -125,24 +125,25 @@ void GameSession::visitPropsOfType(RecordHandle start, uint32_t partyType, Visit
     }
 }
 
+template <size_t N>
+GameSession::TypeLinksKey<N> GameSession::typeLinksKey(const std::array<uint32_t, N>& followed) const
+{
+    TypeLinksKey<N> key;
+    key.relations = followed;
+    for (size_t i = 0; i < N; ++i)
+        key.stamps[i] = database->linkStamp(followed[i]);
+    key.typeCount = recordCount(tables.UnitTypes);
+    return key;
+}
+
 const std::vector<RecordHandle>* GameSession::propsBelowType(RecordHandle unitType) const
 {
     TypePropsCache& cache = typePropsCache;
-    const uint32_t sub = relations.superType2type, super = relations.type2superType, prop = relations.unitType2property;
-    const uint32_t typeCount = recordCount(tables.UnitTypes);
-    const uint64_t subLinks = database->linkStamp(sub), superLinks = database->linkStamp(super),
-                   propLinks = database->linkStamp(prop);
-    if (cache.subLinks != subLinks || cache.superLinks != superLinks || cache.propLinks != propLinks
-        || cache.subRelation != sub || cache.superRelation != super || cache.propRelation != prop
-        || cache.typeCount != typeCount) {
+    const auto key = typeLinksKey<3>({relations.superType2type, relations.type2superType, relations.unitType2property});
+    const uint32_t typeCount = key.typeCount;
+    if (!(cache.key == key)) {
         cache.byType.clear();
-        cache.subLinks = subLinks;
-        cache.superLinks = superLinks;
-        cache.propLinks = propLinks;
-        cache.subRelation = sub;
-        cache.superRelation = super;
-        cache.propRelation = prop;
-        cache.typeCount = typeCount;
+        cache.key = key;
     }
     auto [it, fresh] = cache.byType.try_emplace(unitType);
     bool& walkable = it->second.first;
@@ -294,16 +295,11 @@ const GameSession::SupertypeCache::Reached& GameSession::supertypesReached(Recor
 {
     SupertypeCache& cache = supertypeCache;
     const uint32_t typeRelation = relations.type2superType, superRelation = relations.superType2type;
-    const uint32_t typeCount = recordCount(tables.UnitTypes);
-    const uint64_t typeLinks = database->linkStamp(typeRelation), superLinks = database->linkStamp(superRelation);
-    if (cache.typeLinks != typeLinks || cache.superLinks != superLinks || cache.typeRelation != typeRelation
-        || cache.superRelation != superRelation || cache.typeCount != typeCount) {
+    const auto key = typeLinksKey<2>({typeRelation, superRelation});
+    const uint32_t typeCount = key.typeCount;
+    if (!(cache.key == key)) {
         cache.byType.clear();
-        cache.typeLinks = typeLinks;
-        cache.superLinks = superLinks;
-        cache.typeRelation = typeRelation;
-        cache.superRelation = superRelation;
-        cache.typeCount = typeCount;
+        cache.key = key;
         cache.last = nullptr;
     }
     if (cache.last && cache.lastType == unitType)
