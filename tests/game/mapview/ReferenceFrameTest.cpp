@@ -121,10 +121,8 @@ std::unique_ptr<Renderdriver> acceleratedDriver(platform::Window& window)
 std::unique_ptr<Renderdriver> crossingDriver(platform::Window& window)
 {
     platform::GraphicsDevice::drawEveryFrameForTesting(true);
-    std::unique_ptr<Renderdriver> driver(
-        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
+    std::unique_ptr<Renderdriver> driver = acceleratedDriver(window);
     platform::GraphicsDevice::drawEveryFrameForTesting(false);
-    initWaterEffect();
     waterGeneration = 0;
     return driver;
 }
