@@ -34,6 +34,56 @@ void fillTile(SurfaceDesc& desc, int seed)
             p[y * desc.pitch / 2 + x] = uint16_t(((x + y + seed) % 16) << 12 | ((x * 3 + seed) & 15) << 8 | (y & 15) << 4 | 7);
 }
 
+// The 48 tiles as textures of an accelerated driver, opaque or as patterned,
+// and the driver set to blend them. The staging surface they came through
+// stays as long as they do, and goes after them.
+struct TextureTiles {
+    std::unique_ptr<RenderSurface> staging;
+    std::vector<std::unique_ptr<RenderSurface>> textures;
+
+    TextureTiles(Renderdriver& driver, bool opaque) : staging(driver.createSurface(128, 128, SURFACE_STAGING))
+    {
+        for (int i = 0; i < 48; ++i) {
+            SurfaceDesc desc;
+            staging->lock(&desc);
+            fillTile(desc, i);
+            if (opaque)
+                for (int y = 0; y < desc.height; ++y)
+                    for (int x = 0; x < desc.width; ++x)
+                        static_cast<uint16_t*>(desc.pixels)[y * desc.pitch / 2 + x] |= 0xF000;
+            staging->unlock();
+            textures.emplace_back(driver.createSurface(128, 128, SURFACE_TEXTURE));
+            driver.copySurface(textures.back().get(), staging.get());
+        }
+        driver.setDestAlphaBlend(true);
+        driver.setColorOperation(2);
+        driver.setAlphaOperation(2);
+        driver.setSourceAlphaBlend(true);
+    }
+
+    // One pass over the screen, every tile in `colour`; with `highlights`, a
+    // translucent quad over every eighth tile, as a pass's labels and bars lie
+    // over its map.
+    void draw(Renderdriver& driver, uint32_t colour, bool highlights) const
+    {
+        for (int i = 0; i < 48; ++i) {
+            float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
+            TexturedVertex v[4] = {{x, y, 0, 1, colour, 0, 0},
+                                   {x + 128, y, 0, 1, colour, 1, 0},
+                                   {x, y + 128, 0, 1, colour, 0, 1},
+                                   {x + 128, y + 128, 0, 1, colour, 1, 1}};
+            driver.drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, textures[size_t(i)].get());
+            if (highlights && i % 8 == 7) {
+                for (TexturedVertex& corner : v)
+                    corner.colour = 0x80FFFFFF;
+                driver.setColorOperation(0);
+                driver.drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, textures[0].get());
+                driver.setColorOperation(2);
+            }
+        }
+    }
+};
+
 void acceleratedFrames(benchmark::State& state)
 {
     setenv("ZK3_HEADLESS", "1", 1);
@@ -46,35 +96,13 @@ void acceleratedFrames(benchmark::State& state)
         state.SkipWithError("no OpenGL 2.1 device");
         return;
     }
-    std::vector<std::unique_ptr<RenderSurface>> tiles;
-    std::unique_ptr<RenderSurface> staging(driver->createSurface(128, 128, SURFACE_STAGING));
-    for (int i = 0; i < 48; ++i) {
-        SurfaceDesc desc;
-        staging->lock(&desc);
-        fillTile(desc, i);
-        staging->unlock();
-        tiles.emplace_back(driver->createSurface(128, 128, SURFACE_TEXTURE));
-        driver->copySurface(tiles.back().get(), staging.get());
-    }
-    driver->setDestAlphaBlend(true);
-    driver->setColorOperation(2);
-    driver->setAlphaOperation(2);
-    driver->setSourceAlphaBlend(true);
+    const TextureTiles tiles(*driver, false);
     auto* device = static_cast<D3DDriver*>(driver.get())->graphicsDevice();
     for (auto _ : state) {
-        for (int i = 0; i < 48; ++i) {
-            float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
-            TexturedVertex v[4] = {{x, y, 0, 1, 0xFFFFFFFF, 0, 0},
-                                   {x + 128, y, 0, 1, 0xFFFFFFFF, 1, 0},
-                                   {x, y + 128, 0, 1, 0xFFFFFFFF, 0, 1},
-                                   {x + 128, y + 128, 0, 1, 0xFFFFFFFF, 1, 1}};
-            driver->drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, tiles[size_t(i)].get());
-        }
+        tiles.draw(*driver, 0xFFFFFFFF, false);
         driver->performSwap();
         device->finish();
     }
-    tiles.clear();
-    staging.reset();
 }
 BENCHMARK(acceleratedFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -123,24 +151,7 @@ void framesRecordedTwice(benchmark::State& state)
         state.SkipWithError("no OpenGL 2.1 device");
         return;
     }
-    std::vector<std::unique_ptr<RenderSurface>> tiles;
-    std::unique_ptr<RenderSurface> staging(driver->createSurface(128, 128, SURFACE_STAGING));
-    for (int i = 0; i < 48; ++i) {
-        SurfaceDesc desc;
-        staging->lock(&desc);
-        fillTile(desc, i);
-        if (opaque)
-            for (int y = 0; y < desc.height; ++y)
-                for (int x = 0; x < desc.width; ++x)
-                    static_cast<uint16_t*>(desc.pixels)[y * desc.pitch / 2 + x] |= 0xF000;
-        staging->unlock();
-        tiles.emplace_back(driver->createSurface(128, 128, SURFACE_TEXTURE));
-        driver->copySurface(tiles.back().get(), staging.get());
-    }
-    driver->setDestAlphaBlend(true);
-    driver->setColorOperation(2);
-    driver->setAlphaOperation(2);
-    driver->setSourceAlphaBlend(true);
+    const TextureTiles tiles(*driver, opaque);
     auto* device = static_cast<D3DDriver*>(driver.get())->graphicsDevice();
     const uint64_t leftOut = platform::GraphicsDevice::hiddenDrawsLeftOutForTesting();
     uint32_t frame = 0;
@@ -148,30 +159,12 @@ void framesRecordedTwice(benchmark::State& state)
         // A colour that changes each frame: no frame repeats the one shown.
         const uint32_t colour = ++frame % 2 ? 0xFFFFFFFF : 0xFFFEFEFE;
         for (int pass = 0; pass < 2; ++pass)
-            for (int i = 0; i < 48; ++i) {
-                float x = float(i % 8 * 128) - 0.5f, y = float(i / 8 * 128) - 0.5f;
-                TexturedVertex v[4] = {{x, y, 0, 1, colour, 0, 0},
-                                       {x + 128, y, 0, 1, colour, 1, 0},
-                                       {x, y + 128, 0, 1, colour, 0, 1},
-                                       {x + 128, y + 128, 0, 1, colour, 1, 1}};
-                driver->drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, tiles[size_t(i)].get());
-                // A translucent highlight over every eighth tile, as a pass's labels
-                // and bars lie over its map.
-                if (i % 8 == 7) {
-                    for (TexturedVertex& corner : v)
-                        corner.colour = 0x80FFFFFF;
-                    driver->setColorOperation(0);
-                    driver->drawPrimitive(VERTEX_FORMAT_TEXTURED, v, 4, tiles[0].get());
-                    driver->setColorOperation(2);
-                }
-            }
+            tiles.draw(*driver, colour, true);
         driver->performSwap();
         device->finish();
     }
     state.counters["left_out_per_frame"] =
         double(platform::GraphicsDevice::hiddenDrawsLeftOutForTesting() - leftOut) / double(state.iterations());
-    tiles.clear();
-    staging.reset();
 }
 BENCHMARK(framesRecordedTwice)
     ->Args({1, 0})

@@ -303,20 +303,25 @@ bool ready(benchmark::State& state, const OwnServer& server)
 
 constexpr auto Bound = std::chrono::seconds(120);
 
-// The editor on the sample mission, started and showing it; null once the
-// benchmark has been told why not.
-std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& server, const EditorFolder& folder)
+// The editor on the sample mission, started and showing it, and in `took`
+// the time from its start until it did; null once the benchmark has been
+// told why not.
+std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& server, const EditorFolder& folder,
+                                  Clock::duration* took = nullptr)
 {
     if (!folder.valid) {
         state.SkipWithError("no packed sample data");
         return nullptr;
     }
+    const auto start = Clock::now();
     std::unique_ptr<Child> editor = folder.start(server);
-    Clock::time_point at;
-    if (!waitFor([&] { return missionShown(server); }, Bound, at)) {
+    Clock::time_point shown;
+    if (!waitFor([&] { return missionShown(server); }, Bound, shown)) {
         state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
         return nullptr;
     }
+    if (took)
+        *took = shown - start;
     return editor;
 }
 
@@ -324,24 +329,57 @@ std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& serv
 bool chooserTitleShown(const OwnServer& server) { return near(server.pixel(500, 300), 0x555555); }
 bool pageTitleShown(const OwnServer& server) { return near(server.pixel(500, 212), 0x555555); }
 
-// Clicks the open page's "OK" and sets the iteration's time to when the log
-// has one more `done` line than `before`, the page is gone and the mission
-// shows; false once the benchmark has been told why not.
-bool timePageOk(benchmark::State& state, const OwnServer& server, const EditorFolder& folder, const char* done,
-                size_t before, const std::string& failure)
-{
-    server.xdotool("sleep 0.5 mousemove 575 532");
-    const auto start = Clock::now();
-    server.xdotool("click 1");
-    Clock::time_point shown;
-    if (!waitFor([&] { return countOf(folder.log(), done) > before && !pageTitleShown(server) && missionShown(server); },
-                 Bound, shown)) {
-        state.SkipWithError((failure + folder.log().substr(0, 500)).c_str());
-        return false;
+// An editor started once on the sample mission, for the benchmarks that
+// work in it, on a display of its own. Each call that returns false has told
+// the benchmark why, with the start of the editor's log where it helps.
+struct ShownEditor {
+    OwnServer server;
+    EditorFolder folder;
+    std::unique_ptr<Child> editor;
+
+    // True once it shows the mission.
+    bool start(benchmark::State& state)
+    {
+        if (!ready(state, server))
+            return false;
+        editor = startShown(state, server, folder);
+        return editor != nullptr;
     }
-    state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
-    return true;
-}
+    // Polls the condition until it holds, and sets `at` to when it first did.
+    bool await(benchmark::State& state, const std::function<bool()>& condition, const std::string& failure,
+               Clock::time_point* at = nullptr) const
+    {
+        Clock::time_point held;
+        if (!waitFor(condition, Bound, held)) {
+            state.SkipWithError((failure + folder.log().substr(0, 500)).c_str());
+            return false;
+        }
+        if (at)
+            *at = held;
+        return true;
+    }
+    // Clicks where the mouse stands and sets the iteration's time to when the condition first holds.
+    bool timeClick(benchmark::State& state, const std::function<bool()>& condition, const std::string& failure) const
+    {
+        const auto start = Clock::now();
+        server.xdotool("click 1");
+        Clock::time_point held;
+        if (!await(state, condition, failure, &held))
+            return false;
+        state.SetIterationTime(std::chrono::duration<double>(held - start).count());
+        return true;
+    }
+    // Clicks the open page's "OK" and times it until the log has one more
+    // `done` line than `before`, the page is gone and the mission shows.
+    bool timePageOk(benchmark::State& state, const char* done, size_t before, const std::string& failure) const
+    {
+        server.xdotool("sleep 0.5 mousemove 575 532");
+        const auto back = [&] {
+            return countOf(folder.log(), done) > before && !pageTitleShown(server) && missionShown(server);
+        };
+        return timeClick(state, back, failure);
+    }
+};
 
 // Until the last program's window is gone from the screen.
 void waitForBlack(const OwnServer& server)
@@ -359,18 +397,11 @@ void execToFirstFrame(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         EditorFolder folder;
-        if (!folder.valid) {
-            state.SkipWithError("no packed sample data");
+        Clock::duration took{};
+        std::unique_ptr<Child> editor = startShown(state, server, folder, &took);
+        if (!editor)
             return;
-        }
-        const auto start = Clock::now();
-        std::unique_ptr<Child> editor = folder.start(server);
-        Clock::time_point shown;
-        if (!waitFor([&] { return missionShown(server); }, Bound, shown)) {
-            state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
         std::this_thread::sleep_for(std::chrono::seconds(1));
         peak += peakResidentMiB(editor->pid);
         editor.reset();
@@ -381,35 +412,27 @@ void execToFirstFrame(benchmark::State& state)
 
 void reloadFromMenu(benchmark::State& state)
 {
-    OwnServer server;
-    if (!ready(state, server))
+    ShownEditor shown;
+    if (!shown.start(state))
         return;
-    EditorFolder folder;
-    std::unique_ptr<Child> editor = startShown(state, server, folder);
-    if (!editor)
-        return;
-    Clock::time_point at;
-    const auto chooserShown = [&] { return chooserTitleShown(server); };
-    const auto pageShown = [&] { return pageTitleShown(server); };
+    const OwnServer& server = shown.server;
+    const EditorFolder& folder = shown.folder;
     const std::string chosen = "archive path: " + (folder.root / "missions/sample.ca").string();
     for (auto _ : state) {
         const size_t loads = countOf(folder.log(), "LOADING MAP SUCCEEDED");
         const size_t choices = countOf(folder.log(), chosen);
         // File, "Mission options": the chooser; its first row, "ok": the options page.
         server.xdotool("mousemove 59 17 click 1 sleep 0.5 mousemove 109 94 click 1");
-        if (!waitFor(chooserShown, Bound, at)) {
-            state.SkipWithError("no chooser");
+        if (!shown.await(state, [&] { return chooserTitleShown(server); }, "no chooser: "))
             return;
-        }
         server.xdotool("sleep 0.5 mousemove 430 371 click 1 sleep 0.5 mousemove 426 481 click 1");
-        if (!waitFor([&] { return countOf(folder.log(), chosen) > choices && pageShown(); }, Bound, at)) {
-            state.SkipWithError(("the chooser did not take the sample: " + folder.log().substr(0, 500)).c_str());
+        if (!shown.await(state, [&] { return countOf(folder.log(), chosen) > choices && pageTitleShown(server); },
+                         "the chooser did not take the sample: "))
             return;
-        }
-        if (!timePageOk(state, server, folder, "LOADING MAP SUCCEEDED", loads, "the mission was not shown again: "))
+        if (!shown.timePageOk(state, "LOADING MAP SUCCEEDED", loads, "the mission was not shown again: "))
             return;
     }
-    state.counters["peak_rss_mib"] = peakResidentMiB(editor->pid);
+    state.counters["peak_rss_mib"] = peakResidentMiB(shown.editor->pid);
 }
 
 // The median wall time in ms of `work` run `times` times in a child process
@@ -458,16 +481,11 @@ bool loadSample(BenchEditor& editor, const fs::path& mission)
 
 void saveUnderName(benchmark::State& state)
 {
-    OwnServer server;
-    if (!ready(state, server))
+    ShownEditor shown;
+    if (!shown.start(state))
         return;
-    EditorFolder folder;
-    std::unique_ptr<Child> editor = startShown(state, server, folder);
-    if (!editor)
-        return;
-    Clock::time_point at;
-    const auto chooserShown = [&] { return chooserTitleShown(server); };
-    const auto pageShown = [&] { return pageTitleShown(server); };
+    const OwnServer& server = shown.server;
+    const EditorFolder& folder = shown.folder;
     int saves = 0;
     for (auto _ : state) {
         const std::string name = "saved" + std::to_string(++saves);
@@ -475,22 +493,19 @@ void saveUnderName(benchmark::State& state)
         const size_t saved = countOf(folder.log(), "SAVING MAP SUCCEEDED");
         // File, "Save options": the sample passes the save check, so the chooser opens.
         server.xdotool("mousemove 59 17 click 1 sleep 0.5 mousemove 109 134 click 1");
-        if (!waitFor(chooserShown, Bound, at)) {
-            state.SkipWithError(("no chooser: " + folder.log().substr(0, 500)).c_str());
+        if (!shown.await(state, [&] { return chooserTitleShown(server); }, "no chooser: "))
             return;
-        }
         // "type" takes every argument after it as text.
         server.xdotool("sleep 0.5 mousemove 450 352 click 1 sleep 0.3 key ctrl+a Delete");
         server.xdotool("type --delay 30 " + name);
         server.xdotool("sleep 0.3 mousemove 426 481 click 1");
-        if (!waitFor([&] { return countOf(folder.log(), chosen) > 0 && pageShown(); }, Bound, at)) {
-            state.SkipWithError(("the chooser did not take the name: " + folder.log().substr(0, 500)).c_str());
+        if (!shown.await(state, [&] { return countOf(folder.log(), chosen) > 0 && pageTitleShown(server); },
+                         "the chooser did not take the name: "))
             return;
-        }
-        if (!timePageOk(state, server, folder, "SAVING MAP SUCCEEDED", saved, "the save did not end on the mission: "))
+        if (!shown.timePageOk(state, "SAVING MAP SUCCEEDED", saved, "the save did not end on the mission: "))
             return;
     }
-    editor.reset();
+    shown.editor.reset();
     const fs::path mission = folder.root / "missions/sample.ca";
     const fs::path target = folder.root / "missions/in-process.ca";
     std::unique_ptr<BenchEditor> inProcess;
@@ -531,40 +546,34 @@ std::vector<uint32_t> mapViewGrid(const OwnServer& server)
 
 void generate128(benchmark::State& state)
 {
-    OwnServer server;
-    if (!ready(state, server))
+    ShownEditor shown;
+    if (!shown.start(state))
         return;
-    EditorFolder folder;
-    std::unique_ptr<Child> editor = startShown(state, server, folder);
-    if (!editor)
-        return;
-    Clock::time_point at;
+    const OwnServer& server = shown.server;
+    const EditorFolder& folder = shown.folder;
     // The first node of the status bar's progress bar, and the generator's
     // title bar at 100, 100.
     const auto node = [&] { return server.pixel(15, 752); };
     const uint32_t noNode = node();
     const uint32_t desk = server.pixel(150, 108);
     server.xdotool("mousemove 279 17 click 1 sleep 0.5 mousemove 329 74 click 1");
-    if (!waitFor([&] { return server.pixel(150, 108) != desk; }, Bound, at)) {
-        state.SkipWithError("no generator");
+    if (!shown.await(state, [&] { return server.pixel(150, 108) != desk; }, "no generator: "))
         return;
-    }
     // The size list's 128 x 128 row, then onto "Generate".
     server.xdotool("sleep 0.5 mousemove 148 205 click 1 sleep 0.5 mousemove 324 185 sleep 0.5");
     for (auto _ : state) {
         const size_t scattered = countOf(folder.log(), "Gesetzte Resourcen");
         const std::vector<uint32_t> before = mapViewGrid(server);
-        const auto start = Clock::now();
-        server.xdotool("click 1");
-        Clock::time_point shown;
-        if (!waitFor([&] { return countOf(folder.log(), "Gesetzte Resourcen") > scattered && node() == noNode && mapViewGrid(server) != before; },
-                     Bound, shown)) {
-            state.SkipWithError(("no new map shown: " + folder.log().substr(0, 500)).c_str());
+        if (!shown.timeClick(
+                state,
+                [&] {
+                    return countOf(folder.log(), "Gesetzte Resourcen") > scattered && node() == noNode &&
+                           mapViewGrid(server) != before;
+                },
+                "no new map shown: "))
             return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
     }
-    editor.reset();
+    shown.editor.reset();
     std::unique_ptr<BenchEditor> inProcess;
     EIGMap* dialog = nullptr;
     IGViewBase* button = nullptr;

@@ -104,6 +104,51 @@ std::pair<EdgeKey, uint64_t> keyOf(Vec a, Vec b, double sign)
 
 double orientation(Vec a, Vec b, Vec c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
+// The corners of the triangle whose indices start at `first`, with twice its
+// signed area.
+struct Triangle {
+    Vec v[3];
+    double area;
+    bool trusted;
+};
+
+Triangle triangleAt(const float* positions, size_t stride, const uint32_t* indices, size_t first)
+{
+    Triangle t{{at(positions, stride, indices[first]), at(positions, stride, indices[first + 1]),
+                at(positions, stride, indices[first + 2])},
+               0,
+               false};
+    t.area = orientation(t.v[0], t.v[1], t.v[2]);
+    t.trusted = trusted(t.v[0]) && trusted(t.v[1]) && trusted(t.v[2]);
+    return t;
+}
+
+// Calls `each` with every triangle that can make a pixel and comes out where it says.
+template <typename Each>
+void forSolidTriangles(const float* positions, size_t stride, const uint32_t* indices, size_t indexCount, Each each)
+{
+    for (size_t first = 0; first + 2 < indexCount; first += 3) {
+        const Triangle t = triangleAt(positions, stride, indices, first);
+        if (t.area != 0 && t.trusted)
+            each(t);
+    }
+}
+
+// The pixel centres in a triangle's box widened by `margin`, within the clip.
+struct CentreBox {
+    int left, top, right, bottom;
+};
+
+CentreBox centresOf(const Vec v[3], double margin, const int clip[4])
+{
+    const double top = std::min({v[0].y, v[1].y, v[2].y}) - margin;
+    const double bottom = std::max({v[0].y, v[1].y, v[2].y}) + margin;
+    const double left = std::min({v[0].x, v[1].x, v[2].x}) - margin;
+    const double right = std::max({v[0].x, v[1].x, v[2].x}) + margin;
+    return {std::max(clip[0], int(std::ceil(left))), std::max(clip[1], int(std::ceil(top))),
+            std::min(clip[2] - 1, int(std::floor(right))), std::min(clip[3] - 1, int(std::floor(bottom)))};
+}
+
 } // namespace
 
 void CoverMask::reset(int width, int height)
@@ -173,19 +218,13 @@ bool CoverMask::coversRect(int left, int top, int right, int bottom) const
 void CoverMask::coverTriangles(const float* positions, size_t stride, const uint32_t* indices, size_t indexCount,
                                const int clip[4])
 {
-    const size_t triangles = indexCount / 3;
     // Edges that two triangles share from opposite sides.
     std::vector<std::pair<EdgeKey, uint64_t>> edges;
-    edges.reserve(triangles * 3);
-    for (size_t t = 0; t < triangles; ++t) {
-        const Vec v[3] = {at(positions, stride, indices[3 * t]), at(positions, stride, indices[3 * t + 1]),
-                          at(positions, stride, indices[3 * t + 2])};
-        const double area = orientation(v[0], v[1], v[2]);
-        if (area == 0 || !trusted(v[0]) || !trusted(v[1]) || !trusted(v[2]))
-            continue;
+    edges.reserve(indexCount / 3 * 3);
+    forSolidTriangles(positions, stride, indices, indexCount, [&](const Triangle& t) {
         for (int i = 0; i < 3; ++i)
-            edges.push_back(keyOf(v[i], v[(i + 1) % 3], area > 0 ? 1 : -1));
-    }
+            edges.push_back(keyOf(t.v[i], t.v[(i + 1) % 3], t.area > 0 ? 1 : -1));
+    });
     std::sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t kept = 0;
     for (size_t i = 0; i < edges.size();) {
@@ -203,61 +242,46 @@ void CoverMask::coverTriangles(const float* positions, size_t stride, const uint
         return it != edges.end() && it->first == key && it->second == 3;
     };
 
-    for (size_t t = 0; t < triangles; ++t) {
-        const Vec v[3] = {at(positions, stride, indices[3 * t]), at(positions, stride, indices[3 * t + 1]),
-                          at(positions, stride, indices[3 * t + 2])};
-        const double area = orientation(v[0], v[1], v[2]);
-        if (area == 0 || !trusted(v[0]) || !trusted(v[1]) || !trusted(v[2]))
-            continue;
-        const double sign = area > 0 ? 1 : -1;
+    forSolidTriangles(positions, stride, indices, indexCount, [&](const Triangle& t) {
+        const double sign = t.area > 0 ? 1 : -1;
         Side sides[3];
         for (int i = 0; i < 3; ++i) {
-            const Vec a = v[i], b = v[(i + 1) % 3];
+            const Vec a = t.v[i], b = t.v[(i + 1) % 3];
             if (shared(keyOf(a, b, sign).first))
                 sides[i] = {a, b, sign, 0, false};
             else
                 sides[i] = {a, b, sign, Tolerance * std::hypot(b.x - a.x, b.y - a.y), true};
         }
-        const double top = std::min({v[0].y, v[1].y, v[2].y}), bottom = std::max({v[0].y, v[1].y, v[2].y});
-        const double left = std::min({v[0].x, v[1].x, v[2].x}), right = std::max({v[0].x, v[1].x, v[2].x});
-        const int firstRow = std::max(clip[1], int(std::ceil(top)));
-        const int lastRow = std::min(clip[3] - 1, int(std::floor(bottom)));
-        for (int y = firstRow; y <= lastRow; ++y) {
-            int l = std::max(clip[0], int(std::ceil(left))), r = std::min(clip[2] - 1, int(std::floor(right)));
+        const CentreBox box = centresOf(t.v, 0, clip);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            int l = box.left, r = box.right;
             rowSpan(sides, y, l, r);
             if (l <= r)
                 setSpan(y, l, r);
         }
-    }
+    });
 }
 
 bool CoverMask::coversTriangles(const float* positions, size_t stride, const uint32_t* indices, size_t indexCount,
                                 const int clip[4]) const
 {
-    for (size_t t = 0; t + 2 < indexCount; t += 3) {
-        const Vec v[3] = {at(positions, stride, indices[t]), at(positions, stride, indices[t + 1]),
-                          at(positions, stride, indices[t + 2])};
-        if (!trusted(v[0]) || !trusted(v[1]) || !trusted(v[2])) {
+    for (size_t first = 0; first + 2 < indexCount; first += 3) {
+        const Triangle t = triangleAt(positions, stride, indices, first);
+        if (!t.trusted) {
             if (!coversRect(clip[0], clip[1], clip[2], clip[3]))
                 return false;
             continue;
         }
-        const double top = std::min({v[0].y, v[1].y, v[2].y}) - Tolerance;
-        const double bottom = std::max({v[0].y, v[1].y, v[2].y}) + Tolerance;
-        const double left = std::min({v[0].x, v[1].x, v[2].x}) - Tolerance;
-        const double right = std::max({v[0].x, v[1].x, v[2].x}) + Tolerance;
-        const double area = orientation(v[0], v[1], v[2]);
-        const int firstRow = std::max(clip[1], int(std::ceil(top)));
-        const int lastRow = std::min(clip[3] - 1, int(std::floor(bottom)));
         Side sides[3];
         for (int i = 0; i < 3; ++i) {
-            const Vec a = v[i], b = v[(i + 1) % 3];
-            sides[i] = {a, b, area > 0 ? 1.0 : -1.0, -Tolerance * std::hypot(b.x - a.x, b.y - a.y), false};
+            const Vec a = t.v[i], b = t.v[(i + 1) % 3];
+            sides[i] = {a, b, t.area > 0 ? 1.0 : -1.0, -Tolerance * std::hypot(b.x - a.x, b.y - a.y), false};
         }
-        for (int y = firstRow; y <= lastRow; ++y) {
-            int l = std::max(clip[0], int(std::ceil(left))), r = std::min(clip[2] - 1, int(std::floor(right)));
+        const CentreBox box = centresOf(t.v, Tolerance, clip);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            int l = box.left, r = box.right;
             // A flat triangle makes no pixel, but its box is the safe answer.
-            if (area != 0)
+            if (t.area != 0)
                 rowSpan(sides, y, l, r);
             if (l <= r && !spanSet(y, l, r))
                 return false;

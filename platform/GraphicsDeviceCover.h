@@ -43,7 +43,6 @@ private:
     int words_ = 0;
     bool empty_ = true;
     std::vector<uint64_t> bits_;
-    std::vector<uint64_t> edges_;
 };
 
 } // namespace platform

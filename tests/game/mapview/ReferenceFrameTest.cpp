@@ -107,6 +107,58 @@ std::vector<uint16_t> readScreen(Renderdriver& driver)
     return pixels;
 }
 
+// An accelerated driver on `window`, with the water effect started.
+std::unique_ptr<Renderdriver> acceleratedDriver(platform::Window& window)
+{
+    std::unique_ptr<Renderdriver> driver(
+        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
+    initWaterEffect();
+    return driver;
+}
+
+// An accelerated driver on `window` that draws every frame it is given,
+// with the water effect started afresh.
+std::unique_ptr<Renderdriver> crossingDriver(platform::Window& window)
+{
+    platform::GraphicsDevice::drawEveryFrameForTesting(true);
+    std::unique_ptr<Renderdriver> driver = acceleratedDriver(window);
+    platform::GraphicsDevice::drawEveryFrameForTesting(false);
+    waterGeneration = 0;
+    return driver;
+}
+
+// A window, a driver made by `makeDriver`, the drawing context on it and the
+// painter aimed at the crossing; `ready` once the driver and the drawing
+// context have started.
+struct CrossingPaint {
+    CrossingPaint(MapViewScene& scene, std::unique_ptr<Renderdriver> (*makeDriver)(platform::Window&))
+        : driver(makeDriver(window))
+    {
+        environment.setDisplaySize(width, height);
+        ready = driver && environment.init(driver.get());
+        if (ready)
+            aimAtCrossing(painter, scene, environment);
+    }
+    // The drawing context lets go of the driver before the painter goes.
+    ~CrossingPaint() { environment.init(nullptr); }
+    CrossingPaint(const CrossingPaint&) = delete;
+    CrossingPaint& operator=(const CrossingPaint&) = delete;
+
+    // One frame with the water moved on, handed to the driver.
+    void frame()
+    {
+        waterFramePending = true;
+        painter.paint();
+        environment.update();
+    }
+
+    platform::Window window{"mapview", width, height, false, true};
+    std::unique_ptr<Renderdriver> driver;
+    InGamePainterEnvironment environment;
+    InGamePainter painter;
+    bool ready = false;
+};
+
 // The generated map, seen without fog, with the map view's hooks.
 struct ReferenceFrame : testing::Test {
     void SetUp() override
@@ -136,27 +188,16 @@ TEST_F(ReferenceFrame, a_generated_map_matches_its_reference_frame)
     // One of every kind near the road crossing, in view.
     for (size_t i = 0; i < std::size(MapViewScene::kinds); ++i)
         scene.add(MapViewScene::kinds[i], 124 + 3 * int(i % 4), 122 + 3 * int(i / 4));
-    platform::Window window("mapview", width, height, false, true);
-    std::unique_ptr<Renderdriver> driver(
-        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
-    ASSERT_NE(driver, nullptr);
-    initWaterEffect();
     std::vector<uint16_t> frame;
     {
-        InGamePainterEnvironment environment;
-        environment.setDisplaySize(width, height);
-        ASSERT_TRUE(environment.init(driver.get()));
-        InGamePainter painter;
-        aimAtCrossing(painter, scene, environment);
-        for (int i = 0; i < 3; ++i) {
-            waterFramePending = true;
-            painter.paint();
-            environment.update();
-        }
-        EXPECT_GT(painter.baseTileCount, 0);
-        EXPECT_GT(painter.quadsSubmitted, uint32_t(painter.baseTileCount));
-        frame = readScreen(*driver);
-        environment.init(nullptr);
+        CrossingPaint crossing(scene, acceleratedDriver);
+        ASSERT_NE(crossing.driver, nullptr);
+        ASSERT_TRUE(crossing.ready);
+        for (int i = 0; i < 3; ++i)
+            crossing.frame();
+        EXPECT_GT(crossing.painter.baseTileCount, 0);
+        EXPECT_GT(crossing.painter.quadsSubmitted, uint32_t(crossing.painter.baseTileCount));
+        frame = readScreen(*crossing.driver);
     }
     ASSERT_EQ(frame.size(), size_t(width) * height);
     const std::vector<Rgb> means = blockMeans(frame);
@@ -208,48 +249,23 @@ struct PaintedFrame {
     uint64_t draws = 0;
 };
 
-// An accelerated driver on `window` that draws every frame it is given,
-// with the water effect started afresh.
-std::unique_ptr<Renderdriver> crossingDriver(platform::Window& window)
-{
-    platform::GraphicsDevice::drawEveryFrameForTesting(true);
-    std::unique_ptr<Renderdriver> driver(
-        createD3DDriver(&window, nullptr, DisplaySettings{width, height, 16, true}, nullptr));
-    platform::GraphicsDevice::drawEveryFrameForTesting(false);
-    initWaterEffect();
-    waterGeneration = 0;
-    return driver;
-}
-
 PaintedFrame paintCrossing(MapViewScene& scene, bool overlaysInCellOrder)
 {
     PaintedFrame out;
-    platform::Window window("mapview", width, height, false, true);
-    std::unique_ptr<Renderdriver> driver = crossingDriver(window);
-    if (!driver)
+    CrossingPaint crossing(scene, crossingDriver);
+    if (!crossing.ready)
         return out;
-    {
-        InGamePainterEnvironment environment;
-        environment.setDisplaySize(width, height);
-        if (!environment.init(driver.get()))
-            return out;
-        InGamePainter painter;
-        aimAtCrossing(painter, scene, environment);
-        painter.overlaysInCellOrder = overlaysInCellOrder;
-        const uint64_t before = platform::GraphicsDevice::drawCallsForTesting();
-        const bool objects = flagObjectLayer;
-        flagObjectLayer = false;
-        for (int i = 0; i < 3; ++i) {
-            waterFramePending = true;
-            painter.paint();
-            environment.update();
-            driver->performSwap();
-        }
-        flagObjectLayer = objects;
-        out.draws = platform::GraphicsDevice::drawCallsForTesting() - before;
-        out.pixels = readScreen(*driver);
-        environment.init(nullptr);
+    crossing.painter.overlaysInCellOrder = overlaysInCellOrder;
+    const uint64_t before = platform::GraphicsDevice::drawCallsForTesting();
+    const bool objects = flagObjectLayer;
+    flagObjectLayer = false;
+    for (int i = 0; i < 3; ++i) {
+        crossing.frame();
+        crossing.driver->performSwap();
     }
+    flagObjectLayer = objects;
+    out.draws = platform::GraphicsDevice::drawCallsForTesting() - before;
+    out.pixels = readScreen(*crossing.driver);
     return out;
 }
 
@@ -300,38 +316,26 @@ struct ObjectFrame {
 ObjectFrame paintObjects(MapViewScene& scene, float zoom, float shift, bool trim)
 {
     ObjectFrame out;
-    platform::Window window("mapview", width, height, false, true);
-    std::unique_ptr<Renderdriver> driver = crossingDriver(window);
-    if (!driver)
+    CrossingPaint crossing(scene, crossingDriver);
+    if (!crossing.ready)
         return out;
-    {
-        InGamePainterEnvironment environment;
-        environment.setDisplaySize(width, height);
-        if (!environment.init(driver.get()))
-            return out;
-        environment.trimSpriteEdges = trim;
-        InGamePainter painter;
-        aimAtCrossing(painter, scene, environment);
-        painter.setZoom(zoom);
-        painter.camera[0] += shift;
-        painter.camera[1] += shift / 3;
-        painter.updateTransform();
-        std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
-        for (int i = 0; i < 3; ++i) {
-            platform::GraphicsDevice::captureTrianglesForTesting(i == 2 ? &triangles : nullptr);
-            waterFramePending = true;
-            painter.paint();
-            environment.update();
-            static_cast<D3DDriver*>(driver.get())->graphicsDevice()->finish();
-        }
-        platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
-        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-            const auto &a = triangles[t], &b = triangles[t + 1], &c = triangles[t + 2];
-            out.area += std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y)) / 2;
-        }
-        out.pixels = readScreen(*driver);
-        environment.init(nullptr);
+    crossing.environment.trimSpriteEdges = trim;
+    crossing.painter.setZoom(zoom);
+    crossing.painter.camera[0] += shift;
+    crossing.painter.camera[1] += shift / 3;
+    crossing.painter.updateTransform();
+    std::vector<platform::GraphicsDevice::CapturedVertex> triangles;
+    for (int i = 0; i < 3; ++i) {
+        platform::GraphicsDevice::captureTrianglesForTesting(i == 2 ? &triangles : nullptr);
+        crossing.frame();
+        static_cast<D3DDriver*>(crossing.driver.get())->graphicsDevice()->finish();
     }
+    platform::GraphicsDevice::captureTrianglesForTesting(nullptr);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        const auto &a = triangles[t], &b = triangles[t + 1], &c = triangles[t + 2];
+        out.area += std::abs(double(b.x - a.x) * double(c.y - a.y) - double(c.x - a.x) * double(b.y - a.y)) / 2;
+    }
+    out.pixels = readScreen(*crossing.driver);
     return out;
 }
 
