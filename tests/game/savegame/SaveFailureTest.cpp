@@ -168,6 +168,38 @@ TEST_F(SaveFailure, a_save_that_cannot_write_its_file_keeps_the_old_one_and_says
         GTEST_SKIP() << "no way to make a folder unwritable here";
 }
 
+// A file without write permission is the user's "keep this": a save over it
+// is refused, as the options dialog promises, even for a user who could
+// replace the file through its folder.
+TEST_F(SaveFailure, a_read_only_file_is_refused_and_kept)
+{
+    const fs::path file = folder.path() / "mission.ca";
+    firstSave(file);
+    const std::string caption = loadTableString(47055);
+    const std::string failed = loadTableString(47030);
+    changeDocument();
+    for (fs::perms mode : { fs::perms::owner_read, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read }) {
+        fs::permissions(file, mode);
+        const std::string before = wholeFile(file);
+        testing::internal::CaptureStderr();
+        const bool saved = saveZK3Map(file.string(), "Second", "sav0", 0);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saved) << unsigned(mode);
+        EXPECT_EQ(wholeFile(file), before) << unsigned(mode);
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+        EXPECT_EQ(log.find("SAVING MAP SUCCEEDED"), std::string::npos) << log;
+        EXPECT_NE(log.find("[" + caption + "] " + failed), std::string::npos) << log;
+        EXPECT_EQ(folderNames(folder.path()), std::vector<std::string>{ "mission.ca" });
+    }
+
+    // Writable again, it takes the save.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    testing::internal::CaptureStderr();
+    const bool saved = saveZK3Map(file.string(), "Second", "sav0", 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(saved);
+}
+
 TEST_F(SaveFailure, files_with_odd_names_save_and_load_where_they_were_named)
 {
     const char* names[] = {
