@@ -368,3 +368,66 @@ TEST_F(RoundTrip, a_map_keeps_every_value_the_user_set)
 }
 
 } // namespace
+
+namespace {
+
+// The importer stores a mission's briefing image as an entry of its own
+// name, which the mission block names: a save under another file name takes
+// it along, and so does the save of that file after it.
+TEST_F(RoundTrip, a_briefing_image_goes_with_the_mission_into_every_save)
+{
+    const uint32_t Imag = makeArchiveTag('i', 'm', 'a', 'g');
+    ASSERT_NE(s().newPlayer(4, 100, "North", false, 1, 0, false), 0u);
+    e().fillPlayerData();
+    e().setEditorMode(DOCUMENT_MISSION);
+    std::memcpy(e().mission.blockA.data() + MISSION_IMAGE_OFFSET, "noway", 6);
+    const std::string first = folder.file("first.ca"), second = folder.file("second.ca"), third = folder.file("third.ca");
+    for (const std::string& path : { first, second, third })
+        ASSERT_TRUE(createEmptyArchive(path));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saveZK3Map(first, "Isle", "sav0", 0));
+    testing::internal::GetCapturedStderr();
+    const std::string image(3000, 'i');
+    {
+        ArchiveSystem* system = nullptr;
+        ASSERT_TRUE(getArchiveSystem(&system));
+        Archive* archive = nullptr;
+        ASSERT_TRUE(system->openArchiveForUpdate(first.c_str(), &archive));
+        ArchiveEntryWriter* writer = nullptr;
+        ASSERT_TRUE(archive->createEntry(Imag, "noway", &writer));
+        uint32_t written = 0;
+        writer->write(uint32_t(image.size()), image.data(), &written);
+        writer->release();
+        EXPECT_TRUE(archive->commit());
+        archive->release();
+        system->release();
+    }
+
+    MapHeader header;
+    header.version = MapHeader::CurrentVersion;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(loadZK3Map(first.c_str(), "sav0", header, ""));
+    ASSERT_TRUE(saveZK3Map(second, "Isle", "sav0", 0));
+    ASSERT_TRUE(loadZK3Map(second.c_str(), "sav0", header, ""));
+    ASSERT_TRUE(saveZK3Map(third, "Isle", "sav0", 0));
+    ASSERT_TRUE(saveZK3Map(first, "Isle", "sav0", 0));
+    testing::internal::GetCapturedStderr();
+    for (const std::string& path : { first, second, third }) {
+        EXPECT_EQ(archiveEntryBytes(path, Imag, "noway").value_or("none"), image) << path;
+        const std::string mission = archiveEntryBytes(path, GameEntryTags::Mssn, "sav0").value_or("");
+        ASSERT_GT(mission.size(), MISSION_IMAGE_OFFSET + 6) << path;
+        EXPECT_STREQ(mission.c_str() + MISSION_IMAGE_OFFSET, "noway") << path;
+    }
+
+    // A new document names no image of the old one and takes none along.
+    e().setDocument("", "", "");
+    e().mission.reset();
+    const std::string fourth = folder.file("fourth.ca");
+    ASSERT_TRUE(createEmptyArchive(fourth));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(saveZK3Map(fourth, "Other", "sav0", 0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(archiveEntryBytes(fourth, Imag, "noway").has_value());
+}
+
+} // namespace
