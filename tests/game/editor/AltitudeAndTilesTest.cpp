@@ -423,7 +423,7 @@ TEST(EditorAltitude, a_cavern_made_by_a_load_keeps_the_tiles_of_its_ground_and_a
         EXPECT_EQ(changed, ptrdiff_t(saved.size()))
             << "seed " << seed << ": cell (" << changed % 256 << ", " << changed / 256 << ") changed";
 
-        // The user places it: the same draws as before the load kept anything.
+        // Placed by the user, the cavern still lays tiles of its own drawing.
         crtSrand(seed);
         rig.view->setAltitudeUnderMinecavern(cavern, properties);
         size_t drawn = 0;
