@@ -185,6 +185,11 @@ IGEditorOptions::IGEditorOptions(int32_t id, IGViewBase* parent, const Rect* rec
     fixedPosition = true;
     refreshPage();
     setModal(true);
+    // Saving under a name the user may change: the field takes the keys, so
+    // that typing replaces its selected preset text instead of reaching the
+    // editor's tool keys behind the dialog.
+    if (IGEdit* name = control<IGEdit>(root, NameId); name && mode == 2 && name->active && name->visible && environment)
+        environment->setFocus(name);
 }
 
 IGEditorOptions::~IGEditorOptions()

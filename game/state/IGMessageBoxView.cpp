@@ -164,6 +164,13 @@ IGMessageBoxView* createMessageBox(IGViewBase* parent, const std::string& messag
 
     if (kind == 0) {
         addPanelButton(box, panel, MESSAGE_BOX_OK, Point<int>{0, 0}, "buttok_norm.tga", "buttok_down.tga", true);
+        // The tall box frames its text: the frame ends above the OK button
+        // in the corner instead of running under it.
+        const IGViewBase* ok = box->childFromID(MESSAGE_BOX_OK);
+        if (text->showFrame && ok && ok->rect.y - 6 < text->rect.y + text->rect.height) {
+            text->rect.height = ok->rect.y - 6 - text->rect.y;
+            text->relayout();
+        }
     } else if (kind == 1 || kind == 2) {
         addPanelButton(box, panel, MESSAGE_BOX_OK, Point<int>{42, 105}, "buttok_norm.tga", "buttok_down.tga", false);
         addPanelButton(box, panel, MESSAGE_BOX_CANCEL, Point<int>{240, 105}, "buttcanc_norm.tga", "buttcanc_down.tga",

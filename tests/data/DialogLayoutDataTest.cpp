@@ -1,7 +1,7 @@
 // Every packed dialog description, loaded as the editor loads it: no control
 // covers another unless it is the picture or group that holds it, every
-// caption fits its rectangle in its own font, and a check box's mark leaves
-// its caption free. The tool panels, which add controls in code, likewise.
+// caption fits its rectangle in its own font, a one-line field holds its
+// letters whole, and a check box's mark leaves its caption free. The tool panels, which add controls in code, likewise.
 // The goal editor's drop lists, whose rows come from the data, show every
 // row whole.
 #include "fixtures/PackedSampleData.h"
@@ -28,6 +28,7 @@
 #include "game/ui/BitMapFont.h"
 #include "game/ui/FontCache.h"
 #include "game/ui/IGCoolButton.h"
+#include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
 #include "game/ui/IGStaticText.h"
@@ -179,6 +180,11 @@ void checkControls(const std::vector<Placed>& controls, const std::string& name)
             const auto [first, last] = inkRows(text->caption, text->font);
             EXPECT_LE(0, top + first) << where(view, r) << " is cut at the top";
             EXPECT_LT(top + last, r.height) << where(view, r) << " is cut at the bottom";
+        } else if (auto* edit = dynamic_cast<IGEdit*>(view); edit && r.height < edit->topMargin + 2 * edit->lineHeight) {
+            // A field with room for one line draws it from its top margin:
+            // the letters that reach below the line must end inside it.
+            const auto [first, last] = inkRows("Wgjpqy", edit->font);
+            EXPECT_LT(edit->topMargin + last, r.height) << where(view, r) << ": its letters are cut at the bottom";
         } else if (auto* button = dynamic_cast<IGCoolButton*>(view)) {
             const Point<int> size = textSize(button->caption, button->font);
             const int box = r.height;

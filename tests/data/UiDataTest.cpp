@@ -85,3 +85,27 @@ TEST(UiData, the_combo_box_font_is_smaller_than_the_default_one)
     EXPECT_LT(small->getMapEntry('W')->source.width, normal->getMapEntry('W')->source.width);
     flushFonts();
 }
+
+// The drawing context adds a picture's colour whole and scales the ground by
+// the inverse alpha, so a hover glow whose colour exceeds its alpha paints
+// over the face it should only light (the check mark of a box's OK vanished).
+TEST(UiData, the_hover_glows_are_stored_with_their_colour_multiplied_by_their_alpha)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    for (const char* name : {"barov_glow.tga", "MM_3132_glow.tga", "glowverysmall.tga"}) {
+        ImageDataCacheNode* image = theDataCache().loadImage(name);
+        ASSERT_NE(image, nullptr) << name;
+        const auto* px = static_cast<const uint16_t*>(image->surface.pixels);
+        int translucent = 0, tooBright = 0;
+        for (int i = 0; i < image->surface.width * image->surface.height; ++i) {
+            const int a = px[i] >> 12, r = (px[i] >> 8) & 15, g = (px[i] >> 4) & 15, b = px[i] & 15;
+            if (a > 0 && a < 15)
+                ++translucent;
+            if (r > a || g > a || b > a)
+                ++tooBright;
+        }
+        EXPECT_GT(translucent, 0) << name << " is no glow";
+        EXPECT_EQ(tooBright, 0) << name;
+    }
+}

@@ -85,6 +85,14 @@ uint16_t argb4444(double a, Colour c)
     return uint16_t(q(a) << 12 | q(c.r) << 8 | q(c.g) << 4 | q(c.b));
 }
 
+// A translucent pixel: the drawing context adds a picture's colour whole and
+// scales the ground by the inverse alpha, so the colour is stored already
+// multiplied by the alpha, or a glow lays its full colour over the ground.
+uint16_t translucent(double a, Colour c)
+{
+    return argb4444(a, Colour{c.r * a, c.g * a, c.b * a});
+}
+
 // The 20-byte header of an 'imag' entry; coding 0 is raw pixels, 1 tokens.
 std::string imageHeader(int width, int height, uint32_t coding, int offsetX, int offsetY)
 {
@@ -628,7 +636,7 @@ bool writeWidgetPictures(const fs::path& stage)
     for (int y = 0; y < face; ++y)
         for (int x = 0; x < face; ++x) {
             double d = std::hypot(x - 15.5, y - 15.5) / 22.0;
-            glow[size_t(y * face + x)] = argb4444(std::max(0.0, 0.6 * (1.0 - d)), Colour{1, 0.95, 0.7});
+            glow[size_t(y * face + x)] = translucent(std::max(0.0, 0.6 * (1.0 - d)), Colour{1, 0.95, 0.7});
         }
     // Two 20 x 20 nodes: lit at x 0, unlit at x 20, each a disc on clear ground.
     constexpr int node = 20;
@@ -716,7 +724,7 @@ bool writeMessageBoxPictures(const fs::path& stage)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const double d = std::hypot((x - (w - 1) / 2.0) / w, (y - (h - 1) / 2.0) / h) * 2.0;
-            glow[size_t(y * w + x)] = argb4444(std::max(0.0, 0.5 * (1.0 - d)), Colour{1, 0.95, 0.7});
+            glow[size_t(y * w + x)] = translucent(std::max(0.0, 0.5 * (1.0 - d)), Colour{1, 0.95, 0.7});
         }
     constexpr int logoWidth = 15, logoHeight = 16;
     std::vector<uint16_t> logo(size_t(logoWidth * logoHeight));
@@ -1580,7 +1588,7 @@ std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour fr
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-            px[size_t(y * width + x)] = argb4444(edge ? 1.0 : alpha, edge ? frame : fill);
+            px[size_t(y * width + x)] = edge ? argb4444(1.0, frame) : translucent(alpha, fill);
         }
     return px;
 }

@@ -11,6 +11,7 @@
 #include "game/dialogs/FileDialog.h"
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
+#include "game/savegame/DocumentKind.h"
 #include "game/savegame/GameEntries.h"
 #include "game/core/FatalMessages.h"
 #include "game/state/BoxAnswerer.h"
@@ -19,6 +20,7 @@
 #include "game/ui/IGEdit.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGImageResource.h"
+#include "platform/AsciiCase.h"
 #include "platform/Registry.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/IGViewEnvironment.h"
@@ -243,6 +245,37 @@ TEST_F(Options, the_entry_name_is_default_only_for_a_new_archive_named_so)
         EXPECT_EQ(header.mapName, c.name) << c.name << " " << c.existing;
         EXPECT_EQ(state->saveSlot, c.entry);
     }
+}
+
+// Saving a map, the first letters typed replace the preset name instead of
+// choosing editor tools behind the dialog; a mission's field takes no keys.
+TEST_F(Options, letters_typed_on_a_map_save_page_replace_the_preset_name)
+{
+    IGPlayEnvironment* input = state->getRootView();
+    const auto type = [&](const std::string& letters) {
+        for (char c : letters) {
+            input->postPress(platform::asciiUpper(c));
+            input->postCooked(c);
+            input->postRelease(platform::asciiUpper(c));
+        }
+    };
+    state->documentKind = DOCUMENT_INFINITE_MAP;
+    IGEditorOptions* d = open(2, folder.file("typed.ca"));
+    auto* name = control<IGEdit>(d, IGEditorOptions::NameId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(input->getFocus(), name);
+    type("Dew");
+    EXPECT_EQ(name->getText(), "Dew");
+    delete d;
+
+    state->documentKind = DOCUMENT_MISSION;
+    d = open(2, folder.file("mission.ca"));
+    name = control<IGEdit>(d, IGEditorOptions::NameId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(input->getFocus(), name);
+    type("Dew");
+    EXPECT_EQ(name->getText(), "New map");
+    delete d;
 }
 
 TEST_F(Options, a_declined_overwrite_or_a_foreign_file_leaves_the_file_byte_identical)

@@ -1,11 +1,13 @@
 #include "TerrainEditRig.h"
 
 #include "functional/random/CRandom.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/state/TerrainClasses.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -384,6 +386,68 @@ TEST(EditorAltitude, a_mine_cavern_raises_its_hill_beside_a_flattened_column_by_
         EXPECT_EQ(rig.heightAt(c.hill.x, c.hill.y), 255u) << int(c.flags);
         EXPECT_EQ(rig.heightAt(c.slope.x, c.slope.y), 180u) << int(c.flags);
         EXPECT_EQ(rig.heightAt(20, 20), 30u) << int(c.flags);
+    }
+}
+
+// A load makes every cavern again on the ground its file holds. Type 3 has
+// six one-cell tiles, so a tile drawn afresh rarely matches the one it replaces.
+TEST(EditorAltitude, a_cavern_made_by_a_load_keeps_the_tiles_of_its_ground_and_a_placed_one_draws_them_afresh)
+{
+    TerrainEditRig rig(32, 32, {{0, {0, 0}}, {0, {0, 0}}, {1, {0, 0}}, {2, {0, 0, 0, 0, 0, 0}}, {2, {0, 0}}, {3, {0, 0}}});
+    uint8_t properties[64] = {};
+    const Point<int> cavern{10, 10};
+    rig.view->setAltitudeUnderMinecavern(cavern, properties);
+    // The cells the cavern lays tiles on (rows y + 1 .. y - 3, columns x .. x - 5),
+    // each given a tile of the test's own choosing.
+    std::vector<Point<int>> laid;
+    for (int i : {1, 2, 3, 7, 8, 13, 19, 20, 25, 26, 27}) {
+        laid.push_back({cavern.x - i % 6, cavern.y + 1 - i / 6});
+        ASSERT_EQ(rig.typeAt(laid.back().x, laid.back().y), 3u) << i;
+    }
+    auto chooseTiles = [&] {
+        for (size_t i = 0; i < laid.size(); ++i)
+            rig.set(laid[i].x, laid[i].y, 3, uint32_t(i % 6), rig.heightAt(laid[i].x, laid[i].y));
+    };
+    auto words = [&] { return std::vector<uint32_t>(rig.map().getTerrainWords(), rig.map().getTerrainWords() + MapStore::CellCount); };
+
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        chooseTiles();
+        const std::vector<uint32_t> saved = words();
+        {
+            LoadingScope loading;
+            crtSrand(seed);
+            rig.view->setAltitudeUnderMinecavern(cavern, properties);
+        }
+        const std::vector<uint32_t> after = words();
+        const auto changed = std::mismatch(saved.begin(), saved.end(), after.begin()).first - saved.begin();
+        EXPECT_EQ(changed, ptrdiff_t(saved.size()))
+            << "seed " << seed << ": cell (" << changed % 256 << ", " << changed / 256 << ") changed";
+
+        // Placed by the user, the cavern still lays tiles of its own drawing.
+        crtSrand(seed);
+        rig.view->setAltitudeUnderMinecavern(cavern, properties);
+        size_t drawn = 0;
+        for (size_t i = 0; i < laid.size(); ++i)
+            drawn += (rig.map().getTerrainAt(laid[i]) & 0xFFF) != (3u << 8 | uint32_t(i % 6));
+        EXPECT_GT(drawn, 0u) << "seed " << seed;
+    }
+
+    // Ground that does not hold the cavern's tile is laid while loading too:
+    // another type, and a tile index beyond the type's tiles.
+    struct Case {
+        uint32_t type, tile;
+    };
+    for (Case c : {Case{4, 0}, Case{2, 1}, Case{3, 6}, Case{3, 0xFE}}) {
+        chooseTiles();
+        const Point<int> odd = laid[laid.size() / 2];
+        rig.set(odd.x, odd.y, c.type, c.tile, rig.heightAt(odd.x, odd.y));
+        {
+            LoadingScope loading;
+            rig.view->setAltitudeUnderMinecavern(cavern, properties);
+        }
+        EXPECT_EQ(rig.typeAt(odd.x, odd.y), 3u) << c.type << "/" << c.tile;
+        EXPECT_LT(rig.map().getTerrainAt(odd) & 0xFF, 6u) << c.type << "/" << c.tile;
+        EXPECT_EQ(rig.map().getTerrainAt(laid[0]) & 0xFFF, 3u << 8) << "its neighbours keep theirs";
     }
 }
 

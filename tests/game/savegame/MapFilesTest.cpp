@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,13 +152,13 @@ struct MapFiles : StartedEditor {
 };
 
 // A 64-bit FNV-1a digest of each game entry but the header and the shot
-// (which carry the date and the screen) and `skipped`, as text:
+// (which carry the date and the screen), as text:
 // "tag:digest tag:digest ...".
-std::string entryDigests(const SavedEntries& saved, uint32_t skipped = 0)
+std::string entryDigests(const SavedEntries& saved)
 {
     std::string out;
     for (const auto& [tag, bytes] : saved.entries) {
-        if (tag == Head || tag == Shot || tag == skipped)
+        if (tag == Head || tag == Shot)
             continue;
         uint64_t h = 14695981039346656037ull;
         for (uint8_t b : bytes)
@@ -516,8 +517,7 @@ TEST_F(MapFiles, the_sample_mission_saves_the_bytes_it_always_did)
     const fs::path resaved = folder.path() / "resaved.ca";
     ASSERT_TRUE(createEmptyArchive(resaved.string()));
     ASSERT_TRUE(saveZK3Map(resaved.string(), "Sample mission", "sav0", editor()->players[1].playerHandle));
-    // Loading this file draws some terrain variants afresh each time.
-    EXPECT_EQ(entryDigests(readSave(resaved, "sav0"), Terr),
+    EXPECT_EQ(entryDigests(readSave(resaved, "sav0")),
               "6469706c:8a95db773406cad2 "
               "6566616d:a615264c998964db "
               "65726573:d4c36bc90619acdf "
@@ -529,6 +529,7 @@ TEST_F(MapFiles, the_sample_mission_saves_the_bytes_it_always_did)
               "6d73736e:626b4373b7a8c7c2 "
               "706c6179:675948583e9d74df "
               "706c617a:3bd2807f93fe169f "
+              "74657272:0e410f9615aec9f9 "
               "776f726b:59ea48f38e9f89b7");
 }
 
@@ -565,10 +566,9 @@ TEST_F(MapFiles, a_generated_mission_saves_the_bytes_it_always_did)
 namespace {
 
 // What a save holds, entry by entry in the order of the file: "tag section
-// size digest", the save time of the header zeroed and the digest of an entry
-// that differs from load to load left out. The recorded lines are in
+// size digest", the save time of the header zeroed. The recorded lines are in
 // tests/fixtures/SavedGames.digests.
-std::string fileDigests(const fs::path& path, uint32_t variable)
+std::string fileDigests(const fs::path& path)
 {
     std::string out;
     ArchiveSystem* system = nullptr;
@@ -594,10 +594,7 @@ std::string fileDigests(const fs::path& path, uint32_t variable)
                 h = (h ^ b) * 1099511628211ull;
             const char text[5] = { char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0 };
             char line[96];
-            if (tag == variable)
-                std::snprintf(line, sizeof line, "%s %s %zu -\n", text, name, bytes.size());
-            else
-                std::snprintf(line, sizeof line, "%s %s %zu %016llx\n", text, name, bytes.size(), (unsigned long long)h);
+            std::snprintf(line, sizeof line, "%s %s %zu %016llx\n", text, name, bytes.size(), (unsigned long long)h);
             out += line;
         }
         iterator->release();
@@ -626,7 +623,6 @@ struct SaveCase {
     const char* name;
     std::function<void(MapFiles&, const fs::path&)> make; // fills the session to save
     bool withPlayer;                                      // the header names player 1
-    uint32_t variable = 0; // its size only: loading draws some terrain variants afresh
     const char* recorded = nullptr; // the case whose bytes it must give, when not its own
 };
 
@@ -654,7 +650,7 @@ void generate(MapFiles& t, bool mission)
 }
 
 const SaveCase saveCases[] = {
-    { "sample-mission", [](MapFiles&, const fs::path& f) { loadSample(f, "sample.ca"); }, true, Terr },
+    { "sample-mission", [](MapFiles&, const fs::path& f) { loadSample(f, "sample.ca"); }, true },
     { "sample-map", [](MapFiles&, const fs::path& f) { loadSample(f, "samplemap.ca"); }, false },
     { "generated-mission", [](MapFiles& t, const fs::path&) { generate(t, true); }, true },
     { "generated-map", [](MapFiles& t, const fs::path&) { generate(t, false); }, false },
@@ -664,7 +660,7 @@ const SaveCase saveCases[] = {
           generate(t, true);
           loadSample(f, "sample.ca");
       },
-      true, Terr, "sample-mission" },
+      true, "sample-mission" },
 };
 
 struct SavedBytes : MapFiles, testing::WithParamInterface<SaveCase> {};
@@ -682,7 +678,7 @@ TEST_P(SavedBytes, a_save_writes_every_entry_in_the_order_and_with_the_bytes_rec
     const bool written = saveZK3Map(saved.string(), recorded, "sav0", c.withPlayer ? editor()->players[1].playerHandle : 0);
     std::fill(std::begin(thumbnailBuffer), std::end(thumbnailBuffer), 0u);
     ASSERT_TRUE(written);
-    const std::string digests = fileDigests(saved, c.variable);
+    const std::string digests = fileDigests(saved);
     ASSERT_FALSE(digests.empty());
     // ZK3_RECORD_SAVES=file appends the lines of each case to that file.
     if (const char* record = std::getenv("ZK3_RECORD_SAVES")) {
@@ -699,6 +695,50 @@ INSTANTIATE_TEST_SUITE_P(Documents, SavedBytes, testing::ValuesIn(saveCases),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+
+// Opening a mission and saving it, with nothing changed in between, gives
+// back the file it opened: every entry, the ground tiles around the caverns
+// included. The packed sample was written by another hand, so its own bytes
+// are only the start.
+TEST_F(MapFiles, the_sample_mission_opened_and_saved_again_keeps_every_entry_and_every_cell)
+{
+    const fs::path sample = folder.path() / "sample.ca";
+    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
+    std::vector<std::vector<uint32_t>> grounds;
+    auto openAndSave = [&](const fs::path& from, const fs::path& to) {
+        testing::internal::CaptureStderr();
+        const bool loaded = loadZK3Map(from.string().c_str(), "sav0", currentHeader(), "");
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(loaded) << from;
+        const uint32_t* words = s().mapStore.getTerrainWords();
+        grounds.emplace_back(words, words + MapStore::CellCount);
+        ASSERT_TRUE(createEmptyArchive(to.string()));
+        ASSERT_TRUE(saveZK3Map(to.string(), "Sample mission", "sav0", editor()->players[1].playerHandle)) << to;
+    };
+    const fs::path first = folder.path() / "first.ca", second = folder.path() / "second.ca";
+    const fs::path again = folder.path() / "again.ca";
+    openAndSave(sample, first);
+    openAndSave(first, second);
+    openAndSave(first, again);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::string saved = fileDigests(first);
+    ASSERT_NE(saved.find("terr sav0"), std::string::npos) << saved;
+    EXPECT_EQ(fileDigests(second), saved);
+    EXPECT_EQ(fileDigests(again), saved);
+    // The map as the user had it after each open, cell by cell: the bits a
+    // save keeps (tile, height, type and isle).
+    for (std::vector<uint32_t>& ground : grounds)
+        for (uint32_t& word : ground)
+            word &= 0x0FFFFFFF;
+    for (size_t round : { 1u, 2u }) {
+        const auto at = std::mismatch(grounds[0].begin(), grounds[0].end(), grounds[round].begin()).first - grounds[0].begin();
+        EXPECT_EQ(at, ptrdiff_t(MapStore::CellCount))
+            << "round " << round << ": cell (" << at % 256 << ", " << at / 256 << ") " << std::hex
+            << grounds[0][size_t(at) % MapStore::CellCount] << " became " << grounds[round][size_t(at) % MapStore::CellCount];
+    }
+}
 
 } // namespace
 

@@ -73,7 +73,7 @@ TEST_F(MessageBox, the_panel_is_centred_and_the_buttons_follow_the_kind)
         int32_t height;
         bool ok, cancel;
     };
-    const Case cases[] = {{0, 175, true, false}, {1, 175, true, true}, {2, 325, true, true}, {3, 175, false, false}};
+    const Case cases[] = {{0, 175, true, false}, {0, 325, true, false}, {1, 175, true, true}, {2, 325, true, true}, {3, 175, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         messageBoxHeight = c.height;
@@ -94,16 +94,22 @@ TEST_F(MessageBox, the_panel_is_centred_and_the_buttons_follow_the_kind)
         EXPECT_EQ(title.y, f.y + 8);
         auto* text = dynamic_cast<IGEdit*>(box->childFromID(MESSAGE_BOX_TEXT_ID));
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->rect.height, c.height - 65);
         EXPECT_EQ(text->showFrame, c.height > 300);
         if (c.height > 300) {
             EXPECT_EQ(text->frameColor, 0x9000);
+        }
+        if (c.kind != 0 || c.height <= 300) {
+            EXPECT_EQ(text->rect.height, c.height - 65);
         }
         if (c.kind == 0) {
             const Rect ok = child(box, MESSAGE_BOX_OK);
             EXPECT_GT(ok.width, 0);
             EXPECT_EQ(ok.x + ok.width, f.x + 300 - 10) << "10 pixels inside the right edge";
             EXPECT_EQ(ok.y + ok.height, f.y + c.height - 10);
+            if (text->showFrame) {
+                EXPECT_LT(text->rect.y + text->rect.height, ok.y) << "the framed text runs under the OK button";
+                EXPECT_GT(text->rect.height, c.height - 65 - 40) << "the framed text lost more than the button's row";
+            }
         } else if (c.cancel) {
             EXPECT_EQ(child(box, MESSAGE_BOX_OK).x, f.x + 42);
             EXPECT_EQ(child(box, MESSAGE_BOX_OK).y, f.y + 105) << "whatever the height";

@@ -49,6 +49,19 @@ void retileCell(EIGMapView& view, Point<int> cell, uint32_t tile, MapStore& stor
         store.updateCellFlags(cell);
 }
 
+// Whether the cell already carries a tile of the type that (class << 8) |
+// variant names: a load makes its caverns again on the ground the file holds,
+// and drawing those tiles afresh would change a map the user never touched.
+bool holdsTileOf(const MapStore& store, const MapMgr& mgr, Point<int> cell, int32_t classAndVariant)
+{
+    const int32_t variant = classAndVariant & 0xFF;
+    if (variant == 0)
+        return false;
+    const int32_t type = pickTerrainType(mgr, classAndVariant >> 8, variant, MapMgr::TerrainTypeCount);
+    const uint32_t word = store.getTerrainAt(cell);
+    return type >= 0 && terrainType(word) == uint32_t(type) && terrainVariant(word) < tileCountOf(mgr, uint32_t(type));
+}
+
 } // namespace
 
 int32_t EIGMapView::anyTile(int32_t terrainClass, int32_t variant, const MapMgr* mapMgr)
@@ -358,7 +371,7 @@ void EIGMapView::setAltitudeUnderMinecavern(Point<int> cell, const void* propert
             const uint32_t word = store.getTerrainAt(at);
             if (int(terrainHeight(word)) < heights[i])
                 store.setTerrainAt(at, (word & ~TerrainBits::HeightMask) | uint32_t(heights[i]) << 12);
-            if (tiles[i] != -1 && mgr)
+            if (tiles[i] != -1 && mgr && !(GameSession::loadingFlag && holdsTileOf(store, *mgr, at, tiles[i])))
                 setTerrainTileAt(at, tiles[i] >> 8, tiles[i] & 0xFF, &store, mgr);
         }
 }
