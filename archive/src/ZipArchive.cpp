@@ -63,6 +63,18 @@ std::string fileToWrite(const std::string& path)
     return error ? path : target.string();
 }
 
+// A file that no one may write is one its owner chose to keep as it is: it is
+// read, never replaced, though a rename in a writable folder could replace it.
+bool isReadOnlyFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status))
+        return false;
+    using std::filesystem::perms;
+    return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(std::string path, Mode mode, const ZipArchiveSystem& system)
@@ -81,6 +93,8 @@ ZipArchive* ZipArchive::open(const std::string& givenPath, Mode mode, const ZipA
 {
     const std::string path = mode == Mode::Update ? fileToWrite(givenPath) : givenPath;
     std::string problem = fileProblem(path);
+    if (problem.empty() && mode == Mode::Update && isReadOnlyFile(path))
+        problem = "read-only file, not opened for writing";
     if (!problem.empty()) {
         logArchiveError(path, problem);
         return nullptr;
@@ -99,6 +113,10 @@ ZipArchive* ZipArchive::create(const std::string& givenPath, const ZipArchiveSys
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         logArchiveError(path, "is a folder, not an archive");
+        return nullptr;
+    }
+    if (isReadOnlyFile(path)) {
+        logArchiveError(path, "read-only file, not replaced");
         return nullptr;
     }
     if (!writeEmptyArchiveFile(path, {})) {

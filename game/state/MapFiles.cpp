@@ -47,10 +47,17 @@ void showFailure(EditInGameState* editor, uint16_t text)
 // Entries of the loaded document that the editor reads or ignores but never
 // writes ('addg', and whatever a newer tool put there): carried unchanged into
 // every save of that document, so that saving loses nothing the file held.
+// The mission's briefing image, which another program stores under a name of
+// its own that the mission block names, goes with them.
+struct CarriedEntry {
+    uint32_t tag;
+    std::string name; // empty: the save's section
+    std::vector<uint8_t> bytes;
+};
 struct CarriedEntries {
     std::string path;
     std::string section;
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> entries;
+    std::vector<CarriedEntry> entries;
 };
 CarriedEntries carried;
 
@@ -69,7 +76,19 @@ bool readWholeEntry(Archive* archive, uint32_t tag, const char* section, std::ve
     return read;
 }
 
-void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::string& section)
+constexpr uint32_t BriefingImageTag = makeArchiveTag('i', 'm', 'a', 'g');
+
+// The name of the briefing image entry a loaded mission names, or "".
+std::string briefingImageName(const EditInGameState& editor)
+{
+    if (editor.documentKind != DOCUMENT_MISSION)
+        return {};
+    const uint8_t* field = editor.mission.blockA.data() + MISSION_IMAGE_OFFSET;
+    constexpr size_t FieldSize = 16;
+    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), FieldSize));
+}
+
+void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::string& section, const std::string& image)
 {
     carried = CarriedEntries{path, section, {}};
     ArchiveIterator* iterator = nullptr;
@@ -85,11 +104,23 @@ void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::
             continue;
         std::vector<uint8_t> bytes;
         if (readWholeEntry(archive, tag, name, bytes))
-            carried.entries.emplace_back(tag, std::move(bytes));
+            carried.entries.push_back({tag, {}, std::move(bytes)});
         else
             logPrintf("loadZK3Map - entry %08x of %s could not be read and is not carried into saves\n", tag, name);
     }
     iterator->release();
+    std::vector<uint8_t> bytes;
+    if (!image.empty() && readWholeEntry(archive, BriefingImageTag, image.c_str(), bytes))
+        carried.entries.push_back({BriefingImageTag, image, std::move(bytes)});
+}
+
+bool holdsEntry(Archive* archive, uint32_t tag, const std::string& name)
+{
+    ArchiveEntry* entry = nullptr;
+    if (!archive->openEntry(tag, name.c_str(), &entry) || !entry)
+        return false;
+    entry->release();
+    return true;
 }
 
 // The carried entries of the editor's current document, written under the save's section.
@@ -97,9 +128,12 @@ bool writeCarriedEntries(Archive* archive, const EditInGameState& editor, const 
 {
     if (carried.path.empty() || carried.path != editor.filePath || carried.section != editor.saveSlot)
         return true;
-    for (const auto& [tag, bytes] : carried.entries) {
+    for (const auto& [tag, name, bytes] : carried.entries) {
+        // An image the file already holds may be newer than the one carried.
+        if (!name.empty() && holdsEntry(archive, tag, name))
+            continue;
         ArchiveEntryWriter* writer = nullptr;
-        if (!archive->createEntry(tag, section.c_str(), &writer) || !writer)
+        if (!archive->createEntry(tag, name.empty() ? section.c_str() : name.c_str(), &writer) || !writer)
             return false;
         uint32_t written = 0;
         const bool ok = bytes.empty() || (writer->write(uint32_t(bytes.size()), bytes.data(), &written)
@@ -324,7 +358,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
         showFailure(editor, LoadFailedText);
         return false;
     }
-    keepUnwrittenEntries(handles.archive, path, section);
+    keepUnwrittenEntries(handles.archive, path, section, briefingImageName(*editor));
     editor->setDocument(path, mapName, section);
     logPrintf("\n****LOADING MAP SUCCEEDED\n");
     return true;
