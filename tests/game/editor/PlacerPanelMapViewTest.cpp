@@ -7,11 +7,14 @@
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/building/CBuildingPlacer.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
 #include "game/map/MapStore.h"
+#include "game/gfx/GfxMgr.h"
 #include "game/mapview/AnimationSlot.h"
+#include "game/mapview/DisplayProperties.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
@@ -166,6 +169,40 @@ TEST_F(PanelOnMapView, the_status_bar_names_the_player_a_panel_places_for_after_
             << editorEnvironment->statusBar->caption;
         selectEditorTool(EditorTool::Eraser);
     }
+}
+
+// The preview is one map object whose type the placer changes: a picture kept
+// for it from the last frame must not outlive the type.
+TEST_F(PanelOnMapView, the_preview_shows_the_newly_chosen_type_at_the_same_cell)
+{
+    selectEditorTool(EditorTool::Resources);
+    ResourcePlacer* panel = editorEnvironment->resourcePanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->typeEntries.size(), 2u);
+    InGamePainter* painter = view->getPainter();
+    const auto shownGroup = [&]() -> const GfxMgr::GfxGroup* {
+        painter->drawObjectLayer();
+        advanceCurrentFrame();
+        const auto found = propertyCache.find(placingMarker.objectId);
+        return found == propertyCache.end() ? nullptr : found->second.group;
+    };
+    const GfxMgr::GfxGroup* groups[2] = {};
+    for (int entry : {0, 1, 0}) {
+        SCOPED_TRACE(panel->typeEntries[size_t(entry)].first);
+        panel->typeList->setSelection(entry);
+        panel->onNotify(panel->typeList, 10);
+        ASSERT_NE(currentBuildingPlacer, nullptr);
+        state->getRootView()->postMove(at(30, 30));
+        const ObjectEntry* marker = session->mapStore.getObject(placingMarker.objectId);
+        ASSERT_NE(marker, nullptr);
+        const GfxMgr::GfxGroup* expected = session->gfxMgr->getGroup(graphicsIdOfType(marker->typeId));
+        ASSERT_NE(expected, nullptr);
+        // Two frames: the first may still build the record, the second reuses it.
+        shownGroup();
+        EXPECT_EQ(shownGroup(), expected);
+        groups[entry] = expected;
+    }
+    EXPECT_NE(groups[0], groups[1]) << "two entries of one picture show nothing";
 }
 
 } // namespace
