@@ -1367,12 +1367,14 @@ std::vector<uint16_t> seaPicture()
 }
 
 // Road tile m ("2010.%03x.00" of m + 1): a band from the centre towards each
-// side whose bit is set in m (the sides of the transition tiles), on
-// transparent ground; tile 0 is a lone patch.
+// neighbour whose bit is set in m, on transparent ground; tile 0 is a lone
+// patch. The map view lays the picture's left edge toward the northern
+// neighbour (bit 0), the top edge toward the western (bit 1), the bottom
+// edge toward the eastern (bit 2) and the right edge toward the southern (bit 3).
 std::vector<uint16_t> roadPicture(uint32_t mask)
 {
     std::vector<uint16_t> px(size_t(tileSize) * tileSize, 0);
-    const double ends[4][2] = {{0, 0.5}, {0.5, 0}, {1, 0.5}, {0.5, 1}};
+    const double ends[4][2] = {{0, 0.5}, {0.5, 0}, {0.5, 1}, {1, 0.5}};
     for (int y = 0; y < tileSize; ++y)
         for (int x = 0; x < tileSize; ++x) {
             const double u = (x + 0.5) / tileSize, v = (y + 0.5) / tileSize;
