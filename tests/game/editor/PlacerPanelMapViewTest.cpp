@@ -20,6 +20,9 @@
 #include "game/state/EIGMapView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/ImageCache.h"
+#include "game/ui/IGImage.h"
+#include "game/editor/EditorToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,36 @@ TEST_F(PanelOnMapView, the_preview_shows_the_newly_chosen_type_at_the_same_cell)
         groups[entry] = expected;
     }
     EXPECT_NE(groups[0], groups[1]) << "two entries of one picture show nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The tool bar's flag names the people of the player being edited: the
+// hundreds of the player's tribe.
+TEST_F(PanelOnMapView, the_tool_bar_shows_the_flag_of_the_edited_players_people)
+{
+    ASSERT_NE(session->newPlayer(5, 200, "River", false, 1, 0, false), 0u);
+    state->fillPlayerData();
+    const struct {
+        int32_t player;
+        const char* flag;
+    } cases[] = {{1, "MM_FG_Volk_00.tga"}, {2, "MM_FG_Volk_10.tga"}, {1, "MM_FG_Volk_00.tga"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        state->setActualPlayer(uint8_t(c.player));
+        refreshEditorEnvironment(true);
+        IGImage* flag = editorEnvironment->toolBar->playerFlag;
+        ASSERT_NE(flag, nullptr);
+        EXPECT_TRUE(flag->visible);
+        IGImageResource* expected = loadImage(c.flag);
+        ASSERT_NE(expected, nullptr);
+        SurfaceDesc picture;
+        ASSERT_TRUE(expected->getInfo(picture));
+        ASSERT_GT(picture.width, 0) << "the sample data holds the picture";
+        EXPECT_EQ(flag->image, expected);
+    }
 }
 
 } // namespace
