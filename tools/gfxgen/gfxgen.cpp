@@ -1107,7 +1107,8 @@ Canvas drawCavern(const UnitRecord& u)
 }
 
 // A wall piece: a post with arms towards the neighbours the mask names
-// (1 north-east, 2 south-east, 4 south-west, 8 north-west on the cell grid).
+// (1 north, y - 1, up-left on the screen; 2 west, x - 1, up-right; 4 east,
+// x + 1, down-left; 8 south, y + 1, down-right).
 Canvas drawWall(const UnitRecord& u)
 {
     Canvas c(128, 96);
@@ -1116,7 +1117,7 @@ Canvas drawWall(const UnitRecord& u)
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
     const double cx = 64, cy = 64;
-    const double dx[4] = {64, 64, -64, -64}, dy[4] = {-32, 32, 32, -32};
+    const double dx[4] = {-64, 64, -64, 64}, dy[4] = {-32, -32, 32, 32};
     for (int i = 0; i < 4; ++i)
         if (mask & (1 << i)) {
             c.line(cx, cy - 12, cx + dx[i], cy + dy[i] - 12, 12, face);
