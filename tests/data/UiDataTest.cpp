@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 TEST(UiData, the_list_skin_holds_two_sixteen_pixel_cells)
 {
     PackedSampleData data;
@@ -84,4 +89,64 @@ TEST(UiData, the_combo_box_font_is_smaller_than_the_default_one)
     EXPECT_LE(small->getMapEntry('W')->source.height, normal->getMapEntry('W')->source.height);
     EXPECT_LT(small->getMapEntry('W')->source.width, normal->getMapEntry('W')->source.width);
     flushFonts();
+}
+
+namespace {
+
+// The drawing of an icon: the pixels inside its frame that differ from the
+// colour most of the face has.
+std::vector<bool> drawingOf(const SurfaceDesc& s)
+{
+    std::map<uint16_t, int> counts;
+    const auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s.pixels) + size_t(y) * size_t(s.pitch))[x];
+    };
+    for (int y = 2; y < s.height - 2; ++y)
+        for (int x = 2; x < s.width - 2; ++x)
+            ++counts[pixel(x, y)];
+    uint16_t face = 0;
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            face = colour, most = n;
+    std::vector<bool> drawing;
+    for (int y = 2; y < s.height - 2; ++y)
+        for (int x = 2; x < s.width - 2; ++x)
+            drawing.push_back(pixel(x, y) != face);
+    return drawing;
+}
+
+} // namespace
+
+// A tool button shows what its tool works on: each icon carries a drawing
+// of its own over a good part of its face, not one mark varied a little.
+TEST(UiData, every_tool_icon_has_a_drawing_of_its_own)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    const char* const tools[] = {"ground", "eraser", "roads", "heights", "resources", "buildings", "units", "robbers"};
+    std::vector<std::vector<bool>> drawings;
+    for (const char* tool : tools) {
+        for (const std::string name : {std::string("ei_") + tool + ".tga", std::string(tool) + "_dis.tga"}) {
+            SCOPED_TRACE(name);
+            ImageDataCacheNode* node = theDataCache().loadImage(name.c_str());
+            if (name.find("_dis") != std::string::npos && !node)
+                continue;  // only three tools have a disabled face
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->surface.width, 35);
+            ASSERT_EQ(node->surface.height, 35);
+            const std::vector<bool> drawing = drawingOf(node->surface);
+            const double cover = double(std::count(drawing.begin(), drawing.end(), true)) / double(drawing.size());
+            EXPECT_GT(cover, 0.15);
+            if (name.find("_dis") == std::string::npos)
+                drawings.push_back(drawing);
+        }
+    }
+    for (size_t a = 0; a < drawings.size(); ++a)
+        for (size_t b = a + 1; b < drawings.size(); ++b) {
+            size_t differ = 0;
+            for (size_t i = 0; i < drawings[a].size(); ++i)
+                differ += drawings[a][i] != drawings[b][i];
+            EXPECT_GT(double(differ) / double(drawings[a].size()), 0.1) << tools[a] << " and " << tools[b];
+        }
 }

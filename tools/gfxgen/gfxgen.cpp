@@ -1550,31 +1550,91 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 // The editor frame's pictures: the nine tool icons (35 x 35) with their
 // checked overlays (a bright ring on a clear ground) and the three disabled
 // faces, the document-kind switch, the people flags, the menu bar's close
-// button and its glow.
+// button and its glow. Each tool icon shows what its tool works on, drawn on
+// a face of the tool's hue: a ground tile, a cross of arrows, an eraser, a
+// road, a mountain, a tree by a stone, a house, a person and a masked robber.
 std::vector<uint16_t> toolIcon(int tool, int size, int mode)
 {
     static const Colour hues[] = {{0.35, 0.6, 0.25}, {0.8, 0.7, 0.3},  {0.75, 0.3, 0.3},
                                   {0.6, 0.5, 0.35},  {0.5, 0.45, 0.7}, {0.55, 0.55, 0.55},
                                   {0.3, 0.5, 0.8},   {0.85, 0.6, 0.45}, {0.4, 0.3, 0.3}};
-    std::vector<uint16_t> px(size_t(size * size), 0);
-    const Colour hue = hues[tool % 9];
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
-            // A mark of its own per tool: a bar whose slant and length follow the tool.
-            const int cx = x - size / 2, cy = y - size / 2;
-            const bool mark = std::abs(cy - (tool % 3 - 1) * cx / 2) <= 2 && std::abs(cx) <= 4 + tool;
-            if (mode == 1) {
-                if (edge)
-                    px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
-                continue;
-            }
-            Colour c = edge ? Colour{0.15, 0.15, 0.15} : mark ? Colour{1, 1, 1} : hue;
-            if (mode == 2)
-                c = edge ? Colour{0.2, 0.2, 0.2} : mark ? Colour{0.5, 0.5, 0.5} : Colour{0.35, 0.35, 0.35};
-            px[size_t(y * size + x)] = argb4444(1.0, c);
-        }
-    return px;
+    Canvas c(size, size);
+    if (mode == 1) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (x < 2 || y < 2 || x >= size - 2 || y >= size - 2)
+                    c.set(x, y, argb4444(1.0, Colour{1, 0.9, 0.3}));
+        return c.px;
+    }
+    // A disabled face shows the same drawing in greys, darker.
+    const auto paint = [&](Colour colour) {
+        if (mode != 2)
+            return solid(colour);
+        const double grey = 0.15 + 0.45 * (0.3 * colour.r + 0.59 * colour.g + 0.11 * colour.b);
+        return solid(Colour{grey, grey, grey});
+    };
+    const Colour white{1, 1, 1}, dark{0.12, 0.1, 0.1};
+    c.rect(0, 0, size, size, paint(Colour{0.15, 0.15, 0.15}));
+    c.rect(2, 2, size - 2, size - 2, paint(hues[tool % 9]));
+    const double s = size / 35.0;  // the drawings are laid out on 35 x 35
+    const auto P = [&](double x, double y) { return std::pair<double, double>{x * s, y * s}; };
+    switch (tool % 9) {
+    case 0:  // ground: a map tile, half grass and half sand
+        c.polygon({P(17.5, 7), P(31, 17.5), P(17.5, 28), P(4, 17.5)}, paint({0.95, 0.8, 0.45}));
+        c.polygon({P(17.5, 7), P(31, 17.5), P(17.5, 17.5)}, paint({0.2, 0.75, 0.2}));
+        c.polygon({P(17.5, 7), P(17.5, 17.5), P(4, 17.5)}, paint({0.25, 0.85, 0.25}));
+        c.line(4 * s, 17.5 * s, 17.5 * s, 28 * s, s, paint(dark));
+        c.line(17.5 * s, 28 * s, 31 * s, 17.5 * s, s, paint(dark));
+        break;
+    case 1:  // move: four arrows from the middle
+        c.rect(16 * s, 7 * s, 19 * s, 28 * s, paint(white));
+        c.rect(7 * s, 16 * s, 28 * s, 19 * s, paint(white));
+        c.polygon({P(17.5, 4), P(23, 10), P(12, 10)}, paint(white));
+        c.polygon({P(17.5, 31), P(23, 25), P(12, 25)}, paint(white));
+        c.polygon({P(4, 17.5), P(10, 12), P(10, 23)}, paint(white));
+        c.polygon({P(31, 17.5), P(25, 12), P(25, 23)}, paint(white));
+        break;
+    case 2:  // eraser: a slanted block with a light sleeve, over the line it rubs out
+        c.polygon({P(6, 21), P(17, 10), P(29, 22), P(18, 33)}, paint({0.95, 0.6, 0.7}));
+        c.polygon({P(6, 21), P(11.5, 15.5), P(23.5, 27.5), P(18, 33)}, paint({0.35, 0.45, 0.85}));
+        c.line(20 * s, 31 * s, 31 * s, 31 * s, 1.5 * s, paint(white));
+        break;
+    case 3:  // roads: a road running into the distance, with its middle line
+        c.polygon({P(3, 32), P(14, 5), P(21, 5), P(32, 32)}, paint({0.45, 0.33, 0.2}));
+        c.rect(16.5 * s, 8 * s, 18.5 * s, 12 * s, paint(white));
+        c.rect(16 * s, 16 * s, 19 * s, 21 * s, paint(white));
+        c.rect(15.5 * s, 25 * s, 19.5 * s, 31 * s, paint(white));
+        break;
+    case 4:  // heights: a mountain with a snowy top
+        c.polygon({P(3, 31), P(15, 7), P(27, 31)}, paint({0.45, 0.42, 0.4}));
+        c.polygon({P(15, 31), P(24, 15), P(33, 31)}, paint({0.35, 0.32, 0.3}));
+        c.polygon({P(15, 7), P(19.5, 16), P(10.5, 16)}, paint(white));
+        break;
+    case 5:  // resources: a tree beside a stone
+        c.rect(10 * s, 19 * s, 14 * s, 30 * s, paint({0.45, 0.28, 0.12}));
+        c.ellipse(12 * s, 13 * s, 8 * s, 9 * s, paint({0.15, 0.55, 0.15}));
+        c.ellipse(25 * s, 26 * s, 7 * s, 5 * s, paint({0.8, 0.8, 0.82}));
+        c.ellipse(24 * s, 25 * s, 3 * s, 2 * s, paint(white));
+        break;
+    case 6:  // buildings: a house with a roof and a door
+        c.rect(8 * s, 17 * s, 27 * s, 31 * s, paint({0.95, 0.9, 0.75}));
+        c.polygon({P(4, 18), P(17.5, 5), P(31, 18)}, paint({0.8, 0.2, 0.15}));
+        c.rect(15 * s, 23 * s, 20 * s, 31 * s, paint({0.4, 0.25, 0.1}));
+        break;
+    case 7:  // units: a person
+        c.ellipse(17.5 * s, 10 * s, 5 * s, 5 * s, paint({0.98, 0.8, 0.65}));
+        c.polygon({P(10, 31), P(12, 17), P(23, 17), P(25, 31)}, paint({0.2, 0.35, 0.85}));
+        c.rect(14 * s, 17 * s, 21 * s, 19 * s, paint({0.9, 0.3, 0.6}));
+        break;
+    case 8:  // robbers: a hooded figure with a mask over the eyes, and a blade
+        c.polygon({P(8, 32), P(11, 16), P(24, 16), P(27, 32)}, paint({0.2, 0.17, 0.15}));
+        c.ellipse(17.5 * s, 12 * s, 7 * s, 7.5 * s, paint({0.2, 0.17, 0.15}));
+        c.ellipse(17.5 * s, 13 * s, 4.5 * s, 4.5 * s, paint({0.9, 0.75, 0.6}));
+        c.rect(12.5 * s, 10.5 * s, 22.5 * s, 13.5 * s, paint({0.05, 0.05, 0.05}));
+        c.line(26 * s, 31 * s, 32 * s, 19 * s, 1.5 * s, paint({0.85, 0.85, 0.9}));
+        break;
+    }
+    return c.px;
 }
 
 std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour frame, double alpha)
