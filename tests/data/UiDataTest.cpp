@@ -150,3 +150,40 @@ TEST(UiData, every_tool_icon_has_a_drawing_of_its_own)
             EXPECT_GT(double(differ) / double(drawings[a].size()), 0.1) << tools[a] << " and " << tools[b];
         }
 }
+
+// The tool bar's people flag is a flag on clear ground, one colour per
+// people; the document-kind switch carries a drawing on both of its faces.
+TEST(UiData, people_flags_and_the_document_kind_switch_are_drawn)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    std::vector<uint16_t> banners;
+    for (const char* name : {"MM_FG_Volk_00.tga", "MM_FG_Volk_10.tga", "MM_FG_Volk_20.tga"}) {
+        SCOPED_TRACE(name);
+        ImageDataCacheNode* node = theDataCache().loadImage(name);
+        ASSERT_NE(node, nullptr);
+        const SurfaceDesc& s = node->surface;
+        ASSERT_EQ(s.width, 38);
+        ASSERT_EQ(s.height, 38);
+        const auto px = [&](int x, int y) { return static_cast<const uint16_t*>(s.pixels)[y * 38 + x]; };
+        int clear = 0;
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 38; ++x)
+                clear += (px(x, y) >> 12) == 0;
+        EXPECT_GT(clear, 38 * 38 / 4) << "the flag stands on clear ground";
+        EXPECT_EQ(px(37, 37) >> 12, 0);
+        EXPECT_NE(px(20, 8) >> 12, 0) << "the banner";
+        banners.push_back(px(20, 8));
+    }
+    ASSERT_EQ(banners.size(), 3u);
+    EXPECT_NE(banners[0], banners[1]);
+    EXPECT_NE(banners[1], banners[2]);
+    EXPECT_NE(banners[0], banners[2]);
+    for (const char* name : {"buttunskill_norm.tga", "buttunskill_down.tga"}) {
+        SCOPED_TRACE(name);
+        ImageDataCacheNode* node = theDataCache().loadImage(name);
+        ASSERT_NE(node, nullptr);
+        const std::vector<bool> drawing = drawingOf(node->surface);
+        EXPECT_GT(double(std::count(drawing.begin(), drawing.end(), true)) / double(drawing.size()), 0.15);
+    }
+}

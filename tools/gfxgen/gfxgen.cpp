@@ -1686,6 +1686,44 @@ std::vector<uint16_t> statisticsPicture(int size)
     return px;
 }
 
+// The document-kind switch (40 x 30): a map scroll with a route and its
+// goal on a framed face; pressed, the face darkens and the scroll sinks a pixel.
+std::vector<uint16_t> documentKindPicture(bool pressed)
+{
+    Canvas c(40, 30);
+    const Colour frame = pressed ? Colour{0.25, 0.27, 0.33} : Colour{0.6, 0.6, 0.65};
+    c.rect(0, 0, 40, 30, solid(frame));
+    c.rect(1, 1, 39, 29, solid(pressed ? Colour{0.15, 0.16, 0.2} : Colour{0.25, 0.27, 0.33}));
+    const double d = pressed ? 1 : 0;
+    c.rect(9 + d, 6 + d, 31 + d, 24 + d, solid({0.93, 0.85, 0.62}));
+    c.rect(6 + d, 5 + d, 10 + d, 25 + d, solid({0.75, 0.62, 0.38}));
+    c.rect(30 + d, 5 + d, 34 + d, 25 + d, solid({0.75, 0.62, 0.38}));
+    for (int i = 0; i < 5; ++i)
+        c.rect(12 + d + i * 3, 19 + d - i * 2, 14 + d + i * 3, 21 + d - i * 2, solid({0.45, 0.3, 0.15}));
+    c.line(25 + d, 9 + d, 29 + d, 13 + d, 1.5, solid({0.8, 0.1, 0.1}));
+    c.line(29 + d, 9 + d, 25 + d, 13 + d, 1.5, solid({0.8, 0.1, 0.1}));
+    return c.px;
+}
+
+// A people's flag (38 x 38) on clear ground: a pole and a banner in the
+// people's colour whose fly end is cut in as many notches as the people's
+// number, with a light stripe.
+std::vector<uint16_t> peopleFlag(Colour colour, int people)
+{
+    Canvas c(38, 38);
+    c.rect(4, 2, 7, 37, solid({0.45, 0.3, 0.15}));
+    c.ellipse(5.5, 2.5, 2.5, 2.5, solid({0.9, 0.8, 0.3}));
+    c.rect(7, 5, 34, 25, solid(colour));
+    c.rect(7, 13, 34, 17, solid(shade({1, 1, 1}, 0.92)));
+    // The fly end: notches that leave the banner's outer edge ragged.
+    const int notches = people + 1;
+    for (int n = 0; n < notches; ++n) {
+        const double top = 5 + 20.0 * n / notches, bottom = 5 + 20.0 * (n + 1) / notches;
+        c.polygon({{34, top}, {34, bottom}, {28, (top + bottom) / 2}}, 0);
+    }
+    return c.px;
+}
+
 bool writeEditorFramePictures(const fs::path& stage)
 {
     static const char* const tools[] = {"ground", "move", "eraser", "roads", "heights",
@@ -1700,8 +1738,8 @@ bool writeEditorFramePictures(const fs::path& stage)
             ok = ok && writeWidgetPicture(stage, std::string(tools[i]) + "_dis.tga", icon, icon, toolIcon(i, icon, 2));
     }
     const Colour dark{0.25, 0.27, 0.33}, light{0.6, 0.6, 0.65};
-    ok = ok && writeWidgetPicture(stage, "buttunskill_norm.tga", 40, 30, plainPicture(40, 30, dark, light, 1.0)) &&
-         writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, plainPicture(40, 30, light, dark, 1.0)) &&
+    ok = ok && writeWidgetPicture(stage, "buttunskill_norm.tga", 40, 30, documentKindPicture(false)) &&
+         writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, documentKindPicture(true)) &&
          writeWidgetPicture(stage, "buttexit_down.tga", 31, 32, plainPicture(31, 32, light, dark, 1.0)) &&
          writeWidgetPicture(stage, "glowverysmall.tga", 31, 32, plainPicture(31, 32, {1, 1, 0.6}, {1, 1, 0.6}, 0.3)) &&
          // The placer panels' option: a check box, its mark laid over it while on.
@@ -1732,7 +1770,7 @@ bool writeEditorFramePictures(const fs::path& stage)
     static const Colour peoples[] = {{0.8, 0.2, 0.2}, {0.2, 0.4, 0.8}, {0.2, 0.7, 0.3}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "MM_FG_Volk_" + std::to_string(i) + "0.tga";
-        ok = ok && writeWidgetPicture(stage, name, 38, 38, plainPicture(38, 38, peoples[i], {0.9, 0.9, 0.9}, 1.0));
+        ok = ok && writeWidgetPicture(stage, name, 38, 38, peopleFlag(peoples[i], i));
     }
     return ok;
 }
