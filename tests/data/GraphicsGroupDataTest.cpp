@@ -182,4 +182,34 @@ TEST(GraphicsGroupData, a_wall_pieces_arm_points_to_its_neighbour)
         }
 }
 
+// A gate stands in the line of its wall: the north-south gate reaches up-left
+// and down-right, the west-east one up-right and down-left, and not across.
+TEST(GraphicsGroupData, a_gate_stands_in_the_line_of_its_wall)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    struct Gate {
+        const char* name;
+        int dx;  // screen x of the neighbour that lies up the line
+    };
+    for (const Gate gate : {Gate{"gatepal0000", -1}, Gate{"gateram0000", 1}}) {
+        SCOPED_TRACE(gate.name);
+        ImageDataCacheNode* node = theDataCache().loadImage(gate.name);
+        ASSERT_NE(node, nullptr);
+        const SurfaceDesc& s = node->surface;
+        ASSERT_NE(s.pixels, nullptr);
+        const int centreX = s.width / 2, railY = s.height - 32 - 12;
+        const auto opaque = [&](int dx, int dy) {
+            const int x = centreX + dx * 54, y = railY + dy * 27;
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s.pixels) +
+                                                                size_t(y) * size_t(s.pitch));
+            return (row[x] >> 12) != 0;
+        };
+        EXPECT_TRUE(opaque(gate.dx, -1)) << "up the line";
+        EXPECT_TRUE(opaque(-gate.dx, 1)) << "down the line";
+        EXPECT_FALSE(opaque(-gate.dx, -1)) << "up across";
+        EXPECT_FALSE(opaque(gate.dx, 1)) << "down across";
+    }
+}
+
 } // namespace

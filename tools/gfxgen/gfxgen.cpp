@@ -1133,16 +1133,36 @@ Canvas drawWall(const UnitRecord& u)
     return c;
 }
 
+// A gate: two posts with a lintel over a dark passage, standing in the line
+// of the wall whose mask its type names (9 north-south, 6 west-east), with
+// rails toward both neighbours as the wall pieces have.
 Canvas drawGate(const UnitRecord& u)
 {
     Canvas c(128, 128);
     const bool stone = u.type.compare(0, 7, "GateRam") == 0;
+    const int mask = int(std::strtol(u.type.c_str() + 9, nullptr, 16));
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
-    c.rect(24, 30, 44, 124, face);
-    c.rect(84, 30, 104, 124, face);
-    c.rect(24, 22, 104, 46, face);
-    c.ellipse(64, 62, 20, 18, solid({0.12, 0.1, 0.08}));
-    c.rect(44, 62, 84, 124, solid({0.12, 0.1, 0.08}));
+    const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
+    const uint16_t passage = solid({0.12, 0.1, 0.08});
+    const double cx = 64, cy = 96;
+    // Screen step toward the north neighbour (up-left) or the west one (up-right).
+    const double ax = (mask & 9) ? -1.0 : 1.0, ay = -0.5;
+    const auto rail = [&](double side) {
+        c.line(cx + side * ax * 22, cy + side * ay * 22 - 12, cx + side * ax * 64, cy + side * ay * 64 - 12, 12, face);
+        c.line(cx + side * ax * 22, cy + side * ay * 22 - 20, cx + side * ax * 64, cy + side * ay * 64 - 20, 6, top);
+    };
+    const auto post = [&](double side) {
+        const double x = cx + side * ax * 22, y = cy + side * ay * 22;
+        c.rect(x - 7, y - 62, x + 7, y, face);
+        c.rect(x - 7, y - 66, x + 7, y - 58, top);
+    };
+    const double bx = cx + ax * 22, by = cy + ay * 22, fx = cx - ax * 22, fy = cy - ay * 22;
+    rail(1);
+    post(1);
+    c.polygon({{bx, by - 50}, {fx, fy - 50}, {fx, fy}, {bx, by}}, passage);
+    c.polygon({{bx, by - 62}, {fx, fy - 62}, {fx, fy - 50}, {bx, by - 50}}, face);
+    post(-1);
+    rail(-1);
     c.outline();
     return c;
 }
