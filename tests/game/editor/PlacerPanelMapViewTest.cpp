@@ -8,6 +8,8 @@
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/building/CBuildingPlacer.h"
 #include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
+#include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
@@ -236,6 +238,56 @@ TEST_F(PanelOnMapView, the_tool_bar_shows_the_flag_of_the_edited_players_people)
         ASSERT_GT(picture.width, 0) << "the sample data holds the picture";
         EXPECT_EQ(flag->image, expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A right click on the map ends the road state and leaves the roads panel
+// open: its buttons then start laying or removing again.
+TEST_F(PanelOnMapView, the_road_panels_buttons_work_again_after_a_right_click_ended_the_road)
+{
+    selectEditorTool(EditorTool::Roads);
+    RoadPlaceSettings* panel = editorEnvironment->roadPanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr);
+    IGPlayEnvironment* root = state->getRootView();
+    root->postMove(at(30, 30));
+    root->postPress(platform::keys::MouseRight);
+    root->postRelease(platform::keys::MouseRight);
+    ASSERT_EQ(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr) << "the right click ends it";
+    ASSERT_TRUE(view->stateStack.empty());
+
+    session->mapStore.setRoadAt({30, 30}, 0);
+    session->mapStore.setRoadAt({31, 30}, 0);
+    IGViewBase* remove = panel->root->childFromID(RoadPlaceSettings::RemoveId);
+    ASSERT_NE(remove, nullptr);
+    // Laying: a click at each end of a run.
+    panel->onNotify(panel->root->childFromID(RoadPlaceSettings::SetId), 2);
+    auto* road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    ASSERT_NE(road, nullptr);
+    EXPECT_FALSE(road->removeMode);
+    click(28, 30);
+    root->postMove(at(32, 30));
+    click(32, 30);
+    EXPECT_NE(session->mapStore.getRoadAt({30, 30}), 0);
+    EXPECT_NE(session->mapStore.getRoadAt({31, 30}), 0);
+    // A second right click, then removing: one state again, and a click takes the road off its cell.
+    root->postPress(platform::keys::MouseRight);
+    root->postRelease(platform::keys::MouseRight);
+    panel->onNotify(remove, 2);
+    road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(road->removeMode);
+    EXPECT_EQ(view->stateStack.size(), 1u);
+    click(30, 30);
+    EXPECT_EQ(session->mapStore.getRoadAt({30, 30}), 0);
+    EXPECT_NE(session->mapStore.getRoadAt({31, 30}), 0);
+
+    selectEditorTool(EditorTool::Eraser);
+    EXPECT_EQ(editorEnvironment->roadPanel, nullptr);
+    EXPECT_EQ(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr);
 }
 
 } // namespace
