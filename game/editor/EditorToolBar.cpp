@@ -297,8 +297,9 @@ void EditorToolBar::refreshMe()
         std::string flag;
         if (gameSession && gameSession->database) {
             const RecordHandle record = editorPlayerRecord(state, current);
+            // A player's tribe is its child in "player2tribe", as the session links it.
             const RecordHandle tribe =
-                record ? gameSession->database->getParent(record, gameSession->relations.player2tribe) : 0;
+                record ? gameSession->database->firstChild(record, gameSession->relations.player2tribe) : 0;
             const auto* data = static_cast<const uint8_t*>(gameSession->getRecordData(tribe));
             const unsigned people = data ? unsigned(readField(data, Fields::Tribes::TribeId)) / 100 : 0;
             if (people >= 1 && people <= 3)

@@ -13,6 +13,7 @@
 
 #include <span>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -136,6 +137,79 @@ TEST(GraphicsGroupData, every_type_on_the_map_has_a_clean_group_with_a_default_f
             EXPECT_LT(uint32_t(entry), gfx.getGroup(0)->getPool().size());
     }
     gfx.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A wall piece of one link: its arm runs from the post toward the screen
+// direction of that neighbour, north (y - 1) up-left, west (x - 1) up-right,
+// east (x + 1) down-left and south (y + 1) down-right, so that the pieces of
+// a straight wall join up.
+TEST(GraphicsGroupData, a_wall_pieces_arm_points_to_its_neighbour)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    struct Link {
+        const char* neighbour;
+        int mask;
+        int dx, dy;  // screen direction of the neighbour's cell
+    };
+    const Link links[] = {{"north", 1, -1, -1}, {"west", 2, 1, -1}, {"east", 4, -1, 1}, {"south", 8, 1, 1}};
+    for (const char* family : {"w1", "w2"})
+        for (const Link& link : links) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%s_%xpi0000", family, link.mask);
+            SCOPED_TRACE(std::string(name) + " " + link.neighbour);
+            ImageDataCacheNode* node = theDataCache().loadImage(name);
+            ASSERT_NE(node, nullptr);
+            const SurfaceDesc& s = node->surface;
+            ASSERT_NE(s.pixels, nullptr);
+            // The post stands at the middle of the bottom cell diamond; its arm reaches the next cell's middle.
+            const int postX = s.width / 2, postY = s.height - 32 - 12;
+            const auto opaque = [&](int dx, int dy) {
+                const int x = postX + dx * 40, y = postY + dy * 20;
+                if (x < 0 || y < 0 || x >= s.width || y >= s.height)
+                    return false;
+                const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s.pixels) +
+                                                                    size_t(y) * size_t(s.pitch));
+                return (row[x] >> 12) != 0;
+            };
+            EXPECT_TRUE(opaque(link.dx, link.dy)) << "toward the neighbour";
+            EXPECT_FALSE(opaque(-link.dx, -link.dy)) << "away from it";
+            EXPECT_FALSE(opaque(-link.dx, link.dy)) << "mirrored across";
+        }
+}
+
+// A gate stands in the line of its wall: the north-south gate reaches up-left
+// and down-right, the west-east one up-right and down-left, and not across.
+TEST(GraphicsGroupData, a_gate_stands_in_the_line_of_its_wall)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    struct Gate {
+        const char* name;
+        int dx;  // screen x of the neighbour that lies up the line
+    };
+    for (const Gate gate : {Gate{"gatepal0000", -1}, Gate{"gateram0000", 1}}) {
+        SCOPED_TRACE(gate.name);
+        ImageDataCacheNode* node = theDataCache().loadImage(gate.name);
+        ASSERT_NE(node, nullptr);
+        const SurfaceDesc& s = node->surface;
+        ASSERT_NE(s.pixels, nullptr);
+        const int centreX = s.width / 2, railY = s.height - 32 - 12;
+        const auto opaque = [&](int dx, int dy) {
+            const int x = centreX + dx * 54, y = railY + dy * 27;
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s.pixels) +
+                                                                size_t(y) * size_t(s.pitch));
+            return (row[x] >> 12) != 0;
+        };
+        EXPECT_TRUE(opaque(gate.dx, -1)) << "up the line";
+        EXPECT_TRUE(opaque(-gate.dx, 1)) << "down the line";
+        EXPECT_FALSE(opaque(-gate.dx, -1)) << "up across";
+        EXPECT_FALSE(opaque(gate.dx, 1)) << "down across";
+    }
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -187,4 +189,42 @@ TEST(TerrainData, every_terrain_class_has_a_hue_of_its_own)
             const double distance = std::hypot(ha[0] - hb[0], ha[1] - hb[1], ha[2] - hb[2]);
             EXPECT_GT(distance, 0.15) << "classes " << a << " and " << b;
         }
+}
+
+// The painter lays a road picture on its cell's diamond with the picture's
+// left edge toward the northern neighbour (y - 1), its right edge toward the
+// southern one (y + 1), its top edge toward the western one (x - 1) and its
+// bottom edge toward the eastern one (x + 1). A road of one link reaches the
+// edge of that link and not the opposite one, so a straight run joins up.
+TEST(TerrainData, each_road_link_reaches_the_edge_of_its_neighbour)
+{
+    SampleData data;
+    ASSERT_NE(data.archive, nullptr) << datatest::archivePath();
+    MapMgr mapMgr(&data.cache);
+    mapMgr.loadGroups();
+    struct Link {
+        uint32_t bit;
+        const char* neighbour;
+        double u, v;  // the middle of the edge toward it, in the picture
+    };
+    const Link links[] = {{1, "north", 0, 0.5}, {2, "west", 0.5, 0}, {4, "east", 0.5, 1}, {8, "south", 1, 0.5}};
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.neighbour);
+        char name[16];
+        std::snprintf(name, sizeof name, "2010.%03x.00", (mapMgr.getFeatureTile(link.bit, 0) + 1) & 0xFFF);
+        ImageDataCacheNode* node = data.cache.loadImage(name);
+        ASSERT_NE(node, nullptr) << name;
+        const SurfaceDesc& desc = node->surface;
+        ASSERT_NE(desc.pixels, nullptr) << name;
+        const auto opaqueNear = [&](double u, double v) {
+            const int32_t x = std::clamp(int32_t(u * desc.width), 1, desc.width - 2);
+            const int32_t y = std::clamp(int32_t(v * desc.height), 1, desc.height - 2);
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(desc.pixels) +
+                                                                size_t(y) * size_t(desc.pitch));
+            return (row[x] >> 12) != 0;
+        };
+        EXPECT_TRUE(opaqueNear(0.5, 0.5)) << "the centre";
+        EXPECT_TRUE(opaqueNear(link.u, link.v)) << "the edge of the link";
+        EXPECT_FALSE(opaqueNear(1 - link.u, 1 - link.v)) << "the opposite edge";
+    }
 }

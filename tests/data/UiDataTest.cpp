@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 TEST(UiData, the_list_skin_holds_two_sixteen_pixel_cells)
 {
     PackedSampleData data;
@@ -107,5 +112,102 @@ TEST(UiData, the_hover_glows_are_stored_with_their_colour_multiplied_by_their_al
         }
         EXPECT_GT(translucent, 0) << name << " is no glow";
         EXPECT_EQ(tooBright, 0) << name;
+    }
+}
+
+namespace {
+
+// The drawing of an icon: the pixels inside its frame that differ from the
+// colour most of the face has.
+std::vector<bool> drawingOf(const SurfaceDesc& s)
+{
+    std::map<uint16_t, int> counts;
+    const auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(s.pixels) + size_t(y) * size_t(s.pitch))[x];
+    };
+    for (int y = 2; y < s.height - 2; ++y)
+        for (int x = 2; x < s.width - 2; ++x)
+            ++counts[pixel(x, y)];
+    uint16_t face = 0;
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most)
+            face = colour, most = n;
+    std::vector<bool> drawing;
+    for (int y = 2; y < s.height - 2; ++y)
+        for (int x = 2; x < s.width - 2; ++x)
+            drawing.push_back(pixel(x, y) != face);
+    return drawing;
+}
+
+} // namespace
+
+// A tool button shows what its tool works on: each icon carries a drawing
+// of its own over a good part of its face, not one mark varied a little.
+TEST(UiData, every_tool_icon_has_a_drawing_of_its_own)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    const char* const tools[] = {"ground", "eraser", "roads", "heights", "resources", "buildings", "units", "robbers"};
+    std::vector<std::vector<bool>> drawings;
+    for (const char* tool : tools) {
+        for (const std::string name : {std::string("ei_") + tool + ".tga", std::string(tool) + "_dis.tga"}) {
+            SCOPED_TRACE(name);
+            ImageDataCacheNode* node = theDataCache().loadImage(name.c_str());
+            if (name.find("_dis") != std::string::npos && !node)
+                continue;  // only three tools have a disabled face
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->surface.width, 35);
+            ASSERT_EQ(node->surface.height, 35);
+            const std::vector<bool> drawing = drawingOf(node->surface);
+            const double cover = double(std::count(drawing.begin(), drawing.end(), true)) / double(drawing.size());
+            EXPECT_GT(cover, 0.15);
+            if (name.find("_dis") == std::string::npos)
+                drawings.push_back(drawing);
+        }
+    }
+    for (size_t a = 0; a < drawings.size(); ++a)
+        for (size_t b = a + 1; b < drawings.size(); ++b) {
+            size_t differ = 0;
+            for (size_t i = 0; i < drawings[a].size(); ++i)
+                differ += drawings[a][i] != drawings[b][i];
+            EXPECT_GT(double(differ) / double(drawings[a].size()), 0.1) << tools[a] << " and " << tools[b];
+        }
+}
+
+// The tool bar's people flag is a flag on clear ground, one colour per
+// people; the document-kind switch carries a drawing on both of its faces.
+TEST(UiData, people_flags_and_the_document_kind_switch_are_drawn)
+{
+    PackedSampleData data;
+    ASSERT_NE(data.archive, nullptr);
+    std::vector<uint16_t> banners;
+    for (const char* name : {"MM_FG_Volk_00.tga", "MM_FG_Volk_10.tga", "MM_FG_Volk_20.tga"}) {
+        SCOPED_TRACE(name);
+        ImageDataCacheNode* node = theDataCache().loadImage(name);
+        ASSERT_NE(node, nullptr);
+        const SurfaceDesc& s = node->surface;
+        ASSERT_EQ(s.width, 38);
+        ASSERT_EQ(s.height, 38);
+        const auto px = [&](int x, int y) { return static_cast<const uint16_t*>(s.pixels)[y * 38 + x]; };
+        int clear = 0;
+        for (int y = 0; y < 38; ++y)
+            for (int x = 0; x < 38; ++x)
+                clear += (px(x, y) >> 12) == 0;
+        EXPECT_GT(clear, 38 * 38 / 4) << "the flag stands on clear ground";
+        EXPECT_EQ(px(37, 37) >> 12, 0);
+        EXPECT_NE(px(20, 8) >> 12, 0) << "the banner";
+        banners.push_back(px(20, 8));
+    }
+    ASSERT_EQ(banners.size(), 3u);
+    EXPECT_NE(banners[0], banners[1]);
+    EXPECT_NE(banners[1], banners[2]);
+    EXPECT_NE(banners[0], banners[2]);
+    for (const char* name : {"buttunskill_norm.tga", "buttunskill_down.tga"}) {
+        SCOPED_TRACE(name);
+        ImageDataCacheNode* node = theDataCache().loadImage(name);
+        ASSERT_NE(node, nullptr);
+        const std::vector<bool> drawing = drawingOf(node->surface);
+        EXPECT_GT(double(std::count(drawing.begin(), drawing.end(), true)) / double(drawing.size()), 0.15);
     }
 }

@@ -1115,7 +1115,8 @@ Canvas drawCavern(const UnitRecord& u)
 }
 
 // A wall piece: a post with arms towards the neighbours the mask names
-// (1 north-east, 2 south-east, 4 south-west, 8 north-west on the cell grid).
+// (1 north, y - 1, up-left on the screen; 2 west, x - 1, up-right; 4 east,
+// x + 1, down-left; 8 south, y + 1, down-right).
 Canvas drawWall(const UnitRecord& u)
 {
     Canvas c(128, 96);
@@ -1124,7 +1125,7 @@ Canvas drawWall(const UnitRecord& u)
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
     const double cx = 64, cy = 64;
-    const double dx[4] = {64, 64, -64, -64}, dy[4] = {-32, 32, 32, -32};
+    const double dx[4] = {-64, 64, -64, 64}, dy[4] = {-32, -32, 32, 32};
     for (int i = 0; i < 4; ++i)
         if (mask & (1 << i)) {
             c.line(cx, cy - 12, cx + dx[i], cy + dy[i] - 12, 12, face);
@@ -1140,16 +1141,36 @@ Canvas drawWall(const UnitRecord& u)
     return c;
 }
 
+// A gate: two posts with a lintel over a dark passage, standing in the line
+// of the wall whose mask its type names (9 north-south, 6 west-east), with
+// rails toward both neighbours as the wall pieces have.
 Canvas drawGate(const UnitRecord& u)
 {
     Canvas c(128, 128);
     const bool stone = u.type.compare(0, 7, "GateRam") == 0;
+    const int mask = int(std::strtol(u.type.c_str() + 9, nullptr, 16));
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
-    c.rect(24, 30, 44, 124, face);
-    c.rect(84, 30, 104, 124, face);
-    c.rect(24, 22, 104, 46, face);
-    c.ellipse(64, 62, 20, 18, solid({0.12, 0.1, 0.08}));
-    c.rect(44, 62, 84, 124, solid({0.12, 0.1, 0.08}));
+    const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
+    const uint16_t passage = solid({0.12, 0.1, 0.08});
+    const double cx = 64, cy = 96;
+    // Screen step toward the north neighbour (up-left) or the west one (up-right).
+    const double ax = (mask & 9) ? -1.0 : 1.0, ay = -0.5;
+    const auto rail = [&](double side) {
+        c.line(cx + side * ax * 22, cy + side * ay * 22 - 12, cx + side * ax * 64, cy + side * ay * 64 - 12, 12, face);
+        c.line(cx + side * ax * 22, cy + side * ay * 22 - 20, cx + side * ax * 64, cy + side * ay * 64 - 20, 6, top);
+    };
+    const auto post = [&](double side) {
+        const double x = cx + side * ax * 22, y = cy + side * ay * 22;
+        c.rect(x - 7, y - 62, x + 7, y, face);
+        c.rect(x - 7, y - 66, x + 7, y - 58, top);
+    };
+    const double bx = cx + ax * 22, by = cy + ay * 22, fx = cx - ax * 22, fy = cy - ay * 22;
+    rail(1);
+    post(1);
+    c.polygon({{bx, by - 50}, {fx, fy - 50}, {fx, fy}, {bx, by}}, passage);
+    c.polygon({{bx, by - 62}, {fx, fy - 62}, {fx, fy - 50}, {bx, by - 50}}, face);
+    post(-1);
+    rail(-1);
     c.outline();
     return c;
 }
@@ -1375,12 +1396,14 @@ std::vector<uint16_t> seaPicture()
 }
 
 // Road tile m ("2010.%03x.00" of m + 1): a band from the centre towards each
-// side whose bit is set in m (the sides of the transition tiles), on
-// transparent ground; tile 0 is a lone patch.
+// neighbour whose bit is set in m, on transparent ground; tile 0 is a lone
+// patch. The map view lays the picture's left edge toward the northern
+// neighbour (bit 0), the top edge toward the western (bit 1), the bottom
+// edge toward the eastern (bit 2) and the right edge toward the southern (bit 3).
 std::vector<uint16_t> roadPicture(uint32_t mask)
 {
     std::vector<uint16_t> px(size_t(tileSize) * tileSize, 0);
-    const double ends[4][2] = {{0, 0.5}, {0.5, 0}, {1, 0.5}, {0.5, 1}};
+    const double ends[4][2] = {{0, 0.5}, {0.5, 0}, {0.5, 1}, {1, 0.5}};
     for (int y = 0; y < tileSize; ++y)
         for (int x = 0; x < tileSize; ++x) {
             const double u = (x + 0.5) / tileSize, v = (y + 0.5) / tileSize;
@@ -1555,31 +1578,91 @@ bool writeGroups(const fs::path& stage, const fs::path& unitProperties)
 // The editor frame's pictures: the nine tool icons (35 x 35) with their
 // checked overlays (a bright ring on a clear ground) and the three disabled
 // faces, the document-kind switch, the people flags, the menu bar's close
-// button and its glow.
+// button and its glow. Each tool icon shows what its tool works on, drawn on
+// a face of the tool's hue: a ground tile, a cross of arrows, an eraser, a
+// road, a mountain, a tree by a stone, a house, a person and a masked robber.
 std::vector<uint16_t> toolIcon(int tool, int size, int mode)
 {
     static const Colour hues[] = {{0.35, 0.6, 0.25}, {0.8, 0.7, 0.3},  {0.75, 0.3, 0.3},
                                   {0.6, 0.5, 0.35},  {0.5, 0.45, 0.7}, {0.55, 0.55, 0.55},
                                   {0.3, 0.5, 0.8},   {0.85, 0.6, 0.45}, {0.4, 0.3, 0.3}};
-    std::vector<uint16_t> px(size_t(size * size), 0);
-    const Colour hue = hues[tool % 9];
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool edge = x < 2 || y < 2 || x >= size - 2 || y >= size - 2;
-            // A mark of its own per tool: a bar whose slant and length follow the tool.
-            const int cx = x - size / 2, cy = y - size / 2;
-            const bool mark = std::abs(cy - (tool % 3 - 1) * cx / 2) <= 2 && std::abs(cx) <= 4 + tool;
-            if (mode == 1) {
-                if (edge)
-                    px[size_t(y * size + x)] = argb4444(1.0, Colour{1, 0.9, 0.3});
-                continue;
-            }
-            Colour c = edge ? Colour{0.15, 0.15, 0.15} : mark ? Colour{1, 1, 1} : hue;
-            if (mode == 2)
-                c = edge ? Colour{0.2, 0.2, 0.2} : mark ? Colour{0.5, 0.5, 0.5} : Colour{0.35, 0.35, 0.35};
-            px[size_t(y * size + x)] = argb4444(1.0, c);
-        }
-    return px;
+    Canvas c(size, size);
+    if (mode == 1) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (x < 2 || y < 2 || x >= size - 2 || y >= size - 2)
+                    c.set(x, y, argb4444(1.0, Colour{1, 0.9, 0.3}));
+        return c.px;
+    }
+    // A disabled face shows the same drawing in greys, darker.
+    const auto paint = [&](Colour colour) {
+        if (mode != 2)
+            return solid(colour);
+        const double grey = 0.15 + 0.45 * (0.3 * colour.r + 0.59 * colour.g + 0.11 * colour.b);
+        return solid(Colour{grey, grey, grey});
+    };
+    const Colour white{1, 1, 1}, dark{0.12, 0.1, 0.1};
+    c.rect(0, 0, size, size, paint(Colour{0.15, 0.15, 0.15}));
+    c.rect(2, 2, size - 2, size - 2, paint(hues[tool % 9]));
+    const double s = size / 35.0;  // the drawings are laid out on 35 x 35
+    const auto P = [&](double x, double y) { return std::pair<double, double>{x * s, y * s}; };
+    switch (tool % 9) {
+    case 0:  // ground: a map tile, half grass and half sand
+        c.polygon({P(17.5, 7), P(31, 17.5), P(17.5, 28), P(4, 17.5)}, paint({0.95, 0.8, 0.45}));
+        c.polygon({P(17.5, 7), P(31, 17.5), P(17.5, 17.5)}, paint({0.2, 0.75, 0.2}));
+        c.polygon({P(17.5, 7), P(17.5, 17.5), P(4, 17.5)}, paint({0.25, 0.85, 0.25}));
+        c.line(4 * s, 17.5 * s, 17.5 * s, 28 * s, s, paint(dark));
+        c.line(17.5 * s, 28 * s, 31 * s, 17.5 * s, s, paint(dark));
+        break;
+    case 1:  // move: four arrows from the middle
+        c.rect(16 * s, 7 * s, 19 * s, 28 * s, paint(white));
+        c.rect(7 * s, 16 * s, 28 * s, 19 * s, paint(white));
+        c.polygon({P(17.5, 4), P(23, 10), P(12, 10)}, paint(white));
+        c.polygon({P(17.5, 31), P(23, 25), P(12, 25)}, paint(white));
+        c.polygon({P(4, 17.5), P(10, 12), P(10, 23)}, paint(white));
+        c.polygon({P(31, 17.5), P(25, 12), P(25, 23)}, paint(white));
+        break;
+    case 2:  // eraser: a slanted block with a light sleeve, over the line it rubs out
+        c.polygon({P(6, 21), P(17, 10), P(29, 22), P(18, 33)}, paint({0.95, 0.6, 0.7}));
+        c.polygon({P(6, 21), P(11.5, 15.5), P(23.5, 27.5), P(18, 33)}, paint({0.35, 0.45, 0.85}));
+        c.line(20 * s, 31 * s, 31 * s, 31 * s, 1.5 * s, paint(white));
+        break;
+    case 3:  // roads: a road running into the distance, with its middle line
+        c.polygon({P(3, 32), P(14, 5), P(21, 5), P(32, 32)}, paint({0.45, 0.33, 0.2}));
+        c.rect(16.5 * s, 8 * s, 18.5 * s, 12 * s, paint(white));
+        c.rect(16 * s, 16 * s, 19 * s, 21 * s, paint(white));
+        c.rect(15.5 * s, 25 * s, 19.5 * s, 31 * s, paint(white));
+        break;
+    case 4:  // heights: a mountain with a snowy top
+        c.polygon({P(3, 31), P(15, 7), P(27, 31)}, paint({0.45, 0.42, 0.4}));
+        c.polygon({P(15, 31), P(24, 15), P(33, 31)}, paint({0.35, 0.32, 0.3}));
+        c.polygon({P(15, 7), P(19.5, 16), P(10.5, 16)}, paint(white));
+        break;
+    case 5:  // resources: a tree beside a stone
+        c.rect(10 * s, 19 * s, 14 * s, 30 * s, paint({0.45, 0.28, 0.12}));
+        c.ellipse(12 * s, 13 * s, 8 * s, 9 * s, paint({0.15, 0.55, 0.15}));
+        c.ellipse(25 * s, 26 * s, 7 * s, 5 * s, paint({0.8, 0.8, 0.82}));
+        c.ellipse(24 * s, 25 * s, 3 * s, 2 * s, paint(white));
+        break;
+    case 6:  // buildings: a house with a roof and a door
+        c.rect(8 * s, 17 * s, 27 * s, 31 * s, paint({0.95, 0.9, 0.75}));
+        c.polygon({P(4, 18), P(17.5, 5), P(31, 18)}, paint({0.8, 0.2, 0.15}));
+        c.rect(15 * s, 23 * s, 20 * s, 31 * s, paint({0.4, 0.25, 0.1}));
+        break;
+    case 7:  // units: a person
+        c.ellipse(17.5 * s, 10 * s, 5 * s, 5 * s, paint({0.98, 0.8, 0.65}));
+        c.polygon({P(10, 31), P(12, 17), P(23, 17), P(25, 31)}, paint({0.2, 0.35, 0.85}));
+        c.rect(14 * s, 17 * s, 21 * s, 19 * s, paint({0.9, 0.3, 0.6}));
+        break;
+    case 8:  // robbers: a hooded figure with a mask over the eyes, and a blade
+        c.polygon({P(8, 32), P(11, 16), P(24, 16), P(27, 32)}, paint({0.2, 0.17, 0.15}));
+        c.ellipse(17.5 * s, 12 * s, 7 * s, 7.5 * s, paint({0.2, 0.17, 0.15}));
+        c.ellipse(17.5 * s, 13 * s, 4.5 * s, 4.5 * s, paint({0.9, 0.75, 0.6}));
+        c.rect(12.5 * s, 10.5 * s, 22.5 * s, 13.5 * s, paint({0.05, 0.05, 0.05}));
+        c.line(26 * s, 31 * s, 32 * s, 19 * s, 1.5 * s, paint({0.85, 0.85, 0.9}));
+        break;
+    }
+    return c.px;
 }
 
 std::vector<uint16_t> plainPicture(int width, int height, Colour fill, Colour frame, double alpha)
@@ -1631,6 +1714,44 @@ std::vector<uint16_t> statisticsPicture(int size)
     return px;
 }
 
+// The document-kind switch (40 x 30): a map scroll with a route and its
+// goal on a framed face; pressed, the face darkens and the scroll sinks a pixel.
+std::vector<uint16_t> documentKindPicture(bool pressed)
+{
+    Canvas c(40, 30);
+    const Colour frame = pressed ? Colour{0.25, 0.27, 0.33} : Colour{0.6, 0.6, 0.65};
+    c.rect(0, 0, 40, 30, solid(frame));
+    c.rect(1, 1, 39, 29, solid(pressed ? Colour{0.15, 0.16, 0.2} : Colour{0.25, 0.27, 0.33}));
+    const double d = pressed ? 1 : 0;
+    c.rect(9 + d, 6 + d, 31 + d, 24 + d, solid({0.93, 0.85, 0.62}));
+    c.rect(6 + d, 5 + d, 10 + d, 25 + d, solid({0.75, 0.62, 0.38}));
+    c.rect(30 + d, 5 + d, 34 + d, 25 + d, solid({0.75, 0.62, 0.38}));
+    for (int i = 0; i < 5; ++i)
+        c.rect(12 + d + i * 3, 19 + d - i * 2, 14 + d + i * 3, 21 + d - i * 2, solid({0.45, 0.3, 0.15}));
+    c.line(25 + d, 9 + d, 29 + d, 13 + d, 1.5, solid({0.8, 0.1, 0.1}));
+    c.line(29 + d, 9 + d, 25 + d, 13 + d, 1.5, solid({0.8, 0.1, 0.1}));
+    return c.px;
+}
+
+// A people's flag (38 x 38) on clear ground: a pole and a banner in the
+// people's colour whose fly end is cut in as many notches as the people's
+// number, with a light stripe.
+std::vector<uint16_t> peopleFlag(Colour colour, int people)
+{
+    Canvas c(38, 38);
+    c.rect(4, 2, 7, 37, solid({0.45, 0.3, 0.15}));
+    c.ellipse(5.5, 2.5, 2.5, 2.5, solid({0.9, 0.8, 0.3}));
+    c.rect(7, 5, 34, 25, solid(colour));
+    c.rect(7, 13, 34, 17, solid(shade({1, 1, 1}, 0.92)));
+    // The fly end: notches that leave the banner's outer edge ragged.
+    const int notches = people + 1;
+    for (int n = 0; n < notches; ++n) {
+        const double top = 5 + 20.0 * n / notches, bottom = 5 + 20.0 * (n + 1) / notches;
+        c.polygon({{34, top}, {34, bottom}, {28, (top + bottom) / 2}}, 0);
+    }
+    return c.px;
+}
+
 bool writeEditorFramePictures(const fs::path& stage)
 {
     static const char* const tools[] = {"ground", "move", "eraser", "roads", "heights",
@@ -1645,8 +1766,8 @@ bool writeEditorFramePictures(const fs::path& stage)
             ok = ok && writeWidgetPicture(stage, std::string(tools[i]) + "_dis.tga", icon, icon, toolIcon(i, icon, 2));
     }
     const Colour dark{0.25, 0.27, 0.33}, light{0.6, 0.6, 0.65};
-    ok = ok && writeWidgetPicture(stage, "buttunskill_norm.tga", 40, 30, plainPicture(40, 30, dark, light, 1.0)) &&
-         writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, plainPicture(40, 30, light, dark, 1.0)) &&
+    ok = ok && writeWidgetPicture(stage, "buttunskill_norm.tga", 40, 30, documentKindPicture(false)) &&
+         writeWidgetPicture(stage, "buttunskill_down.tga", 40, 30, documentKindPicture(true)) &&
          writeWidgetPicture(stage, "buttexit_down.tga", 31, 32, plainPicture(31, 32, light, dark, 1.0)) &&
          writeWidgetPicture(stage, "glowverysmall.tga", 31, 32, plainPicture(31, 32, {1, 1, 0.6}, {1, 1, 0.6}, 0.3)) &&
          // The placer panels' option: a check box, its mark laid over it while on.
@@ -1677,7 +1798,7 @@ bool writeEditorFramePictures(const fs::path& stage)
     static const Colour peoples[] = {{0.8, 0.2, 0.2}, {0.2, 0.4, 0.8}, {0.2, 0.7, 0.3}};
     for (int i = 0; i < 3; ++i) {
         const std::string name = "MM_FG_Volk_" + std::to_string(i) + "0.tga";
-        ok = ok && writeWidgetPicture(stage, name, 38, 38, plainPicture(38, 38, peoples[i], {0.9, 0.9, 0.9}, 1.0));
+        ok = ok && writeWidgetPicture(stage, name, 38, 38, peopleFlag(peoples[i], i));
     }
     return ok;
 }

@@ -7,16 +7,24 @@
 #include "game/editor/EditorStatusBar.h"
 #include "game/editor/UndoStack.h"
 #include "game/editor/tools/building/CBuildingPlacer.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/road/RoadPlaceSettings.h"
+#include "game/editor/tools/road/IGRoadPlaceMapViewState.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/wall/IGWallPlaceMapViewState.h"
 #include "game/map/MapStore.h"
+#include "game/gfx/GfxMgr.h"
 #include "game/mapview/AnimationSlot.h"
+#include "game/mapview/DisplayProperties.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/IGPlayEnvironment.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/ImageCache.h"
+#include "game/ui/IGImage.h"
+#include "game/editor/EditorToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +174,120 @@ TEST_F(PanelOnMapView, the_status_bar_names_the_player_a_panel_places_for_after_
             << editorEnvironment->statusBar->caption;
         selectEditorTool(EditorTool::Eraser);
     }
+}
+
+// The preview is one map object whose type the placer changes: a picture kept
+// for it from the last frame must not outlive the type.
+TEST_F(PanelOnMapView, the_preview_shows_the_newly_chosen_type_at_the_same_cell)
+{
+    selectEditorTool(EditorTool::Resources);
+    ResourcePlacer* panel = editorEnvironment->resourcePanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->typeEntries.size(), 2u);
+    InGamePainter* painter = view->getPainter();
+    const auto shownGroup = [&]() -> const GfxMgr::GfxGroup* {
+        painter->drawObjectLayer();
+        advanceCurrentFrame();
+        const auto found = propertyCache.find(placingMarker.objectId);
+        return found == propertyCache.end() ? nullptr : found->second.group;
+    };
+    const GfxMgr::GfxGroup* groups[2] = {};
+    for (int entry : {0, 1, 0}) {
+        SCOPED_TRACE(panel->typeEntries[size_t(entry)].first);
+        panel->typeList->setSelection(entry);
+        panel->onNotify(panel->typeList, 10);
+        ASSERT_NE(currentBuildingPlacer, nullptr);
+        state->getRootView()->postMove(at(30, 30));
+        const ObjectEntry* marker = session->mapStore.getObject(placingMarker.objectId);
+        ASSERT_NE(marker, nullptr);
+        const GfxMgr::GfxGroup* expected = session->gfxMgr->getGroup(graphicsIdOfType(marker->typeId));
+        ASSERT_NE(expected, nullptr);
+        // Two frames: the first may still build the record, the second reuses it.
+        shownGroup();
+        EXPECT_EQ(shownGroup(), expected);
+        groups[entry] = expected;
+    }
+    EXPECT_NE(groups[0], groups[1]) << "two entries of one picture show nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The tool bar's flag names the people of the player being edited: the
+// hundreds of the player's tribe.
+TEST_F(PanelOnMapView, the_tool_bar_shows_the_flag_of_the_edited_players_people)
+{
+    ASSERT_NE(session->newPlayer(5, 200, "River", false, 1, 0, false), 0u);
+    state->fillPlayerData();
+    const struct {
+        int32_t player;
+        const char* flag;
+    } cases[] = {{1, "MM_FG_Volk_00.tga"}, {2, "MM_FG_Volk_10.tga"}, {1, "MM_FG_Volk_00.tga"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        state->setActualPlayer(uint8_t(c.player));
+        refreshEditorEnvironment(true);
+        IGImage* flag = editorEnvironment->toolBar->playerFlag;
+        ASSERT_NE(flag, nullptr);
+        EXPECT_TRUE(flag->visible);
+        IGImageResource* expected = loadImage(c.flag);
+        ASSERT_NE(expected, nullptr);
+        SurfaceDesc picture;
+        ASSERT_TRUE(expected->getInfo(picture));
+        ASSERT_GT(picture.width, 0) << "the sample data holds the picture";
+        EXPECT_EQ(flag->image, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A right click on the map ends the road state and leaves the roads panel
+// open: its buttons then start laying or removing again.
+TEST_F(PanelOnMapView, the_road_panels_buttons_work_again_after_a_right_click_ended_the_road)
+{
+    selectEditorTool(EditorTool::Roads);
+    RoadPlaceSettings* panel = editorEnvironment->roadPanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr);
+    IGPlayEnvironment* root = state->getRootView();
+    root->postMove(at(30, 30));
+    root->postPress(platform::keys::MouseRight);
+    root->postRelease(platform::keys::MouseRight);
+    ASSERT_EQ(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr) << "the right click ends it";
+    ASSERT_TRUE(view->stateStack.empty());
+
+    session->mapStore.setRoadAt({30, 30}, 0);
+    session->mapStore.setRoadAt({31, 30}, 0);
+    IGViewBase* remove = panel->root->childFromID(RoadPlaceSettings::RemoveId);
+    ASSERT_NE(remove, nullptr);
+    // Laying: a click at each end of a run.
+    panel->onNotify(panel->root->childFromID(RoadPlaceSettings::SetId), 2);
+    auto* road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    ASSERT_NE(road, nullptr);
+    EXPECT_FALSE(road->removeMode);
+    click(28, 30);
+    root->postMove(at(32, 30));
+    click(32, 30);
+    EXPECT_NE(session->mapStore.getRoadAt({30, 30}), 0);
+    EXPECT_NE(session->mapStore.getRoadAt({31, 30}), 0);
+    // A second right click, then removing: one state again, and a click takes the road off its cell.
+    root->postPress(platform::keys::MouseRight);
+    root->postRelease(platform::keys::MouseRight);
+    panel->onNotify(remove, 2);
+    road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(road->removeMode);
+    EXPECT_EQ(view->stateStack.size(), 1u);
+    click(30, 30);
+    EXPECT_EQ(session->mapStore.getRoadAt({30, 30}), 0);
+    EXPECT_NE(session->mapStore.getRoadAt({31, 30}), 0);
+
+    selectEditorTool(EditorTool::Eraser);
+    EXPECT_EQ(editorEnvironment->roadPanel, nullptr);
+    EXPECT_EQ(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/gfx/GfxMgr.h"
 #include "game/map/MapStore.h"
+#include "game/mapview/DisplayProperties.h"
 #include "game/mapview/IGMapView.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/session/GameSession.h"
@@ -139,6 +140,9 @@ void IGBuildingPlacer::setPlacingType(uint16_t typeId, int32_t brush)
         return;
     // Off the map before its type and footprint change, so that its cells are unlinked whole.
     mapStore->resetObject(placingMarker.objectId);
+    // The painter keeps the preview's picture from the last frame: another type needs a fresh one.
+    if (object->typeId != typeId)
+        erasePropertyCacheItem(placingMarker.objectId);
     object->typeId = typeId;
     const uint8_t cls = objectClass();
     const int32_t variant =

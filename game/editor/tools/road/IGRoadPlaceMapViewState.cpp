@@ -182,7 +182,15 @@ void startRoadPlacer(IGMapView* view)
 
 void setRoadRemoving(IGMapView* view, bool remove)
 {
-    // Only a road placing state the panel made is switched.
-    if (auto* road = view ? dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()) : nullptr)
+    if (!view)
+        return;
+    // A right click on the map ends the road state while the panel stays open:
+    // its buttons then start a new one, so that they never do nothing.
+    auto* road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    if (!road && view->stateStack.empty()) {
+        startRoadPlacer(view);
+        road = dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState());
+    }
+    if (road)
         road->reset(remove);
 }

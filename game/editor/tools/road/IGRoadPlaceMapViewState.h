@@ -54,6 +54,7 @@ private:
     RecordHandle playerHandle();
 };
 
-// The roads tool's placing state: pushed over the base state, then switched between building and removing.
+// The roads tool's placing state: pushed over the base state, then switched between building and removing;
+// the switch starts a new one over the base state when a right click has ended the last.
 void startRoadPlacer(IGMapView* view);
 void setRoadRemoving(IGMapView* view, bool remove);
