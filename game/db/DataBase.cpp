@@ -3,6 +3,7 @@
 #include "functional/framework/Trace.h"
 #include "platform/VirtualMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -586,35 +587,55 @@ uint32_t DataBase::deleteAllRecords(uint32_t table) {
     // Every other link of the records goes with them: their parents' heads
     // in other tables are emptied, their children elsewhere let go.
     TABLE_DESC& t = tables[table];
+    struct Side {
+        uint32_t relation;
+        uint32_t offset;
+        bool elsewhere; // as a child: the parent is in another table
+        uint32_t rule;
+    };
+    std::vector<Side> asChild, asParent;
+    for (uint32_t id : t.relationIds) {
+        const RELATION_DESC& rel = relations[id];
+        auto known = [&](const std::vector<Side>& sides) {
+            return std::any_of(sides.begin(), sides.end(), [&](const Side& side) { return side.relation == id; });
+        };
+        // A relation of the table with itself is named twice; its heads go with the records.
+        if (rel.childTable == table && !known(asChild))
+            asChild.push_back(Side{id, rel.childLinkOffset, rel.parentTable != table, rel.deleteRule});
+        else if (rel.parentTable == table && rel.childTable != table)
+            asParent.push_back(Side{id, rel.parentLinkOffset, false, rel.deleteRule});
+    }
+    auto word = [](const uint8_t* record, uint32_t offset, uint32_t index) {
+        uint32_t v;
+        std::memcpy(&v, record + offset + 4 * index, sizeof v);
+        return v;
+    };
     std::vector<uint8_t> changed(relations.size(), 0);
     const RecordHandle list = listHead(table);
     for (RecordHandle r = rd(list, FIRST); r != list; r = rd(r, NEXT)) {
-        for (uint32_t id : t.relationIds) {
-            const RELATION_DESC& rel = relations[id];
-            if (rel.childTable == table) {
-                const RecordHandle l = r + rel.childLinkOffset;
-                const RecordHandle owner = rd(l, OWNER);
-                if (owner != 0 && rd(l, NEXT) != l) {
-                    changed[id] = 1;
-                    if (rel.parentTable != table) {
-                        wr(owner, FIRST, owner);
-                        wr(owner, LAST, owner);
-                        wr(owner, COUNT, 0);
-                    }
-                }
+        const auto* record = static_cast<const uint8_t*>(resolve(r));
+        for (const Side& side : asChild) {
+            const RecordHandle owner = word(record, side.offset, OWNER);
+            if (owner == 0 || word(record, side.offset, NEXT) == r + side.offset)
+                continue;
+            changed[side.relation] = 1;
+            if (side.elsewhere) {
+                wr(owner, FIRST, owner);
+                wr(owner, LAST, owner);
+                wr(owner, COUNT, 0);
             }
-            if (rel.parentTable == table && rel.childTable != table) {
-                const RecordHandle head = r + rel.parentLinkOffset;
-                for (RecordHandle l = rd(head, FIRST); l != head;) {
-                    const RecordHandle next = rd(l, NEXT);
-                    wr(l, NEXT, l);
-                    wr(l, PREV, l);
-                    wr(l, OWNER, 0);
-                    if (rel.deleteRule == 1)
-                        wr(l, 3, 0);
-                    changed[id] = 1;
-                    l = next;
-                }
+        }
+        for (const Side& side : asParent) {
+            const RecordHandle head = r + side.offset;
+            for (RecordHandle l = word(record, side.offset, FIRST); l != head;) {
+                const RecordHandle next = rd(l, NEXT);
+                wr(l, NEXT, l);
+                wr(l, PREV, l);
+                wr(l, OWNER, 0);
+                if (side.rule == 1)
+                    wr(l, 3, 0);
+                changed[side.relation] = 1;
+                l = next;
             }
         }
     }
