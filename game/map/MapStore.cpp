@@ -7,6 +7,8 @@
 #include "game/gfx/MapMgr.h"
 #include "game/map/ObjectManager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint8_t IgnoredFlagOwner = 1;
@@ -73,8 +75,42 @@ void MapStore::freeFeatureBlocks()
     }
 }
 
+bool MapStore::cellsEmpty() const
+{
+    if (freeLinkHead != 0 || freeLinkCount != LinkCount || links[LinkCount - 1].next != ListEnd
+        || links[LinkCount - 1].objectId != 0)
+        return false;
+    for (const uint8_t* block : featureBlocks)
+        if (block)
+            return false;
+    // Piece by piece, so that a map in use is told apart early.
+    constexpr uint32_t Piece = 4096;
+    for (uint32_t start = 0; start < CellCount; start += Piece) {
+        uint32_t words = 0;
+        for (uint32_t i = start; i < start + Piece; ++i)
+            words |= (cellHead[i] ^ ListEnd) | terrain[i];
+        uint8_t flags = 0;
+        for (uint32_t i = start; i < start + Piece; ++i)
+            flags |= cellFlags[i];
+        if (words != 0 || flags != 0)
+            return false;
+    }
+    for (uint32_t start = 0; start < LinkCount - 1; start += Piece) {
+        const uint32_t end = std::min(start + Piece, LinkCount - 1);
+        uint32_t differs = 0;
+        for (uint32_t k = start; k < end; ++k)
+            differs |= (links[k].next ^ (k + 1)) | links[k].objectId;
+        if (differs != 0)
+            return false;
+    }
+    return true;
+}
+
 void MapStore::emptyCells()
 {
+    // A load clears the map up to four times; one that is clear stays as it is.
+    if (cellsEmpty())
+        return;
     cellHead.fill(ListEnd);
     terrain.fill(0);
     cellFlags.fill(0);

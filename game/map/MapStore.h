@@ -195,6 +195,8 @@ private:
     bool validPlayer(uint8_t player, const char* operation) const;
     void resetLinkPool();
     void freeFeatureBlocks();
+    // Whether cells, links and road blocks are as emptyCells leaves them.
+    bool cellsEmpty() const;
     void emptyCells();
     uint32_t takeLink();
     void releaseLink(uint32_t index);
