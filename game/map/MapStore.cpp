@@ -8,6 +8,7 @@
 #include "game/map/ObjectManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +65,7 @@ void MapStore::resetLinkPool()
     links[LinkCount - 1] = { ListEnd, 0 };
     freeLinkHead = 0;
     freeLinkCount = LinkCount;
+    linksAsReset = true;
 }
 
 void MapStore::freeFeatureBlocks()
@@ -77,32 +79,27 @@ void MapStore::freeFeatureBlocks()
 
 bool MapStore::cellsEmpty() const
 {
-    if (freeLinkHead != 0 || freeLinkCount != LinkCount || links[LinkCount - 1].next != ListEnd
-        || links[LinkCount - 1].objectId != 0)
+    // A link taken since the pool was reset may have come back in another order.
+    if (!linksAsReset || freeLinkHead != 0 || freeLinkCount != LinkCount)
         return false;
     for (const uint8_t* block : featureBlocks)
         if (block)
             return false;
-    // Piece by piece, so that a map in use is told apart early.
+    // Compared piece by piece, so that a map in use is told apart early.
     constexpr uint32_t Piece = 4096;
-    for (uint32_t start = 0; start < CellCount; start += Piece) {
-        uint32_t words = 0;
-        for (uint32_t i = start; i < start + Piece; ++i)
-            words |= (cellHead[i] ^ ListEnd) | terrain[i];
-        uint8_t flags = 0;
-        for (uint32_t i = start; i < start + Piece; ++i)
-            flags |= cellFlags[i];
-        if (words != 0 || flags != 0)
+    static const std::array<uint32_t, Piece> emptyHeads = [] {
+        std::array<uint32_t, Piece> heads;
+        heads.fill(ListEnd);
+        return heads;
+    }();
+    static const std::array<uint32_t, Piece> zeros {};
+    for (uint32_t start = 0; start < CellCount; start += Piece)
+        if (std::memcmp(&cellHead[start], emptyHeads.data(), sizeof emptyHeads) != 0
+            || std::memcmp(&terrain[start], zeros.data(), sizeof zeros) != 0)
             return false;
-    }
-    for (uint32_t start = 0; start < LinkCount - 1; start += Piece) {
-        const uint32_t end = std::min(start + Piece, LinkCount - 1);
-        uint32_t differs = 0;
-        for (uint32_t k = start; k < end; ++k)
-            differs |= (links[k].next ^ (k + 1)) | links[k].objectId;
-        if (differs != 0)
+    for (uint32_t start = 0; start < CellCount; start += sizeof zeros)
+        if (std::memcmp(&cellFlags[start], zeros.data(), sizeof zeros) != 0)
             return false;
-    }
     return true;
 }
 
@@ -122,6 +119,7 @@ uint32_t MapStore::takeLink()
 {
     const uint32_t index = freeLinkHead;
     freeLinkHead = links[index].next;
+    linksAsReset = false;
     --freeLinkCount;
     return index;
 }

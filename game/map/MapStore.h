@@ -225,6 +225,7 @@ private:
     std::array<std::list<PlayerEffect>, PlayerCount> playerEffects;
     uint32_t freeLinkHead;
     uint32_t freeLinkCount;
+    bool linksAsReset = false; // no link taken since the pool was reset
     IsleGraph* isleGraph;
     std::array<CellLink, LinkCount> links;
     int32_t regionCount;
