@@ -3,6 +3,7 @@
 #include "functional/framework/Trace.h"
 #include "platform/VirtualMemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -547,6 +548,131 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
     --t.count;
     deleting.erase(r);
     return 1;
+}
+
+uint32_t DataBase::deleteAllRecords(uint32_t table) {
+    if (table == 0 || table >= tables.size() || tables[table].anchor == 0 || table == sysTablesId ||
+        table == sysFieldsId || table == indexHeadersId)
+        return 0;
+    const uint32_t before = tables[table].count;
+    if (before == 0)
+        return 0;
+    // Called back from a delete under way, whose records must stay where it left them.
+    if (!deleting.empty()) {
+        while (const RecordHandle r = firstRecord(table))
+            if (!deleteRecord(r, 0))
+                break;
+        return before - tables[table].count;
+    }
+    const uint32_t recordSize = tables[table].recordSize;
+    auto alive = [&](RecordHandle r) { return rd(r, DATA) == r + recordSize; };
+
+    // Cascades run first, the way deleteRecord runs them, while every record
+    // of the table is still whole; one may take records of this table along.
+    std::vector<RecordHandle> records;
+    for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
+        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
+        if (rel.parentTable != table || rel.childTable == table || rel.deleteRule != 0)
+            continue;
+        if (records.empty())
+            for (RecordHandle r = firstRecord(table); r != 0; r = nextChild(r, 0))
+                records.push_back(r);
+        for (RecordHandle r : records) {
+            for (RecordHandle c; alive(r) && (c = firstChild(r, rel.id)) != 0;)
+                if (!deleteRecord(c, 0) && alive(r) && firstChild(r, rel.id) == c)
+                    unlinkChild(rel, c, false);
+        }
+    }
+
+    // Every other link of the records goes with them: their parents' heads
+    // in other tables are emptied, their children elsewhere let go.
+    TABLE_DESC& t = tables[table];
+    struct Side {
+        uint32_t relation;
+        uint32_t offset;
+        bool elsewhere; // as a child: the parent is in another table
+        uint32_t rule;
+    };
+    std::vector<Side> asChild, asParent;
+    for (uint32_t id : t.relationIds) {
+        const RELATION_DESC& rel = relations[id];
+        auto known = [&](const std::vector<Side>& sides) {
+            return std::any_of(sides.begin(), sides.end(), [&](const Side& side) { return side.relation == id; });
+        };
+        // A relation of the table with itself is named twice; its heads go with the records.
+        if (rel.childTable == table && !known(asChild))
+            asChild.push_back(Side{id, rel.childLinkOffset, rel.parentTable != table, rel.deleteRule});
+        else if (rel.parentTable == table && rel.childTable != table)
+            asParent.push_back(Side{id, rel.parentLinkOffset, false, rel.deleteRule});
+    }
+    auto word = [](const uint8_t* record, uint32_t offset, uint32_t index) {
+        uint32_t v;
+        std::memcpy(&v, record + offset + 4 * index, sizeof v);
+        return v;
+    };
+    std::vector<uint8_t> changed(relations.size(), 0);
+    const RecordHandle list = listHead(table);
+    for (RecordHandle r = rd(list, FIRST); r != list; r = rd(r, NEXT)) {
+        const auto* record = static_cast<const uint8_t*>(resolve(r));
+        for (const Side& side : asChild) {
+            const RecordHandle owner = word(record, side.offset, OWNER);
+            if (owner == 0 || word(record, side.offset, NEXT) == r + side.offset)
+                continue;
+            changed[side.relation] = 1;
+            if (side.elsewhere) {
+                wr(owner, FIRST, owner);
+                wr(owner, LAST, owner);
+                wr(owner, COUNT, 0);
+            }
+        }
+        for (const Side& side : asParent) {
+            const RecordHandle head = r + side.offset;
+            for (RecordHandle l = word(record, side.offset, FIRST); l != head;) {
+                const RecordHandle next = rd(l, NEXT);
+                wr(l, NEXT, l);
+                wr(l, PREV, l);
+                wr(l, OWNER, 0);
+                if (side.rule == 1)
+                    wr(l, 3, 0);
+                changed[side.relation] = 1;
+                l = next;
+            }
+        }
+    }
+    for (size_t id = 0; id < changed.size(); ++id)
+        if (changed[id])
+            linksChanged(uint32_t(id));
+
+    for (uint32_t id : t.indexIds) {
+        const INDEX_DESC& ix = indexes[id];
+        const RecordHandle tree = rd(ix.header, DATA);
+        if (rd(tree, 2) == 0)
+            continue;
+        const uint32_t emptyTree[4] = {ix.header, ix.header, 0, RED};
+        std::memcpy(resolve(tree), emptyTree, sizeof emptyTree);
+        indexChanged(id);
+    }
+
+    wr(list, FIRST, list);
+    wr(list, LAST, list);
+    // Every slot is free again, zeroed as deleteRecord leaves it, and taken
+    // in page order as from a fresh table.
+    const uint32_t slot = t.dataSize + t.recordSize;
+    const uint32_t perPage = (PAGE_SIZE - 1) / slot;
+    RecordHandle freeHead = 0;
+    for (uint32_t page = static_cast<uint32_t>(pages.size()); page-- > 1;) {
+        if (pages[page].table != table || !pages[page].address)
+            continue;
+        std::memset(pages[page].address, 0, PAGE_SIZE);
+        for (uint32_t i = perPage; i-- > 0;) {
+            const RecordHandle h = (page << 20) + i * slot;
+            wr(h, 0, freeHead);
+            freeHead = h;
+        }
+    }
+    t.freeHead = freeHead;
+    t.count = 0;
+    return before;
 }
 
 // ---- walks and links -------------------------------------------------------

@@ -194,6 +194,12 @@ public:
     RecordHandle newRecord(uint32_t table);
     int setRecordData(RecordHandle record, const void* data);
     int deleteRecord(RecordHandle record, int notify);
+    // Leaves the database as deleteRecord(record, 0) of every record of the
+    // table would, without walking the trees: children a cascade takes along
+    // are deleted one by one, other links and the indexes are emptied at
+    // once, and the table keeps its pages, zeroed, for its next records.
+    // Answers how many records the table lost; 0 for a system table.
+    uint32_t deleteAllRecords(uint32_t table);
 
     // Walks and links; relation 0 addresses a table's own record list.
     RecordHandle firstRecord(uint32_t table);

@@ -7,6 +7,9 @@
 #include "game/gfx/MapMgr.h"
 #include "game/map/ObjectManager.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t IgnoredFlagOwner = 1;
@@ -62,6 +65,7 @@ void MapStore::resetLinkPool()
     links[LinkCount - 1] = { ListEnd, 0 };
     freeLinkHead = 0;
     freeLinkCount = LinkCount;
+    linksAsReset = true;
 }
 
 void MapStore::freeFeatureBlocks()
@@ -73,8 +77,37 @@ void MapStore::freeFeatureBlocks()
     }
 }
 
+bool MapStore::cellsEmpty() const
+{
+    // A link taken since the pool was reset may have come back in another order.
+    if (!linksAsReset || freeLinkHead != 0 || freeLinkCount != LinkCount)
+        return false;
+    for (const uint8_t* block : featureBlocks)
+        if (block)
+            return false;
+    // Compared piece by piece, so that a map in use is told apart early.
+    constexpr uint32_t Piece = 4096;
+    static const std::array<uint32_t, Piece> emptyHeads = [] {
+        std::array<uint32_t, Piece> heads;
+        heads.fill(ListEnd);
+        return heads;
+    }();
+    static const std::array<uint32_t, Piece> zeros {};
+    for (uint32_t start = 0; start < CellCount; start += Piece)
+        if (std::memcmp(&cellHead[start], emptyHeads.data(), sizeof emptyHeads) != 0
+            || std::memcmp(&terrain[start], zeros.data(), sizeof zeros) != 0)
+            return false;
+    for (uint32_t start = 0; start < CellCount; start += sizeof zeros)
+        if (std::memcmp(&cellFlags[start], zeros.data(), sizeof zeros) != 0)
+            return false;
+    return true;
+}
+
 void MapStore::emptyCells()
 {
+    // A load clears the map up to four times; one that is clear stays as it is.
+    if (cellsEmpty())
+        return;
     cellHead.fill(ListEnd);
     terrain.fill(0);
     cellFlags.fill(0);
@@ -86,6 +119,7 @@ uint32_t MapStore::takeLink()
 {
     const uint32_t index = freeLinkHead;
     freeLinkHead = links[index].next;
+    linksAsReset = false;
     --freeLinkCount;
     return index;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -153,6 +154,9 @@ public:
     bool loadTerrain(ArchiveEntry* entry, int unused = 0);
     // loadTerrain's checks without touching any map.
     static bool checkTerrain(ArchiveEntry* entry);
+    // The same checks; what they read is kept, so that a loadTerrain of the
+    // same bytes, the next one only, takes it instead of reading it again.
+    bool checkTerrainForLoad(ArchiveEntry* entry);
     void decompressFeatureInfo(uint32_t area, uint32_t out[256]) const;
     void compressFeatureInfo(uint32_t area, const uint32_t words[256]);
     void setRoadAt(Point<int> cell, int32_t mask);
@@ -191,6 +195,8 @@ private:
     bool validPlayer(uint8_t player, const char* operation) const;
     void resetLinkPool();
     void freeFeatureBlocks();
+    // Whether cells, links and road blocks are as emptyCells leaves them.
+    bool cellsEmpty() const;
     void emptyCells();
     uint32_t takeLink();
     void releaseLink(uint32_t index);
@@ -200,6 +206,8 @@ private:
     void siftUpProjectile(size_t position);
     // One unpacked word of an area's feature block, without unpacking the rest.
     uint32_t featureWord(uint32_t area, uint32_t index) const;
+    struct ReadTerrain;
+    std::shared_ptr<ReadTerrain> checkedTerrain;
 
     int32_t changeCount;
     std::map<int32_t, std::array<uint8_t, 256>> resourceMap;
@@ -217,6 +225,7 @@ private:
     std::array<std::list<PlayerEffect>, PlayerCount> playerEffects;
     uint32_t freeLinkHead;
     uint32_t freeLinkCount;
+    bool linksAsReset = false; // no link taken since the pool was reset
     IsleGraph* isleGraph;
     std::array<CellLink, LinkCount> links;
     int32_t regionCount;

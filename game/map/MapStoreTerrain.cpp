@@ -111,17 +111,6 @@ uint8_t* copyToTrackedHeap(const uint8_t* data, uint32_t size)
     return block;
 }
 
-// Blocks read from an entry, freed unless they are handed to the map.
-struct PendingBlocks {
-    std::array<uint8_t*, MapStore::AreaCount> blocks {};
-    ~PendingBlocks()
-    {
-        for (uint8_t* block : blocks)
-            if (block)
-                _deallocate(block);
-    }
-};
-
 bool refuse(const char* what)
 {
     logPrintf("4000 .mapstore: Error: Damaged terrain entry: %s; the map is left unchanged.\n", what);
@@ -133,23 +122,83 @@ bool areaOfCellHasRoad(const std::array<uint32_t, 256>& words, uint32_t x, uint3
     return isRoadWord(words[(y & 15) * 16 + (x & 15)]);
 }
 
-// Reads a whole terrain entry into words and blocks; false (logged) for a
-// damaged one. Width and height keep their values when no size section comes.
-bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeight, std::vector<uint32_t>& words,
-    PendingBlocks& pending)
+// The rest of an entry from where it stands, read as EntryReader reads it:
+// piece after piece until a read gives nothing.
+std::vector<uint8_t> remainingBytes(ArchiveEntry* entry)
 {
-    EntryReader in(entry);
-    constexpr uint32_t CellCount = MapStore::CellCount;
-    constexpr uint32_t AreaCount = MapStore::AreaCount;
-    constexpr int MapSize = MapStore::MapSize;
+    constexpr uint32_t Piece = 65536;
+    std::vector<uint8_t> bytes;
+    for (;;) {
+        const size_t had = bytes.size();
+        bytes.resize(had + Piece);
+        uint32_t got = 0;
+        if (!entry->read(Piece, bytes.data() + had, &got) || got == 0 || got > Piece) {
+            bytes.resize(had);
+            return bytes;
+        }
+        bytes.resize(had + got);
+    }
+}
+
+// Little-endian reads from bytes in memory; a read that would pass the end fails.
+struct ByteReader {
+    const uint8_t* at;
+    const uint8_t* end;
+    const uint8_t* take(size_t size)
+    {
+        if (size_t(end - at) < size)
+            return nullptr;
+        const uint8_t* piece = at;
+        at += size;
+        return piece;
+    }
+    bool u32(uint32_t& v)
+    {
+        const uint8_t* piece = take(4);
+        if (piece)
+            v = readLE32(std::span<const uint8_t>(piece, 4), 0);
+        return piece != nullptr;
+    }
+};
+
+} // namespace
+
+// A terrain entry read whole: its bytes, the words and blocks they give, and
+// the size when the entry names one.
+struct MapStore::ReadTerrain {
+    std::vector<uint8_t> bytes;
+    bool sized = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> words = std::vector<uint32_t>(CellCount, 0);
+    std::array<uint8_t*, AreaCount> blocks {};
+
+    ReadTerrain() = default;
+    ReadTerrain(const ReadTerrain&) = delete;
+    ReadTerrain& operator=(const ReadTerrain&) = delete;
+    ~ReadTerrain()
+    {
+        for (uint8_t* block : blocks)
+            if (block)
+                _deallocate(block);
+    }
+
+    // False (logged) for a damaged entry.
+    bool read(const std::vector<uint8_t>& entry);
+};
+
+bool MapStore::ReadTerrain::read(const std::vector<uint8_t>& entry)
+{
+    ByteReader in { entry.data(), entry.data() + entry.size() };
     auto readSize = [&]() {
         uint32_t w = 0, h = 0;
         if (!in.u32(w) || !in.u32(h))
             return false;
         if (w < 1 || w > uint32_t(MapSize) || h < 1 || h > uint32_t(MapSize))
             return false;
-        newWidth = w;
-        newHeight = h;
+        sized = true;
+        width = w;
+        height = h;
         return true;
     };
 
@@ -162,26 +211,26 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
         if (tag == SectionRawTerrain) {
             if (!readSize())
                 return refuse("bad map size");
-            std::vector<uint8_t> raw(RawTerrainSize);
-            if (!in.bytes(raw.data(), RawTerrainSize))
+            const uint8_t* raw = in.take(RawTerrainSize);
+            if (!raw)
                 return refuse("terrain words cut short");
             for (uint32_t i = 0; i < CellCount; ++i)
-                words[i] = readLE32(raw, 4 * i);
+                words[i] = readLE32(std::span<const uint8_t>(raw, RawTerrainSize), 4 * i);
         } else if (tag == SectionFeatures) {
             for (uint32_t area = 0; area < AreaCount; ++area) {
                 uint32_t length = 0;
                 if (!in.u32(length))
                     return refuse("feature blocks cut short");
-                if (pending.blocks[area]) {
-                    _deallocate(pending.blocks[area]);
-                    pending.blocks[area] = nullptr;
+                if (blocks[area]) {
+                    _deallocate(blocks[area]);
+                    blocks[area] = nullptr;
                 }
                 if (length == 0)
                     continue;
                 if (length > MaxFeatureBlockSize)
                     return refuse("feature block too long");
-                uint8_t stored[MaxFeatureBlockSize];
-                if (!in.bytes(stored, length))
+                const uint8_t* stored = in.take(length);
+                if (!stored)
                     return refuse("feature block cut short");
                 // Kept in packed form of our own making, so saving it again
                 // always gives a block that reads back the same.
@@ -190,12 +239,12 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
                 uint8_t packed[MaxFeatureBlockSize];
                 const uint32_t packedLength = packFeatureBlock(unpacked, packed);
                 if (packedLength > 1)
-                    pending.blocks[area] = copyToTrackedHeap(packed, packedLength);
+                    blocks[area] = copyToTrackedHeap(packed, packedLength);
             }
             for (uint32_t area = 0; area < AreaCount; ++area) {
                 std::array<uint32_t, 256> unpacked {};
-                if (pending.blocks[area])
-                    unpackFeatureBlock(pending.blocks[area], MaxFeatureBlockSize, unpacked.data());
+                if (blocks[area])
+                    unpackFeatureBlock(blocks[area], MaxFeatureBlockSize, unpacked.data());
                 const uint32_t x0 = (area & 15) * 16;
                 const uint32_t y0 = area & 0xF0;
                 for (uint32_t y = y0; y < y0 + 16; ++y)
@@ -209,17 +258,18 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
                 return refuse("bad map size");
             const uint32_t typeCarry = tag == SectionCellsV3 ? 0x100 : 0;
             uint32_t attribute = typeCarry;
-            for (uint32_t y = 0; y < newHeight; ++y) {
-                for (uint32_t x = 0; x < newWidth; ++x) {
-                    uint8_t cell[CellRecordSize];
-                    if (!in.bytes(cell, CellRecordSize))
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint8_t* cell = in.take(CellRecordSize);
+                    if (!cell)
                         return refuse("cells cut short");
                     if (cell[0] == AttributeMarker) {
-                        uint8_t rest[AttributeRecordSize - CellRecordSize];
-                        if (!in.bytes(rest, sizeof(rest)))
+                        const uint8_t* rest = in.take(AttributeRecordSize - CellRecordSize);
+                        if (!rest)
                             return refuse("cells cut short");
                         attribute = (uint32_t(cell[1]) << 20 | uint32_t(rest[0] & 0x0F) << 8) + typeCarry;
-                        if (!in.bytes(cell, CellRecordSize))
+                        cell = in.take(CellRecordSize);
+                        if (!cell)
                             return refuse("cells cut short");
                     }
                     words[y * MapSize + x] = uint32_t(cell[0]) | uint32_t(cell[1]) << 12 | attribute;
@@ -231,8 +281,6 @@ bool readTerrainEntry(ArchiveEntry* entry, uint32_t& newWidth, uint32_t& newHeig
 
     return true;
 }
-
-} // namespace
 
 bool MapStore::saveTerrain(ArchiveEntryWriter* writer)
 {
@@ -293,30 +341,45 @@ bool MapStore::checkTerrain(ArchiveEntry* entry)
     TraceScope scope("MapStore::checkTerrain");
     if (!entry)
         return false;
-    uint32_t w = MapSize, h = MapSize;
-    std::vector<uint32_t> words(CellCount, 0);
-    PendingBlocks pending;
-    return readTerrainEntry(entry, w, h, words, pending);
+    ReadTerrain terrain;
+    return terrain.read(remainingBytes(entry));
+}
+
+bool MapStore::checkTerrainForLoad(ArchiveEntry* entry)
+{
+    TraceScope scope("MapStore::checkTerrain");
+    checkedTerrain.reset();
+    if (!entry)
+        return false;
+    auto terrain = std::make_shared<ReadTerrain>();
+    terrain->bytes = remainingBytes(entry);
+    if (!terrain->read(terrain->bytes))
+        return false;
+    checkedTerrain = std::move(terrain);
+    return true;
 }
 
 bool MapStore::loadTerrain(ArchiveEntry* entry, int /*unused*/)
 {
     TraceScope scope("MapStore::loadTerrain");
+    std::shared_ptr<ReadTerrain> read = std::move(checkedTerrain);
     if (!entry)
         return false;
-    std::vector<uint32_t> words(CellCount, 0);
-    PendingBlocks pending;
-    uint32_t newWidth = width;
-    uint32_t newHeight = height;
-    if (!readTerrainEntry(entry, newWidth, newHeight, words, pending))
-        return false;
+    const std::vector<uint8_t> bytes = remainingBytes(entry);
+    if (!read || read->bytes != bytes) {
+        read = std::make_shared<ReadTerrain>();
+        if (!read->read(bytes))
+            return false;
+    }
 
     emptyCells();
-    width = newWidth;
-    height = newHeight;
-    std::copy(words.begin(), words.end(), terrain.begin());
-    featureBlocks = pending.blocks;
-    pending.blocks.fill(nullptr);
+    if (read->sized) {
+        width = read->width;
+        height = read->height;
+    }
+    std::copy(read->words.begin(), read->words.end(), terrain.begin());
+    featureBlocks = read->blocks;
+    read->blocks.fill(nullptr);
 
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {

@@ -84,9 +84,9 @@ void GameSession::shutdownGameForLoad()
 {
     TraceScope scope("GameSession::shutdownGameForLoad");
     if (database) {
-        while (const RecordHandle unit = database->firstRecord(tables.Units))
-            if (!database->deleteRecord(unit, 0))
-                break;
+        // The records go as deleting each would take them, all at once: the
+        // database goes next, and the map's clearing must find no unit left.
+        database->deleteAllRecords(tables.Units);
         for (uint8_t player = 2; player < MapStore::PlayerCount; ++player)
             mapStore.killPlayer(player);
         mapStore.clearAll();

@@ -158,13 +158,14 @@ struct ArchiveHandles {
     }
 };
 
-// The 'terr' of the save, checked whole without touching any map.
-bool hasReadableTerrain(Archive* archive, const char* section)
+// The 'terr' of the save, checked whole without touching any map; the load
+// that follows takes what the check read.
+bool hasReadableTerrain(Archive* archive, const char* section, MapStore& map)
 {
     ArchiveEntry* entry = nullptr;
     if (!archive->openEntry(GameEntryTags::Terr, section, &entry) || !entry)
         return false;
-    const bool ok = MapStore::checkTerrain(entry);
+    const bool ok = map.checkTerrainForLoad(entry);
     entry->release();
     return ok;
 }
@@ -335,7 +336,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
         return false;
     }
     // Checked before anything is shut down, so a bad file costs nothing.
-    if (!hasReadableTerrain(handles.archive, section)) {
+    if (!hasReadableTerrain(handles.archive, section, session->mapStore)) {
         logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
         showFailure(editor, LoadFailedText);
         return false;

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -226,6 +228,66 @@ TEST_F(ObjectsFixture, clear_all_empties_cells_but_keeps_entries_and_restarts_li
     const ObjectId b = place(4, 1, 1);
     EXPECT_EQ(map->getCellValue({ 1, 1 }), 0u);
     EXPECT_EQ(map->getLink(0).objectId, b);
+}
+
+// A map left nearly clear is cleared to exactly what a clear leaves; the
+// changes each touch one piece a clear resets.
+TEST(MapStoreClear, a_map_left_nearly_clear_is_cleared_to_what_a_clear_leaves)
+{
+    GfxGroupArchive groups;
+    groups.gfx.addGroupFromCache("none", 0);
+    struct Case {
+        const char* name;
+        int32_t emptyMark;
+        std::function<void(MapStore&)> change;
+    };
+    const Case cases[] = {
+        { "already clear", 0, [](MapStore&) {} },
+        { "every link free but out of order", 0,
+          [](MapStore& m) {
+              ObjectId ids[3];
+              for (int i = 0; i < 3; ++i) {
+                  ids[i] = m.newObject(4, entryAt(10 + i, 20));
+                  m.setObject(ids[i]);
+              }
+              m.resetObject(ids[1]);
+              m.resetObject(ids[2]);
+              m.resetObject(ids[0]);
+          } },
+        { "a terrain word far down the map", 0, [](MapStore& m) { m.setTerrainAt({ 200, 250 }, 5); } },
+        { "a road", 0, [](MapStore& m) { m.setRoadAt({ 30, 30 }, 3); } },
+        { "an object on a cell", 0, [](MapStore& m) { m.setObject(m.newObject(4, entryAt(7, 8))); } },
+        { "cells made with another empty mark", 7, [](MapStore&) {} },
+    };
+    auto reference = makeMap();
+    reference->clearAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapStore map(nullptr, c.emptyMark);
+        map.setGfxMgr(&groups.gfx);
+        map.initPlayer(4, 0);
+        if (c.emptyMark == 0)
+            map.clearAll();
+        c.change(map);
+        const int32_t changes = map.getChangeCount();
+        map.clearAll();
+        EXPECT_EQ(map.getChangeCount(), changes + 1);
+        for (uint32_t k = 0; k < MapStore::LinkCount; ++k) {
+            ASSERT_EQ(map.getLink(k).next, reference->getLink(k).next) << "link " << k;
+            ASSERT_EQ(map.getLink(k).objectId, reference->getLink(k).objectId) << "link " << k;
+        }
+        for (int y = 0; y < MapStore::MapSize; ++y)
+            for (int x = 0; x < MapStore::MapSize; ++x) {
+                ASSERT_EQ(map.getCellValue({ x, y }), reference->getCellValue({ x, y })) << x << "," << y;
+                ASSERT_EQ(map.getTerrainAt({ x, y }), reference->getTerrainAt({ x, y })) << x << "," << y;
+                ASSERT_EQ(map.getCellFlags({ x, y }), reference->getCellFlags({ x, y })) << x << "," << y;
+            }
+        for (uint32_t area = 0; area < MapStore::AreaCount; ++area)
+            ASSERT_FALSE(map.hasFeatureBlock(area)) << area;
+        const ObjectId first = map.newObject(4, entryAt(3, 3));
+        map.setObject(first);
+        EXPECT_EQ(map.getCellValue({ 3, 3 }), 0u) << "the first object takes link zero";
+    }
 }
 
 TEST(MapStorePlayers, second_init_logs_and_keeps_the_first_manager)

@@ -326,6 +326,98 @@ TEST_F(TerrainFixture, damaged_entries_are_refused_and_leave_the_map_as_it_was)
     EXPECT_FALSE(map->saveTerrain(nullptr));
 }
 
+// What a check read before the load is taken by a load of the same bytes
+// only; the map comes out as a load without the check leaves it.
+TEST_F(TerrainFixture, a_load_after_a_check_gives_the_map_of_the_bytes_it_loads)
+{
+    std::mt19937 rng(5);
+    auto entryOf = [&](uint32_t w, uint32_t h) {
+        auto source = makeMap();
+        std::vector<uint8_t> sized;
+        putU32(sized, 4);
+        putU32(sized, w);
+        putU32(sized, h);
+        sized.resize(sized.size() + 2 * w * h, 0);
+        putU32(sized, 0);
+        EXPECT_TRUE(loadTerrainBytes(*source, sized));
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                source->setTerrainAt({ int(x), int(y) }, word(rng() % 200, rng() % 16, rng() % 256, rng() % 9));
+        for (int r = 0; r < 30; ++r)
+            source->setRoadAt({ int(rng() % w), int(rng() % h) }, int32_t(1 + rng() % 15));
+        return saveTerrainBytes(*source);
+    };
+    // Roads alone: the map keeps the size it had.
+    std::vector<uint8_t> sizeless;
+    putU32(sizeless, 2);
+    putU32(sizeless, 2);
+    sizeless.insert(sizeless.end(), { 0x02, 0x05 });
+    for (int area = 1; area < 256; ++area)
+        putU32(sizeless, 0);
+    putU32(sizeless, 0);
+    const std::vector<uint8_t> a = entryOf(40, 30), b = entryOf(70, 90);
+    ASSERT_NE(a, b);
+
+    struct Map {
+        uint32_t width, height;
+        std::vector<uint32_t> words;
+        std::vector<uint8_t> saved;
+    };
+    auto state = [](MapStore& m) {
+        return Map { m.getWidth(), m.getHeight(),
+            std::vector<uint32_t>(m.getTerrainWords(), m.getTerrainWords() + MapStore::CellCount), saveTerrainBytes(m) };
+    };
+    auto check = [](MapStore& m, const std::vector<uint8_t>& bytes) {
+        auto* entry = new MemoryEntry(bytes);
+        const bool ok = m.checkTerrainForLoad(entry);
+        entry->release();
+        return ok;
+    };
+    auto loadedAlone = [&](const std::vector<uint8_t>& bytes) {
+        auto m = makeMap();
+        m->setSize(20, 10);
+        EXPECT_TRUE(loadTerrainBytes(*m, bytes));
+        return state(*m);
+    };
+    auto expectMap = [&](MapStore& m, const Map& expected, const char* what) {
+        const Map got = state(m);
+        EXPECT_EQ(got.width, expected.width) << what;
+        EXPECT_EQ(got.height, expected.height) << what;
+        EXPECT_TRUE(got.words == expected.words) << what;
+        EXPECT_TRUE(got.saved == expected.saved) << what;
+    };
+    const Map mapA = loadedAlone(a), mapB = loadedAlone(b), mapSizeless = loadedAlone(sizeless);
+    ASSERT_EQ(mapSizeless.width, 20u);
+
+    auto m = makeMap();
+    m->setSize(20, 10);
+    ASSERT_TRUE(check(*m, a));
+    EXPECT_EQ(m->getWidth(), 20u) << "a check leaves the map alone";
+    ASSERT_TRUE(loadTerrainBytes(*m, a));
+    expectMap(*m, mapA, "the checked bytes");
+
+    ASSERT_TRUE(check(*m, a));
+    ASSERT_TRUE(loadTerrainBytes(*m, b));
+    expectMap(*m, mapB, "other bytes than the checked ones");
+    ASSERT_TRUE(loadTerrainBytes(*m, a));
+    expectMap(*m, mapA, "a second load");
+
+    m->setSize(20, 10);
+    ASSERT_TRUE(check(*m, sizeless));
+    ASSERT_TRUE(loadTerrainBytes(*m, sizeless));
+    expectMap(*m, mapSizeless, "an entry without a size");
+
+    std::vector<uint8_t> cut(a.begin(), a.begin() + 100);
+    ASSERT_TRUE(check(*m, b));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(check(*m, cut));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Damaged terrain entry: cells cut short"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadTerrainBytes(*m, cut));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Damaged terrain entry: cells cut short"));
+    expectMap(*m, mapSizeless, "a refused load");
+}
+
 TEST_F(TerrainFixture, stored_block_running_past_its_last_cell_stops_at_cell_256)
 {
     std::vector<uint8_t> e;

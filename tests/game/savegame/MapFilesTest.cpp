@@ -561,6 +561,70 @@ TEST_F(MapFiles, a_generated_mission_saves_the_bytes_it_always_did)
               "776f726b:d12a727e8052b765");
 }
 
+// The large mission of the load benchmark: 8 players, 5,000 units with
+// stores and families, 2,000 trees on 256 x 256 cells.
+void buildLargeMission(MapFiles& t)
+{
+    GameSession& s = t.s();
+    s.mapStore.setSize(256, 256);
+    for (PlayerId id = 4; id <= 11; ++id)
+        s.newPlayer(id, 100 * (1 + (id - 4) % 3), "Player", false, 1, uint8_t(id - 4), false);
+    t.editor()->fillPlayerData();
+    t.editor()->setEditorMode(DOCUMENT_MISSION);
+    int units = 0;
+    for (int y = 4; y < 252 && units < 5000; y += 3)
+        for (int x = 4; x < 252 && units < 5000; x += 3, ++units) {
+            const uint32_t type = units % 10 == 0 ? 85 : units % 10 == 1 ? 94 : 45;
+            const RecordHandle unit = t.unit(PlayerId(4 + units % 8), type, { x, y });
+            if (type == 94)
+                s.addResourceToUnit(unit, t.props(11), 300);
+            if (type == 45 && units % 4 == 0)
+                s.setUnitsFamily(s.database->newRecord(s.tables.Families), unit);
+        }
+    for (int i = 0; i < 2000; ++i)
+        s.newUnit(ResourcePlayer, t.props(36), Point<int> { (i * 7) % 256, (i * 13) % 256 }, 0, 0);
+}
+
+// A load drops the units of the session it replaces all at once; what it
+// loads, and so what a save of it writes, is what it was when each unit was
+// deleted on its own first.
+TEST_F(MapFiles, a_load_over_a_full_session_gives_what_a_load_after_dropping_each_unit_gives)
+{
+    const fs::path large = folder.path() / "large.ca";
+    ASSERT_TRUE(createEmptyArchive(large.string()));
+    buildLargeMission(*this);
+    ASSERT_TRUE(saveZK3Map(large.string(), "Large", "sav0", editor()->players[1].playerHandle));
+    const fs::path sample = folder.path() / "sample.ca";
+    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
+
+    struct Case {
+        fs::path file;
+        uint32_t variable; // its terrain variants are drawn afresh on each load
+    };
+    for (const Case& c : { Case { large, 0 }, Case { sample, Terr }, Case { large, 0 } }) {
+        SCOPED_TRACE(c.file.filename().string());
+        std::string digests[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            GameSession& g = s();
+            ASSERT_GT(g.database->getRecordCount(g.tables.Units), 50u) << "a session full of units";
+            if (oneByOne)
+                while (const RecordHandle unit = g.database->firstRecord(g.tables.Units))
+                    ASSERT_EQ(g.database->deleteRecord(unit, 0), 1);
+            testing::internal::CaptureStderr();
+            const bool loaded = loadZK3Map(c.file.string().c_str(), "sav0", currentHeader(), "");
+            testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(loaded);
+            const fs::path saved = folder.path() / ("saved" + std::to_string(oneByOne) + ".ca");
+            fs::remove(saved);
+            ASSERT_TRUE(createEmptyArchive(saved.string()));
+            ASSERT_TRUE(saveZK3Map(saved.string(), "Saved", "sav0", editor()->players[1].playerHandle));
+            digests[oneByOne] = entryDigests(readSave(saved, "sav0"), c.variable);
+        }
+        EXPECT_FALSE(digests[0].empty());
+        EXPECT_EQ(digests[0], digests[1]);
+    }
+}
+
 } // namespace
 
 namespace {
