@@ -151,7 +151,7 @@ TEST(UiData, every_tool_icon_has_a_drawing_of_its_own)
     const char* const tools[] = {"ground", "eraser", "roads", "heights", "resources", "buildings", "units", "robbers"};
     std::vector<std::vector<bool>> drawings;
     for (const char* tool : tools) {
-        for (const std::string name : {std::string("ei_") + tool + ".tga", std::string(tool) + "_dis.tga"}) {
+        for (const std::string& name : {std::string("ei_") + tool + ".tga", std::string(tool) + "_dis.tga"}) {
             SCOPED_TRACE(name);
             ImageDataCacheNode* node = theDataCache().loadImage(name.c_str());
             if (name.find("_dis") != std::string::npos && !node)

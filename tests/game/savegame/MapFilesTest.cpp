@@ -597,12 +597,8 @@ TEST_F(MapFiles, a_load_over_a_full_session_gives_what_a_load_after_dropping_eac
     const fs::path sample = folder.path() / "sample.ca";
     fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
 
-    struct Case {
-        fs::path file;
-        uint32_t variable; // its terrain variants are drawn afresh on each load
-    };
-    for (const Case& c : { Case { large, 0 }, Case { sample, Terr }, Case { large, 0 } }) {
-        SCOPED_TRACE(c.file.filename().string());
+    for (const fs::path& file : { large, sample, large }) {
+        SCOPED_TRACE(file.filename().string());
         std::string digests[2];
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             GameSession& g = s();
@@ -611,14 +607,14 @@ TEST_F(MapFiles, a_load_over_a_full_session_gives_what_a_load_after_dropping_eac
                 while (const RecordHandle unit = g.database->firstRecord(g.tables.Units))
                     ASSERT_EQ(g.database->deleteRecord(unit, 0), 1);
             testing::internal::CaptureStderr();
-            const bool loaded = loadZK3Map(c.file.string().c_str(), "sav0", currentHeader(), "");
+            const bool loaded = loadZK3Map(file.string().c_str(), "sav0", currentHeader(), "");
             testing::internal::GetCapturedStderr();
             ASSERT_TRUE(loaded);
             const fs::path saved = folder.path() / ("saved" + std::to_string(oneByOne) + ".ca");
             fs::remove(saved);
             ASSERT_TRUE(createEmptyArchive(saved.string()));
             ASSERT_TRUE(saveZK3Map(saved.string(), "Saved", "sav0", editor()->players[1].playerHandle));
-            digests[oneByOne] = entryDigests(readSave(saved, "sav0"), c.variable);
+            digests[oneByOne] = entryDigests(readSave(saved, "sav0"));
         }
         EXPECT_FALSE(digests[0].empty());
         EXPECT_EQ(digests[0], digests[1]);
