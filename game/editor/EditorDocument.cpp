@@ -1,7 +1,6 @@
 #include "game/editor/EditorDocument.h"
 
 #include "functional/framework/Game.h"
-#include "functional/framework/Log.h"
 #include "functional/fs/StringTable.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGMessageBoxView.h"
@@ -103,9 +102,11 @@ bool switchEditorMode(int32_t kind)
     return true;
 }
 
-void editorQuickSave(EditInGameState*)
+void editorQuickSave(EditInGameState* state)
 {
-    logPrintf("quick save: not available yet\n");
+    // The menu entry ignores the answer; shift+F4 is the one that logs it.
+    if (state)
+        state->doQuickSave();
 }
 
 void editorQuit(EditInGameState* state)

@@ -2,6 +2,9 @@
 // then shift+F4: the valid mission is written back into its own file unasked.
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
+#include "game/editor/EditorEnvironment.h"
+#include "game/editor/EditorMenuBar.h"
+#include "game/ui/IGCaptionView.h"
 #include "functional/fs/StringTable.h"
 #include "game/savegame/MapHeader.h"
 #include "game/state/IGMessageBoxView.h"
@@ -61,6 +64,24 @@ TEST_F(SampleMissionQuickSave, shift_f4_writes_the_opened_mission_back_without_a
     EXPECT_EQ(state->mission.shortText.value_or(""), "Hold the ford.");
     EXPECT_EQ(state->mission.conditions[0].singleGoals.atoms.size(), 3u);
     EXPECT_EQ(state->playerCount, 2);
+}
+
+// File → Quick save does what shift+F4 does.
+TEST_F(SampleMissionQuickSave, the_file_menus_quick_save_writes_the_opened_mission_back)
+{
+    ASSERT_TRUE(openCopy());
+    ASSERT_NE(editorEnvironment, nullptr);
+    ASSERT_NE(editorEnvironment->menuBar, nullptr);
+    state->mission.shortText = "Cross at dawn.";
+    setModalMessageBoxLoop(false);
+    testing::internal::CaptureStderr();
+    IGCaptionView quickSave(104, nullptr, Rect{}, "");
+    editorEnvironment->menuBar->onNotify(&quickSave, 2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("****SAVING MAP SUCCEEDED"), std::string::npos) << log;
+
+    ASSERT_TRUE(openCopy());
+    EXPECT_EQ(state->mission.shortText.value_or(""), "Cross at dawn.");
 }
 
 } // namespace
