@@ -6,6 +6,7 @@
 
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/move/ObjectDragDropTool.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
 #include "game/editor/tools/placer/PlacerBase.h"
@@ -247,6 +248,37 @@ TEST_F(EditorPlacement, shift_and_the_left_button_move_the_lowest_selected_objec
     undoLastAction();
     EXPECT_EQ(objectOfTypeAt(Oak, cells[lowest]), oaks[lowest]);
     EXPECT_EQ(objectOfTypeAt(Oak, {36, 30}), 0u);
+}
+
+// A moved person stands on its new cell as one placed there does, and its
+// undo puts it back where it stood, not half a cell lower.
+TEST_F(EditorPlacement, a_moved_person_stands_where_one_placed_on_that_cell_does_and_its_undo_puts_it_back)
+{
+    const uint16_t settler = uint16_t(types::Settler);
+    const Point<int> from{20, 20}, to{27, 23};
+    ASSERT_TRUE(place(settler, to));
+    const ObjectId placedThere = objectOfTypeAt(settler, to);
+    ASSERT_NE(placedThere, 0u);
+    const uint32_t there = map().getObject(placedThere)->drawKey;
+    ASSERT_TRUE(place(settler, from));
+    const ObjectId id = objectOfTypeAt(settler, from);
+    ASSERT_NE(id, 0u);
+    const uint32_t here = map().getObject(id)->drawKey;
+    ASSERT_NE(here, there);
+    undoStack().clear();
+
+    UndoAction move;
+    move.kind = UNDO_MOVED_OBJECT;
+    move.objectId = id;
+    move.x = to.x;
+    move.y = to.y;
+    ASSERT_TRUE(ObjectDragDropTool(true).apply(move));
+    EXPECT_EQ((Point<int>{map().getObject(id)->x, map().getObject(id)->y}), to);
+    EXPECT_EQ(map().getObject(id)->drawKey, there);
+    ASSERT_EQ(getUndoStackSize(), 1);
+    undoLastAction();
+    EXPECT_EQ(objectOfTypeAt(settler, from), id);
+    EXPECT_EQ(map().getObject(id)->drawKey, here);
 }
 
 } // namespace

@@ -43,8 +43,12 @@ bool ObjectDragDropTool::apply(const UndoAction& record)
         session->isAreaBlocked(target, size, readField(data, Fields::UnitProperties::ForbiddenMask)))
         return false;
     map.resetObject(id);
-    const uint16_t across = uint16_t((target.y - target.x) * 64 + 16384);
-    object->drawKey = uint32_t(target.x + target.y + 2) << 21 | across;
+    // The object keeps its place within its cell: a person stands half a cell
+    // above a building's corner, and a move and its undo must not shift it.
+    const int32_t down = 32 * ((target.x + target.y) - (old.x + old.y));
+    const int32_t across = 64 * ((target.y - target.x) - (old.y - old.x));
+    object->drawKey = uint32_t(uint16_t(int32_t(object->drawKey >> 16) + down)) << 16 |
+                      uint16_t(int32_t(object->drawKey & 0xFFFF) + across);
     object->x = uint16_t(target.x);
     object->y = uint16_t(target.y);
     map.setObject(id);
