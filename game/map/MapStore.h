@@ -200,6 +200,15 @@ private:
     void siftUpProjectile(size_t position);
     // One unpacked word of an area's feature block, without unpacking the rest.
     uint32_t featureWord(uint32_t area, uint32_t index) const;
+    // A row of a disc, by distance from its centre row: its half-width, and
+    // for a row up to 32 cells wide the cells it covers from its first one
+    // as bytes of four words.
+    struct DiscRow {
+        static constexpr size_t Words = 4;
+        int32_t halfWidth;
+        std::array<uint64_t, Words> cells;
+    };
+    const std::vector<DiscRow>& discRowsOf(int32_t radius);
 
     int32_t changeCount;
     std::map<int32_t, std::array<uint8_t, 256>> resourceMap;
@@ -224,4 +233,6 @@ private:
     MapMgr* mapMgr;
     std::array<int32_t, PlayerCount> playerAnimIndex;
     std::array<std::array<uint8_t, 8>, AreaCount> exploredCount;
+    // Sights are small and few: one table per radius below the map's size.
+    std::array<std::vector<DiscRow>, MapSize> discRows;
 };
