@@ -679,7 +679,17 @@ private:
         std::array<uint32_t, N> relations{};
         std::array<uint64_t, N> stamps{};
         uint32_t typeCount = 0;
-        bool operator==(const TypeLinksKey&) const = default;
+        // Element by element: the defaulted comparison makes a memcmp call,
+        // and every type question checks its cache's key.
+        bool operator==(const TypeLinksKey& other) const
+        {
+            if (typeCount != other.typeCount)
+                return false;
+            for (size_t i = 0; i < N; ++i)
+                if (relations[i] != other.relations[i] || stamps[i] != other.stamps[i])
+                    return false;
+            return true;
+        }
     };
     template <size_t N>
     TypeLinksKey<N> typeLinksKey(const std::array<uint32_t, N>& relations) const;
