@@ -18,8 +18,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -142,6 +144,10 @@ public:
     bool isTypeOfType(RecordHandle unitType, uint32_t type) const;
     // The same answer from a fresh walk of the supertype links, without the cache.
     bool isTypeOfTypeWalked(RecordHandle unitType, uint32_t type) const;
+    // isTypeOfType for up to 32 types at once, bit i for types[i], from one
+    // pass over the cached supertypes; nothing where that walk is not cached
+    // (it hits its cycle bound), so that each question is asked and logged.
+    std::optional<uint32_t> typesOfType(RecordHandle unitType, std::initializer_list<uint32_t> types) const;
 
     // Players.
     bool isPlayerActive(PlayerId id) const;
