@@ -208,6 +208,15 @@ private:
     uint32_t featureWord(uint32_t area, uint32_t index) const;
     struct ReadTerrain;
     std::shared_ptr<ReadTerrain> checkedTerrain;
+    // A row of a disc, by distance from its centre row: its half-width, and
+    // for a row up to 32 cells wide the cells it covers from its first one
+    // as bytes of four words.
+    struct DiscRow {
+        static constexpr size_t Words = 4;
+        int32_t halfWidth;
+        std::array<uint64_t, Words> cells;
+    };
+    const std::vector<DiscRow>& discRowsOf(int32_t radius);
 
     int32_t changeCount;
     std::map<int32_t, std::array<uint8_t, 256>> resourceMap;
@@ -233,4 +242,6 @@ private:
     MapMgr* mapMgr;
     std::array<int32_t, PlayerCount> playerAnimIndex;
     std::array<std::array<uint8_t, 8>, AreaCount> exploredCount;
+    // Sights are small and few: one table per radius below the map's size.
+    std::array<std::vector<DiscRow>, MapSize> discRows;
 };

@@ -7,7 +7,9 @@
 #include "game/gfx/GfxMgr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,6 +20,22 @@ constexpr uint8_t HalfAnArea = 128;
 bool explores(uint8_t player)
 {
     return player >= FirstExplorer && player <= LastExplorer;
+}
+
+int64_t floorSqrt(int64_t value)
+{
+    int64_t root = int64_t(std::sqrt(double(value)));
+    while (root * root > value)
+        --root;
+    while ((root + 1) * (root + 1) <= value)
+        ++root;
+    return root;
+}
+
+// A word with its first n bytes set: none for n <= 0, all from 8 on.
+uint64_t firstBytes(int64_t n)
+{
+    return n >= 8 ? ~0ull : n <= 0 ? 0 : (1ull << (8 * n)) - 1;
 }
 
 } // namespace
@@ -69,35 +87,85 @@ void MapStore::clearResourceMap()
     resourceMap.clear();
 }
 
+const std::vector<MapStore::DiscRow>& MapStore::discRowsOf(int32_t radius)
+{
+    std::vector<DiscRow>& rows = discRows[size_t(radius)];
+    if (rows.empty())
+        for (int64_t dy = 0; dy <= radius; ++dy) {
+            const int64_t span = floorSqrt(int64_t(radius) * radius - dy * dy);
+            DiscRow row { int32_t(span), {} };
+            for (size_t k = 0; k < DiscRow::Words; ++k)
+                row.cells[k] = firstBytes(2 * span + 1 - int64_t(8 * k));
+            rows.push_back(row);
+        }
+    return rows;
+}
+
 void MapStore::explore(uint8_t player, Point<int> centre, int32_t radius)
 {
     TraceScope scope("MapStore::explore");
     if (!explores(player) || radius < 0)
         return;
     const uint8_t bit = uint8_t(1u << (player - FirstExplorer));
-    // Each row of the disc (dx * dx + dy * dy <= radius * radius) within the map.
-    const int64_t r2 = int64_t(radius) * radius;
-    const int64_t top = std::max<int64_t>(centre.y - int64_t(radius), 0);
-    const int64_t bottom = std::min<int64_t>(centre.y + int64_t(radius), int64_t(height) - 1);
-    for (int64_t y = top; y <= bottom; ++y) {
-        const int64_t dy = y - centre.y;
-        const int64_t rest = r2 - dy * dy;
-        int64_t span = int64_t(std::sqrt(double(rest)));
-        while (span * span > rest)
-            --span;
-        while ((span + 1) * (span + 1) <= rest)
-            ++span;
-        const int64_t left = std::max<int64_t>(centre.x - span, 0);
-        const int64_t right = std::min<int64_t>(centre.x + span, int64_t(width) - 1);
-        for (int64_t x = left; x <= right; ++x) {
-            const Point<int> c { int(x), int(y) };
-            uint8_t& seen = explored[cellIndex(c)];
-            if (seen & bit)
-                continue;
-            uint8_t& count = exploredCount[areaIndex(c)][player - FirstExplorer];
+    // A unit's sight mostly falls on cells its neighbours have seen already,
+    // so a row's cells are tested eight at a time and only unseen ones are
+    // visited.
+    static_assert(std::endian::native == std::endian::little, "lane masks take the first cells as the low bytes");
+    const uint64_t lanes = 0x0101010101010101ull * bit;
+    const uint32_t column = player - FirstExplorer;
+    auto mark = [&](uint64_t unseen, uint32_t index) {
+        for (; unseen; unseen &= unseen - 1) {
+            const uint32_t cell = index + uint32_t(std::countr_zero(unseen)) / 8;
+            explored[cell] |= bit;
+            uint8_t& count = exploredCount[((cell >> 8) & 0xF0) | ((cell & 0xFF) >> 4)][column];
             if (count < 255)
                 ++count;
-            seen |= bit;
+        }
+    };
+    const std::vector<DiscRow>* table = radius < int32_t(discRows.size()) ? &discRowsOf(radius) : nullptr;
+    // The usual sight: a disc of rows up to 32 cells wide, wholly on the map
+    // and not reaching the cell table's last 32 bytes: each row is four
+    // words against the radius's own masks.
+    if (table && radius < 16 && centre.x >= radius && centre.y >= radius && int64_t(centre.x) + radius < int64_t(width)
+        && int64_t(centre.y) + radius < int64_t(height)
+        && (uint32_t(centre.y + radius) + 1) * MapSize <= CellCount - DiscRow::Words * 8) {
+        const uint32_t middle = cellIndex(centre);
+        for (int32_t dy = -radius; dy <= radius; ++dy) {
+            const DiscRow& row = (*table)[size_t(dy < 0 ? -dy : dy)];
+            const uint32_t first = uint32_t(int32_t(middle) + dy * MapSize - row.halfWidth);
+            std::array<uint64_t, DiscRow::Words> unseen;
+            uint64_t any = 0;
+            for (size_t k = 0; k < DiscRow::Words; ++k) {
+                std::memcpy(&unseen[k], &explored[first + 8 * k], sizeof unseen[k]);
+                unseen[k] = ~unseen[k] & lanes & row.cells[k];
+                any |= unseen[k];
+            }
+            if (any)
+                for (size_t k = 0; k < DiscRow::Words; ++k)
+                    mark(unseen[k], first + uint32_t(8 * k));
+        }
+        return;
+    }
+    // Each row of the disc (dx * dx + dy * dy <= radius * radius) within the map.
+    const int64_t top = std::max<int64_t>(centre.y - int64_t(radius), 0);
+    const int64_t bottom = std::min<int64_t>(centre.y + int64_t(radius), int64_t(height) - 1);
+    const int64_t r2 = int64_t(radius) * radius;
+    for (int64_t y = top; y <= bottom; ++y) {
+        const int64_t dy = y - centre.y;
+        const int64_t span = table ? (*table)[size_t(dy < 0 ? -dy : dy)].halfWidth : floorSqrt(r2 - dy * dy);
+        const int64_t left = std::max<int64_t>(centre.x - span, 0);
+        const int64_t right = std::min<int64_t>(centre.x + span, int64_t(width) - 1);
+        for (int64_t x = left; x <= right; x += 8) {
+            const uint32_t index = uint32_t(y) * MapSize + uint32_t(x);
+            uint64_t word;
+            if (index + 8 <= CellCount) {
+                std::memcpy(&word, &explored[index], sizeof word);
+            } else {
+                // The last cells of the map: the eight bytes ending there, moved down.
+                std::memcpy(&word, &explored[CellCount - 8], sizeof word);
+                word >>= 8 * (index + 8 - CellCount);
+            }
+            mark(~word & lanes & firstBytes(right - x + 1), index);
         }
     }
 }

@@ -5,9 +5,36 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZK3_POOL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK3_POOL_SANITIZED 1
+#endif
+#endif
+#ifdef ZK3_POOL_SANITIZED
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr ObjectId OwnerMask = 0xF0000000u;
+
+// A block on the free list stays unreadable under the address sanitizer, so a
+// pointer kept to a deleted entry still fails there as it did on the heap.
+void hideBlock([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
+{
+#ifdef ZK3_POOL_SANITIZED
+    ASAN_POISON_MEMORY_REGION(block, size);
+#endif
+}
+
+void showBlock([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
+{
+#ifdef ZK3_POOL_SANITIZED
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+#endif
+}
 
 // Stores live in the tracked heap, so that the end-of-run report counts them.
 template <typename Store>
@@ -21,6 +48,33 @@ Store* createStore(const char* caller, auto&&... arguments)
 }
 
 } // namespace
+
+void* SmallBlockPool::do_allocate(size_t bytes, size_t alignment)
+{
+    if (!small(bytes, alignment))
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    if (!freeBlocks) {
+        auto& chunk = chunks.emplace_back(new std::byte[BlockSize * BlocksPerChunk]);
+        for (size_t k = BlocksPerChunk; k-- > 0;) {
+            freeBlocks = new (chunk.get() + k * BlockSize) FreeBlock { freeBlocks };
+            hideBlock(freeBlocks, BlockSize);
+        }
+    }
+    FreeBlock* block = freeBlocks;
+    showBlock(block, BlockSize);
+    freeBlocks = block->next;
+    return block;
+}
+
+void SmallBlockPool::do_deallocate(void* block, size_t bytes, size_t alignment)
+{
+    if (!small(bytes, alignment)) {
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+        return;
+    }
+    freeBlocks = new (block) FreeBlock { freeBlocks };
+    hideBlock(block, BlockSize);
+}
 
 void ObjectManager::addRef()
 {
@@ -37,6 +91,8 @@ void ObjectManager::release()
 
 void ObjectManager::deleteObject(ObjectId id)
 {
+    if (id == lastId)
+        lastEntry = nullptr, lastId = 0;
     objects.erase(id);
     info.objectCount = uint32_t(objects.size());
 }
@@ -48,8 +104,14 @@ bool ObjectManager::hasObject(ObjectId id)
 
 ObjectEntry* ObjectManager::getObject(ObjectId id)
 {
+    if (id == lastId && lastEntry)
+        return lastEntry;
     auto it = objects.find(id);
-    return it == objects.end() ? nullptr : &it->second;
+    if (it == objects.end())
+        return nullptr;
+    lastId = id;
+    lastEntry = &it->second;
+    return lastEntry;
 }
 
 void ObjectManager::defineObject(ObjectId id, const ObjectEntry& entry)

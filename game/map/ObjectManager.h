@@ -4,8 +4,12 @@
 
 #include "game/map/ObjectEntry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <unordered_map>
+#include <vector>
 
 struct ObjectManagerInfo {
     uint32_t flags;       // bit 0: owned kind
@@ -14,6 +18,30 @@ struct ObjectManagerInfo {
 };
 
 constexpr uint32_t OwnedObjectLimit = 20480;
+
+// Blocks of one small size from a free list, larger requests from the heap:
+// the hash nodes of a store. Blocks return to the list, the memory to the heap
+// only with the pool.
+class SmallBlockPool : public std::pmr::memory_resource {
+public:
+    static constexpr size_t BlockSize = 96;
+    static constexpr size_t BlocksPerChunk = 256;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void* block, size_t bytes, size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    static bool small(size_t bytes, size_t alignment)
+    {
+        return bytes <= BlockSize && alignment <= alignof(std::max_align_t);
+    }
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    FreeBlock* freeBlocks = nullptr;
+    std::vector<std::unique_ptr<std::byte[]>> chunks;
+};
 
 class ObjectManager {
 public:
@@ -31,7 +59,14 @@ protected:
 
     int32_t refCount = 1;
     ObjectManagerInfo info {};
-    std::unordered_map<ObjectId, ObjectEntry> objects;
+    // Making an object is allocating its node: a free list of them costs a
+    // fraction of the general heap. Declared first, so it outlives the map.
+    SmallBlockPool nodePool;
+    std::pmr::unordered_map<ObjectId, ObjectEntry> objects { &nodePool };
+    // The entry found last: a new unit's set-up asks for its own object a
+    // dozen times in a row. Cleared when that object is deleted.
+    ObjectId lastId = 0;
+    ObjectEntry* lastEntry = nullptr;
 };
 
 // The store of a player whose objects this session creates; only it hands out ids.

@@ -18,8 +18,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -142,6 +144,10 @@ public:
     bool isTypeOfType(RecordHandle unitType, uint32_t type) const;
     // The same answer from a fresh walk of the supertype links, without the cache.
     bool isTypeOfTypeWalked(RecordHandle unitType, uint32_t type) const;
+    // isTypeOfType for up to 32 types at once, bit i for types[i], from one
+    // pass over the cached supertypes; nothing where that walk is not cached
+    // (it hits its cycle bound), so that each question is asked and logged.
+    std::optional<uint32_t> typesOfType(RecordHandle unitType, std::initializer_list<uint32_t> types) const;
 
     // Players.
     bool isPlayerActive(PlayerId id) const;
@@ -679,7 +685,17 @@ private:
         std::array<uint32_t, N> relations{};
         std::array<uint64_t, N> stamps{};
         uint32_t typeCount = 0;
-        bool operator==(const TypeLinksKey&) const = default;
+        // Element by element: the defaulted comparison makes a memcmp call,
+        // and every type question checks its cache's key.
+        bool operator==(const TypeLinksKey& other) const
+        {
+            if (typeCount != other.typeCount)
+                return false;
+            for (size_t i = 0; i < N; ++i)
+                if (relations[i] != other.relations[i] || stamps[i] != other.stamps[i])
+                    return false;
+            return true;
+        }
     };
     template <size_t N>
     TypeLinksKey<N> typeLinksKey(const std::array<uint32_t, N>& relations) const;

@@ -353,6 +353,32 @@ bool GameSession::isTypeOfType(RecordHandle unitType, uint32_t type) const
     return isTypeOfTypeWalked(unitType, type);
 }
 
+std::optional<uint32_t> GameSession::typesOfType(RecordHandle unitType, std::initializer_list<uint32_t> types) const
+{
+    TraceScope scope("GameSession::typesOfType");
+    if (types.size() > 32)
+        return std::nullopt;
+    if (!bound() || !unitType)
+        return 0;
+    const SupertypeCache::Reached& reached = supertypesReached(unitType);
+    if (!reached.walkable)
+        return std::nullopt;
+    uint32_t answers = 0;
+    auto answer = [&](RecordHandle t) {
+        const uint32_t number = readField(getRecordData(t), Fields::UnitTypes::Type);
+        uint32_t bit = 1;
+        for (uint32_t type : types) {
+            if (number == type)
+                answers |= bit;
+            bit <<= 1;
+        }
+    };
+    answer(unitType);
+    for (RecordHandle super : reached.types)
+        answer(super);
+    return answers;
+}
+
 bool GameSession::isTypeOfTypeWalked(RecordHandle unitType, uint32_t type) const
 {
     if (!bound() || !unitType)

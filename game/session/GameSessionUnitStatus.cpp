@@ -17,6 +17,9 @@ constexpr int32_t DamagedAnimation = 3;
 constexpr int32_t RuinedAnimation = 4;
 constexpr int32_t IntactOverlay = 40;
 constexpr int32_t DamagedOverlay = 42;
+// A status look-up reads only the key field: a whole zeroed record per look-up
+// cost more than the look-up.
+constexpr uint32_t LivingStateKeySize = Fields::LivingStates::Id.info.offset + Fields::LivingStates::Id.info.width;
 
 } // namespace
 
@@ -28,7 +31,7 @@ RecordHandle GameSession::setUnitsLivingStatus(RecordHandle unit, int32_t status
     if (const RecordHandle existing = isUnitOnLivingStatus(unit, status))
         return existing;
     const RecordHandle connection = database->newRecord(tables.LivingStatesCon);
-    uint8_t key[zeroRecordSize] = {};
+    uint8_t key[LivingStateKeySize] = {};
     writeField(key, Fields::LivingStates::Id, status);
     // The index answers the lower bound: a status without a record of its
     // own is linked to the next one up, where no test of it finds it.
@@ -54,7 +57,7 @@ template <typename Visit>
 void forUnitsOnStatus(DataBase& db, const SessionIndexes& indexes, const SessionRelations& relations,
                       int32_t status, RecordHandle player, const Visit& visit)
 {
-    uint8_t key[zeroRecordSize] = {};
+    uint8_t key[LivingStateKeySize] = {};
     writeField(key, Fields::LivingStates::Id, status);
     const RecordHandle state = db.findByU32Key(indexes.LivState_id, key);
     if (!state || readField(db.getRecordData(state), Fields::LivingStates::Id) != status)

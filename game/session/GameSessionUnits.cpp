@@ -213,6 +213,15 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     const uint32_t type = field(unitType, Fields::UnitTypes::Type);
     const RecordHandle typeRecord = findUnitType(type);
     const uint8_t unitClass = field(properties, Fields::UnitProperties::UnitClass);
+    // The type questions below, answered together from one pass over the
+    // type's supertypes; nothing here changes a type or its links.
+    enum Asked : uint32_t { Civilian, Fortification, Rampart, Gate, Palisade, Plant, Junction };
+    const std::optional<uint32_t> answers = typesOfType(typeRecord,
+        {supertypes::Civilians, supertypes::Fortifications, supertypes::Rampart, supertypes::Gates,
+         supertypes::Palisade, supertypes::Plants, types::RampartJunction});
+    auto is = [&](Asked asked, uint32_t number) {
+        return answers ? (*answers >> asked & 1) != 0 : isTypeOfType(typeRecord, number);
+    };
 
     Point<int> cell = position;
     const ObjectEntry* otherEntry = atOther && other ? mapStore.getObject(other) : nullptr;
@@ -236,9 +245,9 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
             usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
         }
-        if (isTypeOfType(typeRecord, supertypes::Civilians))
+        if (is(Civilian, supertypes::Civilians))
             addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
-        if (unitClass == Building && !isTypeOfType(typeRecord, supertypes::Fortifications))
+        if (unitClass == Building && !is(Fortification, supertypes::Fortifications))
             addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
         // Kept from unit to unit: nothing between here and setRecordData makes a unit.
         thread_local std::vector<uint8_t> data;
@@ -272,11 +281,11 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
         // The wall pieces: straight walls, gates and towers.
         if (unitClass == Building) {
-            if (isTypeOfType(typeRecord, supertypes::Rampart))
+            if (is(Rampart, supertypes::Rampart))
                 entry.flags |= 0x400;
-            else if (isTypeOfType(typeRecord, supertypes::Gates))
+            else if (is(Gate, supertypes::Gates))
                 entry.flags |= 0x8000;
-            else if (isTypeOfType(typeRecord, supertypes::Palisade))
+            else if (is(Palisade, supertypes::Palisade))
                 entry.flags |= 0x200000;
             else
                 countBuilding = true;
@@ -301,7 +310,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         animation = (flags & Complete) ? 0 : 10;
     } else if (unitClass >= NaturalObject && unitClass <= Road) {
         animation = 3;
-        if (isTypeOfType(typeRecord, supertypes::Plants)) {
+        if (is(Plant, supertypes::Plants)) {
             animation = (flags & NewResource) ? 10 : 1;
             if (flags & NewResource)
                 entry.lastWord &= ~0x3Fu;
@@ -312,7 +321,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     if (unitClass == MineCavern && gameSessionHooks().raiseCavernHill)
         gameSessionHooks().raiseCavernHill(cell, database->getRecordData(properties));
     if (countBuilding) {
-        if (isTypeOfType(typeRecord, types::RampartJunction) && result != properties)
+        if (is(Junction, types::RampartJunction) && result != properties)
             setField(result, Fields::Units::GuardNumber, uint8_t(6));
         if (objectOwner(id) >= 4)
             mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
@@ -331,7 +340,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             setUnitOnMap(id);
             if (unitClass == Building) {
                 // Wall pieces, gates and towers clear their own footprint only.
-                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || isTypeOfType(typeRecord, types::RampartJunction);
+                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || is(Junction, types::RampartJunction);
                 const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
                 const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
                 escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);

@@ -118,6 +118,35 @@ TEST(ObjectManager, entries_keep_their_address_while_others_come_and_go)
     EXPECT_EQ(address->lastWord, 42u);
 }
 
+// The look-up just made is the one most likely asked again; deleting that
+// object, and defining another under its id, must show at once.
+TEST(ObjectManager, an_object_looked_up_then_deleted_or_replaced_is_answered_as_it_now_stands)
+{
+    for (uint8_t player : { uint8_t(4), uint8_t(12) }) {
+        OwnedPtr m(createOwnedObjectManager(player));
+        const ObjectId a = m->newObject(tagged(1));
+        const ObjectId b = m->newObject(tagged(2));
+        ASSERT_EQ(m->getObject(a)->lastWord, 1u);
+        m->deleteObject(a);
+        EXPECT_EQ(m->getObject(a), nullptr);
+        EXPECT_FALSE(m->hasObject(a));
+
+        ASSERT_EQ(m->getObject(b)->lastWord, 2u);
+        m->deleteObject(b);
+        for (uint32_t i = 0; i < 50; ++i)
+            m->newObject(tagged(100 + i)); // the freed node is likely taken again
+        m->defineObject(b, tagged(3));
+        ASSERT_NE(m->getObject(b), nullptr);
+        EXPECT_EQ(m->getObject(b)->lastWord, 3u);
+
+        // Deleting another object leaves the last look-up's answer right.
+        ASSERT_EQ(m->getObject(b)->lastWord, 3u);
+        m->deleteObject(b + 1);
+        EXPECT_EQ(m->getObject(b)->lastWord, 3u);
+        EXPECT_EQ(m->getObject(b + 1), nullptr);
+    }
+}
+
 TEST(ObjectManager, set_next_id_refuses_a_stored_id_and_set_info_keeps_limit_at_least_count)
 {
     OwnedPtr m(createOwnedObjectManager(0));

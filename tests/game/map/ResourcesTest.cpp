@@ -107,6 +107,53 @@ TEST(Exploration, random_discs_mark_the_cells_and_counts_of_the_plain_rule)
             ASSERT_EQ(map->getExploredCount(area, player), counts[area][player - 4]) << area << " " << int(player);
 }
 
+// The whole 256 x 256 map, where a row's last cells end the cell array, with
+// discs crowded on a few spots so most of each one was seen before, and sights
+// wider than the map; checked against the plain rule as above.
+TEST(Exploration, crowded_discs_at_the_maps_edges_and_wider_than_the_map_follow_the_plain_rule)
+{
+    struct Case {
+        int x0, y0, spread;
+        int maxRadius;
+    };
+    const Case cases[] = {
+        { 250, 250, 8, 12 }, // the far corner: the end of the cell array
+        { -3, 120, 6, 9 },   // centres off the left edge
+        { 128, 0, 30, 20 },  // the first rows, wide spread
+        { 60, 200, 4, 3 },   // small discs nearly on top of each other
+        { 100, 100, 200, 400 }, // sights up to wider than the map
+    };
+    std::mt19937 random(5858);
+    for (const Case& c : cases) {
+        auto map = makeMap();
+        std::vector<uint8_t> bits(MapStore::CellCount, 0);
+        std::vector<std::array<uint32_t, 8>> counts(MapStore::AreaCount, std::array<uint32_t, 8> {});
+        for (int round = 0; round < 400; ++round) {
+            const uint8_t player = uint8_t(4 + random() % 3);
+            const Point<int> centre { c.x0 + int(random() % uint32_t(c.spread)), c.y0 + int(random() % uint32_t(c.spread)) };
+            const int radius = int(random() % uint32_t(c.maxRadius + 1));
+            map->explore(player, centre, radius);
+            const uint8_t bit = uint8_t(1u << (player - 4));
+            for (int y = std::max(0, centre.y - radius); y <= std::min(255, centre.y + radius); ++y)
+                for (int x = std::max(0, centre.x - radius); x <= std::min(255, centre.x + radius); ++x) {
+                    const int64_t dx = x - centre.x, dy = y - centre.y;
+                    const Point<int> cell { x, y };
+                    if (dx * dx + dy * dy > int64_t(radius) * radius || (bits[MapStore::cellIndex(cell)] & bit))
+                        continue;
+                    bits[MapStore::cellIndex(cell)] |= bit;
+                    uint32_t& count = counts[MapStore::areaIndex(cell)][player - 4];
+                    count = std::min(count + 1, 255u);
+                }
+        }
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(map->getExplored({ x, y }), bits[MapStore::cellIndex({ x, y })]) << c.x0 << "/" << c.y0 << ": " << x << "," << y;
+        for (uint32_t area = 0; area < MapStore::AreaCount; ++area)
+            for (uint8_t player = 4; player < 7; ++player)
+                ASSERT_EQ(map->getExploredCount(area, player), counts[area][player - 4]) << c.x0 << "/" << c.y0 << ": " << area;
+    }
+}
+
 TEST(Exploration, area_counts_as_explored_from_half_its_cells)
 {
     auto map = makeMap();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <list>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -123,7 +124,7 @@ TEST_F(UnitTypes, cached_type_questions_follow_random_changes_of_links_records_a
     };
 
     testing::internal::CaptureStderr(); // the cycles' log lines
-    int modelChecks = 0, walkChecks = 0;
+    int modelChecks = 0, walkChecks = 0, leftToSingleQuestions = 0;
     for (int step = 0; step < 1500; ++step) {
         const size_t action = pick(20);
         if (action < 8 && !types.empty()) {
@@ -170,6 +171,16 @@ TEST_F(UnitTypes, cached_type_questions_follow_random_changes_of_links_records_a
             const bool cached = s.isTypeOfType(t, asked);
             ASSERT_EQ(cached, s.isTypeOfTypeWalked(t, asked));
             ++walkChecks;
+            // Asked together, the same answers; a walk that cannot be cached leaves them to the single questions.
+            const std::optional<uint32_t> together = s.typesOfType(t, { asked, asked + 1, 9000 });
+            if (together) {
+                ASSERT_EQ((*together & 1) != 0, cached);
+                ASSERT_EQ((*together >> 1 & 1) != 0, s.isTypeOfTypeWalked(t, asked + 1));
+                ASSERT_EQ((*together >> 2 & 1) != 0, s.isTypeOfTypeWalked(t, 9000));
+            } else {
+                ASSERT_FALSE(acyclic);
+                ++leftToSingleQuestions;
+            }
             if (acyclic) {
                 bool expected = number(t) == asked;
                 for (RecordHandle super : reach[t])
@@ -182,6 +193,7 @@ TEST_F(UnitTypes, cached_type_questions_follow_random_changes_of_links_records_a
     testing::internal::GetCapturedStderr();
     EXPECT_GT(modelChecks, 1000) << "the links were seldom free of cycles";
     EXPECT_GT(walkChecks - modelChecks, 300) << "the links were seldom cyclic";
+    EXPECT_GT(leftToSingleQuestions, 0) << "no walk was left to the single questions";
 }
 
 // Random type and properties records, their numbers, their links to each
@@ -233,7 +245,7 @@ TEST_F(UnitTypes, cached_lookups_and_property_walks_follow_random_changes_of_rec
         return out;
     };
 
-    int walks = 0, found = 0;
+    int walks = 0, found = 0, typesFound = 0;
     for (int step = 0; step < 1500; ++step) {
         const size_t action = pick(24);
         if (action < 3 || types.size() < 2) {
@@ -290,6 +302,16 @@ TEST_F(UnitTypes, cached_lookups_and_property_walks_follow_random_changes_of_rec
             ASSERT_EQ(type, db.findByU16Key(s.indexes.Types_Type, key));
             ASSERT_EQ(s.findUnitTypeRecord(typeId), db.findByU16KeyAt42(s.indexes.Props_TypeId, key));
             found += type != 0;
+            // Every number at once against a fresh walk for each.
+            for (const RecordHandle asked : { type, types[pick(types.size())] }) {
+                const uint32_t n = FirstNumber;
+                const std::optional<uint32_t> answers = s.typesOfType(asked,
+                    { n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7, n + 8, n + 9, n + 10, n + 11 });
+                ASSERT_TRUE(answers.has_value());
+                for (uint32_t i = 0; i < Numbers; ++i)
+                    ASSERT_EQ((*answers >> i & 1) != 0, s.isTypeOfTypeWalked(asked, n + i)) << "asked " << asked << " number " << n + i;
+                typesFound += *answers != 0;
+            }
             std::list<uint32_t> listed;
             s.getPropsFromType(listed, number, party);
             ASSERT_EQ(listed, walkedProps(number, party));
@@ -298,6 +320,7 @@ TEST_F(UnitTypes, cached_lookups_and_property_walks_follow_random_changes_of_rec
     }
     EXPECT_GT(found, 3000) << "the numbers asked were seldom there";
     EXPECT_GT(walks, 1500) << "the walks seldom found properties";
+    EXPECT_GT(typesFound, 3000) << "the types asked were seldom of any number";
 }
 
 // A number written into a type record past the index leaves the tree as it
