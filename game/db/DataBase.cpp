@@ -388,15 +388,20 @@ RecordHandle DataBase::allocatePage(uint32_t table) {
     return page << 20;
 }
 
+RecordHandle DataBase::threadSlots(RecordHandle page, uint32_t slot, RecordHandle next) {
+    for (uint32_t i = (PAGE_SIZE - 1) / slot; i-- > 0;) {
+        wr(page + i * slot, 0, next);
+        next = page + i * slot;
+    }
+    return next;
+}
+
 RecordHandle DataBase::takeSlot(uint32_t table) {
     TABLE_DESC& t = tables[table];
     uint32_t slot = t.dataSize + t.recordSize;
     if (t.freeHead == 0) {
-        RecordHandle p = allocatePage(table);
-        uint32_t n = (PAGE_SIZE - 1) / slot;
-        for (uint32_t i = 0; i < n; ++i)
-            wr(p + i * slot, 0, i + 1 < n ? p + (i + 1) * slot : 0);
-        tables[table].freeHead = p;
+        const RecordHandle p = allocatePage(table);
+        tables[table].freeHead = threadSlots(p, slot, 0);
     }
     TABLE_DESC& tt = tables[table];
     RecordHandle h = tt.freeHead;
@@ -658,17 +663,12 @@ uint32_t DataBase::deleteAllRecords(uint32_t table) {
     // Every slot is free again, zeroed as deleteRecord leaves it, and taken
     // in page order as from a fresh table.
     const uint32_t slot = t.dataSize + t.recordSize;
-    const uint32_t perPage = (PAGE_SIZE - 1) / slot;
     RecordHandle freeHead = 0;
     for (uint32_t page = static_cast<uint32_t>(pages.size()); page-- > 1;) {
         if (pages[page].table != table || !pages[page].address)
             continue;
         std::memset(pages[page].address, 0, PAGE_SIZE);
-        for (uint32_t i = perPage; i-- > 0;) {
-            const RecordHandle h = (page << 20) + i * slot;
-            wr(h, 0, freeHead);
-            freeHead = h;
-        }
+        freeHead = threadSlots(page << 20, slot, freeHead);
     }
     t.freeHead = freeHead;
     t.count = 0;

@@ -355,6 +355,9 @@ private:
     }
     void newStampEpoch();
     RecordHandle takeSlot(uint32_t table);
+    // Links a page's slots in order into a free list that goes on at next;
+    // answers its first slot.
+    RecordHandle threadSlots(RecordHandle page, uint32_t slot, RecordHandle next);
 
     std::vector<TABLE_DESC> tables;
     std::vector<RELATION_DESC> relations;
