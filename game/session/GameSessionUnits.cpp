@@ -216,11 +216,11 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     // The type questions below, answered together from one pass over the
     // type's supertypes; nothing here changes a type or its links.
     enum Asked : uint32_t { Civilian, Fortification, Rampart, Gate, Palisade, Plant, Junction };
-    const std::optional<uint32_t> answers = typesOfType(typeRecord,
-        {supertypes::Civilians, supertypes::Fortifications, supertypes::Rampart, supertypes::Gates,
-         supertypes::Palisade, supertypes::Plants, types::RampartJunction});
-    auto is = [&](Asked asked, uint32_t number) {
-        return answers ? (*answers >> asked & 1) != 0 : isTypeOfType(typeRecord, number);
+    static constexpr std::initializer_list<uint32_t> asked = {supertypes::Civilians, supertypes::Fortifications,
+        supertypes::Rampart, supertypes::Gates, supertypes::Palisade, supertypes::Plants, types::RampartJunction};
+    const std::optional<uint32_t> answers = typesOfType(typeRecord, asked);
+    auto is = [&](Asked question) {
+        return answers ? (*answers >> question & 1) != 0 : isTypeOfType(typeRecord, asked.begin()[question]);
     };
 
     Point<int> cell = position;
@@ -245,9 +245,9 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             const RecordHandle masterProperties = propertiesOfUnit(otherEntry->recordHandle);
             usesDoor = !(field(masterProperties, Fields::UnitProperties::Flags) & DoorlessMasterBit);
         }
-        if (is(Civilian, supertypes::Civilians))
+        if (is(Civilian))
             addToPlayerCounter(player, Fields::Players::CharacterCount, 1);
-        if (unitClass == Building && !is(Fortification, supertypes::Fortifications))
+        if (unitClass == Building && !is(Fortification))
             addToPlayerCounter(player, Fields::Players::BuildingCount, 1);
         // Kept from unit to unit: nothing between here and setRecordData makes a unit.
         thread_local std::vector<uint8_t> data;
@@ -281,11 +281,11 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         entry.flags = standsBeyondCell(unitClass) ? 0x2800 : 0x2000;
         // The wall pieces: straight walls, gates and towers.
         if (unitClass == Building) {
-            if (is(Rampart, supertypes::Rampart))
+            if (is(Rampart))
                 entry.flags |= 0x400;
-            else if (is(Gate, supertypes::Gates))
+            else if (is(Gate))
                 entry.flags |= 0x8000;
-            else if (is(Palisade, supertypes::Palisade))
+            else if (is(Palisade))
                 entry.flags |= 0x200000;
             else
                 countBuilding = true;
@@ -310,7 +310,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
         animation = (flags & Complete) ? 0 : 10;
     } else if (unitClass >= NaturalObject && unitClass <= Road) {
         animation = 3;
-        if (is(Plant, supertypes::Plants)) {
+        if (is(Plant)) {
             animation = (flags & NewResource) ? 10 : 1;
             if (flags & NewResource)
                 entry.lastWord &= ~0x3Fu;
@@ -321,7 +321,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
     if (unitClass == MineCavern && gameSessionHooks().raiseCavernHill)
         gameSessionHooks().raiseCavernHill(cell, database->getRecordData(properties));
     if (countBuilding) {
-        if (is(Junction, types::RampartJunction) && result != properties)
+        if (is(Junction) && result != properties)
             setField(result, Fields::Units::GuardNumber, uint8_t(6));
         if (objectOwner(id) >= 4)
             mapStore.changeResourceAmount(cell, buildingCountKind(id), 1);
@@ -340,7 +340,7 @@ RecordHandle GameSession::stubNewUnit(ObjectId id, uint16_t typeId, const Point<
             setUnitOnMap(id);
             if (unitClass == Building) {
                 // Wall pieces, gates and towers clear their own footprint only.
-                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || is(Junction, types::RampartJunction);
+                const bool special = (entry.flags & (0x400 | 0x8000 | 0x200000)) || is(Junction);
                 const uint16_t blocking = field(properties, Fields::UnitProperties::ForbiddenMask);
                 const int32_t escape = (special ? 0 : 1) | ((blocking & 0x800) ? 2 : 0);
                 escapeFromBuildingSite(cell, footprintOfObject(entry), id, escape);
