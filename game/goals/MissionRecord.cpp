@@ -106,6 +106,12 @@ std::string MissionRecord::missionId() const
     return std::string(id, strnlen(id, MISSION_IMAGE_OFFSET - MISSION_ID_OFFSET));
 }
 
+std::string MissionRecord::briefingImage() const
+{
+    const char* name = reinterpret_cast<const char*>(blockA.data() + MISSION_IMAGE_OFFSET);
+    return std::string(name, strnlen(name, MISSION_IMAGE_SIZE));
+}
+
 bool MissionList::addMission(const MissionRecord& record)
 {
     missions.push_back(record);

@@ -20,6 +20,7 @@ constexpr size_t MISSION_BLOCK_A = 1138;
 constexpr size_t MISSION_BLOCK_B = 258;
 constexpr size_t MISSION_ID_OFFSET = 1024;
 constexpr size_t MISSION_IMAGE_OFFSET = 1040;
+constexpr size_t MISSION_IMAGE_SIZE = 16;
 constexpr size_t MISSION_CONDITIONS = 8;
 
 class MissionCondition {
@@ -52,6 +53,8 @@ public:
     // Back to a new record's blocks, without goals, texts or text blocks.
     void reset();
     std::string missionId() const;
+    // The name of the briefing image entry, up to its first zero byte.
+    std::string briefingImage() const;
 
     std::array<MissionCondition, MISSION_CONDITIONS> conditions;
     int32_t conditionIndex = 0;

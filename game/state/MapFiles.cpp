@@ -83,9 +83,7 @@ std::string briefingImageName(const EditInGameState& editor)
 {
     if (editor.documentKind != DOCUMENT_MISSION)
         return {};
-    const uint8_t* field = editor.mission.blockA.data() + MISSION_IMAGE_OFFSET;
-    constexpr size_t FieldSize = 16;
-    return std::string(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), FieldSize));
+    return editor.mission.briefingImage();
 }
 
 void keepUnwrittenEntries(Archive* archive, const std::string& path, const std::string& section, const std::string& image)
