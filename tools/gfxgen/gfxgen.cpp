@@ -1114,6 +1114,13 @@ Canvas drawCavern(const UnitRecord& u)
     return c;
 }
 
+// The neighbour mask a wall piece's or a gate's type name carries after its
+// family, as the 6 of "Rampart1_6_Pi" and the 9 of "GatePal1_9_Pi".
+int maskInTypeName(const std::string& type)
+{
+    return type.size() > 9 ? int(std::strtol(type.c_str() + 9, nullptr, 16)) : 0;
+}
+
 // A wall piece: a post with arms towards the neighbours the mask names
 // (1 north, y - 1, up-left on the screen; 2 west, x - 1, up-right; 4 east,
 // x + 1, down-left; 8 south, y + 1, down-right).
@@ -1121,7 +1128,7 @@ Canvas drawWall(const UnitRecord& u)
 {
     Canvas c(128, 96);
     const bool stone = u.type.compare(0, 8, "Rampart2") == 0;
-    const int mask = int(std::strtol(u.type.c_str() + 9, nullptr, 16));
+    const int mask = maskInTypeName(u.type);
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
     const double cx = 64, cy = 64;
@@ -1148,7 +1155,7 @@ Canvas drawGate(const UnitRecord& u)
 {
     Canvas c(128, 128);
     const bool stone = u.type.compare(0, 7, "GateRam") == 0;
-    const int mask = int(std::strtol(u.type.c_str() + 9, nullptr, 16));
+    const int mask = maskInTypeName(u.type);
     const uint16_t face = solid(stone ? Colour{0.6, 0.6, 0.62} : Colour{0.55, 0.35, 0.15});
     const uint16_t top = solid(stone ? Colour{0.78, 0.78, 0.8} : Colour{0.7, 0.5, 0.25});
     const uint16_t passage = solid({0.12, 0.1, 0.08});
