@@ -86,7 +86,9 @@ TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_la
     ASSERT_FALSE(HasFatalFailure());
     click(292, 82);  // the ground tool; its panel opens with "Water" chosen
     park();
-    const int lake[] = {924, 690}, swamp[] = {480, 600};
+    // The swamp point lies inside the sample's swamp west of the village's southern
+    // house: on its grass edge a repaint only redraws grass variants.
+    const int lake[] = {924, 690}, swamp[] = {200, 560};
     const std::string before = shot("ground-before");
     click(lake[0], lake[1]);
     park();
