@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -57,6 +58,43 @@ struct Opened {
         if (system)
             system->release();
     }
+};
+
+// True for an archive file that opens and holds no entry at all.
+bool isEmptyArchive(const std::string& path)
+{
+    const ReadArchive archive = openArchiveForReading(path);
+    ArchiveIterator* iterator = nullptr;
+    if (!archive || !archive->createIterator(&iterator) || !iterator)
+        return false;
+    uint32_t count = 0;
+    const bool empty = iterator->getCount(&count) && count == 0;
+    iterator->release();
+    return empty;
+}
+
+// The archive file a save created to have somewhere to write: removed again
+// unless the save reached it, so that a failed or declined save under a new
+// name leaves nothing behind. Only a plain file still holding no entry goes;
+// whatever else now stands at the path is someone's and stays.
+class CreatedArchive {
+public:
+    CreatedArchive() = default;
+    CreatedArchive(const CreatedArchive&) = delete;
+    CreatedArchive& operator=(const CreatedArchive&) = delete;
+    ~CreatedArchive()
+    {
+        std::error_code error;
+        if (path_.empty() || !std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, error)))
+            return;
+        if (isEmptyArchive(path_) && !std::filesystem::remove(path_, error))
+            logPrintf("IGEditorOptions: the empty archive %s could not be removed\n", path_.c_str());
+    }
+    void own(std::string path) { path_ = std::move(path); }
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
 };
 
 } // namespace
@@ -160,14 +198,17 @@ void IGEditorOptions::prepareSavePage()
 
 void IGEditorOptions::saveGame()
 {
+    // Before the handles: a created file is looked at only after they are released.
+    CreatedArchive created;
     Opened o;
     if (!getArchiveSystem(&o.system) || !o.system)
         return;
     bool existed = o.system->openArchiveForUpdate(archivePath.c_str(), &o.archive) && o.archive;
     // Only a path with no file behind it is created: a damaged, foreign or
     // read-only archive is reported and left as it is.
-    if (!existed && platform::fileAttributes(archivePath) == platform::invalidFileAttributes)
-        o.system->createArchive(archivePath.c_str(), &o.archive);
+    const bool create = !existed && platform::fileAttributes(archivePath) == platform::invalidFileAttributes;
+    if (create && o.system->createArchive(archivePath.c_str(), &o.archive) && o.archive)
+        created.own(archivePath);
     if (!o.archive) {
         o.system->release();
         o.system = nullptr;
@@ -190,7 +231,8 @@ void IGEditorOptions::saveGame()
     o.archive = nullptr;
     o.system->release();
     o.system = nullptr;
-    saveZK3Map(archivePath, mapName, entryName, localPlayer);
+    if (saveZK3Map(archivePath, mapName, entryName, localPlayer))
+        created.keep();
 }
 
 void IGEditorOptions::loadSelectedGame(int32_t row)

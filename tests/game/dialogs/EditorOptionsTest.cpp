@@ -5,9 +5,11 @@
 #include "game/dialogs/IGEditorOptions.h"
 #include "game/dialogs/IGThumbnailView.h"
 
+#include "fixtures/SmallFolder.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/EntryWriter.h"
+#include "functional/fs/StringTable.h"
 #include "game/dialogs/FileDialog.h"
 #include "game/main/Configuration.h"
 #include "game/main/DisplayDevice.h"
@@ -30,6 +32,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -301,6 +304,76 @@ TEST_F(Options, a_declined_overwrite_or_a_foreign_file_leaves_the_file_byte_iden
         EXPECT_NE(answerer.boxes[0].find("could not be opened for writing"), std::string::npos);
     }
     EXPECT_EQ(TempFolder::read(foreign), "not an archive");
+}
+
+// A save the disk or the folder refuses: a new name leaves no file behind, not
+// even an empty archive, an old file keeps every byte, nothing temporary is
+// left, the user sees the failure box and the document keeps its old name.
+TEST_F(Options, a_failed_save_leaves_no_new_file_and_an_old_one_byte_identical)
+{
+    const std::string old = folder.file("mission.ca");
+    writeArchive(old, "sav0", 0x2005, 1, true);
+    // One at a time: the table reader hands back one shared buffer.
+    std::string failed = loadTableString(47055);
+    failed += "|";
+    failed += loadTableString(47030);
+    const struct {
+        SmallFolder::Kind kind;
+        bool existing;
+        const char* what;
+    } cases[] = {{SmallFolder::NearlyFull, false, "new name, nearly full disk"},
+                 {SmallFolder::Full, true, "existing file, full disk"},
+                 {SmallFolder::ReadOnly, false, "new name, read-only folder"},
+                 {SmallFolder::ReadOnly, true, "existing file, read-only folder"}};
+    int tried = 0;
+    int n = 0;
+    for (const auto& c : cases) {
+        SmallFolder small(folder.path() / ("small" + std::to_string(n++)), c.existing ? old : std::string(), c.kind);
+        if (!small.usable)
+            continue;
+        ++tried;
+        const std::string path = (small.path / (c.existing ? "mission.ca" : "new.ca")).string();
+        const std::string before = c.existing ? TempFolder::read(path) : std::string();
+        const std::vector<std::string> namesBefore = small.names();
+        state->setDocument("kept.ca", "Kept", "sav1");
+
+        IGEditorOptions* d = open(2, path);
+        control<IGEdit>(d, IGEditorOptions::NameId)->setTextString("Second", true);
+        {
+            // Yes to the overwrite question, then OK to the failure.
+            BoxAnswerer answerer({BoxAnswerer::Ok, BoxAnswerer::Ok});
+            testing::internal::CaptureStderr();
+            d->onNotify(control<IGViewBase>(d, IGEditorOptions::SaveId), 2);
+            testing::internal::GetCapturedStderr();
+            ASSERT_FALSE(answerer.boxes.empty()) << c.what;
+            EXPECT_EQ(answerer.boxes.back(), failed) << c.what;
+        }
+        EXPECT_EQ(dialog(), nullptr) << c.what;
+        EXPECT_EQ(small.names(), namesBefore) << c.what << ": nothing new, nothing temporary";
+        if (c.existing)
+            EXPECT_EQ(TempFolder::read(path), before) << c.what;
+        EXPECT_EQ(state->filePath, "kept.ca") << c.what;
+        EXPECT_EQ(state->mapName, "Kept") << c.what;
+        EXPECT_EQ(state->saveSlot, "sav1") << c.what;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no way to make a folder unwritable here";
+}
+
+// A save chosen in the list of an archive that did not exist: the question
+// comes, and "no" leaves no file of that name.
+TEST_F(Options, a_declined_save_into_a_new_archive_leaves_no_file)
+{
+    const std::string path = folder.file("declined.ca");
+    IGEditorOptions* d = open(2, path);
+    d->selectedSave = 0;
+    {
+        BoxAnswerer answerer({BoxAnswerer::Escape});
+        d->onNotify(control<IGViewBase>(d, IGEditorOptions::SaveId), 2);
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+    }
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(Options, a_changed_name_forgets_the_chosen_save_and_an_emptied_one_keeps_it)

@@ -4,6 +4,7 @@
 // Files with odd names save and load like any other, and a reader that holds
 // the file open keeps reading what it opened.
 #include "fixtures/ArchiveFiles.h"
+#include "fixtures/SmallFolder.h"
 #include "fixtures/StartedEditor.h"
 #include "fixtures/TempFolder.h"
 #include "functional/fs/StringTable.h"
@@ -14,9 +15,6 @@
 #include "game/state/MapFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,49 +40,6 @@ std::vector<std::string> folderNames(const fs::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// A small file system of its own, holding a copy of one file: left with a few
-// kilobytes free, or made read-only. Needs the right to mount; without it the
-// folder can only be taken away from writers by its permissions, which bind
-// everyone but root.
-struct SmallFolder {
-    enum Kind { Full, ReadOnly };
-    SmallFolder(const fs::path& at, const fs::path& file, Kind kind) : path(at)
-    {
-        fs::create_directories(path);
-        const uintmax_t size = fs::file_size(file);
-        if (geteuid() == 0) {
-            // Room for the file and a little more: never for a second copy of it.
-            const std::string options = "size=" + std::to_string(size + 8192);
-            mounted = mount("zk3-small", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
-            if (!mounted)
-                return;
-            fs::copy_file(file, path / file.filename());
-            if (kind == Full) {
-                // Whatever space is left is taken.
-                std::ofstream filler(path / "filler", std::ios::binary);
-                const std::string block(1024, 'x');
-                for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
-                }
-            }
-            usable = kind == Full || mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-        } else if (kind == ReadOnly) {
-            fs::copy_file(file, path / file.filename());
-            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec);
-            usable = true;
-        }
-    }
-    ~SmallFolder()
-    {
-        if (mounted)
-            umount(path.c_str());
-        else if (fs::exists(path))
-            fs::permissions(path, fs::perms::owner_all);
-    }
-    fs::path path;
-    bool mounted = false;
-    bool usable = false;
-};
 
 struct SaveFailure : StartedEditor {
     void SetUp() override
