@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 bool screenshotSwitch = false;
 int32_t shotCounter = 0;
@@ -71,9 +72,15 @@ FwDumpThread::~FwDumpThread() { --runningDumps; }
 
 void FwDumpThread::run()
 {
-    if (std::FILE* file = std::fopen(fileName_, "wb")) {
-        std::fwrite(buffer_, 1, size_, file);
-        std::fclose(file);
+    // Written beside its name and renamed over it once whole: a disk that
+    // fills up leaves an earlier shot of that name as it was, and no half file.
+    // Each running dump has a name of its own, and so a part file of its own.
+    const std::string part = std::string(fileName_) + ".part";
+    if (std::FILE* file = std::fopen(part.c_str(), "wb")) {
+        bool whole = std::fwrite(buffer_, 1, size_, file) == size_;
+        whole = std::fclose(file) == 0 && whole;
+        if (!whole || std::rename(part.c_str(), fileName_) != 0)
+            std::remove(part.c_str());
     }
     std::free(buffer_);
     delete this;

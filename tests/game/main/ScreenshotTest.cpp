@@ -1,5 +1,6 @@
 #include "game/main/Screenshot.h"
 
+#include "fixtures/SmallFolder.h"
 #include "fixtures/TempFolder.h"
 #include "functional/render/DDrawDriver.h"
 #include "functional/render/NullDriver.h"
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -39,6 +41,17 @@ void fillScreen(Renderdriver& driver, uint16_t value)
 }
 
 uint32_t u16At(const std::string& bytes, size_t at) { return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8; }
+
+// One dump thread writing `size` bytes of `value` to `path`, waited for.
+void dumpFile(const std::filesystem::path& path, size_t size, uint8_t value)
+{
+    auto* buffer = static_cast<uint8_t*>(std::aligned_alloc(4096, size));
+    ASSERT_NE(buffer, nullptr);
+    std::memset(buffer, value, size);
+    ++runningDumps;
+    (new FwDumpThread(buffer, size, path.c_str()))->start();
+    waitForDumps();
+}
 
 } // namespace
 
@@ -103,6 +116,28 @@ TEST(Screenshot, dump_writes_numbered_tga_files_that_read_back)
     EXPECT_EQ(static_cast<uint16_t*>(screen.pixels)[800 + 8], 0xFFFF);
     driver->unlockScreen();
     EXPECT_EQ(shotCounter, 2);
+}
+
+// A shot that does not fit on the disk leaves the earlier file of its name
+// whole and no part of itself; one that fits replaces it.
+TEST(Screenshot, a_dump_the_disk_cannot_hold_leaves_the_earlier_shot_and_no_part_file)
+{
+    TempFolder folder;
+    const std::string earlier = "an earlier shot";
+    TempFolder::write(folder.file("shot-000.tga"), earlier);
+    SmallFolder full(folder.path() / "full", folder.path() / "shot-000.tga", SmallFolder::Full);
+    if (!full.usable)
+        GTEST_SKIP() << "no way to fill a disk here";
+    const std::vector<std::string> names = full.names();
+    dumpFile(full.path / "shot-000.tga", 64 * 4096, 0x5A);
+    EXPECT_EQ(TempFolder::read((full.path / "shot-000.tga").string()), earlier);
+    EXPECT_EQ(full.names(), names);
+
+    dumpFile(folder.path() / "shot-000.tga", 2 * 4096, 0x5A);
+    const std::string written = TempFolder::read(folder.file("shot-000.tga"));
+    EXPECT_EQ(written.size(), 2u * 4096);
+    EXPECT_EQ(written.find_first_not_of('Z'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("shot-000.tga.part")));
 }
 
 TEST(Screenshot, null_driver_gives_no_dump_and_leaves_the_thumbnail_alone)
