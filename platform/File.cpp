@@ -9,8 +9,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -127,6 +130,48 @@ bool moveFile(const std::string& from, const std::string& to)
     if (::lstat(target.c_str(), &st) == 0)
         return false;
     return ::rename(resolvePath(from).c_str(), target.c_str()) == 0;
+}
+
+bool replaceFileWhole(const std::string& path, const void* data, size_t size)
+{
+    if (size > 0 && !data)
+        return false;
+    std::string target = nativePath(path);
+    // A rename would replace the link itself and leave the file it names old.
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(target.c_str(), resolved))
+        target = resolved;
+    const bool existed = ::stat(target.c_str(), &st) == 0;
+    if (existed && !S_ISREG(st.st_mode))
+        return false;
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    std::string part;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        part = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = !existed || ::fchmod(fd, st.st_mode & 07777) == 0;
+    const char* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t wrote = ::write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        ok = wrote > 0;
+        done += ok ? size_t(wrote) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(part.c_str(), target.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool deleteFile(const std::string& path)

@@ -4,6 +4,7 @@
 // name missing as written is looked up again case-insensitively.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ constexpr uint32_t invalidFileAttributes = 0xFFFFFFFFu;
 uint32_t fileAttributes(const std::string& path);
 
 bool moveFile(const std::string& from, const std::string& to);
+// Writes the file whole or not at all: the bytes go to a new file beside it,
+// which is renamed over it only once every byte is on disk; on any failure an
+// earlier file of that name is left as it was and nothing else stays behind.
+// A symbolic link stays a link and the file it names takes the bytes; an
+// earlier file's permissions are kept. Safe on any thread.
+bool replaceFileWhole(const std::string& path, const void* data, size_t size);
 bool deleteFile(const std::string& path);
 // Bytes free for the user on the file system holding path; -1 on failure.
 int64_t freeDiskSpace(const std::string& path);

@@ -2,12 +2,12 @@
 
 #include "functional/framework/TrackedHeap.h"
 #include "functional/render/Renderdriver.h"
+#include "platform/File.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 bool screenshotSwitch = false;
 int32_t shotCounter = 0;
@@ -72,16 +72,9 @@ FwDumpThread::~FwDumpThread() { --runningDumps; }
 
 void FwDumpThread::run()
 {
-    // Written beside its name and renamed over it once whole: a disk that
-    // fills up leaves an earlier shot of that name as it was, and no half file.
-    // Each running dump has a name of its own, and so a part file of its own.
-    const std::string part = std::string(fileName_) + ".part";
-    if (std::FILE* file = std::fopen(part.c_str(), "wb")) {
-        bool whole = std::fwrite(buffer_, 1, size_, file) == size_;
-        whole = std::fclose(file) == 0 && whole;
-        if (!whole || std::rename(part.c_str(), fileName_) != 0)
-            std::remove(part.c_str());
-    }
+    // Whole or not at all: a disk that fills up leaves an earlier shot of
+    // that name as it was, and no half file.
+    platform::replaceFileWhole(fileName_, buffer_, size_);
     std::free(buffer_);
     delete this;
 }

@@ -1,10 +1,13 @@
 #include "platform/File.h"
 
+#include "fixtures/SmallFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -115,6 +118,64 @@ TEST_F(FileFolder, move_never_replaces_and_delete_refuses_folders)
     EXPECT_TRUE(platform::deleteFile(path("C.TXT")));
     EXPECT_FALSE(std::filesystem::exists(root / "c.txt"));
     EXPECT_FALSE(platform::deleteFile(path("c.txt")));
+}
+
+std::vector<std::string> folderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> result;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        result.push_back(entry.path().filename().string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(FileFolder, a_whole_replacement_keeps_modes_and_links_and_refuses_folders)
+{
+    const std::string bytes(10000, 'n');
+    // A new file, then over an old one whose mode stays.
+    ASSERT_TRUE(platform::replaceFileWhole(path("new.bin"), bytes.data(), bytes.size()));
+    EXPECT_EQ(fileBytes(root / "new.bin"), bytes);
+    write("old.bin", "old");
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+        std::filesystem::perms::group_read;
+    std::filesystem::permissions(root / "old.bin", mode);
+    ASSERT_TRUE(platform::replaceFileWhole(path("old.bin"), "fresh", 5));
+    EXPECT_EQ(fileBytes(root / "old.bin"), "fresh");
+    EXPECT_EQ(std::filesystem::status(root / "old.bin").permissions(), mode);
+    ASSERT_TRUE(platform::replaceFileWhole(path("empty.bin"), nullptr, 0));
+    EXPECT_EQ(std::filesystem::file_size(root / "empty.bin"), 0u);
+
+    // Through a link: the link stays, the file it names takes the bytes.
+    std::filesystem::create_symlink(root / "old.bin", root / "link.bin");
+    ASSERT_TRUE(platform::replaceFileWhole(path("link.bin"), "linked", 6));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "link.bin"));
+    EXPECT_EQ(fileBytes(root / "old.bin"), "linked");
+
+    std::filesystem::create_directory(root / "dir");
+    EXPECT_FALSE(platform::replaceFileWhole(path("dir"), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "dir"));
+    EXPECT_EQ(folderNames(root), (std::vector<std::string>{"dir", "empty.bin", "link.bin", "new.bin", "old.bin"}));
+}
+
+// A disk too full for the new bytes: the old file keeps every byte and no part
+// file stays. Needs the right to mount a small file system.
+TEST_F(FileFolder, a_whole_replacement_that_does_not_fit_leaves_the_old_file)
+{
+    write("old.bin", "old");
+    SmallFolder full(root / "full", root / "old.bin", SmallFolder::Full);
+    if (!full.usable)
+        GTEST_SKIP() << "no way to fill a disk here";
+    const std::vector<std::string> before = full.names();
+    const std::string bytes(64 * 4096, 'n');
+    EXPECT_FALSE(platform::replaceFileWhole((full.path / "old.bin").string(), bytes.data(), bytes.size()));
+    EXPECT_EQ(fileBytes(full.path / "old.bin"), "old");
+    EXPECT_EQ(full.names(), before);
 }
 
 TEST_F(FileFolder, free_disk_space_is_known_for_a_folder_and_not_for_a_missing_one)

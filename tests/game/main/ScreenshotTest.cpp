@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +138,11 @@ TEST(Screenshot, a_dump_the_disk_cannot_hold_leaves_the_earlier_shot_and_no_part
     const std::string written = TempFolder::read(folder.file("shot-000.tga"));
     EXPECT_EQ(written.size(), 2u * 4096);
     EXPECT_EQ(written.find_first_not_of('Z'), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("shot-000.tga.part")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"full", "shot-000.tga"})) << "no part file stays";
 }
 
 TEST(Screenshot, null_driver_gives_no_dump_and_leaves_the_thumbnail_alone)
