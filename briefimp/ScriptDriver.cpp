@@ -4,6 +4,7 @@
 #include "briefimp/core/Importer.h"
 #include "briefimp/core/UserImage.h"
 
+#include "platform/File.h"
 #include "platform/MessageBox.h"
 #include "platform/TerminationSignals.h"
 
@@ -85,9 +86,7 @@ bool writeTgaFile(const std::string& path, const BriefImage& image)
             putU16(out, p & 0xFFFF);
             putU16(out, p >> 16);
         }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), std::streamsize(out.size()));
-    return bool(file);
+    return platform::replaceFileWhole(path, out.data(), out.size());
 }
 
 int runScript(const std::string& scriptPath, const std::string& backgroundPath)

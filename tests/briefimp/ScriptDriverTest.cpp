@@ -2,6 +2,7 @@
 // mission; its preview dumps are checked at chosen pixels.
 #include "BriefimpTestSupport.h"
 #include "briefimp/ScriptDriver.h"
+#include "fixtures/SmallFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,22 @@ TEST_F(ScriptRun, a_row_that_is_not_there_fails_the_run_with_one_line)
     EXPECT_EQ(err, "briefimp: line 1: there is no row 7\n");
     EXPECT_TRUE(std::filesystem::exists(folder.file("p.tga"))) << "the actions after it still run";
     EXPECT_EQ(run("select 0\n"), 0) << err;
+}
+
+// A preview the disk cannot hold: the run fails with the line, and an
+// earlier preview of that name keeps its bytes beside no part file.
+TEST_F(ScriptRun, a_preview_the_disk_cannot_hold_fails_the_run_and_keeps_the_earlier_one)
+{
+    TempFolder::write(folder.file("p.tga"), "earlier preview");
+    SmallFolder full(folder.path() / "full", folder.path() / "p.tga", SmallFolder::Full);
+    if (!full.usable)
+        GTEST_SKIP() << "no way to fill a disk here";
+    const std::vector<std::string> names = full.names();
+    const std::string target = (full.path / "p.tga").string();
+    EXPECT_EQ(run("preview " + target + "\n"), ScriptFailed);
+    EXPECT_EQ(err, "briefimp: line 1: cannot write " + target + "\n");
+    EXPECT_EQ(TempFolder::read(target), "earlier preview");
+    EXPECT_EQ(full.names(), names);
 }
 
 TEST_F(ScriptRun, a_command_line_it_does_not_understand_is_a_usage_error)
