@@ -137,7 +137,8 @@ TEST_F(ScriptRun, a_preview_the_disk_cannot_hold_fails_the_run_and_keeps_the_ear
     const std::string target = (full.path / "p.tga").string();
     EXPECT_EQ(run("preview " + target + "\n"), ScriptFailed);
     EXPECT_EQ(err, "briefimp: line 1: cannot write " + target + "\n");
-    EXPECT_EQ(TempFolder::read(target), "earlier preview");
+    const std::string kept = TempFolder::read(target);
+    EXPECT_TRUE(kept == "earlier preview") << "a file of " << kept.size() << " bytes";
     EXPECT_EQ(full.names(), names);
 }
 

@@ -131,7 +131,8 @@ TEST(Screenshot, a_dump_the_disk_cannot_hold_leaves_the_earlier_shot_and_no_part
         GTEST_SKIP() << "no way to fill a disk here";
     const std::vector<std::string> names = full.names();
     dumpFile(full.path / "shot-000.tga", 64 * 4096, 0x5A);
-    EXPECT_EQ(TempFolder::read((full.path / "shot-000.tga").string()), earlier);
+    const std::string kept = TempFolder::read((full.path / "shot-000.tga").string());
+    EXPECT_TRUE(kept == earlier) << "a file of " << kept.size() << " bytes";
     EXPECT_EQ(full.names(), names);
 
     dumpFile(folder.path() / "shot-000.tga", 2 * 4096, 0x5A);
