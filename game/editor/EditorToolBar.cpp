@@ -148,9 +148,15 @@ void EditorToolBar::onNotify(IGViewBase* sender, int32_t code)
     if (code == IGComboBox::OPENED) {
         rect = openRect;
         onPosition();
+        // The list reaches below the bar, where a tool panel may lie: in
+        // front of it the list shows whole and takes the clicks on its rows.
+        if (depthBeforeList < 0)
+            depthBeforeList = depth();
+        moveTop();
     } else if (code == IGComboBox::CLOSED) {
         rect = closedRect;
         onPosition();
+        restoreDepth();
     }
     if (!sender)
         return;
@@ -269,6 +275,16 @@ bool EditorToolBar::onPress(const Point<int>&, int32_t)
     return true;
 }
 
+// Back behind the panels it lay behind, so that none stays half hidden
+// under the bar once the list is gone.
+void EditorToolBar::restoreDepth()
+{
+    if (depthBeforeList < 0)
+        return;
+    moveToDepth(depthBeforeList);
+    depthBeforeList = -1;
+}
+
 void EditorToolBar::closeDropDown()
 {
     if (playerCombo && playerCombo->isOpen)
@@ -333,6 +349,7 @@ void EditorToolBar::refreshMe()
     const int32_t w = editorScreenRect.width;
     rect = Rect{0, 35, w, 70};
     onPosition();
+    restoreDepth();
     openRect = Rect{0, 35, w, 195};
     closedRect = Rect{0, 35, w, 70};
     const int32_t kind = editorDocumentKind(state);

@@ -60,4 +60,9 @@ public:
 
 private:
     void zoomKey(int32_t key);
+    void restoreDepth();
+
+    // The bar's place among its siblings before the open list brought it to
+    // the front; -1 while the bar is where it was.
+    int32_t depthBeforeList = -1;
 };

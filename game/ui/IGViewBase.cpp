@@ -202,6 +202,36 @@ void IGViewBase::moveTop()
     setParent(p);
 }
 
+int32_t IGViewBase::depth() const
+{
+    int32_t count = 0;
+    for (const IGViewBase* v = prev; v; v = v->prev)
+        ++count;
+    return count;
+}
+
+void IGViewBase::moveToDepth(int32_t count)
+{
+    TraceScope scope("IGViewBase::moveToDepth");
+    IGViewBase* p = parent;
+    if (!p)
+        return;
+    setParent(nullptr);
+    IGViewBase* before = nullptr;
+    for (IGViewBase* v = p->firstChild; v && count > 0; v = v->next, --count)
+        before = v;
+    if (!before) {
+        setParent(p);
+        return;
+    }
+    parent = p;
+    prev = before;
+    next = before->next;
+    if (next)
+        next->prev = this;
+    before->next = this;
+}
+
 IGViewBase* IGViewBase::childFromID(int32_t wanted) const
 {
     for (IGViewBase* child = firstChild; child; child = child->next)

@@ -78,6 +78,10 @@ public:
 
     void setParent(IGViewBase* newParent);
     void moveTop();
+    // How many siblings lie in front of this view.
+    int32_t depth() const;
+    // Puts this view behind `count` of its siblings, behind all when fewer.
+    void moveToDepth(int32_t count);
     IGViewBase* childFromID(int32_t id) const;
     IGViewBase* childFromPoint(const Point<int>& p);
     void getAbsolutePosition(Rect& out) const;

@@ -98,7 +98,7 @@ const std::vector<Dialog> PlacerPanels = {
     {"units", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {382, 117}, toolButton(7)},
     {"robbers", 0, 0, None, {275, 110}, DialogTitle, "60x20+130+105", {332, 117}, toolButton(8)},
     // The switch between map and mission asks first; its question is the text checked.
-    {"map-or-mission-switch", 0, 0, None, {420, 315}, QuestionTitle, "250x40+388+340", {626, 412}, {832, 70}},
+    {"map-or-mission-switch", 0, 0, None, {420, 315}, QuestionTitle, "250x40+388+340", {626, 412}, {195, 86}},
 };
 
 // True when the picture's area holds the colour among its pixels.

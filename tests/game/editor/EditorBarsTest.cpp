@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,40 @@ TEST_F(EditorBars, tool_bar_without_players_and_with_an_empty_undo_stack)
     auto* undoAllButton = dynamic_cast<IGCaptionView*>(bar.control(EditorToolBar::UndoAllId));
     EXPECT_EQ(undoAllButton->caption, "");
     EXPECT_EQ(bar.control(EditorToolBar::UndoId)->hint, "");
+}
+
+// On the smallest screen the editor runs on, every control of the tool bar,
+// from its description or made in code, lies on the bar where a user can
+// click it, and none covers another.
+TEST_F(EditorBars, every_tool_bar_control_lies_on_the_bar_apart_at_800_by_600)
+{
+    editorScreenRect = Rect{0, 0, 800, 600};
+    refreshEditorEnvironment(false);
+    EditorToolBar& bar = toolBar();
+    ASSERT_EQ(bar.rect, (Rect{0, 35, 800, 70}));
+    ASSERT_NE(bar.dialog, nullptr);
+    std::vector<IGViewBase*> controls;
+    for (IGViewBase* child = bar.dialog->firstChild; child; child = child->next)
+        controls.push_back(child);
+    EXPECT_EQ(controls.size(), 9u);
+    controls.insert(controls.end(), bar.toolButtons.begin(), bar.toolButtons.end());
+    controls.push_back(bar.playerCombo);
+    controls.push_back(bar.playerFlag);
+    const Rect onBar{0, 0, bar.rect.width, bar.rect.height};
+    auto inside = [](const Rect& outer, const Rect& r) {
+        return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
+               r.y + r.height <= outer.y + outer.height;
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const Rect r = controls[i]->rect;
+        EXPECT_TRUE(inside(onBar, r)) << "control " << controls[i]->id << " at " << r.x << "," << r.y << " "
+                                      << r.width << "x" << r.height << " lies off the bar";
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(overlap(r, controls[j]->rect)) << controls[i]->id << " covers " << controls[j]->id;
+    }
 }
 
 TEST_F(EditorBars, undo_buttons_follow_the_stack)

@@ -21,6 +21,8 @@
 #include "game/session/RecordFields.h"
 #include "game/state/EIGMapView.h"
 #include "game/state/IGPlayEnvironment.h"
+#include "game/ui/IGComboBox.h"
+#include "game/ui/IGFontButton.h"
 #include "game/ui/IGListBox.h"
 #include "game/ui/ImageCache.h"
 #include "game/ui/IGImage.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -288,6 +291,57 @@ TEST_F(PanelOnMapView, the_road_panels_buttons_work_again_after_a_right_click_en
     selectEditorTool(EditorTool::Eraser);
     EXPECT_EQ(editorEnvironment->roadPanel, nullptr);
     EXPECT_EQ(dynamic_cast<IGRoadPlaceMapViewState*>(view->getMapViewState()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The player list drops down over an open tool panel: its rows there are in
+// front of the panel and take the click, as they do elsewhere. Once the list
+// is gone the panel lies in front of the bar again, its top edge included.
+TEST_F(PanelOnMapView, the_player_list_opens_in_front_of_an_open_tool_panel)
+{
+    for (uint8_t id = 5; id <= 10; ++id)
+        ASSERT_NE(session->newPlayer(id, 100, "Player " + std::to_string(id), false, 1, 0, false), 0u);
+    state->fillPlayerData();
+    refreshEditorEnvironment(true);
+    selectEditorTool(EditorTool::Roads);
+    ASSERT_NE(editorEnvironment->roadPanel, nullptr);
+    Rect panel;
+    editorEnvironment->roadPanel->getAbsolutePosition(panel);
+    IGComboBox* combo = editorEnvironment->toolBar->playerCombo;
+    ASSERT_NE(combo, nullptr);
+    IGPlayEnvironment* root = state->getRootView();
+    // The panel's top edge, where the closed bar reaches over it.
+    const Point<int> panelTop{panel.x + 50, panel.y + 2};
+    ASSERT_LT(panelTop.y, editorEnvironment->toolBar->rect.y + editorEnvironment->toolBar->rect.height);
+    IGViewBase* onPanelTop = root->childFromPoint(panelTop);
+    ASSERT_NE(onPanelTop, editorEnvironment->toolBar);
+    Rect button;
+    combo->dropButton->getAbsolutePosition(button);
+    root->postMove({button.x + button.width / 2, button.y + button.height / 2});
+    root->postPress(platform::keys::MouseLeft);
+    root->postRelease(platform::keys::MouseLeft);
+    ASSERT_TRUE(combo->isOpen);
+    Rect list;
+    combo->listBox->getAbsolutePosition(list);
+    // The first row whose middle lies on the panel.
+    int32_t row = -1;
+    Point<int> p{};
+    for (int32_t k = 0; k < 7 && row < 0; ++k) {
+        p = {list.x + 50, list.y + 13 * k + 6};
+        if (rectContains(panel, p))
+            row = k;
+    }
+    ASSERT_GE(row, 1) << "a row of the list lies on the panel";
+    EXPECT_EQ(root->childFromPoint(p), combo->listBox);
+    root->postMove(p);
+    root->postPress(platform::keys::MouseLeft);
+    root->postRelease(platform::keys::MouseLeft);
+    EXPECT_EQ(state->actualPlayer, row + 1);
+    EXPECT_FALSE(combo->isOpen);
+    EXPECT_EQ(root->childFromPoint(panelTop), onPanelTop);
 }
 
 } // namespace

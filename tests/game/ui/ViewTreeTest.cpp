@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -37,6 +40,37 @@ TEST(ViewTree, new_children_go_in_front_and_move_top_brings_one_back_with_consis
     orphan.moveTop();
     EXPECT_EQ(orphan.environment, &orphan);
     EXPECT_EQ(orphan.parent, nullptr);
+}
+
+// A view brought to the front goes back to the place it had, counted from
+// the front; a count past the last sibling puts it behind all.
+TEST(ViewTree, move_to_depth_puts_a_view_back_behind_so_many_siblings)
+{
+    const struct {
+        int32_t count;
+        std::vector<int32_t> order;  // ids from front to back
+    } cases[] = {
+        {0, {4, 1, 2, 3}}, {1, {1, 4, 2, 3}}, {2, {1, 2, 4, 3}}, {3, {1, 2, 3, 4}}, {9, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        CallLog log;
+        IGViewEnvironment root({0, 0, 100, 100});
+        auto* moved = new ProbeView(log, "moved", 4, &root, {0, 0, 10, 10});
+        for (int32_t id : {3, 2, 1})
+            new ProbeView(log, "other", id, &root, {0, 0, 10, 10});
+        EXPECT_EQ(moved->depth(), 3);
+        moved->moveToDepth(c.count);
+        std::vector<int32_t> ids;
+        for (IGViewBase* v : childrenFrontToBack(&root))
+            ids.push_back(v->id);
+        EXPECT_EQ(ids, c.order);
+        EXPECT_EQ(moved->depth(), std::min(c.count, 3));
+    }
+    IGViewBase orphan(9, nullptr, {0, 0, 1, 1});
+    orphan.moveToDepth(2);
+    EXPECT_EQ(orphan.parent, nullptr);
+    EXPECT_EQ(orphan.depth(), 0);
 }
 
 TEST(ViewTree, child_from_id_searches_direct_children_front_first)
