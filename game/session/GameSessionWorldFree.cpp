@@ -173,6 +173,41 @@ bool GameSession::getFreePosExcept(Point<int>& out, const Point<int>& start, con
     }, limit);
 }
 
+bool isSolidMapEntry(ObjectId id, const ObjectEntry& entry)
+{
+    if (id == placingMarker.objectId)
+        return false;
+    const uint32_t owner = objectOwner(id);
+    return owner == ResourcePlayer || owner == AnimalPlayer || (entry.flags & OBJECT_FLAG_STRUCTURE);
+}
+
+bool GameSession::isAreaOccupied(const Point<int>& position, const Point<int>& size) const
+{
+    for (int64_t y = int64_t(position.y) - size.y + 1; y <= position.y; ++y)
+        for (int64_t x = int64_t(position.x) - size.x + 1; x <= position.x; ++x) {
+            const Point<int> cell{int(x), int(y)};
+            if (x < 0 || y < 0 || !mapStore.isInside(cell))
+                continue;
+            for (uint32_t link = mapStore.getCellValue(cell); !(link & MapStore::ListEnd);
+                 link = mapStore.getLink(link).next) {
+                const ObjectId id = mapStore.getLink(link).objectId;
+                const ObjectEntry* entry = id ? mapStore.getObject(id) : nullptr;
+                if (entry && isSolidMapEntry(id, *entry))
+                    return true;
+            }
+        }
+    return false;
+}
+
+bool GameSession::getFreeUnoccupiedPosition(Point<int>& out, const Point<int>& start, const Point<int>& size,
+                                            uint32_t mask, int32_t limit) const
+{
+    TraceScope scope("GameSession::getFreeUnoccupiedPosition");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return !isAreaBlocked(p, size, mask) && !isAreaOccupied(p, size);
+    }, limit);
+}
+
 bool GameSession::getFreePositionOnCoastFast(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                              uint32_t mask, uint32_t sea, int32_t steps) const
 {
