@@ -3,6 +3,7 @@
 
 #include "functional/framework/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -183,11 +184,12 @@ bool isSolidMapEntry(ObjectId id, const ObjectEntry& entry)
 
 bool GameSession::isAreaOccupied(const Point<int>& position, const Point<int>& size) const
 {
-    for (int64_t y = int64_t(position.y) - size.y + 1; y <= position.y; ++y)
-        for (int64_t x = int64_t(position.x) - size.x + 1; x <= position.x; ++x) {
+    // Only the footprint's cells inside the map: any size may be asked for.
+    const int64_t bottom = std::min<int64_t>(position.y, int64_t(mapStore.getHeight()) - 1);
+    const int64_t right = std::min<int64_t>(position.x, int64_t(mapStore.getWidth()) - 1);
+    for (int64_t y = std::max<int64_t>(0, int64_t(position.y) - size.y + 1); y <= bottom; ++y)
+        for (int64_t x = std::max<int64_t>(0, int64_t(position.x) - size.x + 1); x <= right; ++x) {
             const Point<int> cell{int(x), int(y)};
-            if (x < 0 || y < 0 || !mapStore.isInside(cell))
-                continue;
             for (uint32_t link = mapStore.getCellValue(cell); !(link & MapStore::ListEnd);
                  link = mapStore.getLink(link).next) {
                 const ObjectId id = mapStore.getLink(link).objectId;

@@ -169,6 +169,8 @@ TEST_F(FreePositions, the_unoccupied_search_passes_over_resources_animals_and_st
         Point<int> out {};
         EXPECT_TRUE(fresh.getFreeUnoccupiedPosition(out, start, c.size, Water, 5));
         EXPECT_EQ(out, c.found);
+        EXPECT_EQ(fresh.isAreaOccupied({19, 19}, {INT32_MAX, INT32_MAX}), !(c.found == start))
+            << "a footprint beyond the map counts its cells inside";
         EXPECT_TRUE(fresh.getFreePosition(out, start, c.size, Water, 5));
         EXPECT_EQ(out, start) << "the plain search sees no object without cell-flag bits";
     }
