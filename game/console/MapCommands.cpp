@@ -93,10 +93,7 @@ std::map<ObjectId, int32_t> surplusEntries(const MapStore& map, Point<int> cell,
             logPrintf("CheckMap: Error in %d %d, NULL in map.\n", cell.x, cell.y);
             continue;
         }
-        if (id == placingMarker.objectId)
-            continue;
-        const uint32_t owner = objectOwner(id);
-        if (owner == ResourcePlayer || owner == AnimalPlayer || (entry->flags & OBJECT_FLAG_STRUCTURE)) {
+        if (isSolidMapEntry(id, *entry)) {
             if (++solid > 1) {
                 ++surplus[id];
                 ++errors;

@@ -51,6 +51,10 @@ struct PlacingMarker {
 };
 extern PlacingMarker placingMarker;
 
+// An entry of which a cell may hold only one (the map check removes the
+// others): a resource, an animal or a standing structure; never the marker.
+bool isSolidMapEntry(ObjectId id, const ObjectEntry& entry);
+
 // What a road or wall segment shows on the painter its tool handed in: a
 // road's or a wall's footprint as the segment starts, the footprint alone
 // after a change, the run refused, and the wall's footprint taken away.
@@ -488,6 +492,10 @@ public:
                                 uint32_t sea, int32_t limit) const;
     bool getFreePosExcept(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
                           const std::vector<Point<int>>& excluded, int32_t limit) const;
+    // As getFreePosition, and no cell of the footprint holds a solid entry.
+    bool getFreeUnoccupiedPosition(Point<int>& out, const Point<int>& start, const Point<int>& size, uint32_t mask,
+                                   int32_t limit) const;
+    bool isAreaOccupied(const Point<int>& position, const Point<int>& size) const;
     bool getFreePositionOnCoastFast(Point<int>& out, const Point<int>& start, const Point<int>& size,
                                     uint32_t mask, uint32_t sea, int32_t steps) const;
     // No path finding in the editor: every point is reachable by the one, none by the other.

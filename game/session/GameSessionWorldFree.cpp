@@ -3,6 +3,7 @@
 
 #include "functional/framework/Trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,6 +171,42 @@ bool GameSession::getFreePosExcept(Point<int>& out, const Point<int>& start, con
                 return false;
         }
         return true;
+    }, limit);
+}
+
+bool isSolidMapEntry(ObjectId id, const ObjectEntry& entry)
+{
+    if (id == placingMarker.objectId)
+        return false;
+    const uint32_t owner = objectOwner(id);
+    return owner == ResourcePlayer || owner == AnimalPlayer || (entry.flags & OBJECT_FLAG_STRUCTURE);
+}
+
+bool GameSession::isAreaOccupied(const Point<int>& position, const Point<int>& size) const
+{
+    // Only the footprint's cells inside the map: any size may be asked for.
+    const int64_t bottom = std::min<int64_t>(position.y, int64_t(mapStore.getHeight()) - 1);
+    const int64_t right = std::min<int64_t>(position.x, int64_t(mapStore.getWidth()) - 1);
+    for (int64_t y = std::max<int64_t>(0, int64_t(position.y) - size.y + 1); y <= bottom; ++y)
+        for (int64_t x = std::max<int64_t>(0, int64_t(position.x) - size.x + 1); x <= right; ++x) {
+            const Point<int> cell{int(x), int(y)};
+            for (uint32_t link = mapStore.getCellValue(cell); !(link & MapStore::ListEnd);
+                 link = mapStore.getLink(link).next) {
+                const ObjectId id = mapStore.getLink(link).objectId;
+                const ObjectEntry* entry = id ? mapStore.getObject(id) : nullptr;
+                if (entry && isSolidMapEntry(id, *entry))
+                    return true;
+            }
+        }
+    return false;
+}
+
+bool GameSession::getFreeUnoccupiedPosition(Point<int>& out, const Point<int>& start, const Point<int>& size,
+                                            uint32_t mask, int32_t limit) const
+{
+    TraceScope scope("GameSession::getFreeUnoccupiedPosition");
+    return getFreePositionIntern(out, start, [&](const Point<int>& p) {
+        return !isAreaBlocked(p, size, mask) && !isAreaOccupied(p, size);
     }, limit);
 }
 

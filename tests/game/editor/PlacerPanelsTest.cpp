@@ -11,6 +11,7 @@
 #include "game/session/RecordFields.h"
 #include "game/ui/IGCoolButton.h"
 #include "game/ui/IGListBox.h"
+#include "game/ui/PaintFunctions.h"
 #include "game/ui/IGStaticText.h"
 #include "game/ui/IGViewEnvironment.h"
 
@@ -128,6 +129,28 @@ TEST_F(PlacerPanels, resource_list_holds_animals_and_natural_objects_in_white)
     frame.resourcePanel = panel;
     EXPECT_EQ(panel->optionValue, 2);
     EXPECT_EQ(panel->optionList->getSelection(), 2);
+}
+
+// Option n of the list is the brush size: n + 2 natural objects per click, one
+// without a brush. The list says so, in full within its narrow frame.
+TEST_F(PlacerPanels, the_brush_options_name_the_number_of_objects_a_click_places_and_fit_their_list)
+{
+    auto* panel = new ResourcePlacer(resourcePanelRect, &frame);
+    frame.resourcePanel = panel;
+    ASSERT_EQ(panel->optionItems.getItemCount(), 4);
+    ASSERT_NE(panel->optionList->font, nullptr);
+    for (int32_t option = 0; option < 4; ++option) {
+        const std::string& text = panel->optionItems.getItemText(option);
+        EXPECT_EQ(text, std::to_string(option == 0 ? 1 : option + 2)) << option;
+        Point<int> size{0, 0};
+        measureText(text.c_str(), int32_t(text.size()), panel->optionList->font, size);
+        EXPECT_GT(size.x, 0) << text;
+        EXPECT_LE(size.x, panel->optionList->rect.width - 4) << text;
+    }
+    Point<int> size{0, 0};
+    const std::string& caption = panel->optionCaption->caption;
+    measureText(caption.c_str(), int32_t(caption.size()), panel->optionCaption->font, size);
+    EXPECT_LE(size.x, panel->optionCaption->rect.width) << caption;
 }
 
 TEST_F(PlacerPanels, refresh_keeps_the_selection_within_the_list)

@@ -129,6 +129,61 @@ TEST_F(FreePositions, excluded_points_reject_the_candidate_and_its_eight_neighbo
     EXPECT_EQ(out, (Point<int> {12, 8})) << "the second point rejects the start and all of ring 1";
 }
 
+TEST_F(FreePositions, the_unoccupied_search_passes_over_resources_animals_and_structures_only)
+{
+    const PlacingMarker savedMarker = placingMarker;
+    const Point<int> start {10, 10};
+    struct Case {
+        const char* what;
+        uint8_t owner;
+        uint32_t flags;
+        bool marker;
+        Point<int> cell;
+        Point<int> size;
+        Point<int> found;
+    };
+    const Case cases[] = {
+        {"a resource", ResourcePlayer, 0, false, start, One, {11, 9}},
+        {"an animal", AnimalPlayer, 0, false, start, One, {11, 9}},
+        {"a player's building", 4, OBJECT_FLAG_STRUCTURE, false, start, One, {11, 9}},
+        {"a player's person", 4, 0, false, start, One, start},
+        {"the placing marker", 0, OBJECT_FLAG_STRUCTURE, true, start, One, start},
+        // A 2 x 2 footprint covers the cells above and left of its position.
+        {"a resource under a larger footprint", ResourcePlayer, 0, false, {10, 9}, {2, 2}, {11, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameSession fresh;
+        fillMap(fresh, 20, 20, '.');
+        for (uint8_t p = 0; p < 16; ++p)
+            if (!fresh.mapStore.hasObjectManager(p))
+                fresh.mapStore.initPlayer(p, 0);
+        ObjectEntry entry {};
+        entry.x = uint16_t(c.cell.x);
+        entry.y = uint16_t(c.cell.y);
+        entry.flags = c.flags;
+        const ObjectId id = fresh.mapStore.newObject(c.owner, entry);
+        ASSERT_NE(id, 0u);
+        fresh.mapStore.insertObject(id);
+        placingMarker.objectId = c.marker ? id : 0;
+        Point<int> out {};
+        EXPECT_TRUE(fresh.getFreeUnoccupiedPosition(out, start, c.size, Water, 5));
+        EXPECT_EQ(out, c.found);
+        EXPECT_EQ(fresh.isAreaOccupied({19, 19}, {INT32_MAX, INT32_MAX}), !(c.found == start))
+            << "a footprint beyond the map counts its cells inside";
+        EXPECT_TRUE(fresh.getFreePosition(out, start, c.size, Water, 5));
+        EXPECT_EQ(out, start) << "the plain search sees no object without cell-flag bits";
+    }
+    placingMarker = savedMarker;
+    // The mask still counts: water beside the start.
+    fillMap(session, 20, 20, '~');
+    setCell(session, {12, 8}, '.');
+    Point<int> out {};
+    EXPECT_TRUE(session.getFreeUnoccupiedPosition(out, start, One, Water, 3));
+    EXPECT_EQ(out, (Point<int> {12, 8}));
+    EXPECT_FALSE(session.getFreeUnoccupiedPosition(out, start, One, Water, 2));
+}
+
 TEST_F(FreePositions, the_reachable_members_find_what_their_plain_counterparts_find)
 {
     fillMap(session, 20, 20, '~');

@@ -67,9 +67,9 @@ struct EditorPlacement : StartedEditorState {
     }
     Point<int> screenOfCell(int x, int y) { return ::screenOfCell(*view->getPainter(), x, y); }
     // Places the type on the cell through the placer and the left button.
-    bool place(uint16_t typeId, Point<int> cell, int32_t brush = 0)
+    bool place(uint16_t typeId, Point<int> cell, int32_t brush = 0, uint8_t owner = 4)
     {
-        createNewBuildingPlacer(typeId, state, 4, brush, 0);
+        createNewBuildingPlacer(typeId, state, owner, brush, 0);
         IGBuildingPlacer* placer = currentBuildingPlacer;
         if (!placer)
             return false;
@@ -146,12 +146,100 @@ TEST_F(EditorPlacement, a_resource_brush_brings_its_ground_only_with_the_terrain
         resourceTerrainOption = c.option;
         undoStack().clear();
         ASSERT_TRUE(place(Oak, {20, 20}, 1));
-        EXPECT_GE(getUndoStackSize(), 1);
-        EXPECT_LE(getUndoStackSize(), 3);
+        EXPECT_EQ(getUndoStackSize(), 3);
         EXPECT_EQ(classAt(20, 20), 2);
         EXPECT_EQ(classAt(21, 21), c.expectedClass) << "next to the anchor";
         EXPECT_EQ(classAt(12, 12), 1) << "far from it";
         destroyCurrentBuildingPlacer();
+    }
+}
+
+// A brush of n places n + 2 resources, each on a cell of its own nearest the
+// anchor, never on a cell that already holds one (the map check after the
+// stroke would remove it), and one undo step for each of them alone.
+TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_its_own_with_one_undo_step)
+{
+    const Point<int> anchor{30, 30};
+    constexpr int32_t Reach = 4; // the search's rings around the anchor
+    auto solidAt = [&](Point<int> cell) {
+        std::vector<ObjectId> ids;
+        for (uint32_t link = map().getCellValue(cell); link < MapStore::ListEnd; link = map().getLink(link).next) {
+            const ObjectId id = map().getLink(link).objectId;
+            const ObjectEntry* o = map().getObject(id);
+            if (o && isSolidMapEntry(id, *o))
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    auto square = [&](auto visit) {
+        for (int y = anchor.y - Reach; y <= anchor.y + Reach; ++y)
+            for (int x = anchor.x - Reach; x <= anchor.x + Reach; ++x)
+                visit(Point<int>{x, y});
+    };
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int32_t brush;
+        int32_t filledReach; // oaks stand this far around the anchor before the stroke; -1 none
+        bool leaveOneCell;   // ... except on one cell of the outer ring
+        int32_t placed;
+        int32_t nearest;     // every new object within this distance of the anchor
+    };
+    const Case cases[] = {
+        {"brush 1, oaks", Oak, 1, -1, false, 3, 1},
+        {"brush 2, stones", types::Stone1, 2, -1, false, 4, 1},
+        {"brush 3, oaks", Oak, 3, -1, false, 5, 1},
+        {"anchor and its ring taken", Oak, 1, 1, false, 3, 2},
+        {"one free cell left in reach", types::Stone1, 3, Reach, true, 1, Reach},
+    };
+    const RecordHandle oakProps = session->getPropsIDFromType(Oak, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        square([&](Point<int> cell) {
+            for (ObjectId id : solidAt(cell))
+                session->destroyUnit(id, 1);
+        });
+        const Point<int> freeCell{anchor.x + Reach, anchor.y + Reach};
+        for (int y = anchor.y - c.filledReach; y <= anchor.y + c.filledReach; ++y)
+            for (int x = anchor.x - c.filledReach; x <= anchor.x + c.filledReach; ++x)
+                if (!(c.leaveOneCell && x == freeCell.x && y == freeCell.y))
+                    ASSERT_NE(session->newUnit(3, oakProps, Point<int>{x, y}, 1, 0), 0u);
+        std::vector<std::vector<ObjectId>> before;
+        square([&](Point<int> cell) { before.push_back(solidAt(cell)); });
+        undoStack().clear();
+
+        // For the resource player, as the resources tool places them.
+        ASSERT_TRUE(place(c.type, anchor, c.brush, ResourcePlayer));
+        destroyCurrentBuildingPlacer();
+
+        ASSERT_EQ(getUndoStackSize(), c.placed);
+        int32_t added = 0;
+        size_t i = 0;
+        square([&](Point<int> cell) {
+            const std::vector<ObjectId> now = solidAt(cell);
+            const std::vector<ObjectId>& was = before[i++];
+            EXPECT_LE(now.size(), 1u) << cell.x << "," << cell.y;
+            for (ObjectId id : was)
+                EXPECT_EQ(std::count(now.begin(), now.end(), id), 1) << "object " << id << " from before the stroke lost at "
+                                                                     << cell.x << "," << cell.y;
+            if (now.size() > was.size()) {
+                ++added;
+                EXPECT_LE(std::max(std::abs(cell.x - anchor.x), std::abs(cell.y - anchor.y)), c.nearest);
+            }
+        });
+        EXPECT_EQ(added, c.placed) << "objects standing after the stroke's map check";
+        if (c.leaveOneCell)
+            EXPECT_EQ(solidAt(freeCell).size(), 1u);
+        // Each step names a cell holding its object; taking them back leaves the map as before.
+        for (int32_t k = 1; k <= getUndoStackSize(); ++k) {
+            const UndoAction& step = undoStack().slot(k);
+            const std::vector<ObjectId> there = solidAt({step.x, step.y});
+            ASSERT_EQ(there.size(), 1u);
+            EXPECT_EQ(map().getObject(there[0])->typeId & 0xFFFF, step.typeId);
+        }
+        undoAll();
+        i = 0;
+        square([&](Point<int> cell) { EXPECT_EQ(solidAt(cell), before[i++]) << cell.x << "," << cell.y; });
     }
 }
 

@@ -133,8 +133,10 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
     }
     if (candidates.empty())
         return;
+    // Each object takes the nearest cell to the anchor, the anchor first, that
+    // its mask allows and that holds no resource, animal or structure yet: the
+    // map check below would remove a second one in a cell, after its undo step.
     const GfxMgr* gfx = gameSession->gfxMgr;
-    Point<int> cur = anchor;
     for (int32_t n = 0; n < brushSize + 2; ++n) {
         const RecordHandle candidate = candidates[size_t(crtRand()) % candidates.size()];
         const void* data = gameSession->getRecordData(candidate);
@@ -142,6 +144,12 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
         const GfxMgr::GfxGroup* group = data && gfx ? gfx->getGroup(graphicsIdOfType(typeId)) : nullptr;
         if (!group)
             continue;
+        const Point<int> size{int32_t(group->footprintWidth()), int32_t(group->footprintHeight())};
+        Point<int> cur;
+        if (!gameSession->getFreeUnoccupiedPosition(cur, anchor, size,
+                                                    readField(data, Fields::UnitProperties::ForbiddenMask),
+                                                    BrushSearchLimit))
+            break;
         if (gameSession->newUnit(player, candidate, cur, 0, 0))
             pushPlacementUndo(cur, typeId);
         if (resourceTerrainOption) {
@@ -149,10 +157,6 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
             if (EIGMapView* view = editorMapViewOf(state))
                 view->addTerrainUnderRes(anchor, candidate);
         }
-        const Point<int> size{int32_t(group->footprintWidth()), int32_t(group->footprintHeight())};
-        if (!gameSession->getFreePosition(cur, anchor, size, readField(data, Fields::UnitProperties::ForbiddenMask),
-                                          BrushSearchLimit))
-            break;
     }
     executeCommand("check-map()");
 }
