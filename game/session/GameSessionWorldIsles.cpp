@@ -184,9 +184,10 @@ void GameSession::analyzeTerrain(uint8_t)
             } else {
                 word &= ~TerrainBits::SessionMark;
             }
-            mapStore.updateCellFlags(cell);
         }
     }
+    // The runs cover the whole map, and a cell's flags follow its objects alone.
+    mapStore.updateAllCellFlags();
     isleGraph.makePairTables();
     mapStore.incrementChangeCount();
     mapStore.setRegionCount(count);
@@ -202,10 +203,13 @@ void GameSession::countIsleResources()
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Point<int> cell {x, y};
+            const uint32_t head = mapStore.getCellValue(cell);
+            if (head >= MapStore::ListEnd)
+                continue;
             Isle* isle = isleGraph.getIsle(getIsleId(cell));
             if (!isle)
                 continue;
-            for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
+            for (uint32_t link = head; link < MapStore::ListEnd;
                  link = mapStore.getLink(link).next) {
                 const ObjectId id = mapStore.getLink(link).objectId;
                 if (objectOwner(id) != ResourcePlayer)
