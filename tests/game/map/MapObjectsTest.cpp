@@ -400,7 +400,12 @@ TEST(MapStoreTerrain, validate_map_wraps_variants_of_defined_types_everywhere)
     words[65535] = (2u << 8) | 4;
     words[1] = (3u << 8) | 13;
     words[2] = (6u << 8) | 200;
+    // Every variant of a defined type, the count itself and those just under and over it among them.
+    for (uint32_t v = 0; v < 256; ++v)
+        words[256 + v] = (2u << 8) | v;
     map->validateMap(&types);
+    for (uint32_t v = 0; v < 256; ++v)
+        EXPECT_EQ(words[256 + v], (2u << 8) | (v % 5)) << v;
     EXPECT_EQ(words[0], (2u << 8) | 3 | (7u << 12));
     EXPECT_EQ(words[65535], (2u << 8) | 4);
     EXPECT_EQ(words[1], (3u << 8) | 13);
