@@ -87,7 +87,8 @@ void GameSession::shutdownGameForLoad()
         // The records go as deleting each would take them, all at once: the
         // database goes next, and the map's clearing must find no unit left.
         // What a unit's delete takes along goes first, table by table, rather
-        // than record by record under each unit.
+        // than record by record under each unit: those records hang under
+        // units, and whatever else such a table held goes with the database.
         if (const TABLE_DESC* units = database->getTableDesc(tables.Units)) {
             const std::vector<uint32_t> relationIds = units->relationIds;
             for (uint32_t id : relationIds) {
