@@ -131,6 +131,8 @@ std::string cmdCheckMap(std::vector<std::string>&)
     int32_t errors = 0;
     for (int y = 0; y < MapStore::MapSize; ++y) {
         for (int x = 0; x < MapStore::MapSize; ++x) {
+            if (map.getCellValue({x, y}) & MapStore::ListEnd)
+                continue;
             for (const auto& [id, count] : surplusEntries(map, {x, y}, errors)) {
                 bool known = false;
                 const std::string name = propertiesName(*session, id, known);

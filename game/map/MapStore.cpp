@@ -148,11 +148,15 @@ void MapStore::validateMap(const MapMgr* types)
 {
     if (!types)
         return;
+    // Per type the count a variant wraps at, 0 where variants stay as they are.
+    std::array<uint32_t, MapMgr::TerrainTypeCount> wrapAt {};
+    for (int t = 0; t < MapMgr::TerrainTypeCount; ++t)
+        if (types->terrainTypes[t].present())
+            wrapAt[t] = types->terrainTypes[t].variantCount();
     for (uint32_t& word : terrain) {
-        const MapMgr::TerrainType& type = types->terrainTypes[terrainType(word)];
-        if (!type.present() || type.variantCount() == 0)
-            continue;
-        word = (word & ~TerrainBits::VariantMask) | (terrainVariant(word) % type.variantCount());
+        const uint32_t count = wrapAt[terrainType(word)];
+        if (count != 0 && terrainVariant(word) >= count)
+            word = (word & ~TerrainBits::VariantMask) | (terrainVariant(word) % count);
     }
 }
 
@@ -367,6 +371,10 @@ void MapStore::deleteDestroyedObjects()
 void MapStore::destroyObjectsOfPlayer(uint8_t player)
 {
     TraceScope scope("MapStore::destroyObjectsOfPlayer");
+    // With no object in its store, every id found would name nothing to destroy.
+    ObjectManager* manager = player < PlayerCount ? managers[player] : nullptr;
+    if (!manager || manager->getInfo().objectCount == 0)
+        return;
     std::vector<ObjectId> found;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
@@ -390,6 +398,18 @@ uint32_t MapStore::updateCellFlags(Point<int> cell)
     }
     cellFlags[index] = uint8_t(bits);
     return bits;
+}
+
+void MapStore::updateAllCellFlags()
+{
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t index = y * MapSize + x;
+            if (cellHead[index] >= ListEnd)
+                cellFlags[index] = 0;
+            else
+                updateCellFlags({ int(x), int(y) });
+        }
 }
 
 bool MapStore::isPositionFree(Point<int> cell, ObjectId ignoreId) const

@@ -135,6 +135,8 @@ public:
     void deleteDestroyedObjects();
     void destroyObjectsOfPlayer(uint8_t player);
     uint32_t updateCellFlags(Point<int> cell);
+    // updateCellFlags on every cell of the map's size.
+    void updateAllCellFlags();
     // The flag byte, owner bits and terrain bits of a cell in the map, as
     // placement, attack and landing tests compare them against a mask.
     uint32_t getCellFlagWord(Point<int> cell) const;

@@ -381,15 +381,19 @@ bool MapStore::loadTerrain(ArchiveEntry* entry, int /*unused*/)
     featureBlocks = read->blocks;
     read->blocks.fill(nullptr);
 
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            if (!(terrainTypeConditions[terrainType(terrain[y * MapSize + x])] & TerrainCondition::Water))
-                continue;
-            for (uint32_t dy = 0; dy < 2; ++dy)
-                for (uint32_t dx = 0; dx < 2; ++dx)
-                    if (x + dx < width && y + dy < height)
-                        terrain[(y + dy) * MapSize + x + dx] &= ~TerrainBits::HeightMask;
-        }
+    // A water cell flattens itself and the cells right, below and below right
+    // of it: a cell is flattened when it or its left, upper or upper left
+    // neighbour is water. Heights do not change what is water.
+    std::vector<uint8_t> wetAbove(width + 1, 0), wet(width + 1, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t* words = &terrain[y * MapSize];
+        for (uint32_t x = 0; x < width; ++x)
+            wet[x + 1] = (terrainTypeConditions[terrainType(words[x])] & TerrainCondition::Water) != 0;
+        for (uint32_t x = 0; x < width; ++x)
+            if (wet[x + 1] | wet[x] | wetAbove[x + 1] | wetAbove[x])
+                words[x] &= ~TerrainBits::HeightMask;
+        std::swap(wet, wetAbove);
+    }
     fixCoastline();
     ++changeCount;
     return true;
@@ -408,25 +412,34 @@ void MapStore::fixCoastline()
     const int w = int(width), h = int(height), stride = w + 2;
     std::vector<uint8_t> land(size_t(stride) * size_t(h + 2), 0);
     auto isLand = [](uint32_t word) { return (terrainTypeConditions[terrainType(word)] & TerrainCondition::Land) != 0; };
-    auto at = [&](int x, int y) -> uint8_t& { return land[size_t(y + 1) * size_t(stride) + size_t(x + 1)]; };
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = &land[size_t(y + 1) * size_t(stride) + 1];
+        const uint32_t* words = &terrain[size_t(y) * MapSize];
         for (int x = 0; x < w; ++x)
-            at(x, y) = isLand(terrain[cellIndex({ x, y })]);
-    for (int y = 0; y < h; ++y)
+            row[x] = isLand(words[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = &land[size_t(y + 1) * size_t(stride) + 1];
+        const uint8_t* above = row - stride;
+        const uint8_t* below = row + stride;
+        uint32_t* words = &terrain[size_t(y) * MapSize];
         for (int x = 0; x < w; ++x) {
-            uint32_t& word = terrain[cellIndex({ x, y })];
-            if (!at(x, y)) {
-                const bool n = at(x, y - 1), s = at(x, y + 1), e = at(x + 1, y), west = at(x - 1, y);
-                const bool ne = at(x + 1, y - 1), nw = at(x - 1, y - 1), se = at(x + 1, y + 1), sw = at(x - 1, y + 1);
+            const bool n = above[x], s = below[x], e = row[x + 1], west = row[x - 1];
+            // Both the corner and the shore need a land cell beside this one.
+            if (!(n || s || e || west))
+                continue;
+            uint32_t& word = words[x];
+            if (!row[x]) {
+                const bool ne = above[x + 1], nw = above[x - 1], se = below[x + 1], sw = below[x - 1];
                 if ((n && e && !ne) || (n && west && !nw) || (west && s && !sw) || (s && e && !se)) {
                     word = (word & 0xFFF00000) | (2u << TerrainBits::TypeShift);
-                    at(x, y) = isLand(word);
+                    row[x] = isLand(word);
                 }
             }
-            if ((terrainTypeConditions[terrainType(word)] & TerrainCondition::Water)
-                && (at(x, y + 1) || at(x, y - 1) || at(x + 1, y) || at(x - 1, y)))
+            if (terrainTypeConditions[terrainType(word)] & TerrainCondition::Water)
                 word = (word & 0x0FFFFFFF) | TerrainBits::Shore;
         }
+    }
 }
 
 void MapStore::decompressFeatureInfo(uint32_t area, uint32_t out[256]) const

@@ -6,6 +6,8 @@
 #include "functional/fs/EntryWriter.h"
 #include "game/savegame/EntryRecords.h"
 
+#include <array>
+
 namespace {
 
 using namespace EntryRecords;
@@ -115,9 +117,10 @@ void readEfamEntry(GameSession& session, EntryReader& in, const UnitIdMap& units
         uint8_t k = 0;
         if (!in.u32(dwellingId) || !in.u8(k))
             return;
-        std::vector<ObjectId> memberIds(k);
-        for (ObjectId& id : memberIds)
-            if (!in.u32(id))
+        // The count is a byte, so the ids fit on the stack.
+        std::array<ObjectId, 255> memberIds;
+        for (uint8_t i = 0; i < k; ++i)
+            if (!in.u32(memberIds[i]))
                 return; // only complete records are used
         const RecordHandle dwelling = translateUnitId(units, dwellingId);
         RecordHandle head = 0, family = 0, spouse = 0;
@@ -241,13 +244,13 @@ void readWorkEntry(GameSession& session, EntryReader& in, const UnitIdMap& units
         uint8_t k = 0;
         if (!in.u8(k))
             return;
-        std::vector<ObjectId> workerIds(k);
-        for (ObjectId& id : workerIds)
-            if (!in.u32(id))
+        std::array<ObjectId, 255> workerIds;
+        for (uint8_t i = 0; i < k; ++i)
+            if (!in.u32(workerIds[i]))
                 return;
         const bool employs = employer && unitClassOf(session, propertiesOf(session, employer)) == Fields::UnitClasses::Building;
-        for (ObjectId id : workerIds) {
-            const RecordHandle worker = translateUnitId(units, id);
+        for (uint8_t i = 0; i < k; ++i) {
+            const RecordHandle worker = translateUnitId(units, workerIds[i]);
             if (employs && worker && unitClassOf(session, propertiesOf(session, worker)) == Fields::UnitClasses::Person)
                 session.setUnitsEmployer(worker, employer, true);
         }

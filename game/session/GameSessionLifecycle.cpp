@@ -86,6 +86,18 @@ void GameSession::shutdownGameForLoad()
     if (database) {
         // The records go as deleting each would take them, all at once: the
         // database goes next, and the map's clearing must find no unit left.
+        // What a unit's delete takes along goes first, table by table, rather
+        // than record by record under each unit: those records hang under
+        // units, and whatever else such a table held goes with the database.
+        if (const TABLE_DESC* units = database->getTableDesc(tables.Units)) {
+            const std::vector<uint32_t> relationIds = units->relationIds;
+            for (uint32_t id : relationIds) {
+                const RELATION_DESC* relation = database->getRelationDesc(id);
+                if (relation && relation->parentTable == tables.Units && relation->childTable != tables.Units
+                    && relation->deleteRule == 0)
+                    database->deleteAllRecords(relation->childTable);
+            }
+        }
         database->deleteAllRecords(tables.Units);
         for (uint8_t player = 2; player < MapStore::PlayerCount; ++player)
             mapStore.killPlayer(player);

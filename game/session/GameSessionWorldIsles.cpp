@@ -171,22 +171,27 @@ void GameSession::analyzeTerrain(uint8_t)
     generateIsleGraph(runs, isleGraph);
     uint32_t* terrain = mapStore.getTerrainWords();
     for (const RegionRun& run : runs) {
-        for (int x = run.firstX; x < run.endX; ++x) {
-            const Point<int> cell {x, run.row};
-            uint32_t& word = terrain[MapStore::cellIndex(cell)];
-            word = (word & ~TerrainBits::IsleMask) | ((uint32_t(run.id) & 0xFF) << TerrainBits::IsleShift);
-            if (!(terrainTypeConditions[terrainType(word)] & uint32_t(run.kind))) {
+        // Read once: a write through the terrain pointer could alias the run's fields.
+        const uint32_t isle = (uint32_t(run.id) & 0xFF) << TerrainBits::IsleShift;
+        const uint32_t kind = uint32_t(run.kind);
+        const bool water = run.kind == int32_t(Isle::WaterKind);
+        uint32_t* row = &terrain[MapStore::cellIndex({run.firstX, run.row})];
+        for (int x = run.firstX, end = run.endX; x < end; ++x, ++row) {
+            uint32_t word = (*row & ~TerrainBits::IsleMask) | isle;
+            if (!(terrainTypeConditions[terrainType(word)] & kind)) {
                 // Folded into a region of the other kind.
-                if (run.kind == int32_t(Isle::WaterKind))
+                if (water)
                     word &= ~LowTerrainBits;
                 else
                     word |= TerrainBits::SessionMark;
             } else {
                 word &= ~TerrainBits::SessionMark;
             }
-            mapStore.updateCellFlags(cell);
+            *row = word;
         }
     }
+    // The runs cover the whole map, and a cell's flags follow its objects alone.
+    mapStore.updateAllCellFlags();
     isleGraph.makePairTables();
     mapStore.incrementChangeCount();
     mapStore.setRegionCount(count);
@@ -202,10 +207,13 @@ void GameSession::countIsleResources()
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Point<int> cell {x, y};
+            const uint32_t head = mapStore.getCellValue(cell);
+            if (head >= MapStore::ListEnd)
+                continue;
             Isle* isle = isleGraph.getIsle(getIsleId(cell));
             if (!isle)
                 continue;
-            for (uint32_t link = mapStore.getCellValue(cell); link < MapStore::ListEnd;
+            for (uint32_t link = head; link < MapStore::ListEnd;
                  link = mapStore.getLink(link).next) {
                 const ObjectId id = mapStore.getLink(link).objectId;
                 if (objectOwner(id) != ResourcePlayer)

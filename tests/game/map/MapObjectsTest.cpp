@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -122,6 +123,34 @@ TEST_F(ObjectsFixture, cell_flags_skip_owner_one_and_follow_the_objects)
     map->resetObject(a);
     EXPECT_EQ(map->getCellFlags({ 2, 2 }), 0);
     (void)neutral;
+}
+
+// Flags gone stale (bits changed after placing) are read again inside the
+// map's size only, as updateCellFlags reads a cell; cells beyond it keep theirs.
+TEST_F(ObjectsFixture, all_cell_flags_are_read_again_within_the_maps_size)
+{
+    std::mt19937 rng(58);
+    std::vector<ObjectId> placed;
+    for (int i = 0; i < 400; ++i)
+        placed.push_back(place(uint8_t(1 + rng() % 12), int(rng() % 256), int(rng() % 256), rng() % 4,
+                               uint32_t(rng() % 0x200)));
+    for (ObjectId id : placed)
+        if (rng() % 2)
+            map->getObject(id)->cellFlagBits = uint32_t(rng() % 0x200);
+    std::vector<uint8_t> before(MapStore::CellCount);
+    for (uint32_t i = 0; i < MapStore::CellCount; ++i)
+        before[i] = map->getCellFlags({ int(i % 256), int(i / 256) });
+    map->setSize(200, 90);
+    map->updateAllCellFlags();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const uint8_t flags = map->getCellFlags({ x, y });
+            if (x >= 200 || y >= 90) {
+                ASSERT_EQ(flags, before[size_t(y) * 256 + x]) << x << "," << y;
+                continue;
+            }
+            ASSERT_EQ(flags, uint8_t(map->updateCellFlags({ x, y }))) << x << "," << y;
+        }
 }
 
 TEST_F(ObjectsFixture, owner_map_keeps_the_first_owner_and_reset_erases_it)
@@ -371,7 +400,12 @@ TEST(MapStoreTerrain, validate_map_wraps_variants_of_defined_types_everywhere)
     words[65535] = (2u << 8) | 4;
     words[1] = (3u << 8) | 13;
     words[2] = (6u << 8) | 200;
+    // Every variant of a defined type, the count itself and those just under and over it among them.
+    for (uint32_t v = 0; v < 256; ++v)
+        words[256 + v] = (2u << 8) | v;
     map->validateMap(&types);
+    for (uint32_t v = 0; v < 256; ++v)
+        EXPECT_EQ(words[256 + v], (2u << 8) | (v % 5)) << v;
     EXPECT_EQ(words[0], (2u << 8) | 3 | (7u << 12));
     EXPECT_EQ(words[65535], (2u << 8) | 4);
     EXPECT_EQ(words[1], (3u << 8) | 13);

@@ -470,4 +470,39 @@ TEST_F(TerrainFixture, loading_levels_water_and_marks_the_coast)
     EXPECT_EQ(terrainHeight(map->getTerrainAt({ 3, 3 })), 0u);
 }
 
+// Random maps of several sizes and water shares against the plain rule: a
+// water cell levels itself and its neighbours right, below and below right,
+// as the saved types give water; a corner the coast fills is levelled too.
+TEST_F(TerrainFixture, loading_levels_every_cell_that_water_touches_from_above_or_the_left)
+{
+    setConditions(true);
+    std::mt19937 rng(58);
+    const std::pair<uint32_t, uint32_t> sizes[] = { { 1, 1 }, { 1, 40 }, { 40, 1 }, { 2, 2 }, { 37, 23 }, { 256, 256 } };
+    for (const auto& size : sizes)
+        for (uint32_t waterShare : { 0u, 1u, 5u, 10u }) {
+            const uint32_t w = size.first, h = size.second;
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " water " + std::to_string(waterShare));
+            std::vector<uint8_t> e;
+            putU32(e, 4);
+            putU32(e, w);
+            putU32(e, h);
+            std::vector<uint32_t> types(size_t(w) * h), heights(size_t(w) * h);
+            for (size_t i = 0; i < types.size(); ++i) {
+                types[i] = rng() % 10 < waterShare ? rng() % 4 : 8;
+                heights[i] = 1 + rng() % 255;
+                e.insert(e.end(), { 0xFF, 0, uint8_t(types[i]), 0, 1, uint8_t(heights[i]) });
+            }
+            putU32(e, 0);
+            ASSERT_TRUE(loadTerrainBytes(*map, e));
+            auto water = [&](uint32_t x, uint32_t y) { return x < w && y < h && types[size_t(y) * w + x] < 4; };
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint32_t loaded = map->getTerrainAt({ int(x), int(y) });
+                    const bool levelled = water(x, y) || water(x - 1, y) || water(x, y - 1) || water(x - 1, y - 1)
+                        || terrainType(loaded) != types[size_t(y) * w + x];
+                    ASSERT_EQ(terrainHeight(loaded), levelled ? 0u : heights[size_t(y) * w + x]) << x << "," << y;
+                }
+        }
+}
+
 } // namespace
