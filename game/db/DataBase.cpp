@@ -496,19 +496,26 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
     deleting.insert(r);
     const uint32_t table = tableOf(r);
 
+    // The descriptor is copied (a callback may grow the array) only for a
+    // side the record takes and, as a parent, only with children: a unit
+    // record heads dozens of empty lists, which the memset below clears.
     for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
-        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
-        if (rel.childTable != table)
+        const uint32_t id = tables[table].relationIds[i];
+        if (relations[id].childTable != table)
             continue;
+        const RELATION_DESC rel = relations[id];
         RecordHandle l = r + rel.childLinkOffset;
         if (rd(l, OWNER) != 0 && rd(l, NEXT) != l)
             unlinkChild(rel, r, notify != 0);
     }
 
     for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
-        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
-        if (rel.parentTable != table)
+        const uint32_t id = tables[table].relationIds[i];
+        if (relations[id].parentTable != table)
             continue;
+        if (const RecordHandle head = r + relations[id].parentLinkOffset; rd(head, FIRST) == head)
+            continue;
+        const RELATION_DESC rel = relations[id];
         RecordHandle head = r + rel.parentLinkOffset;
         if (rel.deleteRule == 0) {
             for (RecordHandle c; (c = firstChild(r, rel.id)) != 0;) {
