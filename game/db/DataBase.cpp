@@ -469,17 +469,18 @@ void DataBase::notifyRelation(const RELATION_DESC& relation, RecordHandle parent
 }
 
 void DataBase::unlinkChild(const RELATION_DESC& relation, RecordHandle child, bool notify) {
-    RecordHandle l = child + relation.childLinkOffset;
-    RecordHandle head = rd(l, OWNER);
-    RecordHandle next = rd(l, NEXT), prev = rd(l, PREV);
+    const RecordHandle l = child + relation.childLinkOffset;
+    // The child's link is looked up in the page table once, as in link.
+    auto* place = static_cast<uint8_t*>(resolve(l));
+    uint32_t words[3];
+    std::memcpy(words, place, sizeof words);
+    const RecordHandle next = words[NEXT], prev = words[PREV], head = words[OWNER];
     linksChanged(relation.id);
     wr(head, COUNT, rd(head, COUNT) - 1);
     wr(prev, NEXT, next);
     wr(next, PREV, prev);
-    wr(l, NEXT, l);
-    wr(l, PREV, l);
-    wr(l, OWNER, 0);
-    wr(l, 3, 0);
+    const uint32_t alone[4] = {l, l, 0, 0};
+    std::memcpy(place, alone, sizeof alone);
     if (notify && relation.notifyFlags) {
         RecordHandle parent = head - relation.parentLinkOffset;
         RELATION_DESC copy = relation; // the callback may grow the descriptor array
