@@ -165,11 +165,6 @@ void DataBase::newStampEpoch() {
     indexStamps.clear();
 }
 
-void DataBase::linksChanged(uint32_t relation) {
-    if (relation >= linkStamps.size())
-        linkStamps.resize(relation + 1, stampEpoch);
-    linkStamps[relation] = ++lastStamp;
-}
 
 
 void DataBase::clear() {
@@ -179,6 +174,7 @@ void DataBase::clear() {
     blocks.clear();
     tables.clear();
     relations.clear();
+    linkOffsets.clear();
     pages.clear();
     nextFreshPage = 0;
     tableNames.clear();
@@ -244,6 +240,7 @@ uint32_t DataBase::createRelation(const char* relationName, uint32_t parentTable
     r.childLinkOffset = tables[childTable].recordSize;
     tables[childTable].relationIds.push_back(id);
     tables[childTable].recordSize += 16;
+    linkOffsets.clear();
     r.deleteRule = deleteRule;
     r.callbackIndex = -1;
     Name n = makeName(relationName);
@@ -410,37 +407,43 @@ RecordHandle DataBase::takeSlot(uint32_t table) {
     return h;
 }
 
+const std::vector<uint32_t>& DataBase::linkOffsetsOf(uint32_t table) {
+    if (linkOffsets.size() <= table)
+        linkOffsets.resize(table + 1);
+    LinkOffsets& links = linkOffsets[table];
+    if (!links.known) {
+        links.offsets.clear();
+        for (uint32_t rel : tables[table].relationIds) {
+            const RELATION_DESC& r = relations[rel];
+            for (const uint32_t offset : {r.parentTable == table ? r.parentLinkOffset : 0u,
+                                          r.childTable == table ? r.childLinkOffset : 0u})
+                if (offset != 0 && std::find(links.offsets.begin(), links.offsets.end(), offset) == links.offsets.end())
+                    links.offsets.push_back(offset);
+        }
+        links.known = true;
+    }
+    return links.offsets;
+}
+
 RecordHandle DataBase::newRecord(uint32_t table) {
     if (table == 0 || table >= tables.size() || tables[table].anchor == 0)
         return 0;
     if (tables[table].dataSize + tables[table].recordSize > PAGE_SIZE - 1)
         return 0; // would not fit a page
+    const std::vector<uint32_t>& links = linkOffsetsOf(table);
     RecordHandle h = takeSlot(table);
     TABLE_DESC& t = tables[table];
     RecordHandle d = listHead(table);
     RecordHandle last = rd(d, LAST);
-    wr(h, NEXT, d);
-    wr(h, PREV, last);
-    wr(h, 2, 0);
-    wr(h, DATA, h + t.recordSize);
+    auto* record = static_cast<uint8_t*>(resolve(h));
+    const uint32_t header[4] = {d, last, 0, h + t.recordSize};
+    std::memcpy(record, header, sizeof header);
     wr(d, LAST, h);
     wr(last, NEXT, h);
-    for (uint32_t rel : t.relationIds) {
-        const RELATION_DESC& r = relations[rel];
-        if (r.parentTable == table) {
-            RecordHandle l = h + r.parentLinkOffset;
-            wr(l, 0, l);
-            wr(l, 1, l);
-            wr(l, 2, 0);
-            wr(l, 3, 0);
-        }
-        if (r.childTable == table) {
-            RecordHandle l = h + r.childLinkOffset;
-            wr(l, 0, l);
-            wr(l, 1, l);
-            wr(l, 2, 0);
-            wr(l, 3, 0);
-        }
+    // An empty list, as a parent's head or as a child's place: both words name the link itself.
+    for (const uint32_t offset : links) {
+        const uint32_t empty[4] = {h + offset, h + offset, 0, 0};
+        std::memcpy(record + offset, empty, sizeof empty);
     }
     ++t.count;
     return h;
@@ -466,17 +469,18 @@ void DataBase::notifyRelation(const RELATION_DESC& relation, RecordHandle parent
 }
 
 void DataBase::unlinkChild(const RELATION_DESC& relation, RecordHandle child, bool notify) {
-    RecordHandle l = child + relation.childLinkOffset;
-    RecordHandle head = rd(l, OWNER);
-    RecordHandle next = rd(l, NEXT), prev = rd(l, PREV);
+    const RecordHandle l = child + relation.childLinkOffset;
+    // The child's link is looked up in the page table once, as in link.
+    auto* place = static_cast<uint8_t*>(resolve(l));
+    uint32_t words[3];
+    std::memcpy(words, place, sizeof words);
+    const RecordHandle next = words[NEXT], prev = words[PREV], head = words[OWNER];
     linksChanged(relation.id);
     wr(head, COUNT, rd(head, COUNT) - 1);
     wr(prev, NEXT, next);
     wr(next, PREV, prev);
-    wr(l, NEXT, l);
-    wr(l, PREV, l);
-    wr(l, OWNER, 0);
-    wr(l, 3, 0);
+    const uint32_t alone[4] = {l, l, 0, 0};
+    std::memcpy(place, alone, sizeof alone);
     if (notify && relation.notifyFlags) {
         RecordHandle parent = head - relation.parentLinkOffset;
         RELATION_DESC copy = relation; // the callback may grow the descriptor array
@@ -493,19 +497,26 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
     deleting.insert(r);
     const uint32_t table = tableOf(r);
 
+    // The descriptor is copied (a callback may grow the array) only for a
+    // side the record takes and, as a parent, only with children: a unit
+    // record heads dozens of empty lists, which the memset below clears.
     for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
-        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
-        if (rel.childTable != table)
+        const uint32_t id = tables[table].relationIds[i];
+        if (relations[id].childTable != table)
             continue;
+        const RELATION_DESC rel = relations[id];
         RecordHandle l = r + rel.childLinkOffset;
         if (rd(l, OWNER) != 0 && rd(l, NEXT) != l)
             unlinkChild(rel, r, notify != 0);
     }
 
     for (size_t i = 0; i < tables[table].relationIds.size(); ++i) {
-        const RELATION_DESC rel = relations[tables[table].relationIds[i]];
-        if (rel.parentTable != table)
+        const uint32_t id = tables[table].relationIds[i];
+        if (relations[id].parentTable != table)
             continue;
+        if (const RecordHandle head = r + relations[id].parentLinkOffset; rd(head, FIRST) == head)
+            continue;
+        const RELATION_DESC rel = relations[id];
         RecordHandle head = r + rel.parentLinkOffset;
         if (rel.deleteRule == 0) {
             for (RecordHandle c; (c = firstChild(r, rel.id)) != 0;) {
@@ -692,19 +703,27 @@ bool DataBase::link(uint32_t relation, RecordHandle parent, RecordHandle child) 
     if (parent == 0 || child == 0 || relation == 0 || relation >= relations.size())
         return false;
     const RELATION_DESC& r = relations[relation];
-    RecordHandle l = child + r.childLinkOffset;
+    const RecordHandle l = child + r.childLinkOffset;
+    // Each link is looked up in the page table once: after a store through
+    // a byte pointer the compiler reads the table again for every word.
+    auto* place = static_cast<uint8_t*>(resolve(l));
+    uint32_t words[3];
+    std::memcpy(words, place, sizeof words);
     // a second link would splice the child into two lists at once
-    if (rd(l, OWNER) != 0 || rd(l, NEXT) != l)
+    if (words[OWNER] != 0 || words[NEXT] != l)
         return false;
-    RecordHandle head = parent + r.parentLinkOffset;
-    RecordHandle last = rd(head, LAST);
+    const RecordHandle head = parent + r.parentLinkOffset;
+    auto* list = static_cast<uint8_t*>(resolve(head));
+    uint32_t heads[3];
+    std::memcpy(heads, list, sizeof heads);
+    const RecordHandle last = heads[LAST];
     linksChanged(relation);
-    wr(l, NEXT, head);
-    wr(l, PREV, last);
-    wr(l, OWNER, head);
-    wr(last, NEXT, l);
-    wr(head, LAST, l);
-    wr(head, COUNT, rd(head, COUNT) + 1);
+    const uint32_t linked[3] = {head, last, head};
+    std::memcpy(place, linked, sizeof linked);
+    // For an empty list the last link is the head itself, whose first word this sets.
+    std::memcpy(static_cast<uint8_t*>(resolve(last)) + 4 * NEXT, &l, sizeof l);
+    const uint32_t grown[2] = {l, heads[COUNT] + 1};
+    std::memcpy(list + 4 * LAST, grown, sizeof grown);
     return true;
 }
 

@@ -346,7 +346,12 @@ private:
     RecordHandle listHead(uint32_t table) const {
         return tables[table].anchor + tables[sysTablesId].recordSize;
     }
-    void linksChanged(uint32_t relation);
+    // Inline, like indexChanged: every link and unlink calls it.
+    void linksChanged(uint32_t relation) {
+        if (relation >= linkStamps.size())
+            linkStamps.resize(relation + 1, stampEpoch);
+        linkStamps[relation] = ++lastStamp;
+    }
     // Inline: every insert and erase of a tree calls it.
     void indexChanged(uint32_t index) {
         if (index >= indexStamps.size())
@@ -358,11 +363,21 @@ private:
     // Links a page's slots in order into a free list that goes on at next;
     // answers its first slot.
     RecordHandle threadSlots(RecordHandle page, uint32_t slot, RecordHandle next);
+    // Where a new record of the table starts each of its relation links: a
+    // table's relation list names a relation with itself twice and every
+    // descriptor is looked up, which cost a unit record more than the rest
+    // of its insert.
+    const std::vector<uint32_t>& linkOffsetsOf(uint32_t table);
 
     std::vector<TABLE_DESC> tables;
     std::vector<RELATION_DESC> relations;
     std::vector<INDEX_DESC> indexes;
     std::vector<PAGE_DESC> pages;
+    struct LinkOffsets {
+        bool known = false;
+        std::vector<uint32_t> offsets; // each link once, parent heads and child links alike
+    };
+    std::vector<LinkOffsets> linkOffsets; // by table; dropped when a relation comes or the schema goes
     struct Block {
         void* address;
         size_t bytes;

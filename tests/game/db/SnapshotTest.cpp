@@ -335,3 +335,69 @@ TEST(DataBaseSnapshot, link_slots_shared_within_a_table_are_refused) {
     SnapshotByteStream in(good.bytes);
     EXPECT_TRUE(db.readSnapshot(in));
 }
+
+namespace {
+
+// What a new record must hold, from the descriptors alone: an empty list
+// {self, self, 0, 0} at each link of a relation the table takes part in,
+// zero in index links and data, and the record last in its table's list.
+void expectNewRecordAsModelSays(DataBase& db, uint32_t table, const char* what) {
+    SCOPED_TRACE(what);
+    const RecordHandle r = db.newRecord(table);
+    ASSERT_NE(r, 0u);
+    const TABLE_DESC* t = db.getTableDesc(table);
+    std::vector<uint32_t> expected((t->recordSize + t->dataSize + 3) / 4, 0);
+    for (uint32_t id = 1; id < 64; ++id) {
+        const RELATION_DESC* rel = db.getRelationDesc(id);
+        if (!rel)
+            continue;
+        for (const auto& [side, offset] : {std::pair{rel->parentTable, rel->parentLinkOffset},
+                                           std::pair{rel->childTable, rel->childLinkOffset}})
+            if (side == table)
+                expected[offset / 4] = expected[offset / 4 + 1] = r + offset;
+    }
+    for (uint32_t i = 4; i < expected.size(); ++i) {
+        uint8_t bytes[4] = {};
+        const uint32_t n = std::min<uint32_t>(4, t->recordSize + t->dataSize - 4 * i);
+        std::memcpy(bytes, static_cast<const uint8_t*>(db.resolve(r)) + 4 * i, n);
+        uint32_t v = 0;
+        std::memcpy(&v, bytes, sizeof v);
+        EXPECT_EQ(v, expected[i]) << "word " << i << " of table " << table;
+    }
+    EXPECT_EQ(word(db, r, 2), 0u);
+    EXPECT_EQ(word(db, r, 3), r + t->recordSize);
+    EXPECT_EQ(walk(db, db.firstRecord(table), 0).back(), r);
+}
+
+} // namespace
+
+TEST(DataBaseNewRecord, links_of_a_new_record_are_empty_lists_whatever_schema_came_before) {
+    // Parent, child, a relation with itself, an index and a table without relations.
+    DataBase built("built");
+    auto f = fields({field("Id", 0, FT_INT32, 4)});
+    const uint32_t a = built.createTable("A", 4, f.data());
+    const uint32_t b = built.createTable("B", 4, nullptr);
+    const uint32_t c = built.createTable("C", 5, nullptr);
+    built.createRelation("a2a", a, a, 0);
+    built.createRelation("a2b", a, b, 0);
+    built.createIndex("A.Id", a, "Id");
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t table : {a, b, c})
+            expectNewRecordAsModelSays(built, table, "schema built in place");
+
+    // A database that made records of its own and then took another schema
+    // from a snapshot: its table 4 had links where the restored one has index links.
+    DataBase restored("restored");
+    const uint32_t own = restored.createTable("Own", 8, nullptr);
+    restored.createRelation("own2own", own, own, 0);
+    const uint32_t other = restored.createTable("Other", 4, nullptr);
+    restored.createRelation("own2other", own, other, 0);
+    expectNewRecordAsModelSays(restored, own, "before the snapshot");
+    Source src;
+    ASSERT_EQ(own, src.units);
+    Written w = writeSnapshot(src.db);
+    SnapshotByteStream in(w.bytes);
+    ASSERT_TRUE(restored.readSnapshot(in));
+    for (uint32_t table : {src.units, src.players})
+        expectNewRecordAsModelSays(restored, table, "after the snapshot");
+}
