@@ -19,11 +19,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::filesystem::path benchFile()
 {
-    return std::filesystem::temp_directory_path() / "zk3-bench-savegame.ca";
+    // One per process: two benchmark runs side by side must not share a file.
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zk3-bench-savegame-" + std::to_string(::getpid()) + ".ca");
+    return path;
 }
 
 void createEmptyArchive(const std::filesystem::path& path)
@@ -48,7 +53,9 @@ double threadSeconds()
 
 std::filesystem::path anchorFile()
 {
-    return std::filesystem::temp_directory_path() / "zk3-bench-savegame-anchor.ca";
+    static const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zk3-bench-savegame-anchor-" + std::to_string(::getpid()) + ".ca");
+    return path;
 }
 
 struct StoredEntry {
@@ -146,8 +153,10 @@ struct Editor : BenchEditor {
                     s.setUnitsFamily(family, unit);
                 }
             }
+        // South of the units, each on a cell of its own: a tree on a cell that
+        // already holds one is removed again by the load's map check.
         for (int i = 0; i < 2000; ++i)
-            s.newUnit(ResourcePlayer, props(types::Oak), Point<int> { (i * 7) % 256, (i * 13) % 256 }, 0, 0);
+            s.newUnit(ResourcePlayer, props(types::Oak), Point<int> { 2 + (i % 125) * 2, 192 + (i / 125) * 3 }, 0, 0);
         for (int i = 1; i <= 8; ++i)
             editor->players[i].lockedUnits = { types::Settler, types::Woodcutter, types::Stonemason };
     }
