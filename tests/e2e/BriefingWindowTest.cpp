@@ -69,7 +69,7 @@ TEST_F(BriefingWindow, typed_briefing_and_name_are_saved_and_shown_again)
     openBriefing();
     // Its long and short text lines (left of where the drawn cursor may stay) and
     // the name look as they did before "exit". A loaded machine may draw the
-    // dialog late: shots are taken until they match, for at most half a minute.
+    // dialog late: shots are taken until they match, for at most half a minute (times the load).
     const char* const areas[] = {"340x16+42+80", "900x16+42+520", "300x16+255+633"};
     std::string after;
     auto matches = [&] {
@@ -78,7 +78,7 @@ TEST_F(BriefingWindow, typed_briefing_and_name_are_saved_and_shown_again)
                 return false;
         return true;
     };
-    for (int attempt = 0; attempt < 30; ++attempt) {
+    for (Tries tries(30, 30); tries.another();) {
         after = step("reopened", "mousemove 140 640");
         if (matches())
             break;

@@ -73,12 +73,12 @@ protected:
         const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
         return g > r + 20 && g > b + 20;
     }
-    // Photographs the screen until `ready` holds, for at most `seconds`; the last PNG.
+    // Photographs the screen until `ready` holds, for at most `seconds` (times the load); the last PNG.
     std::string shotWhen(const std::string& name, const std::function<bool(const std::string&)>& ready,
                          int seconds = 20)
     {
         std::string png;
-        for (int i = 0; i < seconds * 2; ++i) {
+        for (Tries tries(seconds * 2, seconds); tries.another();) {
             png = shot(name);
             if (ready(png))
                 return png;

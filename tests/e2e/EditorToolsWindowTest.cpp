@@ -159,11 +159,11 @@ struct EditorWindow : StartedEditor {
             std::memcpy(pixels.data(), words.data(), pixels.size() * 4);
         return pixels;
     }
-    // Screenshots until `ready` holds, at most half a minute; the last one is the step's PNG.
+    // Screenshots until `ready` holds, at most half a minute (times the load); the last one is the step's PNG.
     Screen waitFor(const std::string& step, const std::function<bool(const Screen&)>& ready) const
     {
         Screen screen;
-        for (int i = 0; i < 60; ++i) {
+        for (Tries tries(60, 30); tries.another();) {
             screen = shoot(step);
             if (screen.size() == 1024u * 768u && ready(screen))
                 return screen;
@@ -287,8 +287,7 @@ TEST_F(EditorWindow, tools_change_the_map_and_undo_all_leaves_roads_and_heights)
     // Quick save: the document keeps the name the file gave it.
     const auto stamp = fs::last_write_time(mission);
     ASSERT_EQ(sh("xdotool search --onlyvisible --name 'Editor' windowfocus --sync key shift+F4"), 0);
-    for (int i = 0; i < 60 && fs::last_write_time(mission) == stamp; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitUntil([&] { return fs::last_write_time(mission) != stamp; }, 30, std::chrono::milliseconds(500));
     shoot("10-saved");
     ASSERT_NE(fs::last_write_time(mission), stamp) << "the quick save wrote nothing";
     const std::string output = EditorRun::read(run.path("out"));

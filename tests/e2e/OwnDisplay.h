@@ -61,6 +61,25 @@ inline std::string startOwnDisplay(const EditorRun& run, const std::string& scre
     return ":" + number.substr(0, number.find('\n'));
 }
 
+// The bound of a retried look: at least `tries` tries, and more until
+// `seconds` times the machine's load have passed. A loaded machine draws
+// late, and a bound of tries alone ran out there before the screen showed.
+class Tries {
+public:
+    Tries(int tries, double seconds)
+        : left_(tries), end_(std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds * loadScale())))
+    {
+    }
+    // True while another try is due.
+    bool another() { return left_-- > 0 || std::chrono::steady_clock::now() < end_; }
+
+private:
+    int left_;
+    std::chrono::steady_clock::time_point end_;
+};
+
 // Polls until `done` holds; false after `seconds` times the machine's load.
 inline bool waitUntil(const std::function<bool()>& done, int seconds,
                       std::chrono::milliseconds poll = std::chrono::milliseconds(200))

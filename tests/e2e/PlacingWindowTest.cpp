@@ -87,7 +87,9 @@ TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_la
     click(292, 82);  // the ground tool; its panel opens with "Water" chosen
     park();
     // The swamp point lies inside the sample's swamp west of the village's southern
-    // house: on its grass edge a repaint only redraws grass variants.
+    // house: on its grass edge a repaint only redraws grass variants. The brush
+    // paints the cells above the pointer's tip: the square measured lies 30
+    // higher, clear of the ragged rim whose shape the variants decide.
     const int lake[] = {924, 690}, swamp[] = {200, 560};
     const std::string before = shot("ground-before");
     click(lake[0], lake[1]);
@@ -98,7 +100,7 @@ TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_la
     click(swamp[0], swamp[1]);
     park();
     const std::string grassed = shot("ground-grass");
-    EXPECT_GT(differing(watered, grassed, swamp[0], swamp[1]), 600) << "the swamp did not turn to grass";
+    EXPECT_GT(differing(watered, grassed, swamp[0], swamp[1] - 30), 600) << "the swamp did not turn to grass";
     EXPECT_LT(differing(watered, grassed, lake[0], lake[1], 15), 90) << "the lake changed";
 }
 

@@ -68,12 +68,7 @@ protected:
     }
     bool waitForWindowSize(const Mode& m) const
     {
-        for (int i = 0; i < 120; ++i) {
-            if (windowSize() == name(m))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
+        return waitUntil([&] { return windowSize() == name(m); }, 40, std::chrono::milliseconds(250));
     }
     bool editorRuns() const
     {
@@ -113,7 +108,7 @@ protected:
     // Photographs until the File list's area is (or is not) as in `closed`.
     bool waitForListArea(const std::string& closed, bool same, const std::string& step)
     {
-        for (int i = 0; i < 40; ++i) {
+        for (Tries tries(40, 10); tries.another();) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (sameArea(closed, shot(step), FileListArea) == same)
                 return true;

@@ -149,11 +149,11 @@ protected:
     static bool clear(Point2 p) { return p.x > 0 && p.x < 1024 && p.y > 300 && p.y < 730; }
 
     // Screenshots until the area differs from the one in `before`, at most
-    // half a minute (a loaded machine draws late); the last shot's path.
+    // half a minute (times the load: a loaded machine draws late); the last shot's path.
     std::string waitForChange(const std::string& name, const std::string& before, const std::string& area)
     {
         std::string now;
-        for (int i = 0; i < 30; ++i) {
+        for (Tries tries(30, 30); tries.another();) {
             now = shot(name);
             if (!sameArea(before, now, area))
                 return now;

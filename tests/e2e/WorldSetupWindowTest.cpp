@@ -140,10 +140,10 @@ struct WorldSetupWindow : EditorWindowRun {
     // A document that fails the save check (a generated map has no kings nor
     // palaces) shows notices, then asks whether to save anyway: the notices
     // are closed and the question answered yes. True once `done` holds or the
-    // question was answered.
+    // question was answered; false after `seconds` (times the load).
     template <typename Done> bool passSaveCheck(const std::string& name, Done done, int seconds = 30)
     {
-        for (int i = 0; i < seconds * 2; ++i) {
+        for (Tries tries(seconds * 2, seconds); tries.another();) {
             if (done())
                 return true;
             if (pixelIs(380, 455, PanelBody) && pixelIs(500, 305, PanelTitle)) {
@@ -166,8 +166,7 @@ struct WorldSetupWindow : EditorWindowRun {
     // clicked in its list, then "ok"; true once the editor took the path.
     bool choose(const std::string& name, const int (&row)[2] = NoRow)
     {
-        for (int i = 0; i < 40 && !chooserShown(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        waitUntil([this] { return chooserShown(); }, 20, std::chrono::milliseconds(500));
         shot(name + "-chooser");
         const std::string taken = "archive path: " + run.path("missions") + "/" + name + ".ca\n";
         const int before = logCount(taken);
