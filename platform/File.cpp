@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -132,16 +132,31 @@ bool moveFile(const std::string& from, const std::string& to)
     return ::rename(resolvePath(from).c_str(), target.c_str()) == 0;
 }
 
+std::string followLinks(const std::string& path)
+{
+    std::filesystem::path current(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(current, ec); ++hops) {
+        std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec)
+            break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
 bool replaceFileWhole(const std::string& path, const void* data, size_t size)
+{
+    return replaceNativeFileWhole(nativePath(path), data, size);
+}
+
+bool replaceNativeFileWhole(const std::string& path, const void* data, size_t size, unsigned newFileMode)
 {
     if (size > 0 && !data)
         return false;
-    std::string target = nativePath(path);
     // A rename would replace the link itself and leave the file it names old.
-    char resolved[PATH_MAX];
+    const std::string target = followLinks(path);
     struct stat st;
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(target.c_str(), resolved))
-        target = resolved;
     const bool existed = ::stat(target.c_str(), &st) == 0;
     if (existed && !S_ISREG(st.st_mode))
         return false;
@@ -150,7 +165,7 @@ bool replaceFileWhole(const std::string& path, const void* data, size_t size)
     std::string part;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         part = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode_t(newFileMode));
         if (fd < 0 && errno != EEXIST)
             return false;
     }

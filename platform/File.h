@@ -46,6 +46,11 @@ bool moveFile(const std::string& from, const std::string& to);
 // A symbolic link stays a link and the file it names takes the bytes; an
 // earlier file's permissions are kept. Safe on any thread.
 bool replaceFileWhole(const std::string& path, const void* data, size_t size);
+// The same for a path taken as it stands (no Windows form translated); a file
+// it creates gets `newFileMode`, less the umask.
+bool replaceNativeFileWhole(const std::string& path, const void* data, size_t size, unsigned newFileMode = 0666);
+// The file a chain of symbolic links ends at, whether or not it exists yet.
+std::string followLinks(const std::string& path);
 bool deleteFile(const std::string& path);
 // Bytes free for the user on the file system holding path; -1 on failure.
 int64_t freeDiskSpace(const std::string& path);

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/File.h"
 #include "platform/HexText.h"
 #include "platform/PlatformLog.h"
 
@@ -574,18 +575,6 @@ void refresh(StoreState& d, const std::string& path) {
 }
 
 // The file a symbolic link finally names; the path itself when it is none.
-std::string followLinks(const std::string& path) {
-    std::filesystem::path current(path);
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(current, ec); ++hops) {
-        std::filesystem::path next = std::filesystem::read_symlink(current, ec);
-        if (ec)
-            break;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current.string();
-}
-
 bool copyBytes(int from, int to) {
     char buf[65536];
     for (;;) {
@@ -646,19 +635,10 @@ bool save(StoreState& d, const std::string& path, const Keys& keys) {
     }
     if (d.damaged && !keepBackup(target))
         return false;
-    std::string tmpl = target + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    // A new store is private to its user.
+    const std::string text = formatStore(keys);
+    if (!replaceNativeFileWhole(target, text.data(), text.size(), 0600))
         return false;
-    bool ok = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, formatStore(keys)) &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(name.data(), target.c_str()) != 0) {
-        ::unlink(name.data());
-        return false;
-    }
     d.keys = keys;
     d.damaged = false;
     d.identity = identityOf(path);
