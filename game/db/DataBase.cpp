@@ -514,10 +514,10 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
         const uint32_t id = tables[table].relationIds[i];
         if (relations[id].parentTable != table)
             continue;
-        if (const RecordHandle head = r + relations[id].parentLinkOffset; rd(head, FIRST) == head)
+        const RecordHandle head = r + relations[id].parentLinkOffset;
+        if (rd(head, FIRST) == head)
             continue;
         const RELATION_DESC rel = relations[id];
-        RecordHandle head = r + rel.parentLinkOffset;
         if (rel.deleteRule == 0) {
             for (RecordHandle c; (c = firstChild(r, rel.id)) != 0;) {
                 // a child already being deleted (a cycle of cascades) is only
@@ -532,8 +532,7 @@ int DataBase::deleteRecord(RecordHandle r, int notify) {
         } else {
             // The slot is about to be cleared and reused: children that kept
             // pointing at it would corrupt whatever record takes it next.
-            if (rd(head, FIRST) != head)
-                linksChanged(rel.id);
+            linksChanged(rel.id);
             for (RecordHandle l = rd(head, FIRST); l != head;) {
                 RecordHandle next = rd(l, NEXT);
                 wr(l, NEXT, l);
