@@ -25,6 +25,19 @@ struct TerrainFixture : ::testing::Test {
     std::unique_ptr<MapStore> map = makeMap();
 };
 
+// A terrain entry of w x h cells, each of variant 0, type 0, height 0: a map
+// of that size comes from loading it.
+std::vector<uint8_t> blankEntry(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> entry;
+    putU32(entry, 4);
+    putU32(entry, w);
+    putU32(entry, h);
+    entry.resize(entry.size() + 2 * w * h, 0);
+    putU32(entry, 0);
+    return entry;
+}
+
 uint32_t word(uint32_t variant, uint32_t type, uint32_t height, uint32_t isle, uint32_t top = 0)
 {
     return variant | type << 8 | height << 12 | isle << 20 | top << 28;
@@ -181,13 +194,7 @@ TEST_F(TerrainFixture, random_maps_of_each_size_save_and_load_back_identical)
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         auto source = makeMap();
         // A map of the wanted size comes from loading an entry of that size.
-        std::vector<uint8_t> sized;
-        putU32(sized, 4);
-        putU32(sized, w);
-        putU32(sized, h);
-        sized.resize(sized.size() + 2 * w * h, 0);
-        putU32(sized, 0);
-        ASSERT_TRUE(loadTerrainBytes(*source, sized));
+        ASSERT_TRUE(loadTerrainBytes(*source, blankEntry(w, h)));
         uint32_t* words = source->getTerrainWords();
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x)
@@ -333,13 +340,7 @@ TEST_F(TerrainFixture, a_load_after_a_check_gives_the_map_of_the_bytes_it_loads)
     std::mt19937 rng(5);
     auto entryOf = [&](uint32_t w, uint32_t h) {
         auto source = makeMap();
-        std::vector<uint8_t> sized;
-        putU32(sized, 4);
-        putU32(sized, w);
-        putU32(sized, h);
-        sized.resize(sized.size() + 2 * w * h, 0);
-        putU32(sized, 0);
-        EXPECT_TRUE(loadTerrainBytes(*source, sized));
+        EXPECT_TRUE(loadTerrainBytes(*source, blankEntry(w, h)));
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x)
                 source->setTerrainAt({ int(x), int(y) }, word(rng() % 200, rng() % 16, rng() % 256, rng() % 9));
