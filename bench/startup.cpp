@@ -214,6 +214,8 @@ public:
             const int err = open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
+            // Watched on the display: a headless start from the caller's environment would never show.
+            unsetenv("ZK3_HEADLESS");
             for (const std::string& assignment : environment)
                 putenv(const_cast<char*>(assignment.c_str()));
             std::vector<char*> argv;

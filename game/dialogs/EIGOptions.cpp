@@ -7,7 +7,6 @@
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/DialogLoader.h"
 #include "game/dialogs/PlayerDialogHelpers.h"
-#include "game/editor/EditorEnvironment.h"
 #include "game/session/GameSession.h"
 #include "game/session/RecordFields.h"
 #include "game/state/EditInGameState.h"

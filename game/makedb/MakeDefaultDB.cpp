@@ -32,12 +32,6 @@ constexpr NeededTable neededTables[] = {
 
 // The loaders link rows of these tables at the relation's link offsets, which
 // only rows of those tables have room for; a null table is never linked.
-struct NeededRelation {
-    const char* name;
-    const char* parent;
-    const char* child;
-};
-
 constexpr NeededRelation neededRelations[] = {
     {"who2canConstruct", "UnitTypes", "CanConstruct"},
     {"what2canConstruct", "UnitTypes", "CanConstruct"},
@@ -201,6 +195,8 @@ void fill(DataBase& db)
 }
 
 } // namespace
+
+std::span<const NeededRelation> makeDbRelations() { return neededRelations; }
 
 bool makeDefaultDB(DataBase** out)
 {

@@ -4,6 +4,19 @@
 
 #include "game/db/DataBase.h"
 
+#include <span>
+
+// A relation the build links rows by, and the tables it must join; no tables
+// for one whose rows the build does not link.
+struct NeededRelation {
+    const char* name;
+    const char* parent;
+    const char* child;
+};
+
+// The relations the definition must hold.
+std::span<const NeededRelation> makeDbRelations();
+
 // True with the new database (owned by the caller) in out. False, out
 // untouched, when the definition is missing or damaged or lacks a table,
 // relation or index the build fills, or gives one of those tables too small

@@ -142,13 +142,30 @@ TEST_F(ScriptRun, a_preview_the_disk_cannot_hold_fails_the_run_and_keeps_the_ear
     EXPECT_EQ(full.names(), names);
 }
 
-TEST_F(ScriptRun, a_command_line_it_does_not_understand_is_a_usage_error)
+TEST_F(ScriptRun, help_asked_for_is_no_error_and_a_command_line_it_does_not_understand_is)
 {
-    for (const char* arguments : {" --scrpit x", " --script"}) {
-        const int status = std::system(("env ZK3_HEADLESS=1 timeout 60 '" + briefimpProgram() + "'" + arguments +
-                                        " 2>/dev/null").c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << arguments;
-        EXPECT_EQ(WEXITSTATUS(status), ScriptUsageError) << arguments;
+    // Asked-for help goes to standard output; a usage error to standard error.
+    const struct {
+        const char* arguments;
+        int exitCode;
+        bool usageOnOutput;
+    } cases[] = {
+        {" --help", 0, true},
+        {" -h", 0, true},
+        {" --scrpit x", ScriptUsageError, false},
+        {" --script", ScriptUsageError, false},
+        {" --help x", ScriptUsageError, false},
+    };
+    for (const auto& c : cases) {
+        const int status = std::system(("env ZK3_HEADLESS=1 timeout 60 '" + briefimpProgram() + "'" + c.arguments + " >'" +
+                                        folder.file("out") + "' 2>'" + folder.file("err") + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.arguments;
+        const std::string usage = "usage: briefimp";
+        const std::string shown = TempFolder::read(folder.file(c.usageOnOutput ? "out" : "err"));
+        const std::string other = TempFolder::read(folder.file(c.usageOnOutput ? "err" : "out"));
+        EXPECT_EQ(shown.rfind(usage, 0), 0u) << c.arguments << ": " << shown;
+        EXPECT_EQ(other, "") << c.arguments;
     }
     std::filesystem::remove(folder.file("script.txt"));
     const int status = std::system(("env ZK3_HEADLESS=1 timeout 60 '" + briefimpProgram() + "' --script '" +

@@ -7,6 +7,7 @@
 #include "game/db/DataBase.h"
 #include "game/makedb/DatabaseDefinition.h"
 #include "game/makedb/DbLookups.h"
+#include "game/makedb/MakeDefaultDB.h"
 
 #include <gtest/gtest.h>
 
@@ -140,39 +141,16 @@ inline DefinitionWriter gameSchema(const std::string& replaced = "",
     w.table("Events", 8, {});
     w.table("DedicationMap", 4, value);
     w.table("PriceDev", 192, {});
-    const char* relations[][3] = {
-        {"who2canConstruct", "UnitTypes", "CanConstruct"},
-        {"what2canConstruct", "UnitTypes", "CanConstruct"},
-        {"who2canCarry", "UnitProperties", "CanCarry"},
-        {"what2canCarry", "UnitProperties", "CanCarry"},
-        {"where2livingplace", "UnitTypes", "LivingPlaces"},
-        {"who2livingplace", "UnitTypes", "LivingPlaces"},
-        {"gTemplate2gActivity", "GuildTemplates", "GuildActivities"},
-        {"activity2guildActivity", "Activities", "GuildActivities"},
-        {"superType2type", "UnitTypes", "Supertypes"},
-        {"type2superType", "UnitTypes", "Supertypes"},
-        {"who2requirements", "UnitProperties", "Requirements"},
-        {"what2requirements", "UnitProperties", "Requirements"},
-        {"party2food", "Parties", "Food"},
-        {"unitType2food", "UnitTypes", "Food"},
-        {"party2event", "Parties", "Events"},
-        {"_employer2employee", "UnitTypes", "UnitTypes"},
-        {"guild2property", "GuildTemplates", "UnitProperties"},
-        {"activity2unitType", "Activities", "UnitTypes"},
-        {"provide", "UnitProperties", "UnitProperties"},
-        {"bullet2knight", "UnitProperties", "UnitProperties"},
-        {"terrain2property", "Terrain", "UnitProperties"},
-        {"property2harvester", "UnitProperties", "UnitProperties"},
-        {"unitType2property", "UnitTypes", "UnitProperties"},
-        {"player2dMap", "Parties", "DedicationMap"},
-        {"Party2Tribe", "Parties", "Tribes"},
-        {"Party2Property", "Parties", "UnitProperties"},
-    };
-    for (const auto& r : relations)
-        if (r[0] == replaced)
+    // The build links no rows of a relation without tables; here it joins
+    // parties to dedication maps, so that a test can see none are linked.
+    for (const NeededRelation& r : makeDbRelations()) {
+        const char* parent = r.parent ? r.parent : "Parties";
+        const char* child = r.child ? r.child : "DedicationMap";
+        if (r.name == replaced)
             instead(w);
-        else if (w.ids.count(r[1]) && w.ids.count(r[2]))
-            w.relation(r[0], r[1], r[2]);
+        else if (w.ids.count(parent) && w.ids.count(child))
+            w.relation(r.name, parent, child);
+    }
     return w;
 }
 
