@@ -286,6 +286,48 @@ bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
     return true;
 }
 
+bool ZipArchive::getEntrySize(uint32_t tag, const char* name, uint64_t* size)
+{
+    if (!size || !name || !isValidEntryName(name))
+        return false;
+    EntryKey key{tag, name, std::nullopt};
+    std::optional<uint64_t> found;
+    {
+        std::lock_guard lock(mutex_);
+        // The variant openEntry would take.
+        if (auto language = system_.language()) {
+            EntryKey variant = key;
+            variant.language = language;
+            found = sizeLocked(variant);
+        }
+        if (!found)
+            found = sizeLocked(key);
+    }
+    if (!found)
+        return false;
+    *size = *found;
+    return true;
+}
+
+std::optional<uint64_t> ZipArchive::sizeLocked(const EntryKey& key)
+{
+    const std::string entryPath = encodeEntryPath(key);
+    auto change = pendingIndex_.find(entryPath);
+    if (change != pendingIndex_.end()) {
+        const auto& data = pending_[change->second].data;
+        if (!data)
+            return std::nullopt;
+        return data->bytes.size();
+    }
+    auto found = committedIndex_.find(entryPath);
+    if (found == committedIndex_.end() || !zip_)
+        return std::nullopt;
+    zip_stat_t stat;
+    if (zip_stat_index(zip_, found->second, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    return uint64_t(stat.size);
+}
+
 std::optional<std::vector<uint8_t>> ZipArchive::readEntry(const EntryKey& key)
 {
     std::lock_guard lock(mutex_);

@@ -49,6 +49,7 @@ public:
     bool rollback() override;
     bool commit() override;
     bool deleteEntry(uint32_t tag, const char* name) override;
+    bool getEntrySize(uint32_t tag, const char* name, uint64_t* size) override;
 
     // Exact access by key, language variants included; archive-tool packs and
     // extracts variants through these.
@@ -79,6 +80,7 @@ private:
     void dropCommitted();
     using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
     SharedBytes readLocked(const EntryKey& key);
+    std::optional<uint64_t> sizeLocked(const EntryKey& key);
     SharedBytes readCommitted(uint64_t index, const std::string& entryPath);
     bool existsLocked(const std::string& entryPath) const;
     PendingChange& changeFor(const EntryKey& key);

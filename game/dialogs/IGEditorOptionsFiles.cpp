@@ -15,6 +15,7 @@
 #include "game/main/DisplayDevice.h"
 #include "game/main/DisplayDeviceTable.h"
 #include "game/savegame/GameEntries.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGMessageBoxView.h"
@@ -120,7 +121,7 @@ ReadArchive openArchiveForReading(const std::string& path)
 void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* header, IGOwnerImageResource* image)
 {
     ArchiveEntry* entry = nullptr;
-    if (!archive || !archive->openEntry(GameEntryTags::Head, entryName.c_str(), &entry) || !entry)
+    if (!archive || !openSaveEntry(archive, GameEntryTags::Head, entryName.c_str(), &entry))
         return;
     if (header) {
         // A short entry leaves the rest of the header empty, never stale.
@@ -130,7 +131,7 @@ void readSaveEntries(Archive* archive, const std::string& entryName, MapHeader* 
     }
     entry->release();
     entry = nullptr;
-    if (!image || !archive->openEntry(GameEntryTags::Shot, entryName.c_str(), &entry) || !entry)
+    if (!image || !openSaveEntry(archive, GameEntryTags::Shot, entryName.c_str(), &entry))
         return;
     std::vector<uint32_t> pixels(size_t(thumbnailWidth) * thumbnailHeight, 0);
     std::vector<uint8_t> bytes(ThumbnailBytes, 0);

@@ -7,6 +7,7 @@
 #include "functional/fs/EntryReader.h"
 #include "game/dialogs/CmpFileDialog.h"
 #include "game/dialogs/IGEditMessageBox.h"
+#include "game/savegame/SaveEntries.h"
 #include "game/ui/IGComboBox.h"
 #include "game/ui/IGImage.h"
 #include "game/ui/IGListBox.h"
@@ -81,7 +82,7 @@ void MissionNameDialog::listMissions(std::string path)
         open.iterator->getName(name);
         name[31] = '\0';
         ArchiveEntry* entry = nullptr;
-        if (!open.archive->openEntry(HEAD_TAG, name, &entry) || !entry)
+        if (!openSaveEntry(open.archive, HEAD_TAG, name, &entry))
             continue;
         MissionListEntry mission;
         bool whole = false;

@@ -14,6 +14,9 @@ bool GameSession::load(const char* name, Archive* archive, const MapHeader* head
     if (!name || !archive)
         return false;
     TraceScope scope("GameSession::load");
+    // A damaged entry found halfway would leave half a game.
+    if (!saveEntriesFit(archive, name))
+        return false;
     LoadContext context { *this, name, archive, header ? header->version : MapHeader::CurrentVersion, editor };
     const std::vector<const SaveEntry*> rows = loadOrder();
     // The terrain first: a missing or refused one gives no game at all.

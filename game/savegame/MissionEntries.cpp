@@ -113,7 +113,7 @@ std::string fieldText(const std::array<char, SCRIPT_NAME_FIELD>& field)
 void readAddgEntry(LoadContext& c)
 {
     ArchiveEntry* entry = nullptr;
-    if (!c.archive->openEntry(Addg, c.name, &entry) || !entry)
+    if (!openSaveEntry(c.archive, Addg, c.name, &entry))
         return;
     EntryReader in(entry);
     int32_t n = 0;

@@ -1,13 +1,19 @@
 // The table of a save's entries and the two walks over one row.
 #include "game/savegame/SaveEntries.h"
 
+#include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/fs/EntryReader.h"
 #include "functional/fs/EntryWriter.h"
+#include "game/db/DataBase.h"
+#include "game/goals/MissionGoalLoading.h"
+#include "game/map/MapStore.h"
+#include "game/map/ObjectManager.h"
 #include "game/savegame/MapHeader.h"
 #include "zk3archive/Archive.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -110,6 +116,60 @@ const SaveEntry table[] = {
     { Smpi, "entry: smpi", nullptr, nullptr, writeSmpiEntry, Map, 0 },
 };
 
+// The largest entry of each kind that its format allows, given what a map and
+// its data can hold; anything larger is damage, refused before it is read.
+// Records that name objects are bounded by the players' object stores,
+// other records by what one database can hold.
+constexpr uint64_t MaxObjects = uint64_t(MapStore::PlayerCount) * OwnedObjectLimit;
+constexpr uint64_t MaxRecords = uint64_t(DataBase::MAX_PAGES) * DataBase::PAGE_SIZE / sizeof(RecordHeader);
+constexpr uint64_t MaxPlayers = GameEntryLimits::MaxPlayerRecords;
+constexpr uint64_t MaxByteCount = 255;
+// User texts and script files have no bound of their own; the editor's are
+// a few kilobytes.
+constexpr uint64_t MaxUserText = 1u << 20;
+// Every terrain section once: the raw words, a cell stream with an attribute
+// record before each cell, the longest feature blocks, the end tag.
+constexpr uint64_t LargestTerrain = (4 + 8 + 4 * uint64_t(MapStore::CellCount))
+    + (4 + 8 + 6 * uint64_t(MapStore::CellCount)) + (4 + MapStore::AreaCount * (4 + uint64_t(MaxFeatureBlockSize)))
+    + 4;
+
+struct EntryLimit {
+    uint32_t tag;
+    uint64_t largest;
+};
+
+const EntryLimit entryLimits[] = {
+    { Head, MapHeader::Size },
+    { Shot, ThumbnailBytes },
+    { Terr, LargestTerrain },
+    { Mine, 2 + 12 * MaxObjects },
+    { Play, 4 + MaxPlayers * GameEntryLimits::PlayRecordSize },
+    { Plaz, 2 + MaxByteCount },
+    { Dipl, 1 + MaxByteCount * 3 },
+    { Eres, 4 * uint64_t(OwnedObjectLimit) }, // the resource player's objects
+    { Euni, 4 + 9 * MaxObjects },             // a sub-unit's record is shorter than a unit's
+    { Efam, 4 + 5 * MaxRecords + 4 * MaxObjects },
+    { Esto, 4 + 7 * MaxRecords },
+    { Work, 8 * MaxObjects }, // the older layout, a pair per employee, is the longer
+    { Mssn, MISSION_BLOCK_A + MISSION_BLOCK_B },
+    { Addg, 4 + MAX_EXTRA_CONDITIONS * sizeof(GoalTextBlock) },
+    { Scrp, 4 + MaxPlayers * (4 + SCRIPT_NAME_FIELD + 4 + MaxUserText) },
+    { Utxt, 4 * (4 + MaxUserText) + 4 },
+    { Lock, 4 + MaxPlayers * (1 + 4 + 4 + 2 * 65536) }, // each type id locked once
+    { Kntd, 4 + (4 + 2 + KNIGHT_TEMPLATE_DATA + 2) * MaxPlayers * OwnedObjectLimit },
+    { Smpi, 8 + 128 * 128 * 4 },
+};
+
+std::string tagText(uint32_t tag)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = char(tag >> shift);
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text;
+}
+
 // A trace step where the row names one.
 struct OptionalTrace {
     explicit OptionalTrace(const char* text)
@@ -147,6 +207,36 @@ const SaveEntry& saveEntry(uint32_t tag)
     return *std::find_if(std::begin(table), std::end(table), [&](const SaveEntry& row) { return row.tag == tag; });
 }
 
+uint64_t largestEntrySize(uint32_t tag)
+{
+    for (const EntryLimit& limit : entryLimits)
+        if (limit.tag == tag)
+            return limit.largest;
+    return std::numeric_limits<uint64_t>::max();
+}
+
+bool saveEntryFits(Archive* archive, uint32_t tag, const char* name)
+{
+    uint64_t size = 0;
+    if (!archive->getEntrySize(tag, name, &size) || size <= largestEntrySize(tag))
+        return true;
+    logPrintf("entry '%s' of %s is damaged: %llu bytes, more than its kind can hold (%llu)\n", tagText(tag).c_str(),
+              name, static_cast<unsigned long long>(size), static_cast<unsigned long long>(largestEntrySize(tag)));
+    return false;
+}
+
+bool saveEntriesFit(Archive* archive, const char* name)
+{
+    return std::all_of(std::begin(entryLimits), std::end(entryLimits),
+                       [&](const EntryLimit& limit) { return saveEntryFits(archive, limit.tag, name); });
+}
+
+bool openSaveEntry(Archive* archive, uint32_t tag, const char* name, ArchiveEntry** entry)
+{
+    *entry = nullptr;
+    return saveEntryFits(archive, tag, name) && archive->openEntry(tag, name, entry) && *entry;
+}
+
 bool writeSaveEntry(const SaveEntry& row, SaveContext& c)
 {
     if (row.tag == 0) {
@@ -174,7 +264,7 @@ bool readSaveEntry(const SaveEntry& row, LoadContext& c)
     if (row.tag == 0)
         return row.read(c, nullptr);
     ArchiveEntry* entry = nullptr;
-    if (!c.archive->openEntry(row.tag, c.name, &entry) || !entry)
+    if (!openSaveEntry(c.archive, row.tag, c.name, &entry))
         return !row.required;
     bool whole = false;
     try {

@@ -148,6 +148,15 @@ bool writeSaveEntry(const SaveEntry& row, SaveContext& context);
 bool readSaveEntry(const SaveEntry& row, LoadContext& context);
 const SaveEntry& saveEntry(uint32_t tag);
 
+// The largest entry of the tag that its format allows.
+uint64_t largestEntrySize(uint32_t tag);
+// False (logged) when one of the save's entries states a size larger than
+// its kind allows; nothing is read.
+bool saveEntriesFit(Archive* archive, const char* name);
+// Opens an entry of the save; false when it is missing or, before anything
+// is read, when it is larger than its kind allows.
+bool openSaveEntry(Archive* archive, uint32_t tag, const char* name, ArchiveEntry** entry);
+
 // The readers and writers the rows name.
 bool readTerrEntry(LoadContext&, ArchiveEntry*);
 bool writeTerrEntry(SaveContext&, ArchiveEntryWriter*);

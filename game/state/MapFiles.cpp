@@ -161,7 +161,7 @@ struct ArchiveHandles {
 bool hasReadableTerrain(Archive* archive, const char* section, MapStore& map)
 {
     ArchiveEntry* entry = nullptr;
-    if (!archive->openEntry(GameEntryTags::Terr, section, &entry) || !entry)
+    if (!openSaveEntry(archive, GameEntryTags::Terr, section, &entry))
         return false;
     const bool ok = map.checkTerrainForLoad(entry);
     entry->release();
@@ -172,7 +172,7 @@ bool hasReadableTerrain(Archive* archive, const char* section, MapStore& map)
 std::string storedMapName(Archive* archive, const char* section)
 {
     ArchiveEntry* entry = nullptr;
-    if (!archive->openEntry(GameEntryTags::Head, section, &entry) || !entry)
+    if (!openSaveEntry(archive, GameEntryTags::Head, section, &entry))
         return {};
     EntryReader in(entry);
     MapHeader header;
@@ -334,7 +334,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
         return false;
     }
     // Checked before anything is shut down, so a bad file costs nothing.
-    if (!hasReadableTerrain(handles.archive, section, session->mapStore)) {
+    if (!saveEntriesFit(handles.archive, section) || !hasReadableTerrain(handles.archive, section, session->mapStore)) {
         logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
         showFailure(editor, LoadFailedText);
         return false;

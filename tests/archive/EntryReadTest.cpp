@@ -1,5 +1,7 @@
 #include "ArchiveTestSupport.h"
 
+#include <algorithm>
+
 using namespace archivetest;
 
 namespace {
@@ -137,4 +139,54 @@ TEST_F(EntryRead, empty_entry_has_size_zero_and_reads_nothing)
     EXPECT_EQ(count, 0u);
     entry->release();
     archive->release();
+}
+
+TEST_F(EntryRead, entry_size_is_told_as_stated_without_reading_and_follows_pending_changes)
+{
+    uint64_t size = 0;
+    EXPECT_TRUE(archive_->getEntrySize(kText, "gamedata.db", &size));
+    EXPECT_EQ(size, content_.size());
+    EXPECT_FALSE(archive_->getEntrySize(kText, "missing", &size));
+    EXPECT_FALSE(archive_->getEntrySize(kHead, "gamedata.db", &size));
+    EXPECT_FALSE(archive_->getEntrySize(kText, "gamedata.db", nullptr));
+    EXPECT_FALSE(archive_->getEntrySize(kText, nullptr, &size));
+
+    Archive* update = openUpdate(file("a.zk3"));
+    ASSERT_NE(update, nullptr);
+    ASSERT_TRUE(writeEntry(update, kText, "gamedata.db", bytesOf("abc")));
+    ASSERT_TRUE(writeEntry(update, kImag, "new", bytesOf("image")));
+    EXPECT_TRUE(update->getEntrySize(kText, "gamedata.db", &size));
+    EXPECT_EQ(size, 3u);
+    EXPECT_TRUE(update->getEntrySize(kImag, "new", &size));
+    EXPECT_EQ(size, 5u);
+    ASSERT_TRUE(update->deleteEntry(kText, "gamedata.db"));
+    EXPECT_FALSE(update->getEntrySize(kText, "gamedata.db", &size));
+    ASSERT_TRUE(update->rollback());
+    EXPECT_TRUE(update->getEntrySize(kText, "gamedata.db", &size));
+    EXPECT_EQ(size, content_.size());
+    update->release();
+
+    // A directory that claims far more than its data holds: the claim is
+    // told, though the entry cannot be read.
+    makeArchive(file("claim.zk3"), {{kHead, "claim", bytesOf("small")}});
+    Bytes bytes = readFile(file("claim.zk3"));
+    const uint8_t signature[] = {'P', 'K', 1, 2};
+    const auto central = std::search(bytes.begin(), bytes.end(), signature, signature + 4);
+    ASSERT_NE(central, bytes.end());
+    for (std::size_t at : {std::size_t(22), std::size_t(central - bytes.begin()) + 24}) {
+        bytes[at] = 0x00;
+        bytes[at + 1] = 0x00;
+        bytes[at + 2] = 0x00;
+        bytes[at + 3] = 0x70;
+    }
+    writeFile(file("claim.zk3"), bytes);
+    // (An open that checks every entry against its data may refuse it.)
+    Archive* claim = nullptr;
+    if (system_->openArchive(file("claim.zk3").c_str(), &claim)) {
+        EXPECT_TRUE(claim->getEntrySize(kHead, "claim", &size));
+        EXPECT_EQ(size, 0x70000000u);
+        ArchiveEntry* entry = nullptr;
+        EXPECT_FALSE(claim->openEntry(kHead, "claim", &entry));
+        claim->release();
+    }
 }

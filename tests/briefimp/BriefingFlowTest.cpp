@@ -67,6 +67,10 @@ public:
     bool rollback() override { return real_->rollback(); }
     bool commit() override { return faults_.failCommit ? false : real_->commit(); }
     bool deleteEntry(uint32_t tag, const char* name) override { return real_->deleteEntry(tag, name); }
+    bool getEntrySize(uint32_t tag, const char* name, uint64_t* size) override
+    {
+        return real_->getEntrySize(tag, name, size);
+    }
 
 private:
     Archive* real_;

@@ -68,6 +68,9 @@ public:
     virtual bool rollback() = 0;
     virtual bool commit() = 0;
     virtual bool deleteEntry(uint32_t tag, const char* name) = 0;
+    // The size of the entry openEntry would open, as the archive states it,
+    // without reading the entry; false when there is none.
+    virtual bool getEntrySize(uint32_t tag, const char* name, uint64_t* size) = 0;
 
 protected:
     virtual ~Archive() = default;

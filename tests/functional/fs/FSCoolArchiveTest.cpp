@@ -70,6 +70,7 @@ public:
     bool rollback() override { return false; }
     bool commit() override { return false; }
     bool deleteEntry(uint32_t, const char*) override { return false; }
+    bool getEntrySize(uint32_t, const char*, uint64_t*) override { return false; }
 
     uint32_t askedTag = 0;
     std::string askedName;

@@ -460,6 +460,114 @@ TEST_F(MapFiles, files_that_hold_no_readable_map_keep_the_session_and_the_docume
     }
 }
 
+// An entry larger than its kind can hold is damage: the load is refused
+// with its box before anything is read or shut down. 'terr' carries its map
+// and then megabytes of zeros, which its reader would stop before.
+TEST_F(MapFiles, a_save_with_an_entry_larger_than_its_kind_allows_is_refused_and_keeps_the_document)
+{
+    buildMission();
+    const fs::path good = folder.path() / "good.ca";
+    ASSERT_TRUE(createEmptyArchive(good.string()));
+    ASSERT_TRUE(saveZK3Map(good.string(), "Isle", "sav0", 0));
+    const SavedEntries saved = readSave(good, "sav0");
+    ASSERT_TRUE(saved.entries.count(Terr));
+    editor()->setDocument("kept.ca", "Kept", "sav1");
+    const uint32_t units = s().database->getRecordCount(s().tables.Units);
+    const std::string box = "[" + std::string(loadTableString(47055)) + "] " + loadTableString(47054);
+    // The saved entry, then zeros up to the size.
+    auto replaceEntry = [&](const fs::path& path, uint32_t tag, size_t size) {
+        std::vector<uint8_t> bytes = saved.entries.count(tag) ? saved.entries.at(tag) : std::vector<uint8_t> {};
+        bytes.resize(size, 0);
+        ArchiveSystem* system = nullptr;
+        if (!getArchiveSystem(&system))
+            return false;
+        Archive* archive = nullptr;
+        bool committed = false;
+        if (system->openArchiveForUpdate(path.string().c_str(), &archive)) {
+            ArchiveEntryWriter* writer = nullptr;
+            uint32_t written = 0;
+            const bool ok = archive->createEntry(tag, "sav0", &writer)
+                && writer->write(uint32_t(bytes.size()), bytes.data(), &written);
+            if (writer)
+                writer->release();
+            committed = ok && archive->commit();
+            archive->release();
+        }
+        system->release();
+        return committed;
+    };
+    const struct {
+        uint32_t tag;
+        uint64_t zerosPast; // beyond the largest the kind allows
+    } cases[] = { { Terr, 4u << 20 }, { Terr, 1 }, { Play, 1 }, { Mssn, 1 }, { Addg, 1 }, { Utxt, 1 } };
+    for (const auto& c : cases) {
+        const std::string name = "big-" + std::to_string(c.tag) + "-" + std::to_string(c.zerosPast) + ".ca";
+        const fs::path path = folder.path() / name;
+        fs::copy_file(good, path);
+        ASSERT_TRUE(replaceEntry(path, c.tag, size_t(largestEntrySize(c.tag) + c.zerosPast))) << name;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadZK3Map(path.string().c_str(), "sav0", currentHeader(), "X")) << name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("more than its kind can hold"), std::string::npos) << name << log;
+        EXPECT_NE(log.find(box), std::string::npos) << name << log;
+        EXPECT_EQ(s().database->getRecordCount(s().tables.Units), units) << name;
+        EXPECT_EQ(editor()->filePath, "kept.ca") << name;
+        EXPECT_EQ(editor()->playerCount, 2) << name;
+    }
+    // The same entries at the largest size their kind allows are read.
+    for (uint32_t tag : { Play, Mssn }) {
+        const fs::path path = folder.path() / ("largest-" + std::to_string(tag) + ".ca");
+        fs::copy_file(good, path);
+        ASSERT_TRUE(replaceEntry(path, tag, size_t(largestEntrySize(tag)))) << tag;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(loadZK3Map(path.string().c_str(), "sav0", currentHeader(), "X")) << tag;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+// The session's own load refuses such a save before it opens any entry.
+TEST_F(MapFiles, a_load_opens_no_entry_of_a_save_with_an_entry_too_large)
+{
+    buildMission();
+    MemoryArchive archive;
+    ASSERT_TRUE(saveSessionDocument("sav0", &archive, nullptr));
+    std::vector<uint8_t> terrain = *archive.find(Terr, "sav0");
+    terrain.resize(size_t(largestEntrySize(Terr)) + 1, 0);
+    archive.put(Terr, "sav0", terrain);
+    const uint32_t units = s().database->getRecordCount(s().tables.Units);
+    const MapHeader header = currentHeader();
+    LoadedEditorData loaded;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s().load("sav0", &archive, &header, loaded));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(archive.entryOpens, 0);
+    EXPECT_EQ(s().database->getRecordCount(s().tables.Units), units);
+}
+
+// The largest terrain a map can have, an attribute record before every cell
+// of 256 x 256 and the longest road block in every area, is within the bound
+// of its kind, and the bound is of the map's order.
+TEST_F(MapFiles, the_largest_terrain_a_map_can_have_is_within_its_kinds_bound)
+{
+    MapStore& map = s().mapStore;
+    map.setSize(256, 256);
+    uint32_t* words = map.getTerrainWords();
+    for (uint32_t i = 0; i < MapStore::CellCount; ++i)
+        words[i] = (i % 2 ? 3u : 5u) << TerrainBits::TypeShift | (i % 7) << TerrainBits::HeightShift;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 1; x < 256; x += 2)
+            map.setRoadAt({ x, y }, 5);
+    MemoryArchive archive;
+    ArchiveEntryWriter* writer = nullptr;
+    ASSERT_TRUE(archive.createEntry(Terr, "sav0", &writer));
+    ASSERT_TRUE(map.saveTerrain(writer));
+    writer->release();
+    const uint64_t size = archive.find(Terr, "sav0")->size();
+    EXPECT_EQ(size, 12 + 6 * uint64_t(MapStore::CellCount) + 4 + 256 * (4 + 512) + 4);
+    EXPECT_LE(size, largestEntrySize(Terr));
+    EXPECT_LT(largestEntrySize(Terr), 2 * size);
+}
+
 } // namespace
 
 namespace {
