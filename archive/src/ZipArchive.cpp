@@ -75,6 +75,22 @@ bool isReadOnlyFile(const std::string& path)
     return (status.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
 }
 
+// Why a file that reads fails the consistency check a commit makes; empty
+// for any other failure to open it.
+std::string inconsistencyText(int code)
+{
+    switch (code) {
+    case ZIP_ER_EXISTS:
+        return "two entries have the same name";
+    case ZIP_ER_INCONS:
+        return "a local header disagrees with the directory";
+    case ZIP_ER_NOZIP:
+        return "an entry's data reaches into the directory";
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(std::string path, Mode mode, const ZipArchiveSystem& system)
@@ -129,12 +145,10 @@ ZipArchive* ZipArchive::create(const std::string& givenPath, const ZipArchiveSys
 bool ZipArchive::loadCommitted()
 {
     int code = 0;
-    // The consistency check reads every local header again, a seek and a
-    // time conversion per entry: a reader finds damage at the entry itself
-    // (its CRC is checked to the end), so only an archive about to be
-    // rewritten pays for it.
-    const int checks = mode_ == Mode::Update ? ZIP_CHECKCONS : 0;
-    zip_ = zip_open(path_.c_str(), ZIP_RDONLY | checks, &code);
+    // No consistency check, for updates neither: a reader finds damage at the
+    // entry itself (its CRC is checked to the end), and an archive that reads
+    // can be saved, since a commit writes one it cannot update anew whole.
+    zip_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
     if (!zip_) {
         logArchiveError(path_, "not a readable archive: " + zipErrorText(code));
         return false;
@@ -165,7 +179,10 @@ bool ZipArchive::loadCommitted()
             dropCommitted();
             return false;
         }
-        committedIndex_.emplace(name, zip_uint64_t(i));
+        if (!committedIndex_.emplace(name, zip_uint64_t(i)).second) {
+            logArchiveError(path_, "entry '" + printableForLog(name) + "' stands twice; only the first one is read");
+            continue;
+        }
         committed_.emplace_back(name, *key);
     }
     readBefore_.assign(std::size_t(std::max<zip_int64_t>(count, 0)), false);
@@ -542,6 +559,15 @@ bool ZipArchive::writeCommit()
 {
     int code = 0;
     zip_t* writer = zip_open(path_.c_str(), ZIP_CHECKCONS, &code);
+    // An archive that reads but fails the check cannot be updated in place:
+    // it is written anew from its entries as they read, which is what its
+    // readers were shown.
+    const std::string inconsistency = writer ? std::string() : inconsistencyText(code);
+    const bool whole = !inconsistency.empty();
+    if (whole) {
+        logArchiveError(path_, "cannot be updated in place (" + inconsistency + "): writing it anew whole");
+        writer = zip_open(path_.c_str(), ZIP_TRUNCATE, &code);
+    }
     if (!writer) {
         logArchiveError(path_, "cannot commit: " + zipErrorText(code));
         return false;
@@ -551,8 +577,37 @@ bool ZipArchive::writeCommit()
         zip_discard(writer);
         return false;
     };
+    // Held until zip_close has written them.
+    std::vector<SharedBytes> carried;
+    if (whole) {
+        for (const auto& [entryPath, key] : committed_) {
+            // Replaced entries keep their place; deleted ones are left out.
+            SharedBytes bytes;
+            if (auto change = pendingIndex_.find(entryPath); change != pendingIndex_.end()) {
+                if (!pending_[change->second].data)
+                    continue;
+            } else if (!(bytes = readCommitted(committedIndex_.at(entryPath), entryPath))) {
+                logArchiveError(path_, "cannot commit: entry '" + printableForLog(entryPath)
+                                           + "' does not read, and the archive written anew would lose it");
+                zip_discard(writer);
+                return false;
+            }
+            const std::vector<uint8_t>& data = bytes ? *bytes : pending_[pendingIndex_.at(entryPath)].data->bytes;
+            zip_source_t* source = zip_source_buffer(writer, data.data(), data.size(), 0);
+            if (!source)
+                return fail("writing '" + entryPath + "'");
+            if (zip_file_add(writer, entryPath.c_str(), source, 0) < 0) {
+                zip_source_free(source);
+                return fail("writing '" + entryPath + "'");
+            }
+            if (bytes)
+                carried.push_back(std::move(bytes));
+        }
+    }
     // Changes go by name, not by our index, so they apply to the file as it is now.
     for (const PendingChange& change : pending_) {
+        if (whole && committedIndex_.count(change.path))
+            continue;
         zip_int64_t index = zip_name_locate(writer, change.path.c_str(), ZIP_FL_ENC_RAW);
         if (!change.data) {
             if (index >= 0 && zip_delete(writer, zip_uint64_t(index)) != 0)
