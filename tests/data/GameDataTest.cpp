@@ -821,6 +821,39 @@ TEST_F(DefaultDatabase, every_people_has_both_variants_of_each_mine)
     }
 }
 
+// The map check keeps one building, natural object, animal or mine cavern a
+// cell, and the placing test refuses cells whose marks a type forbids: each
+// of them marks its cells and forbids what each of the others marks, but a
+// mine the cavern it stands beside. Wall pieces and gates have rules of their own.
+TEST_F(DefaultDatabase, each_object_that_needs_a_cell_of_its_own_marks_it_and_is_refused_on_the_others)
+{
+    buildFromArchive();
+    struct Kind {
+        std::string name;
+        uint16_t marks, forbidden;
+        bool mine, cavern;
+    };
+    std::vector<Kind> kinds;
+    const uint32_t typeToProps = db->getRelationId("unitType2property");
+    const uint32_t props = db->getTableId("UnitProperties");
+    for (RecordHandle r = db->firstRecord(props); r; r = db->nextChild(r, 0)) {
+        const uint8_t unitClass = data(r)[67];
+        const RecordHandle type = db->getParent(r, typeToProps);
+        const std::set<uint16_t> above = supertypesAbove(type);
+        const uint16_t number = u16(type, 16);
+        const bool wallOrGate = above.count(1005) || above.count(1032) || number == 121;
+        if (unitClass == 5 || unitClass == 6 || unitClass == 7 || (unitClass == 2 && !wallOrGate))
+            kinds.push_back({text(r, 24), u16(r, 44), u16(r, 50), number == 106 || number == 107, unitClass == 7});
+    }
+    ASSERT_GT(kinds.size(), 70u);
+    for (const Kind& standing : kinds) {
+        EXPECT_NE(standing.marks & 0xFF, 0) << standing.name << " marks no cell";
+        for (const Kind& placed : kinds)
+            if (!(placed.mine && standing.cavern))
+                EXPECT_NE(placed.forbidden & standing.marks, 0) << placed.name << " over " << standing.name;
+    }
+}
+
 // A resource brush picks the variants of a type that suit the ground under it.
 TEST_F(DefaultDatabase, a_resource_has_variants_for_two_kinds_of_ground)
 {

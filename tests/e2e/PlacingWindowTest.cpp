@@ -73,7 +73,7 @@ TEST_P(PlacerWindow, draws_its_object_where_clicked_and_undo_takes_it_away)
 }
 
 INSTANTIATE_TEST_SUITE_P(SamplePlacing, PlacerWindow,
-                         testing::Values(Placement{"hut", 502, 900, 660}, Placement{"settler", 537, 900, 660},
+                         testing::Values(Placement{"hut", 502, 960, 700}, Placement{"settler", 537, 900, 660},
                                          Placement{"oak", 467, 900, 660}, Placement{"fort", 572, 820, 200}),
                          [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.what); });
 

@@ -145,18 +145,21 @@ TEST_F(EditorPlacement, a_resource_brush_brings_its_ground_only_with_the_terrain
         setTerrain(20, 20, GrassType);
         resourceTerrainOption = c.option;
         undoStack().clear();
-        ASSERT_TRUE(place(Oak, {20, 20}, 1));
+        ASSERT_TRUE(place(Oak, {20, 20}, 1, ResourcePlayer));
         EXPECT_EQ(getUndoStackSize(), 3);
         EXPECT_EQ(classAt(20, 20), 2);
         EXPECT_EQ(classAt(21, 21), c.expectedClass) << "next to the anchor";
         EXPECT_EQ(classAt(12, 12), 1) << "far from it";
         destroyCurrentBuildingPlacer();
+        // The next stroke needs the anchor free: an oak there refuses the click.
+        undoAll();
     }
 }
 
 // A brush of n places n + 2 resources, each on a cell of its own nearest the
 // anchor, never on a cell that already holds one (the map check after the
-// stroke would remove it), and one undo step for each of them alone.
+// stroke would remove it), and one undo step for each of them alone. A click
+// on an anchor that holds one is refused as a single placement there is.
 TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_its_own_with_one_undo_step)
 {
     const Point<int> anchor{30, 30};
@@ -181,16 +184,18 @@ TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_it
         uint16_t type;
         int32_t brush;
         int32_t filledReach; // oaks stand this far around the anchor before the stroke; -1 none
-        bool leaveOneCell;   // ... except on one cell of the outer ring
+        bool anchorFree;     // ... except on the anchor
+        bool leaveOneCell;   // ... and on one cell of the outer ring
         int32_t placed;
         int32_t nearest;     // every new object within this distance of the anchor
     };
     const Case cases[] = {
-        {"brush 1, oaks", Oak, 1, -1, false, 3, 1},
-        {"brush 2, stones", types::Stone1, 2, -1, false, 4, 1},
-        {"brush 3, oaks", Oak, 3, -1, false, 5, 1},
-        {"anchor and its ring taken", Oak, 1, 1, false, 3, 2},
-        {"one free cell left in reach", types::Stone1, 3, Reach, true, 1, Reach},
+        {"brush 1, oaks", Oak, 1, -1, true, false, 3, 1},
+        {"brush 2, stones", types::Stone1, 2, -1, true, false, 4, 1},
+        {"brush 3, oaks", Oak, 3, -1, true, false, 5, 1},
+        {"a taken anchor refuses the click", Oak, 1, 0, false, false, 0, 0},
+        {"the ring around the anchor taken", Oak, 1, 1, true, false, 3, 2},
+        {"one free cell left in reach beside the anchor", types::Stone1, 3, Reach, true, true, 2, Reach},
     };
     const RecordHandle oakProps = session->getPropsIDFromType(Oak, 0, 0);
     for (const Case& c : cases) {
@@ -202,14 +207,15 @@ TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_it
         const Point<int> freeCell{anchor.x + Reach, anchor.y + Reach};
         for (int y = anchor.y - c.filledReach; y <= anchor.y + c.filledReach; ++y)
             for (int x = anchor.x - c.filledReach; x <= anchor.x + c.filledReach; ++x)
-                if (!(c.leaveOneCell && x == freeCell.x && y == freeCell.y))
+                if (!(c.leaveOneCell && x == freeCell.x && y == freeCell.y) &&
+                    !(c.anchorFree && x == anchor.x && y == anchor.y))
                     ASSERT_NE(session->newUnit(3, oakProps, Point<int>{x, y}, 1, 0), 0u);
         std::vector<std::vector<ObjectId>> before;
         square([&](Point<int> cell) { before.push_back(solidAt(cell)); });
         undoStack().clear();
 
         // For the resource player, as the resources tool places them.
-        ASSERT_TRUE(place(c.type, anchor, c.brush, ResourcePlayer));
+        ASSERT_EQ(place(c.type, anchor, c.brush, ResourcePlayer), c.placed > 0);
         destroyCurrentBuildingPlacer();
 
         ASSERT_EQ(getUndoStackSize(), c.placed);

@@ -234,8 +234,9 @@ struct SamplePreviewFrames : SamplePlacing {
 
 // Cells of the sample's village: free grass, grass whose margin ring meets a
 // neighbouring hut (drawn over the ring's ground), swamp and the huts
-// themselves. The first cell is where a storehouse showed all green and the
-// click placed nothing.
+// themselves, and open grass south-west of the village, where the larger
+// buildings clear the sample's trees and animals. The first cell is where a
+// storehouse showed all green and the click placed nothing.
 TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_blocked_cell)
 {
     struct Case {
@@ -245,7 +246,8 @@ TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_bl
     };
     const Point<int> hut{40, 62};
     const Point<int> cells[] = {{42, 61}, {43, 62}, {44, 61}, {42, 64}, {45, 60}, {41, 59}, {46, 63}, {40, 62},
-                                {38, 60}, {36, 64}, {44, 66}, {48, 62}, {34, 58}, {39, 66}, {47, 57}, {50, 66}};
+                                {38, 60}, {36, 64}, {44, 66}, {48, 62}, {34, 58}, {39, 66}, {47, 57}, {50, 66},
+                                {36, 68}};
     float pixel[2];
     cellToMapPixel(pixel, float(hut.x), float(hut.y));
     view->setScrollPosition(pixel);
@@ -311,6 +313,100 @@ TEST_F(SamplePreviewFrames, at_the_maps_edge_the_footprint_stays_with_the_previe
         view->onMove(screenOfCell(painter, outside.x, outside.y));
         EXPECT_EQ(currentBuildingPlacer->cursorCell, (Point<int>{4, 4}));
         EXPECT_EQ((Point<int>{painter.hiliteCell[0], painter.hiliteCell[1]}), (Point<int>{4, 4}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every object of a type on the sample's map, in the cells' order; the
+// placer's preview is none of them.
+std::vector<ObjectId> objectsOfType(const MapStore& map, uint16_t type)
+{
+    std::vector<ObjectId> found;
+    for (int y = 0; y < int(map.getHeight()); ++y)
+        for (int x = 0; x < int(map.getWidth()); ++x)
+            for (uint32_t link = map.getCellValue({x, y}); link < MapStore::ListEnd; link = map.getLink(link).next) {
+                const ObjectId id = map.getLink(link).objectId;
+                const ObjectEntry* entry = map.getObject(id);
+                if (entry && id != placingMarker.objectId && uint16_t(entry->typeId) == type && entry->x == x &&
+                    entry->y == y)
+                    found.push_back(id);
+            }
+    return found;
+}
+
+// A tree, a rock and a sheep of the sample, each where the type would fit
+// once the object was gone: with it there the footprint is drawn blocked, the
+// click places nothing and the map check afterwards removes nothing.
+TEST_F(SamplePreviewFrames, nothing_is_placed_over_a_tree_a_rock_or_an_animal)
+{
+    struct Case {
+        uint16_t type;
+        uint8_t player;
+    };
+    MapStore& map = session->mapStore;
+    InGamePainter& painter = *view->getPainter();
+    for (uint16_t under : {uint16_t(types::Oak), uint16_t(types::Stone1), uint16_t(types::Sheep)}) {
+        const std::vector<ObjectId> candidates = objectsOfType(map, under);
+        ASSERT_FALSE(candidates.empty()) << "the sample holds objects of type " << under;
+        for (Case c : {Case{Hut, North}, Case{Palace, North}, Case{uint16_t(types::Oak), ResourcePlayer},
+                       Case{uint16_t(types::Stone1), ResourcePlayer}}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " over type " << under);
+            createNewBuildingPlacer(c.type, state, c.player, 0, 0);
+            ASSERT_NE(currentBuildingPlacer, nullptr);
+            auto moveTo = [&](Point<int> cell) {
+                float pixel[2];
+                cellToMapPixel(pixel, float(cell.x), float(cell.y));
+                view->setScrollPosition(pixel);
+                currentBuildingPlacer->forceUpdate = true;
+                const Point<int> at = screenOfCell(painter, cell.x, cell.y);
+                view->onMove(at);
+                EXPECT_EQ(currentBuildingPlacer->cursorCell, cell);
+                return at;
+            };
+            // The first object whose cell takes the type while the object is off the map.
+            ObjectId target = 0;
+            Point<int> cell{0, 0};
+            for (ObjectId id : candidates) {
+                const ObjectEntry* entry = map.getObject(id);
+                cell = {entry->x, entry->y};
+                map.resetObject(id);
+                moveTo(cell);
+                const bool fits = currentBuildingPlacer->canPlace();
+                map.setObject(id);
+                if (fits) {
+                    target = id;
+                    break;
+                }
+            }
+            ASSERT_NE(target, 0u) << "no object of the type stands where the placed type fits without it";
+
+            const Point<int> at = moveTo(cell);
+            EXPECT_TRUE(painter.paintFlags & PAINT_PLACING_BLOCKED);
+            EXPECT_GT(redCellsOverObjects(), 0) << "the footprint over the object is drawn blocked";
+            EXPECT_FALSE(currentBuildingPlacer->canPlace());
+            const int undoBefore = getUndoStackSize();
+            const uint32_t unitsBefore = session->database->getRecordCount(session->tables.Units);
+            view->onPress(at, platform::keys::MouseLeft);
+            EXPECT_EQ(getUndoStackSize(), undoBefore) << "the click places nothing";
+            EXPECT_EQ(session->database->getRecordCount(session->tables.Units), unitsBefore);
+            EXPECT_EQ(objectsOfType(map, under), candidates);
+
+            testing::internal::CaptureStderr();
+            executeCommand("check-map()");
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(log.find("CheckMap"), std::string::npos) << log;
+            const ObjectEntry* kept = map.getObject(target);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_FALSE(kept->flags & ObjectFlags::Destroyed);
+            EXPECT_EQ(objectsOfType(map, under), candidates);
+            // A placement the test could not stop is taken back for the next case.
+            while (getUndoStackSize() > undoBefore)
+                undoLastAction();
+            destroyCurrentBuildingPlacer();
+        }
     }
 }
 
