@@ -95,7 +95,9 @@ for name in "${names[@]}"; do
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
     corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
-    rate=$(sed -nE 's/.* exec\/s:? ([0-9]+).*/\1/p' <<<"$last")
+    # Over the whole run: the log's own figure is the last job's alone.
+    time=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+    rate=$( [ -n "$runs" ] && [ "${time:-0}" -gt 0 ] && echo $((runs / time)) || true)
     found=$(find "$out/crashes/$name" -type f -newer "$log.start" 2>/dev/null | sort || true)
     printf '%-14s %12s %8s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" \
         "$( [ -n "$found" ] && echo "$(wc -l <<<"$found") (see $log)" || echo none)"
