@@ -9,8 +9,8 @@
 # An input that takes over a second (a save: twenty, a picture for the
 # importer: five) or 2 GB is a fault as well. ZK3_FUZZ_RUNS ends a harness
 # after that many executions when it comes before SECONDS. Prints per harness
-# the executions, the coverage and the faults with their inputs; exits with 1
-# when any harness found one.
+# the executions, the executions a second, the coverage and the faults with
+# their inputs; exits with 1 when any harness found one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/deps.sh
@@ -87,7 +87,7 @@ done
 wait
 
 faults=0
-printf '%-14s %12s %8s %8s %8s  %s\n' harness executions cov ft corpus faults
+printf '%-14s %12s %8s %8s %8s %8s  %s\n' harness executions exec/s cov ft corpus faults
 for name in "${names[@]}"; do
     log=$out/logs/$name.log
     last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
@@ -95,8 +95,11 @@ for name in "${names[@]}"; do
     cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$last")
     ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$last")
     corp=$(sed -nE 's/.* corp: ([0-9]+).*/\1/p' <<<"$last")
+    # Over the whole run: the log's own figure is the last job's alone.
+    time=$(sed -nE 's/.* time: ([0-9]+)s.*/\1/p' <<<"$last")
+    rate=$( [ -n "$runs" ] && [ "${time:-0}" -gt 0 ] && echo $((runs / time)) || true)
     found=$(find "$out/crashes/$name" -type f -newer "$log.start" 2>/dev/null | sort || true)
-    printf '%-14s %12s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" \
+    printf '%-14s %12s %8s %8s %8s %8s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" \
         "$( [ -n "$found" ] && echo "$(wc -l <<<"$found") (see $log)" || echo none)"
     if [ -n "$found" ]; then
         faults=1

@@ -3,14 +3,62 @@
 // same recovery after a refused file.
 #include "fuzz/FuzzHarness.h"
 
+#include "game/db/DataBase.h"
+#include "game/makedb/DbLookups.h"
+#include "game/makedb/MakeDefaultDB.h"
 #include "game/savegame/MapHeader.h"
 #include "game/savegame/GameEntries.h"
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
+#include "tests/fixtures/DbSnapshotWriter.h"
 #include "tests/fixtures/MemoryArchive.h"
 
+#include <cstring>
+#include <memory>
+
 using namespace GameEntryTags;
+
+namespace {
+
+// Building the database from the packed text files was most of an input's
+// time, and every new game builds the same one: it is built once for the
+// process, and each game starts on a copy of its own, handed to the session
+// where the game would build one.
+struct BuiltDatabase {
+    std::string name;
+    FuzzBytes snapshot;
+};
+
+const BuiltDatabase& builtDatabase()
+{
+    static const BuiltDatabase built = [] {
+        BuiltDatabase made;
+        DataBase* database = nullptr;
+        if (makeDefaultDB(&database)) {
+            made.name.assign(database->getName(), strnlen(database->getName(), 16));
+            made.snapshot = writeSnapshot(*database).bytes;
+            delete database;
+        }
+        theDatabase = nullptr;
+        return made;
+    }();
+    return built;
+}
+
+void giveDatabase(GameSession& session)
+{
+    const BuiltDatabase& built = builtDatabase();
+    auto copy = std::make_unique<DataBase>(built.name.c_str());
+    SnapshotByteStream stream(built.snapshot);
+    // Without a copy the game builds its own, as before.
+    if (built.snapshot.empty() || !copy->readSnapshot(stream))
+        return;
+    // As makeDefaultDB leaves it.
+    theDatabase = session.database = copy.release();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,8 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     MapHeader header {};
     session->shutdownGame();
+    giveDatabase(*session);
     if (!loadSessionDocument("sav0", &archive, &header)) {
+        // A refused terrain leaves the copy unused: the recovery starts
+        // without a database, as it does in the editor.
+        delete session->database;
+        session->database = nullptr;
         session->shutdownGame();
+        giveDatabase(*session);
         session->initNewGame();
         editor->beginEditor();
     }
