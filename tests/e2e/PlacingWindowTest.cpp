@@ -123,7 +123,8 @@ TEST_F(SamplePlacingWindow, the_buildings_panels_highlighted_row_is_placed_with_
     const int x = 570, y = 240;
     xdo("mousemove " + std::to_string(x) + " " + std::to_string(y), 1.0);
     const std::string ghost = shot("highlighted-ghost");
-    EXPECT_GT(differing(before, ghost, x, y - 30), 300) << "no ghost of the highlighted building";
+    // The hut's ghost fills the square measured; an unarmed pointer tints one cell (about 1,400 pixels).
+    EXPECT_GT(differing(before, ghost, x, y - 30), 3000) << "no ghost of the highlighted building";
     xdo("click 1", 1.0);
     // The right button ends the placer, so that its ghost leaves the picture.
     xdo("click 3", 1.0);
