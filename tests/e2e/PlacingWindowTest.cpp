@@ -105,3 +105,33 @@ TEST_F(SamplePlacingWindow, grass_painted_away_from_a_painted_lake_leaves_the_la
 }
 
 } // namespace
+
+namespace {
+
+// The buildings panel opens with its first row highlighted, and that row is
+// the armed one: the list left untouched, the ghost under the pointer is that
+// building and one click on free grass places it.
+TEST_F(SamplePlacingWindow, the_buildings_panels_highlighted_row_is_placed_with_one_click)
+{
+    startZoomedOut();
+    ASSERT_FALSE(HasFatalFailure());
+    park();
+    click(502, 82);  // the buildings tool
+    park();
+    const std::string before = shot("highlighted-before");
+    // Open grass above the palace: no tree, rock or animal under the hut's footprint.
+    const int x = 570, y = 240;
+    xdo("mousemove " + std::to_string(x) + " " + std::to_string(y), 1.0);
+    const std::string ghost = shot("highlighted-ghost");
+    // The hut's ghost fills the square measured; an unarmed pointer tints one cell (about 1,400 pixels).
+    EXPECT_GT(differing(before, ghost, x, y - 30), 3000) << "no ghost of the highlighted building";
+    xdo("click 1", 1.0);
+    // The right button ends the placer, so that its ghost leaves the picture.
+    xdo("click 3", 1.0);
+    park();
+    const std::string placed = shot("highlighted-placed");
+    EXPECT_GT(differing(before, placed, x, y - 30), 300) << "nothing drawn at the click";
+    EXPECT_GT(differing(before, placed, 681, 86, 15), 20) << "the undo counter did not change";
+}
+
+} // namespace

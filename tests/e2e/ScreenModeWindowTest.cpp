@@ -197,6 +197,9 @@ TEST_F(ScreenModeWindow, from_a_start_at_800_x_600_the_bars_answer_over_an_open_
     ASSERT_TRUE(waitForPixel(200, 110, DialogTitle)) << "no units panel\n" << log().substr(0, 3000);
     // Parked over the panel: no placing preview on the map, no edge scrolling.
     const auto park = [&] { xdo("mousemove 300 420", 1.0); };
+    // The panel arms its first row; a right click on the map ends that, so that no ghost follows the pointer.
+    xdo("mousemove 600 450", 0.3);
+    xdo("click 3", 1.0);
     park();
     const std::string before = shot("units-panel");
 

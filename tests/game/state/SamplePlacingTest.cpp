@@ -9,9 +9,15 @@
 #include "functional/fs/StringTable.h"
 #include "functional/paint/InGamePainterEnvironment.h"
 #include "game/core/LevelOfDetail.h"
+#include "game/editor/EditorEnvironment.h"
 #include "game/editor/UndoStack.h"
+#include "game/editor/tools/building/CBuildingPlacer.h"
+#include "game/editor/tools/eraser/ObjectEraserTool.h"
 #include "game/editor/tools/placer/BuildingPlacerServices.h"
 #include "game/editor/tools/placer/IGBuildingPlacer.h"
+#include "game/editor/tools/resource/ResourcePlacer.h"
+#include "game/editor/tools/robber/RobberPlacer.h"
+#include "game/editor/tools/unit/UnitPlacer.h"
 #include "game/editor/tools/terrain/IGSetTerrainMapViewState.h"
 #include "game/gfx/MapMgr.h"
 #include "game/mapview/DayLight.h"
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -408,6 +415,120 @@ TEST_F(SamplePreviewFrames, nothing_is_placed_over_a_tree_a_rock_or_an_animal)
             destroyCurrentBuildingPlacer();
         }
     }
+}
+
+// No object but the ghost within two cells: free ground, whatever the data
+// says of the cells that trees and animals hold.
+bool bareGround(const MapStore& map, Point<int> cell)
+{
+    for (int y = cell.y - 2; y <= cell.y + 2; ++y)
+        for (int x = cell.x - 2; x <= cell.x + 2; ++x)
+            for (uint32_t l = map.getCellValue({x, y}); l < MapStore::ListEnd; l = map.getLink(l).next)
+                if (map.getLink(l).objectId != placingMarker.objectId)
+                    return false;
+    return true;
+}
+
+// The first bare cell near the palace whose footprint the armed placer shows
+// free while the mouse is over it, with the mouse left there; x < 0 when none.
+Point<int> hoverFreeCell(SamplePlacing& t)
+{
+    for (int y = t.palaceCell.y - 16; y <= t.palaceCell.y + 16; ++y)
+        for (int x = t.palaceCell.x - 16; x <= t.palaceCell.x + 16; ++x) {
+            if (!bareGround(t.session->mapStore, {x, y}))
+                continue;
+            t.view->onMove(screenOfCell(*t.view->getPainter(), x, y));
+            if (currentBuildingPlacer && currentBuildingPlacer->canPlace())
+                return {x, y};
+        }
+    return {-1, -1};
+}
+
+uint16_t typeIdOfEntry(GameSession& session, const PlacerBase& panel, int32_t row)
+{
+    const RecordHandle properties = session.findByNameIndex(panel.typeEntries.at(size_t(row)).first.c_str());
+    return properties ? readField(session.getRecordData(properties), Fields::UnitProperties::TypeId) : 0;
+}
+
+// The type the ghost on the map shows; 0 without one.
+uint16_t ghostType(GameSession& session)
+{
+    const ObjectEntry* ghost = session.mapStore.getObject(placingMarker.objectId);
+    return ghost ? uint16_t(ghost->typeId) : 0;
+}
+
+// A panel opens with a row highlighted: that row is the armed one, so a first
+// click on free ground places it without a click on the list.
+TEST_F(SamplePlacing, a_panel_places_its_highlighted_row_without_a_click_on_the_list)
+{
+    ASSERT_NE(editorEnvironment, nullptr);
+    const struct {
+        const char* kind;
+        EditorToolId tool;
+        std::function<PlacerBase*()> panel;
+    } panels[] = {
+        {"buildings", EditorTool::Buildings, [] { return editorEnvironment->buildingPanel; }},
+        {"units", EditorTool::Units, [] { return editorEnvironment->unitPanel; }},
+        {"resources", EditorTool::Resources, [] { return editorEnvironment->resourcePanel; }},
+        {"robbers", EditorTool::Robbers, [] { return editorEnvironment->robberPanel; }},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.kind);
+        selectEditorTool(p.tool);
+        PlacerBase* panel = p.panel();
+        ASSERT_NE(panel, nullptr);
+        const int32_t row = panel->typeList->getSelection();
+        ASSERT_EQ(row, 0) << "the first row is highlighted";
+        const uint16_t type = typeIdOfEntry(*session, *panel, row);
+        ASSERT_NE(type, 0) << panel->typeEntries[0].first;
+        ASSERT_NE(currentBuildingPlacer, nullptr) << panel->typeEntries[0].first << " is highlighted, not armed";
+        const Point<int> cell = hoverFreeCell(*this);
+        ASSERT_GE(cell.x, 0) << "no free ground near the palace";
+        EXPECT_EQ(ghostType(*session), type) << "the ghost shows another type than the highlighted one";
+        const int before = getUndoStackSize();
+        view->onPress(screenOfCell(*view->getPainter(), cell.x, cell.y), platform::keys::MouseLeft);
+        EXPECT_EQ(getUndoStackSize(), before + 1);
+        EXPECT_EQ(undoStack().top().typeId, type);
+    }
+    selectEditorTool(EditorTool::Eraser);
+}
+
+// Without a palace the buildings panel opens on the palace. Placed, it
+// leaves the list and the row that moves up into the highlight is the armed
+// one: two clicks on the map, none on the list, place a palace and a hut.
+TEST_F(SamplePlacing, the_row_that_follows_a_placed_palace_into_the_highlight_is_armed)
+{
+    UndoAction erase;
+    erase.x = palaceCell.x;
+    erase.y = palaceCell.y;
+    erase.areaWidth = erase.areaHeight = 1;
+    erase.eraseMode = ERASE_BUILDINGS;
+    ASSERT_TRUE(ObjectEraserTool(false).apply(erase));
+    ASSERT_EQ(session->getPlayersPalace(session->getPlayer(North)), 0u);
+    selectEditorTool(EditorTool::Buildings);
+    PlacerBase* panel = editorEnvironment->buildingPanel;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->placingPlayer, North);
+    ASSERT_GE(panel->typeEntries.size(), 2u);
+    ASSERT_EQ(typeIdOfEntry(*session, *panel, 0), Palace);
+    ASSERT_EQ(typeIdOfEntry(*session, *panel, 1), Hut);
+    const size_t listed = panel->typeEntries.size();
+    for (uint16_t type : {Palace, Hut}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(panel->typeList->getSelection(), 0);
+        ASSERT_EQ(typeIdOfEntry(*session, *panel, 0), type);
+        ASSERT_NE(currentBuildingPlacer, nullptr) << "the highlighted row is not armed";
+        const Point<int> cell = hoverFreeCell(*this);
+        ASSERT_GE(cell.x, 0);
+        EXPECT_EQ(ghostType(*session), type);
+        const int before = getUndoStackSize();
+        view->onPress(screenOfCell(*view->getPainter(), cell.x, cell.y), platform::keys::MouseLeft);
+        EXPECT_EQ(getUndoStackSize(), before + 1);
+        EXPECT_EQ(undoStack().top().typeId, type);
+    }
+    EXPECT_NE(session->getPlayersPalace(session->getPlayer(North)), 0u);
+    EXPECT_EQ(panel->typeEntries.size(), listed - 1);
+    selectEditorTool(EditorTool::Eraser);
 }
 
 } // namespace

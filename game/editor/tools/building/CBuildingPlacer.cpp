@@ -14,7 +14,7 @@ CBuildingPlacer::CBuildingPlacer(Rect r, EditorEnvironment* environment) : Playe
     optionValue = 0;
     placingPlayer = actualPlayerId();
     fillList();
-    updateIcon();
+    restart();
     setToggle(optionToggle0, Toggle::Shown, 41175, buildingOptionB);
     captionToggle(47216);
     setToggle(optionToggle1, Toggle::Hidden, 0, false);

@@ -45,6 +45,7 @@ public:
     ~PlacerBase() override;
 
     void onNotify(IGViewBase* sender, int32_t code) override;
+    // Also when a panel has filled its list: the highlighted row is always the armed one.
     void restart();
     // The TypeId of the chosen entry, 0 when there is none; decides wallMode.
     uint16_t getListSelection();

@@ -20,7 +20,7 @@ ResourcePlacer::ResourcePlacer(Rect r, EditorEnvironment* environment) : PlacerB
     statisticsButton->setVisible(false);
     placingPlayer = ResourcePlayer;
     fillList();
-    updateIcon();
+    restart();
     setToggle(optionToggle0, Toggle::Shown, 11214, resourceTerrainOption);
     captionToggle(47218);
     setToggle(optionToggle1, Toggle::Off, 0, false);

@@ -13,7 +13,7 @@ RobberPlacer::RobberPlacer(Rect r, EditorEnvironment* environment) : PlacerBase(
     optionValue = 0;
     placingPlayer = RobberPlayer;
     fillList();
-    updateIcon();
+    restart();
     setToggle(optionToggle0, Toggle::Off, 0, false);
     setToggle(optionToggle1, Toggle::Off, 0, false);
     setToolInfo("ei_robbers.tga", loadTableString(47043));

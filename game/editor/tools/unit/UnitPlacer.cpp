@@ -14,7 +14,7 @@ UnitPlacer::UnitPlacer(Rect r, EditorEnvironment* environment) : PlayerPlacerBas
     optionValue = 0;
     placingPlayer = actualPlayerId();
     fillList();
-    updateIcon();
+    restart();
     setToggle(optionToggle0, Toggle::Shown, 41180, unitOption);
     captionToggle(47217);
     setToggle(optionToggle1, Toggle::Off, 0, false);
