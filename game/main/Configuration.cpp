@@ -52,6 +52,39 @@ void reportUnusableValue(const char* name)
     logPrintf("3000 .config: The value %s cannot be used; its default stays in effect.\n", name);
 }
 
+// The editor's screens are laid out for at least 800 x 600, and no device
+// makes, nor any display shows, a size beyond every listed mode. A refused
+// size keeps its default; where that leaves a mode no device lists, the
+// smallest mode the editor runs in takes its place.
+void checkDisplaySize(uint32_t defaultWidth, uint32_t defaultHeight)
+{
+    Configuration& c = theConfiguration;
+    const VideoMode largest = largestListedSize(c.devices);
+    bool refused = false;
+    auto check = [&](uint32_t& value, const char* name, uint32_t smallest, int32_t listed, uint32_t fallback) {
+        // Without a listed mode only a record's 16 bits bound it.
+        const uint32_t biggest = listed > 0 ? uint32_t(listed) : 0xFFFF;
+        if (value >= smallest && value <= biggest)
+            return;
+        logPrintf("3000 .config: The value %s, %u, is no display size from %u to %u; its default %u stays in effect.\n",
+                  name, value, smallest, biggest, fallback);
+        value = fallback;
+        refused = true;
+    };
+    check(c.width, "video.width", 800, largest.width, defaultWidth);
+    check(c.height, "video.height", 600, largest.height, defaultHeight);
+    if (!refused)
+        return;
+    VideoMode mode{int32_t(c.width), int32_t(c.height), int32_t(c.bitsPerPixel), c.refresh};
+    if (validateDisplayMode(&mode) != 2)
+        return;
+    logPrintf("3000 .config: No device lists the mode %u x %u x %u; %d x %d x %d is used.\n", c.width, c.height,
+              c.bitsPerPixel, mode.width, mode.height, mode.bpp);
+    c.width = uint32_t(mode.width);
+    c.height = uint32_t(mode.height);
+    c.bitsPerPixel = uint32_t(mode.bpp);
+}
+
 } // namespace
 
 std::string defaultCrashLogPath()
@@ -82,8 +115,9 @@ void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, con
     uint32_t size = sizeof value;
     platform::RegistryType type;
     platform::RegistryStatus status = key.queryValue(name, &type, &value, &size);
-    if (status == platform::RegistryStatus::Ok)
-        variable = value;  // a shorter value replaces only its first bytes
+    // The bytes of a text or of a short binary would make some arbitrary number.
+    if (status == platform::RegistryStatus::Ok && type == platform::RegistryType::Number32 && size == sizeof value)
+        variable = value;
     else if (status == platform::RegistryStatus::NotFound)
         key.setValue(name, platform::RegistryType::Number32, &variable, sizeof variable);
     else
@@ -142,17 +176,24 @@ void applyConfiguredLogPaths()
         std::filesystem::create_directories(std::filesystem::path(crashLog).parent_path(), ignored);
 }
 
-void readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
+std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
 {
     uint32_t got = 0;
     platform::RegistryType type;
-    // The raw bytes of a number would name some other file or folder.
-    if (key.queryValue(name, &type, nullptr, &got) == platform::RegistryStatus::Ok &&
-        type != platform::RegistryType::Text) {
-        logPrintf("3000 .config: The value %s is not text; it is ignored.\n", name);
-        return;
+    const platform::RegistryStatus status = key.queryValue(name, &type, nullptr, &got);
+    std::string fault;
+    if (status == platform::RegistryStatus::Ok && type != platform::RegistryType::Text)
+        fault = "not text";  // the raw bytes of a number would name some other file or folder
+    else if (status == platform::RegistryStatus::Ok && size > 0 && got > size)
+        fault = "longer than " + std::to_string(size - 1) + " characters";
+    else if (status != platform::RegistryStatus::Ok && status != platform::RegistryStatus::NotFound)
+        fault = "unreadable";
+    if (fault.empty()) {
+        readRegistryString(buffer, size, key, name);
+        return fault;
     }
-    readRegistryString(buffer, size, key, name);
+    logPrintf("3000 .config: The value %s is %s; it is ignored.\n", name, fault.c_str());
+    return fault;
 }
 
 bool isDirectory(const char* path)
@@ -172,8 +213,10 @@ std::string configuredPathError(const char* path, const char* valueName)
     return text;
 }
 
-void checkConfiguredPath(const char* path, const char* valueName)
+void checkConfiguredPath(const char* path, const char* valueName, const std::string& fault)
 {
+    if (!fault.empty())
+        reportConfigurationError((std::string(valueName) + " : " + fault).c_str());
     if (!isDirectory(path))
         reportConfigurationError(configuredPathError(path, valueName).c_str());
 }
@@ -272,6 +315,8 @@ void readConfiguration()
         setMessageLanguage(std::strcmp(language, "de") == 0 ? 1 : 0);
 
         Configuration& c = theConfiguration;
+        const uint32_t defaultWidth = c.width;
+        const uint32_t defaultHeight = c.height;
         readRegistryDword(c.width, key, "video.width");
         readRegistryDword(c.height, key, "video.height");
         readRegistryDword(c.bitsPerPixel, key, "video.bpp");
@@ -280,18 +325,19 @@ void readConfiguration()
         c.refresh = int32_t(refresh);
         readRegistryBinary(c.device, sizeof c.device, key, "video.device");
         readRegistryDword(c.flags, key, "video.flags");
+        checkDisplaySize(defaultWidth, defaultHeight);
 
-        readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
-        readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
-        readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install");
+        const std::string missionsFault = readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
+        const std::string mapsFault = readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
+        const std::string installFault = readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install");
         readRegistryPath(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
         readRegistryPath(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
         platform::RegistryStore::current().writeDeferred();
         applyConfiguredLogPaths();
 
-        checkConfiguredPath(c.missionsFolder, "path.missions");
-        checkConfiguredPath(c.mapsFolder, "path.maps");
-        checkConfiguredPath(c.installFolder, "path.install");
+        checkConfiguredPath(c.missionsFolder, "path.missions", missionsFault);
+        checkConfiguredPath(c.mapsFolder, "path.maps", mapsFault);
+        checkConfiguredPath(c.installFolder, "path.install", installFault);
 
         platform::RegistryKey paths;
         if (!openEditorRegistryKey(paths, "Paths", false))

@@ -88,16 +88,21 @@ bool openEditorRegistryKey(platform::RegistryKey& out, const char* subkey, bool 
 bool openAddonRegistryKey(platform::RegistryKey& out, const char* subkey, bool create);
 
 // A missing value is written back from the current content. A value that
-// cannot be taken (too big, unreadable) keeps the current content in memory
-// and leaves the stored value alone. Texts always end in a zero.
+// cannot be taken (too big, unreadable, a number stored as anything but a
+// 32-bit number) keeps the current content in memory and leaves the stored
+// value alone. Texts always end in a zero.
 void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, const char* name);
 void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
-// The same for a path: a value stored as anything but text is ignored with a log line.
-void readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
+// The same for a path: a value stored as anything but text, or too long, is
+// ignored with a log line. Returns what was wrong with the stored value, ""
+// when it was taken or missing.
+std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 
-// The configuration error unless the path is an existing folder.
-void checkConfiguredPath(const char* path, const char* valueName);
+// The configuration error unless the path is an existing folder. A stored
+// value that was ignored (`fault` from readRegistryPath) is named with what
+// was wrong with it: the default left in its place is no folder.
+void checkConfiguredPath(const char* path, const char* valueName, const std::string& fault = "");
 // The error text for a missing folder: name, " : \"", at most 100 characters, "\"".
 std::string configuredPathError(const char* path, const char* valueName);
 

@@ -260,3 +260,15 @@ bool isModeListed(const VideoDeviceTable& t, const VideoMode& mode)
     });
     return listed;
 }
+
+VideoMode largestListedSize(const VideoDeviceTable& t)
+{
+    VideoMode largest;
+    forEachModeRecord(t, [&](uint8_t kind, std::span<const uint8_t> record) {
+        if (kind == 3) {
+            largest.width = std::max<int32_t>(largest.width, readLE16(record, 2));
+            largest.height = std::max<int32_t>(largest.height, readLE16(record, 4));
+        }
+    });
+    return largest;
+}

@@ -38,6 +38,9 @@ template <class Visit> void forEachModeRecord(const VideoDeviceTable& table, Vis
 std::vector<VideoMode> videoModesOfDevice(const VideoDeviceTable& table, int32_t index);
 // True when some device lists width x height x bpp, all three non-zero.
 bool isModeListed(const VideoDeviceTable& table, const VideoMode& mode);
+// The largest width and, on its own, the largest height that any listed mode
+// has; 0 x 0 when none is listed.
+VideoMode largestListedSize(const VideoDeviceTable& table);
 
 constexpr int32_t modeRecordSize(uint8_t kind)
 {

@@ -225,7 +225,7 @@ int WinMain(void* instance, const char* commandLine)
                 return 0;
             logPrintf("5000 .main: The single-instance lock cannot be made (%s); the editor does not start.\n",
                       instanceLock.failure().c_str());
-            return 1;
+            return startFailureExitCode;
         }
         commandLineText = commandLine ? commandLine : "";
         openConfiguredDebugLog();
@@ -243,7 +243,7 @@ int WinMain(void* instance, const char* commandLine)
         if (!theMainArchive) {
             platform::showMessageBox(nullptr, getFatalMessage(4), getFatalMessage(3), platform::MessageBoxIcon::Error);
             finishPendingLog();
-            std::_Exit(0);
+            std::_Exit(startFailureExitCode);
         }
         loadCursorAnimation();
         startMouseAnimation(0);
@@ -275,7 +275,8 @@ int WinMain(void* instance, const char* commandLine)
         DisplayDeviceHooks deviceHooks;
         deviceHooks.screenChanged = broadcastScreenChanged;
         setDisplayDeviceHooks(deviceHooks);
-        if (videoCreateDevice()) {
+        const bool started = videoCreateDevice();
+        if (started) {
             for (const char* line : startLines)
                 executeCommand(line);
             runHookConsoleLines();
@@ -287,6 +288,6 @@ int WinMain(void* instance, const char* commandLine)
         }
         theGame->shutdown();
         shutdownApplication(window);
-        return 0;
+        return started ? 0 : startFailureExitCode;
     });
 }

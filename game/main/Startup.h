@@ -15,6 +15,10 @@ extern std::string commandLineText;
 // configuration error and missing game data end the process from inside.
 int WinMain(void* instance, const char* commandLine);
 
+// The exit code of a start that ends without its window: no game data, no
+// display device, no instance lock.
+constexpr int startFailureExitCode = 1;
+
 // The exit code after a failure that the top level caught (a crash log or the
 // out-of-memory message); a crash inside a signal handler exits with its own code.
 constexpr int failureExitCode = 2;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -71,7 +72,7 @@ TEST(EditorRun, no_archive_named_zk3_ca_means_no_game_data_before_any_window)
     std::filesystem::create_directories(editor.path("zk3.ca.folder"));
     editor.writeRegistry("", ("a=text:" + editor.path("other.ca") + "\nb=text:" + editor.path("zk3.ca.folder") + "\n").c_str());
 
-    EXPECT_EQ(editor.run(), 0);
+    EXPECT_EQ(editor.run(), 1);
     std::string output = editor.errorOutput();
     EXPECT_TRUE(contains(output, "Could not open game data!")) << output;
     EXPECT_TRUE(contains(output, "as cool archive")) << output;
@@ -84,7 +85,7 @@ TEST(EditorRun, german_setting_gives_the_german_fatal_text)
 {
     EditorRun editor;
     editor.writeRegistry("lang=text:de\n", "");
-    EXPECT_EQ(editor.run(), 0);
+    EXPECT_EQ(editor.run(), 1);
     std::string output = editor.errorOutput();
     EXPECT_TRUE(contains(output, "Konnte Spieldaten nicht laden!")) << output;
     EXPECT_FALSE(contains(output, "Could not open game data!")) << output;
@@ -300,6 +301,31 @@ TEST(EditorRun, headless_takes_the_accelerated_driver_and_without_opengl_the_sof
         std::string output = editor.errorOutput();
         EXPECT_TRUE(contains(output, c.expected)) << output;
         EXPECT_TRUE(contains(output, "Total: 0 blocks with 0 bytes")) << output;
+    }
+}
+
+TEST(EditorRun, a_display_size_no_mode_has_is_refused_and_only_a_start_with_a_device_succeeds)
+{
+    struct Case {
+        const char* what;
+        const char* setting;
+        int exitCode;
+        std::vector<const char*> expected;
+    } cases[] = {
+        // The software device names the size it was made at.
+        {"width 99999", "video.width=dword:0001869f\n", 0,
+         {"The value video.width, 99999, is no display size", "Software device: 1024 x 768 in a window."}},
+        // Neither driver takes 32 bits per pixel without OpenGL.
+        {"no device", "video.bpp=dword:00000020\n", 1, {"Could not find suitable video device!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorRun editor;
+        editor.writeRegistry(std::string(c.setting) + "video.refresh=dword:ffffffff\n", editor.mainDataPaths().c_str());
+        EXPECT_EQ(editor.run("ZK3_HEADLESS=1 ZK3_REFUSE_GL=1 "), c.exitCode) << editor.errorOutput();
+        for (const char* line : c.expected)
+            EXPECT_TRUE(contains(editor.errorOutput(), line)) << line << "\n" << editor.errorOutput();
+        EXPECT_TRUE(contains(EditorRun::read(editor.registry()), c.setting)) << "the stored value is left as it is";
     }
 }
 

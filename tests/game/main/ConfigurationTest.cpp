@@ -6,6 +6,7 @@
 #include "functional/framework/Log.h"
 #include "functional/fs/FSFile.h"
 #include "functional/fs/FSRootSystem.h"
+#include "platform/Video.h"
 
 #include <gtest/gtest.h>
 
@@ -272,4 +273,120 @@ TEST(ConfigurationLogs, windows_style_log_paths_are_converted_before_use)
     ::testing::internal::GetCapturedStderr();
     EXPECT_NE(TempFolder::read(invalidLog).find("stab:00000a0e"), std::string::npos);
     setInvalidDataLogPath("");
+}
+
+namespace {
+
+struct StoredSetting {
+    const char* name;
+    platform::RegistryType type;
+    std::string bytes;
+};
+
+StoredSetting numberSetting(const char* name, uint32_t value)
+{
+    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    return {name, platform::RegistryType::Number32, std::string(bytes, 4)};
+}
+
+StoredSetting textSetting(const char* name, const std::string& text)
+{
+    return {name, platform::RegistryType::Text, text + '\0'};
+}
+
+// The start-up's reading of the process's own store, in a child: a usable
+// store goes on and prints the display mode it leaves; a folder error ends
+// the child as it ends the editor. The one display lists up to 1280 x 1024.
+[[noreturn]] void readStoreInChild(const TempFolder& folder, const std::vector<StoredSetting>& settings)
+{
+    ::setenv("ZK3_HEADLESS", "1", 1);
+    static const std::vector<platform::VideoDeviceInfo> devices = [] {
+        platform::VideoDeviceInfo d;
+        d.id.fill(1);
+        d.name = "display1";
+        d.supports3D = true;
+        d.modes = {{800, 600, 16, 0}, {1024, 768, 16, 0}, {1280, 1024, 16, 0}};
+        return std::vector<platform::VideoDeviceInfo>{d};
+    }();
+    platform::scriptVideoDevicesForTesting(&devices);
+    platform::RegistryStore& store = platform::RegistryStore::current();
+    // Written once, by the reading, instead of once per value.
+    store.deferWrites();
+    const char* editor = "Software\\Trovik\\ZK3Editor";
+    store.createKey(editor, "DATA");
+    store.createKey("Software\\Trovik\\ZK3Editor\\Paths", "");
+    std::vector<StoredSetting> all = {textSetting("path.missions", folder.path().string()),
+                                      textSetting("path.maps", folder.path().string()),
+                                      textSetting("path.install", folder.path().string()),
+                                      textSetting("path.crashlog", folder.file("crash.log")),
+                                      numberSetting("video.width", 1024),
+                                      numberSetting("video.height", 768),
+                                      numberSetting("video.refresh", 0xFFFFFFFF)};
+    all.insert(all.end(), settings.begin(), settings.end());
+    for (const StoredSetting& s : all)
+        store.setValue(editor, s.name, s.type, s.bytes.data(), uint32_t(s.bytes.size()));
+    setDefaultConfiguration();
+    readConfiguration();
+    const Configuration& c = theConfiguration;
+    std::fprintf(stderr, "display %u x %u x %u\n", c.width, c.height, c.bitsPerPixel);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(ConfigurationStore, a_display_size_no_mode_has_keeps_its_default_and_an_unusable_folder_is_named)
+{
+    struct StoreCase {
+        const char* what;
+        std::vector<StoredSetting> settings;
+        int exitCode;
+        const char* expected;  // standard error, as a regular expression
+    };
+    const std::string tooLong(300, 'm');
+    const StoreCase cases[] = {
+        {"width 0", {numberSetting("video.width", 0)}, 0,
+         "The value video.width, 0, is no display size from 800 to 1280; its default 1024 stays in effect.*"
+         "display 1024 x 768 x 16"},
+        {"width 99999", {numberSetting("video.width", 99999)}, 0,
+         "The value video.width, 99999, is no display size.*display 1024 x 768 x 16"},
+        {"width 0xFFFFFFFF", {numberSetting("video.width", 0xFFFFFFFF)}, 0,
+         "The value video.width, 4294967295, is no display size.*display 1024 x 768 x 16"},
+        {"width just beyond the display", {numberSetting("video.width", 1281)}, 0,
+         "The value video.width, 1281, is no display size.*display 1024 x 768 x 16"},
+        {"width as text", {textSetting("video.width", "abc")}, 0,
+         "The value video.width cannot be used; its default stays in effect.*display 1024 x 768 x 16"},
+        {"height 0", {numberSetting("video.height", 0)}, 0,
+         "The value video.height, 0, is no display size from 600 to 1024; its default 768 stays in effect.*"
+         "display 1024 x 768 x 16"},
+        {"height 99999", {numberSetting("video.height", 99999)}, 0,
+         "The value video.height, 99999, is no display size.*display 1024 x 768 x 16"},
+        {"height 0xFFFFFFFF", {numberSetting("video.height", 0xFFFFFFFF)}, 0,
+         "The value video.height, 4294967295, is no display size.*display 1024 x 768 x 16"},
+        {"height as text", {textSetting("video.height", "abc")}, 0,
+         "The value video.height cannot be used; its default stays in effect.*display 1024 x 768 x 16"},
+        // The default height beside a kept width makes a mode no device lists.
+        {"width 800, height 99999", {numberSetting("video.width", 800), numberSetting("video.height", 99999)}, 0,
+         "The value video.height, 99999, is no display size.*No device lists the mode 800 x 768 x 16; 800 x 600 x 16 "
+         "is used.*display 800 x 600 x 16"},
+        // A window shows any size between.
+        {"unlisted size within the range", {numberSetting("video.width", 1000), numberSetting("video.height", 700)}, 0,
+         "display 1000 x 700 x 16"},
+        {"missions folder too long", {textSetting("path.missions", "/" + tooLong)}, 1,
+         "The value path.missions is longer than 255 characters; it is ignored.*"
+         "Could not read the configuration \\(path.missions : longer than 255 characters\\) properly"},
+        {"missions folder as a number", {numberSetting("path.missions", 0x2F)}, 1,
+         "The value path.missions is not text; it is ignored.*"
+         "Could not read the configuration \\(path.missions : not text\\) properly"},
+    };
+    TempFolder folder;
+    // The first log line of a process brings the system report, which measures
+    // for half a second: once here, not in every child.
+    testing::internal::CaptureStderr();
+    logPrintf("Reading stores in children.\n");
+    testing::internal::GetCapturedStderr();
+    for (const StoreCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(readStoreInChild(folder, c.settings), testing::ExitedWithCode(c.exitCode), c.expected);
+    }
 }

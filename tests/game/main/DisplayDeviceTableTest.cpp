@@ -293,10 +293,14 @@ TEST_F(DeviceTable, readers_take_modes_and_devices_from_the_table)
         EXPECT_EQ(mode.width, c.after.width);
         EXPECT_EQ(mode.bpp, c.after.bpp);
     }
+    // The largest size may come from another device than the first.
+    EXPECT_EQ(largestListedSize(table()).width, 1280);
+    EXPECT_EQ(largestListedSize(table()).height, 1024);
     theConfiguration.devices.modeStream[0] = 0;  // an empty list
     VideoMode mode{1024, 768, 16};
     EXPECT_EQ(validateDisplayMode(&mode), 0);
     EXPECT_EQ(mode.width, 1024);
+    EXPECT_EQ(largestListedSize(table()).width, 0);
     enumerate();
 
     // The configured device is kept when listed, else the first 3D device, else the first device.
