@@ -244,6 +244,12 @@ ObjectId MapStore::newObject(uint8_t player, const ObjectEntry& entry)
     return 0;
 }
 
+ObjectId MapStore::nextObjectId(uint8_t player) const
+{
+    ObjectManager* manager = validPlayer(player, "nextObjectId") ? managers[player] : nullptr;
+    return manager && (manager->getInfo().flags & 1) ? static_cast<OwnedObjectManager*>(manager)->getNextId() : 0;
+}
+
 void MapStore::footprintOf(const ObjectEntry& entry, uint32_t& w, uint32_t& h) const
 {
     w = h = 1;

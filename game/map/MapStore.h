@@ -128,6 +128,9 @@ public:
     void defineObject(ObjectId id, const ObjectEntry& entry);
     void deleteObject(ObjectId id);
     ObjectId newObject(uint8_t player, const ObjectEntry& entry);
+    // The id the player's next new object gets, or passes when it is taken;
+    // 0 for a player without objects of its own. An owner's ids only grow.
+    ObjectId nextObjectId(uint8_t player) const;
     void setObject(ObjectId id);
     void insertObject(ObjectId id);
     void resetObject(ObjectId id);

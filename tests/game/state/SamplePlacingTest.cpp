@@ -258,10 +258,11 @@ TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_bl
     float pixel[2];
     cellToMapPixel(pixel, float(hut.x), float(hut.y));
     view->setScrollPosition(pixel);
-    // Persons, resources and gates stand on any dry cell; no mine site lies near the village.
+    // Persons and gates stand on any dry cell, resources on any but a hut's;
+    // no mine site lies near the village.
     for (Case c : {Case{types::Storehouse, North, true, true}, Case{Hut, North, true, true},
                    Case{types::Market, North, true, true}, Case{RobberFort, Robbers, true, true},
-                   Case{types::Settler, North, false, true}, Case{types::Oak, North, false, true},
+                   Case{types::Settler, North, false, true}, Case{types::Oak, North, true, true},
                    Case{types::NorthSouthGate, North, false, true}, Case{types::IronMine, North, true, false}}) {
         createNewBuildingPlacer(c.type, state, c.player, 0, 0);
         ASSERT_NE(currentBuildingPlacer, nullptr) << c.type;
@@ -529,6 +530,47 @@ TEST_F(SamplePlacing, the_row_that_follows_a_placed_palace_into_the_highlight_is
     EXPECT_NE(session->getPlayersPalace(session->getPlayer(North)), 0u);
     EXPECT_EQ(panel->typeEntries.size(), listed - 1);
     selectEditorTool(EditorTool::Eraser);
+}
+
+// The undo of a placement takes away what the placement made and leaves what
+// stood on the cell before: a settler placed onto a hut goes, the hut stays.
+TEST_F(SamplePlacing, undoing_a_placement_onto_an_object_leaves_that_object)
+{
+    MapStore& map = session->mapStore;
+    // A destroyed object leaves the map on the next frame.
+    auto standing = [&](ObjectId id) {
+        const ObjectEntry* object = map.getObject(id);
+        return object && !(object->flags & ObjectFlags::Destroyed);
+    };
+    auto onCell = [&](uint16_t type, Point<int> cell) {
+        for (ObjectId id : objectsOfType(map, type))
+            if (standing(id) && map.getObject(id)->x == cell.x && map.getObject(id)->y == cell.y)
+                return id;
+        return ObjectId(0);
+    };
+    selectEditorTool(EditorTool::Buildings);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    const Point<int> cell = hoverFreeCell(*this);
+    ASSERT_GE(cell.x, 0) << "no free ground near the palace";
+    view->onPress(screenOfCell(*view->getPainter(), cell.x, cell.y), platform::keys::MouseLeft);
+    const ObjectId hut = onCell(Hut, cell);
+    ASSERT_NE(hut, 0u) << "no hut placed";
+
+    selectEditorTool(EditorTool::Units);
+    ASSERT_NE(currentBuildingPlacer, nullptr);
+    view->onMove(screenOfCell(*view->getPainter(), cell.x, cell.y));
+    ASSERT_TRUE(currentBuildingPlacer->canPlace()) << "a settler may stand on the hut's cell";
+    const int before = getUndoStackSize();
+    view->onPress(screenOfCell(*view->getPainter(), cell.x, cell.y), platform::keys::MouseLeft);
+    ASSERT_EQ(getUndoStackSize(), before + 1);
+    ASSERT_NE(onCell(uint16_t(types::Settler), cell), 0u) << "no settler placed";
+    selectEditorTool(EditorTool::Eraser);
+
+    undoLastAction();
+    EXPECT_EQ(onCell(uint16_t(types::Settler), cell), 0u) << "the settler stayed";
+    EXPECT_TRUE(standing(hut)) << "the settler's undo took the hut along";
+    undoLastAction();
+    EXPECT_FALSE(standing(hut)) << "the hut's own undo left it";
 }
 
 } // namespace

@@ -13,13 +13,13 @@ namespace {
 constexpr uint8_t KIND_UNIT = 1;
 constexpr uint8_t KIND_BUILDING = 2;
 
-bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, int32_t filter)
+bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, const UndoAction& record)
 {
     auto unitKind = [&]() -> int {
         const RecordHandle properties = session.unitPropertiesOf(object);
         return properties ? readField(session.getRecordData(properties), Fields::UnitProperties::UnitClass) : -1;
     };
-    switch (filter) {
+    switch (record.eraseMode) {
     case ERASE_EVERYTHING:
         return true;
     case ERASE_ANIMALS:
@@ -30,6 +30,9 @@ bool matches(GameSession& session, ObjectId id, const ObjectEntry& object, int32
         return unitKind() == KIND_BUILDING;
     case ERASE_RESOURCES:
         return objectOwner(id) == ResourcePlayer;
+    case ERASE_PLACED:
+        // An owner's ids only grow.
+        return objectOwner(id) == objectOwner(record.objectId) && id >= record.objectId;
     default:
         return false;
     }
@@ -93,8 +96,7 @@ bool ObjectEraserTool::apply(const UndoAction& record)
                 const CellLink& link = map.getLink(index);
                 index = link.next;
                 const ObjectEntry* object = link.objectId ? map.getObject(link.objectId) : nullptr;
-                if (!object || met.contains(link.objectId) ||
-                    !matches(*session, link.objectId, *object, int32_t(record.eraseMode)))
+                if (!object || met.contains(link.objectId) || !matches(*session, link.objectId, *object, record))
                     continue;
                 met.insert(link.objectId);
                 // Written before anything goes, so each record shows the object as it stood.

@@ -11,6 +11,9 @@ constexpr int32_t ERASE_ANIMALS = 1;
 constexpr int32_t ERASE_UNITS = 2;
 constexpr int32_t ERASE_BUILDINGS = 3;
 constexpr int32_t ERASE_RESOURCES = 4;
+// What one placement made: the record's object and whatever its owner got
+// after it (a family, a worker); never what stood on the cell before.
+constexpr int32_t ERASE_PLACED = 5;
 
 class ObjectEraserTool {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/db/DataBase.h"
+#include "game/map/ObjectEntry.h"
 #include "game/mapview/IGMapViewState.h"
 
 #include <cstdint>
@@ -62,8 +63,10 @@ private:
     // Moves the preview to the cell and marks its blocked cells; a mine may
     // switch to its other variant once.
     void updatePreview(const Point<int>& cell, bool maySwitchMine);
-    // The undo record of one object placed on the cell.
-    void pushPlacementUndo(const Point<int>& cell, uint16_t typeId);
+    // The undo record of one object placed on the cell; firstMade is the
+    // owner's next object id before the placement, so that the undo leaves
+    // what stood there before.
+    void pushPlacementUndo(const Point<int>& cell, uint16_t typeId, ObjectId firstMade);
     // A knight's template, then what the session adds around the unit.
     void completePlacement(RecordHandle unit, const Point<int>& pos, RecordHandle props, RecordHandle playerRecord);
     // The owner's standard template, bound to the knight and its cell.

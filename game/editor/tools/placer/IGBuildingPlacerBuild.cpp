@@ -29,11 +29,12 @@ constexpr uint8_t RobberParty = 5;
 constexpr uint8_t PlacedBit = 0x02;
 constexpr int32_t BrushSearchLimit = 5;
 
-// Erases every object on the placed object's cell.
+// Erases what the placement made on the placed object's cell; what stood
+// there before stays.
 bool erasePlaced(const UndoAction& action)
 {
     UndoAction erase = action;
-    erase.eraseMode = 0;
+    erase.eraseMode = action.objectId ? ERASE_PLACED : ERASE_EVERYTHING;
     return ObjectEraserTool(false).apply(erase);
 }
 
@@ -65,22 +66,23 @@ void IGBuildingPlacer::buildIt()
     }
     const RecordHandle unitType = gameSession->database->getParent(props, gameSession->relations.unitType2property);
     clearWallsForPlacement(*gameSession, unitType, pos, playerRecord);
+    const ObjectId firstMade = mapStore->nextObjectId(player);
     const RecordHandle unit = gameSession->newUnit(player, props, pos, uint32_t(options) & 1, 0);
     if (unit)
-        pushPlacementUndo(pos, typeId);
+        pushPlacementUndo(pos, typeId, firstMade);
     if (cls == Fields::UnitClasses::NaturalObject || cls == Fields::UnitClasses::MineCavern || !unit)
         return;
     completePlacement(unit, pos, props, playerRecord);
 }
 
-void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId)
+void IGBuildingPlacer::pushPlacementUndo(const Point<int>& cell, uint16_t typeId, ObjectId firstMade)
 {
     UndoAction action;
     action.kind = UNDO_PLACED_OBJECT;
     action.x = cell.x;
     action.y = cell.y;
     action.typeId = typeId;
-    action.objectId = 0;
+    action.objectId = firstMade;
     action.areaWidth = 1;
     action.areaHeight = 1;
     action.player = player;
@@ -150,8 +152,9 @@ void IGBuildingPlacer::brushPlacement(const Point<int>& anchor, RecordHandle pro
                                                     readField(data, Fields::UnitProperties::ForbiddenMask),
                                                     BrushSearchLimit))
             break;
+        const ObjectId firstMade = mapStore->nextObjectId(player);
         if (gameSession->newUnit(player, candidate, cur, 0, 0))
-            pushPlacementUndo(cur, typeId);
+            pushPlacementUndo(cur, typeId, firstMade);
         if (resourceTerrainOption) {
             auto* state = dynamic_cast<InGameState*>(theGame->getCurrentState());
             if (EIGMapView* view = editorMapViewOf(state))
