@@ -278,6 +278,15 @@ bool ZipArchive::createIterator(ArchiveIterator** iterator)
     return true;
 }
 
+std::vector<EntryKey> ZipArchive::lookupKeys(uint32_t tag, const char* name) const
+{
+    std::vector<EntryKey> keys;
+    if (auto language = system_.language())
+        keys.push_back(EntryKey{tag, name, language});
+    keys.push_back(EntryKey{tag, name, std::nullopt});
+    return keys;
+}
+
 bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
 {
     if (!entry)
@@ -285,17 +294,12 @@ bool ZipArchive::openEntry(uint32_t tag, const char* name, ArchiveEntry** entry)
     *entry = nullptr;
     if (!name || !isValidEntryName(name))
         return false;
-    EntryKey key{tag, name, std::nullopt};
     SharedBytes bytes;
     {
         std::lock_guard lock(mutex_);
-        if (auto language = system_.language()) {
-            EntryKey variant = key;
-            variant.language = language;
-            bytes = readLocked(variant);
-        }
-        if (!bytes)
-            bytes = readLocked(key);
+        for (const EntryKey& key : lookupKeys(tag, name))
+            if ((bytes = readLocked(key)))
+                break;
     }
     if (!bytes)
         return false;
@@ -307,18 +311,12 @@ bool ZipArchive::getEntrySize(uint32_t tag, const char* name, uint64_t* size)
 {
     if (!size || !name || !isValidEntryName(name))
         return false;
-    EntryKey key{tag, name, std::nullopt};
     std::optional<uint64_t> found;
     {
         std::lock_guard lock(mutex_);
-        // The variant openEntry would take.
-        if (auto language = system_.language()) {
-            EntryKey variant = key;
-            variant.language = language;
-            found = sizeLocked(variant);
-        }
-        if (!found)
-            found = sizeLocked(key);
+        for (const EntryKey& key : lookupKeys(tag, name))
+            if ((found = sizeLocked(key)))
+                break;
     }
     if (!found)
         return false;

@@ -79,6 +79,8 @@ private:
     bool loadCommitted();
     void dropCommitted();
     using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+    // What a name is looked up by, in order: the language's variant, then the plain entry.
+    std::vector<EntryKey> lookupKeys(uint32_t tag, const char* name) const;
     SharedBytes readLocked(const EntryKey& key);
     std::optional<uint64_t> sizeLocked(const EntryKey& key);
     SharedBytes readCommitted(uint64_t index, const std::string& entryPath);
