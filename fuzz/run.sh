@@ -63,6 +63,11 @@ run_one() {
     # The importer takes pictures up to 4096 by 4096: filling one takes over
     # a second with the sanitizers.
     [[ "$name" = briefimp_* ]] && timeout=5
+    # The editor lives on from input to input, so nearly every input ends
+    # with more allocations than frees, and libFuzzer would run each one
+    # twice to look for a leak. The leak check at each job's end stays.
+    local leaks=()
+    [ "$name" = savegame ] && leaks=(-detect_leaks=0)
     local dict=()
     [ -f fuzz/dict/"$name".dict ] && dict=(-dict=fuzz/dict/"$name".dict)
     # Fork mode goes on after a fault, so one fault does not end the run.
@@ -71,7 +76,7 @@ run_one() {
     # whatever its children do (timeout signals the whole process group).
     timeout -s KILL $((seconds + 120)) "$out"/fuzz/fuzz_"$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len=262144 \
-        -artifact_prefix="$crashes/" "${dict[@]}" "${runs[@]}" \
+        -artifact_prefix="$crashes/" "${leaks[@]}" "${dict[@]}" "${runs[@]}" \
         "$corpus" "$seeds" "${saved[@]}" >"$out/logs/$name.log" 2>&1 || true
 }
 

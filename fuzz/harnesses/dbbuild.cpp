@@ -1,11 +1,18 @@
 // The build of the game's database from its text files. The input's first
 // byte picks one of the packed text files, the rest replaces its content.
+// The file's reader runs on a copy of the database as the files before it
+// left it, made once for the process: building those each time was nearly
+// all of an input's time.
 #include "fuzz/FuzzHarness.h"
 
 #include "game/db/DataBase.h"
 #include "game/makedb/DbLookups.h"
 #include "game/makedb/MakeDefaultDB.h"
 #include "tests/fixtures/MemoryArchive.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
 
 namespace {
 
@@ -23,19 +30,46 @@ const std::vector<std::string>& textFiles()
     return names;
 }
 
+// Per build step, the database the steps before it made; null for a step
+// without a file of its own.
+const std::vector<std::unique_ptr<DataBase>>& builtBefore()
+{
+    static const std::vector<std::unique_ptr<DataBase>> built = [] {
+        std::vector<std::unique_ptr<DataBase>> made;
+        for (size_t step = 0; step < makeDbSteps().size(); ++step) {
+            DataBase* database = nullptr;
+            if (makeDbSteps()[step].file && makeDefaultDB(&database, step))
+                made.emplace_back(database);
+            else
+                made.emplace_back();
+        }
+        theDatabase = nullptr;
+        return made;
+    }();
+    return built;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MemoryArchive& overlay = fuzzOverlay();
     const std::vector<std::string>& files = textFiles();
+    const std::vector<std::unique_ptr<DataBase>>& before = builtBefore();
     if (size == 0 || files.empty())
         return 0;
+    const std::string& file = files[data[0] % files.size()];
+    const std::span<const DbBuildStep> steps = makeDbSteps();
+    const auto step = std::find_if(steps.begin(), steps.end(),
+                                   [&](const DbBuildStep& s) { return s.file && s.file == "text:" + file; });
+    if (step == steps.end() || !before[step - steps.begin()])
+        return 0;
     overlay.entries.clear();
-    overlay.put(FuzzText, files[data[0] % files.size()], FuzzBytes(data + 1, data + size));
-    DataBase* db = nullptr;
-    if (makeDefaultDB(&db))
-        delete db;
+    overlay.put(FuzzText, file, FuzzBytes(data + 1, data + size));
+    DataBase database("fuzz");
+    database.copyFrom(*before[step - steps.begin()]);
+    theDatabase = &database;
+    step->run(database, step->file);
     theDatabase = nullptr;
     return 0;
 }

@@ -11,11 +11,11 @@
 #include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/MapFiles.h"
-#include "tests/fixtures/DbSnapshotWriter.h"
 #include "tests/fixtures/MemoryArchive.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace GameEntryTags;
 
@@ -25,35 +25,26 @@ namespace {
 // time, and every new game builds the same one: it is built once for the
 // process, and each game starts on a copy of its own, handed to the session
 // where the game would build one.
-struct BuiltDatabase {
-    std::string name;
-    FuzzBytes snapshot;
-};
-
-const BuiltDatabase& builtDatabase()
+const DataBase* builtDatabase()
 {
-    static const BuiltDatabase built = [] {
-        BuiltDatabase made;
+    static const std::unique_ptr<DataBase> built = [] {
         DataBase* database = nullptr;
-        if (makeDefaultDB(&database)) {
-            made.name.assign(database->getName(), strnlen(database->getName(), 16));
-            made.snapshot = writeSnapshot(*database).bytes;
-            delete database;
-        }
+        if (!makeDefaultDB(&database))
+            database = nullptr;
         theDatabase = nullptr;
-        return made;
+        return std::unique_ptr<DataBase>(database);
     }();
-    return built;
+    return built.get();
 }
 
 void giveDatabase(GameSession& session)
 {
-    const BuiltDatabase& built = builtDatabase();
-    auto copy = std::make_unique<DataBase>(built.name.c_str());
-    SnapshotByteStream stream(built.snapshot);
-    // Without a copy the game builds its own, as before.
-    if (built.snapshot.empty() || !copy->readSnapshot(stream))
+    const DataBase* built = builtDatabase();
+    // Without one the game builds its own, as before.
+    if (!built)
         return;
+    auto copy = std::make_unique<DataBase>(std::string(built->getName(), strnlen(built->getName(), 16)).c_str());
+    copy->copyFrom(*built);
     // As makeDefaultDB leaves it.
     theDatabase = session.database = copy.release();
 }

@@ -182,6 +182,35 @@ void DataBase::clear() {
     indexNames.clear();
 }
 
+void DataBase::copyFrom(const DataBase& other) {
+    if (&other == this)
+        return;
+    clear();
+    tables = other.tables;
+    relations = other.relations;
+    indexes = other.indexes;
+    tableNames = other.tableNames;
+    relationNames = other.relationNames;
+    indexNames = other.indexNames;
+    comparators = other.comparators;
+    sysTablesId = other.sysTablesId;
+    sysFieldsId = other.sysFieldsId;
+    indexHeadersId = other.indexHeadersId;
+    sysFieldsOfTablesId = other.sysFieldsOfTablesId;
+    indexFieldNameId = other.indexFieldNameId;
+    nextTableId = other.nextTableId;
+    nextRelationId = other.nextRelationId;
+    nextIndexId = other.nextIndexId;
+    // Pages are handed out in the same order, so every handle stays valid.
+    pages.push_back(PAGE_DESC{nullptr, 0});
+    for (uint32_t page = 1; page < other.pages.size(); ++page) {
+        const PAGE_DESC& source = other.pages[page];
+        const RecordHandle copy = allocatePage(source.table);
+        if (source.table != 0 && source.address)
+            std::memcpy(resolve(copy), source.address, PAGE_SIZE);
+    }
+}
+
 // ---- schema ----------------------------------------------------------------
 
 uint32_t DataBase::createTable(const char* tableName, uint32_t dataSize, const FIELD_DESC* fields) {

@@ -271,6 +271,10 @@ public:
     // Restores schema and records from a stream. False, with the database as
     // it was, when the stream is short or inconsistent.
     bool readSnapshot(DbSnapshotStream& stream);
+    // Becomes a copy of another database: its schema, records and handles,
+    // with no check, since a live database is consistent. Keeps its own name
+    // and change callbacks, as a restored snapshot does.
+    void copyFrom(const DataBase& other);
     // Gives back every block and empties tables, relations, pages and name maps.
     void clear();
 

@@ -8,6 +8,7 @@
 #include "game/makedb/TextTables.h"
 #include "game/session/RecordFields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -155,50 +156,59 @@ void linkParties(DataBase& database)
     }
 }
 
-void fill(DataBase& db)
-{
-    DataBase* built = &db;
-    auto table = [&db](const char* name) { return db.getTableId(name); };
-    auto relation = [&db](const char* name) { return db.getRelationId(name); };
+// Each text file's reader, in the order the build runs them: later files
+// link rows of earlier ones by name.
+uint32_t table(DataBase& db, const char* name) { return db.getTableId(name); }
+uint32_t relation(DataBase& db, const char* name) { return db.getRelationId(name); }
 
-    dbReadTable("text:gamedata.db", built, table("GameData"));
-    dbReadTable("text:unitproperties.db", built, table("UnitProperties"));
-    dbReadTable("text:unittypes.db", built, table("UnitTypes"));
-    dbReadTable("text:parties.db", built, table("Parties"));
-    dbReadTable("text:tribes.db", built, table("Tribes"));
-    dbReadRelatedTable("text:canconstruct.db", table("CanConstruct"), dbLinkCanConstruct);
-    dbReadRelatedTable("text:cancarry.db", table("CanCarry"), dbLinkCanCarry);
-    dbReadRelatedTable("text:livingplaces.db", table("LivingPlaces"), dbLinkLivingPlace);
-    dbReadTable("text:guilds.db", built, table("GuildTemplates"));
-    dbReadTable("text:activities.db", built, table("Activities"));
-    dbReadRelatedTable("text:guild2activity.db", table("GuildActivities"), dbLinkGuildActivity);
-    dbReadTable("text:terraintypes.db", built, table("Terrain"));
-    dbReadTable("text:knighttemplates.db", built, table("KnightTemplates"));
-    dbReadRelatedTable("text:supertypes.db", table("Supertypes"), dbLinkSupertype);
-    createLivingStates(db);
-    dbReadRequirements("text:requirements.db");
-    dbReadFood("text:food.db");
-    dbReadEvents("text:events.db");
-    dbReadRelation("text:employer.rel", relation("_employer2employee"), dbLinkEmployer);
-    dbReadRelation("text:guild2property.rel", 0, dbLinkGuildProperty);
-    dbReadRelation("text:activity2property.rel", 0, dbLinkActivityUnitType);
-    dbReadRelation("text:provide.rel", relation("provide"), dbLinkProperties);
-    dbReadRelation("text:bullet2knight.rel", relation("bullet2knight"), dbLinkProperties);
-    dbReadRelation("text:terrain2property.rel", 0, dbLinkTerrainProperty);
-    dbReadRelation("text:property2harvester.rel", relation("property2harvester"), dbLinkProperties);
-    dbReadRelation("text:type2property.rel", relation("unitType2property"), dbLinkTypeProperty);
-    dbReadTable("text:dmaps.db", built, table("DedicationMap"));
-    dbReadRelation("text:player2dmap.rel", relation("player2dMap"), dbIgnoreLink);
-    dbReadTradePrices("text:tradeprices.db", 1);
-    dbReadPriceDevelopment(built, table("PriceDev"));
-    linkParties(db);
-}
+const DbBuildStep buildSteps[] = {
+    {"text:gamedata.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "GameData")); }},
+    {"text:unitproperties.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "UnitProperties")); }},
+    {"text:unittypes.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "UnitTypes")); }},
+    {"text:parties.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "Parties")); }},
+    {"text:tribes.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "Tribes")); }},
+    {"text:canconstruct.db",
+     [](DataBase& db, const char* f) { dbReadRelatedTable(f, table(db, "CanConstruct"), dbLinkCanConstruct); }},
+    {"text:cancarry.db", [](DataBase& db, const char* f) { dbReadRelatedTable(f, table(db, "CanCarry"), dbLinkCanCarry); }},
+    {"text:livingplaces.db",
+     [](DataBase& db, const char* f) { dbReadRelatedTable(f, table(db, "LivingPlaces"), dbLinkLivingPlace); }},
+    {"text:guilds.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "GuildTemplates")); }},
+    {"text:activities.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "Activities")); }},
+    {"text:guild2activity.db",
+     [](DataBase& db, const char* f) { dbReadRelatedTable(f, table(db, "GuildActivities"), dbLinkGuildActivity); }},
+    {"text:terraintypes.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "Terrain")); }},
+    {"text:knighttemplates.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "KnightTemplates")); }},
+    {"text:supertypes.db", [](DataBase& db, const char* f) { dbReadRelatedTable(f, table(db, "Supertypes"), dbLinkSupertype); }},
+    {nullptr, [](DataBase& db, const char*) { createLivingStates(db); }},
+    {"text:requirements.db", [](DataBase&, const char* f) { dbReadRequirements(f); }},
+    {"text:food.db", [](DataBase&, const char* f) { dbReadFood(f); }},
+    {"text:events.db", [](DataBase&, const char* f) { dbReadEvents(f); }},
+    {"text:employer.rel", [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "_employer2employee"), dbLinkEmployer); }},
+    {"text:guild2property.rel", [](DataBase&, const char* f) { dbReadRelation(f, 0, dbLinkGuildProperty); }},
+    {"text:activity2property.rel", [](DataBase&, const char* f) { dbReadRelation(f, 0, dbLinkActivityUnitType); }},
+    {"text:provide.rel", [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "provide"), dbLinkProperties); }},
+    {"text:bullet2knight.rel",
+     [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "bullet2knight"), dbLinkProperties); }},
+    {"text:terrain2property.rel", [](DataBase&, const char* f) { dbReadRelation(f, 0, dbLinkTerrainProperty); }},
+    {"text:property2harvester.rel",
+     [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "property2harvester"), dbLinkProperties); }},
+    {"text:type2property.rel",
+     [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "unitType2property"), dbLinkTypeProperty); }},
+    {"text:dmaps.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "DedicationMap")); }},
+    {"text:player2dmap.rel", [](DataBase& db, const char* f) { dbReadRelation(f, relation(db, "player2dMap"), dbIgnoreLink); }},
+    {"text:tradeprices.db", [](DataBase&, const char* f) { dbReadTradePrices(f, 1); }},
+    // Its reader names its file itself.
+    {"text:pricedev.db", [](DataBase& db, const char*) { dbReadPriceDevelopment(&db, table(db, "PriceDev")); }},
+    {nullptr, [](DataBase& db, const char*) { linkParties(db); }},
+};
 
 } // namespace
 
 std::span<const NeededRelation> makeDbRelations() { return neededRelations; }
 
-bool makeDefaultDB(DataBase** out)
+std::span<const DbBuildStep> makeDbSteps() { return buildSteps; }
+
+bool makeDefaultDB(DataBase** out, size_t steps)
 {
     DataBase* built = nullptr;
     if (!out || !readDatabaseDefinition("daba:zk3MainDatabase", &built))
@@ -208,7 +218,8 @@ bool makeDefaultDB(DataBase** out)
         return false;
     theDatabase = built;
     try {
-        fill(*built);
+        for (const DbBuildStep& step : makeDbSteps().first(std::min(steps, makeDbSteps().size())))
+            step.run(*built, step.file);
     } catch (...) {
         // The partly built database goes with the exception; theDatabase must not outlive it.
         theDatabase = nullptr;

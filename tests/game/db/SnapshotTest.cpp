@@ -401,3 +401,31 @@ TEST(DataBaseNewRecord, links_of_a_new_record_are_empty_lists_whatever_schema_ca
     for (uint32_t table : {src.units, src.players})
         expectNewRecordAsModelSays(restored, table, "after the snapshot");
 }
+
+TEST(DataBaseCopy, a_copy_holds_what_the_source_holds_and_changes_apart_from_it) {
+    Source src;
+    // A target with a schema and records of its own, which the copy replaces.
+    DataBase db("target");
+    const uint32_t own = db.createTable("Own", 8, nullptr);
+    db.createRelation("own2own", own, own, 0);
+    expectNewRecordAsModelSays(db, own, "before the copy");
+    db.copyFrom(src.db);
+
+    EXPECT_STREQ(db.getName(), "target");
+    EXPECT_EQ(writeSnapshot(db).bytes, writeSnapshot(src.db).bytes);
+    EXPECT_EQ(walk(db, db.firstRecord(src.units), 0), src.unitRecs);
+    char key[16] = "unit111";
+    EXPECT_EQ(db.findByString(src.byName, key), src.db.findByString(src.byName, key));
+    for (uint32_t table : {src.units, src.players})
+        expectNewRecordAsModelSays(db, table, "after the copy");
+
+    // Changes to the copy leave the source alone, and the other way round.
+    const std::vector<uint8_t> before = writeSnapshot(src.db).bytes;
+    EXPECT_EQ(db.deleteRecord(src.player1, 1), 1);
+    EXPECT_EQ(db.getParent(src.unitRecs[1], src.owns), 0u);
+    EXPECT_EQ(writeSnapshot(src.db).bytes, before);
+    EXPECT_EQ(src.db.getParent(src.unitRecs[1], src.owns), src.player1);
+    const uint32_t players = db.getRecordCount(src.players);
+    EXPECT_NE(src.db.newRecord(src.players), 0u);
+    EXPECT_EQ(db.getRecordCount(src.players), players);
+}
