@@ -31,17 +31,23 @@ const std::vector<std::string>& textFiles()
 }
 
 // Per build step, the database the steps before it made; null for a step
-// without a file of its own.
+// without a file of its own. Empty when the definition cannot be read.
 const std::vector<std::unique_ptr<DataBase>>& builtBefore()
 {
     static const std::vector<std::unique_ptr<DataBase>> built = [] {
         std::vector<std::unique_ptr<DataBase>> made;
-        for (size_t step = 0; step < makeDbSteps().size(); ++step) {
-            DataBase* database = nullptr;
-            if (makeDbSteps()[step].file && makeDefaultDB(&database, step))
-                made.emplace_back(database);
-            else
-                made.emplace_back();
+        DataBase* growing = nullptr;
+        if (!makeDefaultDB(&growing, 0))
+            return made;
+        const std::unique_ptr<DataBase> owner(growing);
+        theDatabase = growing;
+        for (const DbBuildStep& step : makeDbSteps()) {
+            made.emplace_back();
+            if (step.file) {
+                made.back() = std::make_unique<DataBase>("fuzz");
+                made.back()->copyFrom(*growing);
+            }
+            step.run(*growing, step.file);
         }
         theDatabase = nullptr;
         return made;
@@ -56,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryArchive& overlay = fuzzOverlay();
     const std::vector<std::string>& files = textFiles();
     const std::vector<std::unique_ptr<DataBase>>& before = builtBefore();
-    if (size == 0 || files.empty())
+    if (size == 0 || files.empty() || before.empty())
         return 0;
     const std::string& file = files[data[0] % files.size()];
     const std::span<const DbBuildStep> steps = makeDbSteps();

@@ -2,6 +2,11 @@
 
 #include "game/makedb/MakeDefaultDB.h"
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+
 using namespace makedbtest;
 
 namespace {
@@ -148,6 +153,42 @@ TEST_F(MakeDefaultDBTest, building_twice_gives_two_databases)
     EXPECT_EQ(rows(first, "GameData").size(), 1u);
     EXPECT_EQ(rows(second, "GameData").size(), 2u);
     EXPECT_EQ(theDatabase, second);
+}
+
+TEST_F(MakeDefaultDBTest, a_build_of_its_first_steps_finished_on_a_copy_gives_the_whole_build)
+{
+    writeGameFiles();
+    const std::span<const DbBuildStep> steps = makeDbSteps();
+    const auto unitTypes = std::find_if(steps.begin(), steps.end(), [](const DbBuildStep& step) {
+        return step.file && std::string(step.file) == "text:unittypes.db";
+    });
+    ASSERT_NE(unitTypes, steps.end());
+    DataBase* first = nullptr;
+    ASSERT_TRUE(makeDefaultDB(&first, size_t(unitTypes - steps.begin())));
+    adopt(first);
+    EXPECT_EQ(rows(first, "UnitProperties").size(), 4u);
+    EXPECT_TRUE(rows(first, "UnitTypes").empty());
+
+    DataBase finished("finished");
+    finished.copyFrom(*first);
+    theDatabase = &finished;
+    for (auto step = unitTypes; step != steps.end(); ++step)
+        step->run(finished, step->file);
+    DataBase* whole = nullptr;
+    ASSERT_TRUE(makeDefaultDB(&whole));
+    adopt(whole);
+    for (const char* table : {"GameData", "UnitProperties", "UnitTypes", "Parties", "Tribes", "CanConstruct",
+                              "CanCarry", "LivingPlaces", "GuildTemplates", "Activities", "GuildActivities", "Terrain",
+                              "KnightTemplates", "Supertypes", "LivingStates", "DedicationMap", "PriceDev"}) {
+        const std::vector<RecordHandle> got = rows(&finished, table), want = rows(whole, table);
+        ASSERT_EQ(got.size(), want.size()) << table;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(0, std::memcmp(finished.getRecordData(got[i]), whole->getRecordData(want[i]),
+                                     finished.getTableDesc(finished.getTableId(table))->dataSize))
+                << table << " row " << i;
+    }
+    // The steps run on the copy left the first build alone.
+    EXPECT_TRUE(rows(first, "UnitTypes").empty());
 }
 
 TEST_F(MakeDefaultDBTest, without_a_definition_nothing_is_built)
