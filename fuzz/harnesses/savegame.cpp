@@ -28,9 +28,9 @@ namespace {
 const DataBase* builtDatabase()
 {
     static const std::unique_ptr<DataBase> built = [] {
+        // Left null when the build fails.
         DataBase* database = nullptr;
-        if (!makeDefaultDB(&database))
-            database = nullptr;
+        makeDefaultDB(&database);
         theDatabase = nullptr;
         return std::unique_ptr<DataBase>(database);
     }();

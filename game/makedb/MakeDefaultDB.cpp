@@ -156,11 +156,11 @@ void linkParties(DataBase& database)
     }
 }
 
-// Each text file's reader, in the order the build runs them: later files
-// link rows of earlier ones by name.
 uint32_t table(DataBase& db, const char* name) { return db.getTableId(name); }
 uint32_t relation(DataBase& db, const char* name) { return db.getRelationId(name); }
 
+// Each text file's reader, in the order the build runs them: later files
+// link rows of earlier ones by name.
 const DbBuildStep buildSteps[] = {
     {"text:gamedata.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "GameData")); }},
     {"text:unitproperties.db", [](DataBase& db, const char* f) { dbReadTable(f, &db, table(db, "UnitProperties")); }},
