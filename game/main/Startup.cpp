@@ -167,6 +167,9 @@ void openConfiguredDebugLog()
 
 void shutdownApplication(FwWindow* window)
 {
+    // Lines still waiting for the processor-speed report go out before
+    // anything shut-down writes straight to standard error, the leak report last.
+    finishPendingLog();
     theDataCache().clear();
     clearImageCache();
     flushFonts();
