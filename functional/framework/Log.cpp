@@ -34,6 +34,9 @@ char invalidDataLogPath[1024];
 char invalidLineBuffer[256];
 std::mutex speedLock;
 std::shared_future<void> pendingMeasurement;
+// Tests only: the measurement waits for this until finishPendingLog asks for it.
+std::promise<void> measurementHold;
+std::shared_future<void> measurementHeld;
 
 // The report's one state. Atomic because two changes happen outside logLock:
 // the measurement thread marks its report composed, and the signal path,
@@ -228,8 +231,11 @@ void startCpuSpeedMeasurement()
     }
     // Detached, the thread may outlive main: it owns the promise it fulfils.
     auto promise = std::make_shared<std::promise<void>>();
+    std::shared_future<void> held = measurementHeld;
     try {
-        std::thread([promise] {
+        std::thread([promise, held] {
+            if (held.valid())
+                held.wait();
             composeReport(measureCpuSpeed());
             // A signal path that gave up waiting has written the lines already.
             Report measuring = Report::Measuring;
@@ -255,6 +261,10 @@ void finishPendingLog()
     {
         std::lock_guard<std::mutex> guard(speedLock);
         pending = pendingMeasurement;
+        if (measurementHeld.valid()) {
+            measurementHold.set_value();
+            measurementHeld = {};
+        }
     }
     if (pending.valid())
         pending.wait();
@@ -305,6 +315,15 @@ void restartLogForTesting()
     pendingMeasurement = {};
     waitingLines.clear();
     report.store(Report::None);
+}
+
+void holdCpuSpeedMeasurementForTesting()
+{
+    std::lock_guard<std::mutex> guard(speedLock);
+    if (measurementHeld.valid())
+        return;
+    measurementHold = {};
+    measurementHeld = measurementHold.get_future().share();
 }
 
 void logSystemInfo()

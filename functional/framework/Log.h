@@ -30,6 +30,9 @@ void finishPendingLogFromSignal();
 // Tests: waits for a measurement still running, then closes the debug log
 // file and forgets the report, as in a process that has logged nothing yet.
 void restartLogForTesting();
+// Tests: the next measurement does not start until finishPendingLog asks for
+// it, so that lines surely wait whatever the machine's speed.
+void holdCpuSpeedMeasurementForTesting();
 
 // Formats into a fixed buffer; a text that does not fit is cut, but a line
 // end that the format asks for is kept. Returns the length written.

@@ -84,6 +84,7 @@ void presentFrame()
 // program ends with a failure code.
 void softwareModeFatal(platform::Window* window)
 {
+    finishPendingLog();
     platform::showMessageBox(window, getFatalMessage(7), getFatalMessage(3), platform::MessageBoxIcon::None);
     std::exit(1);
 }
@@ -167,6 +168,9 @@ void openConfiguredDebugLog()
 
 void shutdownApplication(FwWindow* window)
 {
+    // Lines still waiting for the processor-speed report go out before
+    // anything shut-down writes straight to standard error, the leak report last.
+    finishPendingLog();
     theDataCache().clear();
     clearImageCache();
     flushFonts();
@@ -241,8 +245,8 @@ int WinMain(void* instance, const char* commandLine)
         checkDisplayDevice();
         theDataCache().setArchive(theMainArchive);
         if (!theMainArchive) {
-            platform::showMessageBox(nullptr, getFatalMessage(4), getFatalMessage(3), platform::MessageBoxIcon::Error);
             finishPendingLog();
+            platform::showMessageBox(nullptr, getFatalMessage(4), getFatalMessage(3), platform::MessageBoxIcon::Error);
             std::_Exit(startFailureExitCode);
         }
         loadCursorAnimation();

@@ -1,6 +1,7 @@
 #include "game/main/CrashLog.h"
 #include "game/main/Startup.h"
 
+#include "functional/framework/Log.h"
 #include "functional/framework/Trace.h"
 #include "functional/framework/Version.h"
 
@@ -50,4 +51,40 @@ TEST(TopLevelHandlers, running_out_of_memory_shows_its_message_and_writes_no_cra
         },
         ::testing::ExitedWithCode(failureExitCode), "ran out of memory");
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A run that ends before the processor-speed measurement does, held back
+// here whatever the machine's speed: the lines waiting for the report still
+// go out before the leak report and before the box of a failure.
+TEST(TopLevelHandlers, lines_waiting_for_the_speed_report_go_out_before_the_shut_down_output)
+{
+    struct EndCase {
+        const char* what;
+        int (*end)();
+        int exitCode;
+        const char* after;  // standard error after the waiting line, as a regular expression
+    };
+    const EndCase cases[] = {
+        {"normal end", [] { shutdownApplication(nullptr); return 0; }, 0,
+         "  Total: [0-9]+ blocks with [0-9]+ bytes; [0-9]+ blocks are unowned\\."},
+        {"out of memory", [] { return runGuarded([]() -> int { throw NoMoreMemoryException(); }); }, failureExitCode,
+         "  Total: [^\n]*\n\\[Shutting down\\.\\.\\.\\] Windows ran out of memory!"},
+        {"thrown integer", [] { return runGuarded([]() -> int { throw 5; }); }, failureExitCode,
+         "  Total: [^\n]*\n\\[Unhandled Exception\\] Please report"},
+    };
+    TempFolder folder;
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                prepareCrashChild(folder.file("crash.log"));
+                restartLogForTesting();
+                holdCpuSpeedMeasurementForTesting();
+                startCpuSpeedMeasurement();
+                logPrintf("1000 .test: waits for the speed report.\n");
+                std::exit(c.end());
+            },
+            ::testing::ExitedWithCode(c.exitCode),
+            std::string("INFO: CPU speed is [^\n]*\n1000 \\.test: waits for the speed report\\.\n.*") + c.after);
+    }
 }
