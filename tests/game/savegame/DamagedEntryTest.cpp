@@ -143,17 +143,23 @@ struct DamagedEntries : StartedEditor {
         return h;
     }
 
+    // A copy of the packed sample mission, opened as the editor's document.
+    bool openSample(const fs::path& copy) const
+    {
+        fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", copy);
+        testing::internal::CaptureStderr();
+        const bool opened = loadZK3Map(copy.string().c_str(), "sav0", header(), "");
+        testing::internal::GetCapturedStderr();
+        return opened;
+    }
+
     TempFolder folder;
 };
 
 TEST_F(DamagedEntries, every_entry_of_the_sample_mission_damaged_in_any_way_refuses_the_load_and_keeps_the_document)
 {
     const fs::path sample = folder.path() / "sample.ca";
-    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
-    testing::internal::CaptureStderr();
-    const bool opened = loadZK3Map(sample.string().c_str(), "sav0", header(), "");
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(openSample(sample));
     ASSERT_EQ(editor()->documentKind, DOCUMENT_MISSION);
     editor()->setDocument("kept.ca", "Kept", "sav1");
     const uint32_t keptUnits = units();
@@ -206,12 +212,7 @@ TEST_F(DamagedEntries, every_entry_of_the_sample_mission_damaged_in_any_way_refu
 // from an absent one, and refuses the save before it starts a game.
 TEST_F(DamagedEntries, the_sessions_load_refuses_a_save_whose_entry_is_there_but_does_not_open)
 {
-    const fs::path sample = folder.path() / "sample.ca";
-    fs::copy_file(std::string(ZK3_BINARY_DIR) + "/data/sample.ca", sample);
-    testing::internal::CaptureStderr();
-    const bool opened = loadZK3Map(sample.string().c_str(), "sav0", header(), "");
-    testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(openSample(folder.path() / "sample.ca"));
     MemoryArchive saved;
     ASSERT_TRUE(saveSessionDocument("sav0", &saved, nullptr));
     const uint32_t keptUnits = units();
