@@ -15,7 +15,7 @@ bool GameSession::load(const char* name, Archive* archive, const MapHeader* head
         return false;
     TraceScope scope("GameSession::load");
     // A damaged entry found halfway would leave half a game.
-    if (!saveEntriesFit(archive, name))
+    if (!saveEntriesSound(archive, name))
         return false;
     LoadContext context { *this, name, archive, header ? header->version : MapHeader::CurrentVersion, editor };
     const std::vector<const SaveEntry*> rows = loadOrder();
@@ -31,10 +31,12 @@ bool GameSession::load(const char* name, Archive* archive, const MapHeader* head
         return false;
 
     TraceScope editorMap("editor-map");
+    // An entry that stopped reading since the check leaves the document short: not a load.
+    bool whole = true;
     for (size_t i = 1; i < rows.size(); ++i)
-        readSaveEntry(*rows[i], context);
+        whole = readSaveEntry(*rows[i], context) && whole;
     setGameSpeed(0.0);
     if (gameClock)
         gameClock->setTime(500.0);
-    return true;
+    return whole;
 }

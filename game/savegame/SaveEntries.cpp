@@ -225,16 +225,61 @@ bool saveEntryFits(Archive* archive, uint32_t tag, const char* name)
     return false;
 }
 
-bool saveEntriesFit(Archive* archive, const char* name)
-{
-    return std::all_of(std::begin(entryLimits), std::end(entryLimits),
-                       [&](const EntryLimit& limit) { return saveEntryFits(archive, limit.tag, name); });
-}
-
 bool openSaveEntry(Archive* archive, uint32_t tag, const char* name, ArchiveEntry** entry)
 {
     *entry = nullptr;
     return saveEntryFits(archive, tag, name) && archive->openEntry(tag, name, entry) && *entry;
+}
+
+namespace {
+
+// The archive states the size of an entry it holds even when the entry's
+// data cannot be read.
+bool holdsSaveEntry(Archive* archive, uint32_t tag, const char* name)
+{
+    uint64_t size = 0;
+    return archive->getEntrySize(tag, name, &size);
+}
+
+// The entry is absent, or it reads whole; the archive logs the damage of one that does not.
+bool saveEntryReads(Archive* archive, uint32_t tag, const char* name)
+{
+    ArchiveEntry* entry = nullptr;
+    if (openSaveEntry(archive, tag, name, &entry)) {
+        entry->release();
+        return true;
+    }
+    return !holdsSaveEntry(archive, tag, name);
+}
+
+// Made anew from the screen or the map at every save, with nothing of the user's in them.
+bool remadeAtEverySave(uint32_t tag)
+{
+    return tag == Shot || tag == Smpi;
+}
+
+} // namespace
+
+bool saveEntriesSound(Archive* archive, const char* name)
+{
+    // The stated sizes first: a save refused for them has none of its entries read.
+    const bool fit = std::all_of(std::begin(entryLimits), std::end(entryLimits),
+                                 [&](const EntryLimit& limit) { return saveEntryFits(archive, limit.tag, name); });
+    if (!fit)
+        return false;
+    for (const EntryLimit& limit : entryLimits) {
+        if (saveEntryReads(archive, limit.tag, name))
+            continue;
+        if (remadeAtEverySave(limit.tag)) {
+            logPrintf("entry '%s' of %s cannot be read; the next save makes it anew\n", tagText(limit.tag).c_str(), name);
+            continue;
+        }
+        // Taken as absent, what it holds would be gone from the document and from its next save.
+        logPrintf("entry '%s' of %s is there but cannot be read; the save is not loaded\n", tagText(limit.tag).c_str(),
+                  name);
+        return false;
+    }
+    return true;
 }
 
 bool writeSaveEntry(const SaveEntry& row, SaveContext& c)
@@ -265,7 +310,7 @@ bool readSaveEntry(const SaveEntry& row, LoadContext& c)
         return row.read(c, nullptr);
     ArchiveEntry* entry = nullptr;
     if (!openSaveEntry(c.archive, row.tag, c.name, &entry))
-        return !row.required;
+        return !row.required && !holdsSaveEntry(c.archive, row.tag, c.name);
     bool whole = false;
     try {
         whole = row.read(c, entry);

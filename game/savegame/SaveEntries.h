@@ -144,15 +144,18 @@ bool isSaveEntryTag(uint32_t tag);
 
 // Writes one row's entry; false when it was refused with required set or not written whole.
 bool writeSaveEntry(const SaveEntry& row, SaveContext& context);
-// Reads one row's entry or runs its step; false when a required entry is missing or refused.
+// Reads one row's entry or runs its step; false when a required entry is
+// missing or refused, or when an entry is there but does not read whole.
 bool readSaveEntry(const SaveEntry& row, LoadContext& context);
 const SaveEntry& saveEntry(uint32_t tag);
 
 // The largest entry of the tag that its format allows.
 uint64_t largestEntrySize(uint32_t tag);
 // False (logged) when one of the save's entries states a size larger than
-// its kind allows; nothing is read.
-bool saveEntriesFit(Archive* archive, const char* name);
+// its kind allows (then nothing is read), or when one that is there does
+// not read whole; the thumbnail and the map preview, made anew at every
+// save, are only logged.
+bool saveEntriesSound(Archive* archive, const char* name);
 // Opens an entry of the save; false when it is missing or, before anything
 // is read, when it is larger than its kind allows.
 bool openSaveEntry(Archive* archive, uint32_t tag, const char* name, ArchiveEntry** entry);

@@ -334,7 +334,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
         return false;
     }
     // Checked before anything is shut down, so a bad file costs nothing.
-    if (!saveEntriesFit(handles.archive, section) || !hasReadableTerrain(handles.archive, section, session->mapStore)) {
+    if (!saveEntriesSound(handles.archive, section) || !hasReadableTerrain(handles.archive, section, session->mapStore)) {
         logPrintf("loadZK3Map - %s holds no readable map in %s\n", path, section);
         showFailure(editor, LoadFailedText);
         return false;
