@@ -5,6 +5,7 @@
 #include "platform/HexText.h"
 #include "platform/PlatformLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,6 @@
 namespace platform {
 
 namespace {
-
-constexpr off_t maxStoreSize = 16 * 1024 * 1024;
 
 struct Value {
     std::string name;
@@ -391,6 +390,7 @@ std::string formatStore(const Keys& keys) {
 
 struct FileIdentity {
     bool exists = false;
+    mode_t type = 0;  // S_IFMT bits of the file a link ends at
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
@@ -403,6 +403,7 @@ FileIdentity identityOf(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0) {
         id.exists = true;
+        id.type = st.st_mode & S_IFMT;
         id.dev = st.st_dev;
         id.ino = st.st_ino;
         id.size = st.st_size;
@@ -461,9 +462,13 @@ struct StoreState {
     Keys keys;
     bool loaded = false;
     FileIdentity identity;
-    // Lines of the file could not be understood (or none could be read): the
-    // untouched file is kept as a numbered backup before the first write.
+    // Lines of the file could not be understood (or none could be read): what
+    // was read of it is kept as a numbered backup before the first write.
     bool damaged = false;
+    std::string damagedText;
+    // Neither read nor written: the path names no regular file, or reading it
+    // failed and so no backup could keep it.
+    bool refused = false;
     bool readOnlyReported = false;
     bool deferring = false;
     std::vector<PendingChange> pending;
@@ -521,43 +526,59 @@ void refresh(StoreState& d, const std::string& path) {
     d.identity = now;
     d.keys.clear();
     d.damaged = false;
+    d.damagedText.clear();
+    d.refused = false;
     if (!now.exists) {
         if (!wasLoaded)
             platformLog("Registry store %s does not exist; starting empty.\n", path.c_str());
         replayPending(d);
         return;
     }
-    std::string reason;
-    std::string text;
-    if (now.size > maxStoreSize) {
-        reason = "too large";
-    } else {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            reason = std::strerror(errno);
-        } else {
-            char buf[65536];
-            for (;;) {
-                ssize_t n = ::read(fd, buf, sizeof buf);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    reason = std::strerror(errno);
-                    break;
-                }
-                if (n == 0)
-                    break;
-                text.append(buf, static_cast<size_t>(n));
-                if (text.size() > static_cast<size_t>(maxStoreSize)) {
-                    reason = "too large";
-                    break;
-                }
-            }
-            ::close(fd);
-        }
+    // A device or a named pipe may never end and a folder holds no text.
+    if (now.type != S_IFREG) {
+        d.refused = true;
+        platformLog("Registry store %s is not a regular file; it is neither read nor written.\n",
+                    path.c_str());
+        replayPending(d);
+        return;
     }
+    std::string reason;
+    bool tooLarge = false;
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st{};
+    if (fd < 0) {
+        reason = std::strerror(errno);
+    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        reason = "not a regular file";
+    } else {
+        // One byte past the limit tells a store that is too large.
+        char buf[65536];
+        const size_t limit = RegistryStore::maxFileSize + 1;
+        text.reserve(std::min(static_cast<size_t>(st.st_size), limit));
+        while (text.size() < limit) {
+            ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - text.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                reason = std::strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            text.append(buf, static_cast<size_t>(n));
+        }
+        tooLarge = reason.empty() && text.size() > RegistryStore::maxFileSize;
+        if (tooLarge)
+            reason = "too large";
+    }
+    if (fd >= 0)
+        ::close(fd);
     if (!reason.empty()) {
-        d.damaged = true;
+        d.damaged = tooLarge;
+        d.refused = !tooLarge;
+        if (tooLarge)
+            d.damagedText = std::move(text);
         platformLog("Registry store %s is damaged (%s); reading it as empty.\n", path.c_str(),
                     reason.c_str());
     } else {
@@ -570,53 +591,39 @@ void refresh(StoreState& d, const std::string& path) {
             platformLog("Registry store %s: %zu more unreadable lines skipped.\n", path.c_str(),
                         badLines.size() - shownLines);
         d.damaged = !badLines.empty();
+        if (d.damaged)
+            d.damagedText = std::move(text);
     }
     replayPending(d);
 }
 
-// The file a symbolic link finally names; the path itself when it is none.
-bool copyBytes(int from, int to) {
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n == 0;
-        if (!writeAll(to, std::string(buf, static_cast<size_t>(n))))
-            return false;
-    }
-}
-
-// Copies the file to the first free name of <path>.damaged, <path>.damaged.1,
-// ...; an earlier backup is never replaced.
-bool keepBackup(const std::string& path) {
-    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (from < 0)
-        return errno == ENOENT;
-    bool ok = false;
+// Writes what was read of a damaged store to the first free name of
+// <path>.damaged, <path>.damaged.1, ... beside the path the user named; an
+// earlier backup is never replaced.
+bool keepBackup(const std::string& path, const std::string& text) {
     for (int n = 0; n < 1000; ++n) {
         std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
         int to = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (to < 0) {
             if (errno == EEXIST)
                 continue;
-            break;
+            return false;
         }
-        ok = copyBytes(from, to) && ::fsync(to) == 0;
+        bool ok = writeAll(to, text) && ::fsync(to) == 0;
         ok = ::close(to) == 0 && ok;
         if (ok)
             platformLog("Registry store: the damaged file was kept as %s.\n", aside.c_str());
         else
             ::unlink(aside.c_str());
-        break;
+        return ok;
     }
-    ::close(from);
-    return ok;
+    return false;
 }
 
 // Writes `keys` to the file atomically; the caller holds the writer lock.
 bool save(StoreState& d, const std::string& path, const Keys& keys) {
+    if (d.refused)
+        return false;
     // A link stays a link: the file it names receives the change.
     std::string target = followLinks(path);
     std::error_code ec;
@@ -633,7 +640,7 @@ bool save(StoreState& d, const std::string& path, const Keys& keys) {
         d.keys = keys;
         return true;
     }
-    if (d.damaged && !keepBackup(target))
+    if (d.damaged && !keepBackup(path, d.damagedText))
         return false;
     // A new store is private to its user.
     const std::string text = formatStore(keys);
@@ -641,6 +648,7 @@ bool save(StoreState& d, const std::string& path, const Keys& keys) {
         return false;
     d.keys = keys;
     d.damaged = false;
+    d.damagedText.clear();
     d.identity = identityOf(path);
     return true;
 }

@@ -2,6 +2,7 @@
 // "Software\\Trovik\\ZK3Editor" holding typed values, kept in one text file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,8 +28,13 @@ enum class RegistryStatus {
 // processes do not lose each other's changes. The file is edited by hand:
 // a line that cannot be read is skipped, and the original file is kept as a
 // numbered backup before the first write. A read-only file is never replaced.
+// A file larger than maxFileSize is damaged: no more of it is read, and what
+// was read is the backup, beside the path as given even when that is a link.
+// A path that names no regular file (after links) is neither read nor written.
 class RegistryStore {
 public:
+    static constexpr size_t maxFileSize = 16 * 1024 * 1024;
+
     explicit RegistryStore(std::string path);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;

@@ -1,12 +1,19 @@
 #include "platform/Registry.h"
 
+#include "platform/File.h"
+
 #include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using platformtest::LogCapture;
@@ -43,6 +50,37 @@ ReadBack readValue(RegistryStore& store, std::string_view key, std::string_view 
 void setDword(RegistryStore& store, std::string_view key, std::string_view name, uint32_t v) {
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     ASSERT_EQ(store.setValue(key, name, RegistryType::Number32, b, 4), RegistryStatus::Ok);
+}
+
+// While it lives, no file this process writes grows past `cap`: a store copied
+// without end fails the test instead of filling the disk.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t cap) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit capped = old_;
+        capped.rlim_cur = std::min(cap, old_.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeCap() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -456,6 +494,98 @@ TEST_F(RegistryTest, a_linked_or_read_only_store_is_not_replaced) {
         }
         ::chmod(file.c_str(), 0600);
         std::filesystem::remove(file);
+    }
+}
+
+TEST_F(RegistryTest, a_store_too_large_is_read_to_the_limit_and_only_that_is_kept_beside_it) {
+    const std::string trovik = folder.file("Trovik");
+    const std::string far = folder.file("far");
+    struct Case {
+        const char* what;
+        bool linkToSparse;  // else a regular store just past the limit
+    };
+    for (const Case& c : {Case{"regular store", false}, Case{"link to a 4 GB sparse file", true}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(trovik);
+        std::filesystem::remove_all(far);
+        std::filesystem::create_directories(trovik);
+        std::filesystem::create_directories(far);
+        std::string original;
+        if (c.linkToSparse) {
+            int fd = ::open(folder.file("far/huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::ftruncate(fd, off_t(4) << 30), 0);
+            ::close(fd);
+            original.assign(RegistryStore::maxFileSize + 1, '\0');
+            std::filesystem::create_symlink("../far/huge", path);
+        } else {
+            // Numbered lines, so that a copy from the wrong place shows.
+            for (size_t i = 0; original.size() <= RegistryStore::maxFileSize + 4096; ++i)
+                original += "; block " + std::to_string(i) + std::string(4000, '-') + "\n";
+            writeFile(path, original);
+        }
+        FileSizeCap cap(64 << 20);
+        LogCapture log;
+        RegistryStore store(path);
+        EXPECT_FALSE(store.keyExists("K"));
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines()[0].find("too large"), std::string::npos) << log.lines()[0];
+        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+
+        const std::string kept = readFile(path + ".damaged");
+        EXPECT_GE(kept.size(), RegistryStore::maxFileSize) << "what was read is kept";
+        EXPECT_LE(kept.size(), RegistryStore::maxFileSize + 1) << "and no more";
+        EXPECT_TRUE(original.compare(0, kept.size(), kept) == 0) << "the store's first bytes";
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.linkToSparse) << "the link stays a link";
+        EXPECT_EQ(namesIn(trovik),
+                  (std::vector<std::string>{"registry.ini", "registry.ini.damaged", "registry.ini.lock"}));
+        EXPECT_EQ(namesIn(far), c.linkToSparse ? std::vector<std::string>{"huge"} : std::vector<std::string>{})
+            << "nothing is written beside the link's target";
+        EXPECT_LT(std::filesystem::file_size(followLinks(path)), 4096u) << "the store now holds the new key only";
+        RegistryStore again(path);
+        EXPECT_TRUE(again.keyExists(editorKey));
+    }
+}
+
+TEST_F(RegistryTest, a_store_that_is_no_regular_file_is_neither_read_nor_written) {
+    const std::string trovik = folder.file("Trovik");
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path, const std::string& aside);
+    };
+    const Case cases[] = {
+        {"link to /dev/zero", [](const std::string& p, const std::string&) {
+             std::filesystem::create_symlink("/dev/zero", p);
+         }},
+        {"named pipe", [](const std::string& p, const std::string&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"link to a named pipe", [](const std::string& p, const std::string& aside) {
+             ASSERT_EQ(::mkfifo(aside.c_str(), 0600), 0);
+             std::filesystem::create_symlink(aside, p);
+         }},
+        {"folder", [](const std::string& p, const std::string&) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(trovik);
+        std::filesystem::create_directories(trovik);
+        const std::string aside = folder.file("pipe");
+        std::filesystem::remove(aside);
+        c.make(path, aside);
+        FileSizeCap cap(64 << 20);
+        LogCapture log;
+        RegistryStore store(path);
+        EXPECT_FALSE(store.keyExists(editorKey));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("not a regular file"), std::string::npos) << log.lines()[0];
+        EXPECT_FALSE(store.createKey(editorKey, "DATA"));
+        EXPECT_EQ(log.lines().size(), 1u) << "said once";
+        std::vector<std::string> names = namesIn(trovik);
+        std::erase(names, "registry.ini.lock");
+        EXPECT_EQ(names, std::vector<std::string>{"registry.ini"}) << "nothing written beside it";
+        EXPECT_FALSE(std::filesystem::exists("/dev/zero.damaged"));
+        names = namesIn(folder.path());
+        std::erase(names, "pipe");
+        EXPECT_EQ(names, std::vector<std::string>{"Trovik"});
     }
 }
 
