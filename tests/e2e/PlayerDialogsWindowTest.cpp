@@ -192,6 +192,17 @@ protected:
             ASSERT_TRUE(s.x > 0 && s.y > 0) << "a control or row not found in process";
     }
 
+    // The editor comes up in its window while the same mission is searched in process.
+    void startAndFindPlaces()
+    {
+        std::thread starting([this] { startEditor(); });
+        const bool loaded = loadInProcess();
+        if (loaded)
+            findPlaces();
+        starting.join();
+        ASSERT_TRUE(loaded);
+    }
+
     // A dialog's caption bar, grey where the map shows otherwise: every one
     // of the four is at least 320 wide from x 100.
     static constexpr int CaptionX = 300, CaptionY = 110;
@@ -237,13 +248,7 @@ protected:
 
 TEST_F(PlayerDialogsWindow, players_locks_diplomacy_and_inventions_are_saved_by_quick_save)
 {
-    // The editor comes up in its window while the same mission is searched in process.
-    std::thread starting([this] { startEditor(); });
-    const bool loaded = loadInProcess();
-    if (loaded)
-        findPlaces();
-    starting.join();
-    ASSERT_TRUE(loaded);
+    startAndFindPlaces();
     if (HasFatalFailure())
         return;
     shot("start");
@@ -296,12 +301,7 @@ TEST_F(PlayerDialogsWindow, players_locks_diplomacy_and_inventions_are_saved_by_
 TEST_F(PlayerDialogsWindow, two_new_players_get_peoples_tribes_and_something_to_place)
 {
     useScreens("new-player-screens");
-    std::thread starting([this] { startEditor(); });
-    const bool loaded = loadInProcess();
-    if (loaded)
-        findPlaces();
-    starting.join();
-    ASSERT_TRUE(loaded);
+    startAndFindPlaces();
     if (HasFatalFailure())
         return;
 
