@@ -191,12 +191,20 @@ std::string EIGPlayer::displayName(RecordHandle record) const
     return loadTableString(readField(gameSession->getRecordData(record), Fields::Tribes::TextId));
 }
 
-bool EIGPlayer::heldByOtherCopy(RecordHandle tribe) const
+bool EIGPlayer::offersTribe(RecordHandle tribe, int32_t copy) const
 {
-    for (int32_t i = 0; i < tempPlayerCount; ++i)
-        if (i != currentPlayer && tempPlayers[size_t(i)]->tribe == tribe)
-            return true;
-    return false;
+    if (!gameSession || !database || !tribe || !database->getParent(tribe, gameSession->relations.Party2Tribe))
+        return false;
+    // The resources', animals' and robbers' players keep their tribes: no map player can be linked to one.
+    if (const RecordHandle holder = database->getParent(tribe, gameSession->relations.player2tribe)) {
+        const int32_t id = int32_t(gameSession->getPlayerId(holder));
+        if (id < FirstMapPlayer || id > LastMapPlayer)
+            return false;
+    }
+    for (size_t i = 0; i < tempPlayers.size(); ++i)
+        if (int32_t(i) != copy && tempPlayers[i]->tribe == tribe)
+            return false;
+    return true;
 }
 
 RecordHandle EIGPlayer::raceAt(int32_t position)
@@ -333,18 +341,15 @@ void EIGPlayer::newPlayer()
     copy->party = 0;
     copy->tribe = 0;
     copy->statusFlag = 0;
+    // The first tribe, in table order, that the tribe list would offer the new copy.
     if (gameSession && database)
         for (RecordHandle tribe = database->firstRecord(gameSession->tables.Tribes); tribe;
-             tribe = database->nextChild(tribe, 0)) {
-            bool taken = false;
-            for (const auto& other : tempPlayers)
-                taken = taken || other->tribe == tribe;
-            if (!taken) {
+             tribe = database->nextChild(tribe, 0))
+            if (offersTribe(tribe, -1)) {
                 copy->tribe = tribe;
                 copy->party = database->getParent(tribe, gameSession->relations.Party2Tribe);
                 break;
             }
-        }
     tempPlayers.push_back(std::move(copy));
     resetDialog(tempPlayerCount - 1, tempPlayerCount > 1);
 }
@@ -555,7 +560,7 @@ void EIGPlayer::editPlayerToDialog(PlayerData& record)
     if (gameSession && database && record.party) {
         int32_t position = 0;
         for (RecordHandle tribe : database->children(record.party, gameSession->relations.Party2Tribe)) {
-            if (heldByOtherCopy(tribe))
+            if (!offersTribe(tribe, currentPlayer))
                 continue;
             addTextItem(tribeItems, displayName(tribe), -1);
             if (tribe == record.tribe)
@@ -604,7 +609,7 @@ void EIGPlayer::dialogToEditPlayer(PlayerData& record)
     if (race && t >= 0 && gameSession && database) {
         int32_t position = 0;
         for (RecordHandle tribe : database->children(race, gameSession->relations.Party2Tribe)) {
-            if (heldByOtherCopy(tribe))
+            if (!offersTribe(tribe, currentPlayer))
                 continue;
             if (position++ == t) {
                 record.tribe = tribe;

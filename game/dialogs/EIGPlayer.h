@@ -89,7 +89,9 @@ private:
     void setCaption(int32_t id, const std::string& text);
     void showFieldControls(bool on);
     void showControl(int32_t id, bool on);
-    bool heldByOtherCopy(RecordHandle tribe) const;
+    // A tribe of a race that neither another copy than `copy` (-1: none) nor a
+    // player outside the dialog holds: what the tribe list offers, what a new copy takes.
+    bool offersTribe(RecordHandle tribe, int32_t copy) const;
     RecordHandle raceAt(int32_t position);
     std::string displayName(RecordHandle record) const;
     void computerOrHumanChanged();

@@ -27,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -191,6 +192,17 @@ protected:
             ASSERT_TRUE(s.x > 0 && s.y > 0) << "a control or row not found in process";
     }
 
+    // The editor comes up in its window while the same mission is searched in process.
+    void startAndFindPlaces()
+    {
+        std::thread starting([this] { startEditor(); });
+        const bool loaded = loadInProcess();
+        if (loaded)
+            findPlaces();
+        starting.join();
+        ASSERT_TRUE(loaded);
+    }
+
     // A dialog's caption bar, grey where the map shows otherwise: every one
     // of the four is at least 320 wide from x 100.
     static constexpr int CaptionX = 300, CaptionY = 110;
@@ -236,13 +248,7 @@ protected:
 
 TEST_F(PlayerDialogsWindow, players_locks_diplomacy_and_inventions_are_saved_by_quick_save)
 {
-    // The editor comes up in its window while the same mission is searched in process.
-    std::thread starting([this] { startEditor(); });
-    const bool loaded = loadInProcess();
-    if (loaded)
-        findPlaces();
-    starting.join();
-    ASSERT_TRUE(loaded);
+    startAndFindPlaces();
     if (HasFatalFailure())
         return;
     shot("start");
@@ -286,6 +292,34 @@ TEST_F(PlayerDialogsWindow, players_locks_diplomacy_and_inventions_are_saved_by_
 
     ASSERT_TRUE(loadInProcess());
     playerdialogs::expectSaved(*local.state, *local.session);
+}
+
+// New twice on the sample mission: the log names the tribes the new players 6
+// and 7 are made with, Hillmen (300) and Fjordmen (101), the peoples' free
+// tribes in table order. Player 7, current after "ok", has rows to place in
+// its buildings and units panels.
+TEST_F(PlayerDialogsWindow, two_new_players_get_peoples_tribes_and_something_to_place)
+{
+    useScreens("new-player-screens");
+    startAndFindPlaces();
+    if (HasFatalFailure())
+        return;
+
+    openEntry(0, "players");
+    clickAt(places.newPlayer, "first-new-player");
+    clickAt(places.newPlayer, "second-new-player");
+    closeWith(places.playersOk, "players");
+    ASSERT_TRUE(waitForLog("Neuer Spieler 7, ", 20)) << log().substr(0, 3000);
+    EXPECT_EQ(logCount("Neuer Spieler 6, Tribe 300, "), 1) << log().substr(0, 3000);
+    EXPECT_EQ(logCount("Neuer Spieler 7, Tribe 101, "), 1) << log().substr(0, 3000);
+
+    // The panels open at 100, 100, their lists at the left (photographed): an empty list is all black.
+    const std::string PanelRows = "140x80+118+140";
+    for (const auto& [tool, name] : {std::pair{502, "buildings"}, std::pair{537, "units"}}) {
+        click(tool, 82, 0.6);
+        const std::string panel = shot(std::string(name) + "-of-player-7");
+        EXPECT_GT(imageColours(panel, PanelRows).size(), 2u) << name << ": no rows to place";
+    }
 }
 
 } // namespace

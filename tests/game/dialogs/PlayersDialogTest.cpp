@@ -1,6 +1,9 @@
 // The players dialog over the editor that the start lines bring up on the
 // packed sample data, with players 4, 5 and 6 of two peoples: its working
-// copies, their names, the controls and the write-back into the session.
+// copies, their names, the controls and the write-back into the session; and
+// on the packed sample mission, the tribes new players take.
+#include "fixtures/PlayerDialogsRun.h"
+#include "fixtures/SampleMissionEditor.h"
 #include "fixtures/StartedEditor.h"
 #include "functional/fs/StringTable.h"
 #include "game/dialogs/EIGPlayer.h"
@@ -22,6 +25,12 @@ namespace {
 using types::Palace;
 using types::Settler;
 
+EIGPlayer* openPlayers()
+{
+    IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : nullptr;
+    return root ? dynamic_cast<EIGPlayer*>(root->childFromID(PLAYERS_DIALOG_ID)) : nullptr;
+}
+
 struct PlayersDialog : StartedEditorState {
     void SetUp() override
     {
@@ -40,11 +49,7 @@ struct PlayersDialog : StartedEditorState {
             delete open;
         StartedEditorState::TearDown();
     }
-    EIGPlayer* find() const
-    {
-        IGViewBase* root = editorEnvironment ? editorEnvironment->rootView() : nullptr;
-        return root ? dynamic_cast<EIGPlayer*>(root->childFromID(PLAYERS_DIALOG_ID)) : nullptr;
-    }
+    EIGPlayer* find() const { return openPlayers(); }
     // Opened as the menu entry opens it.
     EIGPlayer& open()
     {
@@ -252,15 +257,16 @@ TEST_F(PlayersDialog, new_players_are_numbered_for_the_run_and_take_the_first_fr
 
 TEST_F(PlayersDialog, a_new_player_without_a_free_tribe_gets_neither_tribe_nor_race)
 {
-    // Left: 100, 200 and 201 of the copies, and the three of the session's own players.
+    // Left: 100, 200 and 201 of the copies, and the three the session's own players keep.
     for (uint16_t tribe : {300, 101})
         ASSERT_NE(session->database->deleteRecord(tribeRecord(tribe), 0), 0) << tribe;
     EIGPlayer& d = open();
     for (int i = 0; i < 4; ++i)
         notify(d, EIGPlayer::NewPlayerId);
     ASSERT_EQ(d.tempPlayerCount, 7);
-    EXPECT_NE(d.tempPlayers[5]->tribe, 0u);
-    EXPECT_EQ(d.tempPlayers[6]->tribe, 0u);
+    for (int32_t i = 3; i < 7; ++i)
+        EXPECT_EQ(d.tempPlayers[size_t(i)]->tribe, 0u) << i;
+    // The earlier ones took the race the list still showed when they were read back.
     EXPECT_EQ(d.tempPlayers[6]->party, 0u);
     EXPECT_EQ(d.tribeItems.getItemCount(), 0) << "no race: no tribes to list";
 }
@@ -404,6 +410,90 @@ TEST_F(PlayersDialog, go_to_palace_scrolls_to_the_palace_cell_in_map_pixels)
     view->scrollPosition[0] = 1.0f;
     notify(d, EIGPlayer::GotoPalaceId);
     EXPECT_EQ(view->scrollPosition[0], 1.0f) << "a copy without a player goes nowhere";
+}
+
+// The packed sample mission, players 4 "Aldric" (tribe 100) and 5 "Brenna" (200).
+struct SampleMissionPlayers : SampleMissionEditor {
+    void TearDown() override
+    {
+        delete openPlayers();
+        SampleMissionEditor::TearDown();
+    }
+    void notify(int32_t id, int32_t code = 2) { PlayersDialog::notify(*openPlayers(), id, code); }
+    void pick(int32_t id, int32_t index) { PlayersDialog::pick(*openPlayers(), id, index); }
+    int tribeNumber(RecordHandle tribe) const
+    {
+        return tribe ? int(readField(session->getRecordData(tribe), Fields::Tribes::TribeId)) : 0;
+    }
+    int heldTribe(RecordHandle player) const
+    {
+        return player ? tribeNumber(session->database->firstChild(player, session->relations.player2tribe)) : -1;
+    }
+};
+
+TEST_F(SampleMissionPlayers, new_players_take_the_peoples_free_tribes_and_then_none)
+{
+    DataBase& db = *session->database;
+    EIGPlayer* opened = playerdialogs::openFromMenu<EIGPlayer>(202);
+    ASSERT_NE(opened, nullptr);
+    EIGPlayer& d = *opened;
+    ASSERT_EQ(d.tempPlayerCount, 2);
+    ASSERT_EQ(tribeNumber(d.tempPlayers[0]->tribe), 100);
+    ASSERT_EQ(tribeNumber(d.tempPlayers[1]->tribe), 200);
+    // Players 6 to 11; never the animals' 401, the resources' 402 or the robbers' 501.
+    const int expected[] = {300, 101, 201, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        notify(EIGPlayer::NewPlayerId);
+        ASSERT_EQ(d.tempPlayerCount, 3 + i);
+        const PlayerData& copy = *d.tempPlayers.back();
+        EXPECT_EQ(tribeNumber(copy.tribe), expected[i]);
+        EXPECT_EQ(copy.party, copy.tribe ? db.getParent(copy.tribe, session->relations.Party2Tribe) : 0u);
+        // The tribe list shows the new copy's tribe chosen; a copy without one gets an empty list.
+        const int32_t chosen = dynamic_cast<IGListBox*>(d.dialogRoot->childFromID(EIGPlayer::TribesId))->getSelection();
+        if (copy.tribe) {
+            ASSERT_GE(chosen, 0);
+            ASSERT_LT(chosen, d.tribeItems.getItemCount());
+            EXPECT_EQ(d.tribeItems.getItemText(chosen),
+                      loadTableString(readField(session->getRecordData(copy.tribe), Fields::Tribes::TextId)));
+        } else {
+            EXPECT_EQ(d.tribeItems.getItemCount(), 0);
+        }
+    }
+    notify(EIGPlayer::OkId);
+    ASSERT_EQ(openPlayers(), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const RecordHandle player = session->getPlayer(PlayerId(6 + i));
+        ASSERT_NE(player, 0u);
+        EXPECT_EQ(heldTribe(player), expected[i]);
+        EXPECT_EQ(session->getPlayersParty(player) != 0, expected[i] != 0) << "a people to build for";
+    }
+    EXPECT_EQ(heldTribe(session->getPlayer(AnimalPlayer)), 401);
+    EXPECT_EQ(heldTribe(session->getPlayer(ResourcePlayer)), 402);
+    EXPECT_EQ(heldTribe(session->getPlayer(RobberPlayer)), 501);
+}
+
+TEST_F(SampleMissionPlayers, the_robbers_race_offers_no_tribe_and_gives_none_on_reading_back)
+{
+    DataBase& db = *session->database;
+    int32_t robbers = -1, position = 0;
+    for (RecordHandle race = db.firstRecord(session->tables.Parties); race; race = db.nextChild(race, 0), ++position)
+        if (db.firstChild(race, session->relations.Party2Tribe) &&
+            tribeNumber(db.firstChild(race, session->relations.Party2Tribe)) == 501)
+            robbers = position;
+    ASSERT_GE(robbers, 0);
+    EIGPlayer* opened = playerdialogs::openFromMenu<EIGPlayer>(202);
+    ASSERT_NE(opened, nullptr);
+    EIGPlayer& d = *opened;
+    pick(EIGPlayer::PlayersId, 0);
+    pick(EIGPlayer::RacesId, robbers);
+    EXPECT_EQ(d.tribeItems.getItemCount(), 0);
+    // Away to the other player and back: the controls are read into the copy and shown again.
+    pick(EIGPlayer::PlayersId, 1);
+    pick(EIGPlayer::PlayersId, 0);
+    EXPECT_EQ(d.tempPlayers[0]->tribe, 0u);
+    EXPECT_EQ(d.tribeItems.getItemCount(), 0);
 }
 
 } // namespace
