@@ -490,6 +490,18 @@ bool loadSample(BenchEditor& editor, const fs::path& mission)
     return loadZK3Map(mission.c_str(), "sav0", header, "");
 }
 
+// The loaded document saved into a new archive at `target`, as the editor saves.
+bool saveAsNew(const fs::path& target, const char* name, RecordHandle player)
+{
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
+        archive->release();
+    if (system)
+        system->release();
+    return saveZK3Map(target.string(), name, "sav0", player);
+}
+
 void saveUnderName(benchmark::State& state)
 {
     ShownEditor shown;
@@ -533,13 +545,7 @@ void saveUnderName(benchmark::State& state)
         [&] {
             std::error_code ignored;
             fs::remove(target, ignored);
-            ArchiveSystem* system = nullptr;
-            Archive* archive = nullptr;
-            if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
-                archive->release();
-            if (system)
-                system->release();
-            saveZK3Map(target.string(), "New map", "sav0", player);
+            saveAsNew(target, "New map", player);
         },
         5);
 }
@@ -635,13 +641,7 @@ bool makeWaterMission(const fs::path& sample, const fs::path& target)
             if (best < 0 || editor->playerCount < 1)
                 return false;
             editor->players[1].startPos = {float(16384 + 64 * bestY - 64 * bestX), float(32 * bestX + 32 * bestY)};
-            ArchiveSystem* system = nullptr;
-            Archive* archive = nullptr;
-            if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
-                archive->release();
-            if (system)
-                system->release();
-            return saveZK3Map(target.string(), "Water", "sav0", session->getPlayer(session->myPlayerId));
+            return saveAsNew(target, "Water", session->getPlayer(session->myPlayerId));
         },
         [] {}, 1);
     return fs::exists(target);
