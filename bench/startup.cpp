@@ -24,6 +24,12 @@
 //                      with the status bar's progress nodes gone and the map
 //                      view changed; counter in_process_ms: the same
 //                      button's handler in a process without a window
+//   idleWithWater      the editor left untouched on a generated 64 x 64
+//                      mission whose start view shows water: counter
+//                      cpu_percent, its processor time over 5 s as a share
+//                      of one core, once it has shown the mission for 2 s;
+//                      anchor in the same iteration: sample_cpu_percent, the
+//                      same on the sample mission
 // Anchor in the same run: bareExecToFirstFrame, this program started again
 // as the bare OpenGL loop's window (BareOpenGl.h) to its first frame on the
 // same display, with its own peak_rss_mib. Wall time; run with
@@ -31,8 +37,10 @@
 #include "BareOpenGl.h"
 #include "BenchEditor.h"
 
+#include "functional/random/CRandom.h"
 #include "game/dialogs/EIGMap.h"
 #include "game/session/GameSession.h"
+#include "game/state/EIGMapView.h"
 #include "game/state/MapFiles.h"
 #include "game/ui/IGListBox.h"
 
@@ -50,6 +58,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -276,11 +285,11 @@ public:
     EditorFolder(const EditorFolder&) = delete;
     EditorFolder& operator=(const EditorFolder&) = delete;
 
-    std::unique_ptr<Child> start(const OwnServer& server) const
+    std::unique_ptr<Child> start(const OwnServer& server, const char* mission = "sample.ca") const
     {
         return std::make_unique<Child>(
             root / "work",
-            std::vector<std::string>{std::string(ZK3_BINARY_DIR) + "/game/editor", (root / "missions/sample.ca").string()},
+            std::vector<std::string>{std::string(ZK3_BINARY_DIR) + "/game/editor", (root / "missions" / mission).string()},
             std::vector<std::string>{"DISPLAY=" + server.name, "ZK3_REGISTRY=" + (root / "registry.ini").string(),
                                      "XDG_RUNTIME_DIR=" + (root / "run").string(), "XDG_STATE_HOME=" + (root / "state").string()});
     }
@@ -309,14 +318,14 @@ constexpr auto Bound = std::chrono::seconds(120);
 // the time from its start until it did; null once the benchmark has been
 // told why not.
 std::unique_ptr<Child> startShown(benchmark::State& state, const OwnServer& server, const EditorFolder& folder,
-                                  Clock::duration* took = nullptr)
+                                  Clock::duration* took = nullptr, const char* mission = "sample.ca")
 {
     if (!folder.valid) {
         state.SkipWithError("no packed sample data");
         return nullptr;
     }
     const auto start = Clock::now();
-    std::unique_ptr<Child> editor = folder.start(server);
+    std::unique_ptr<Child> editor = folder.start(server, mission);
     Clock::time_point shown;
     if (!waitFor([&] { return missionShown(server); }, Bound, shown)) {
         state.SkipWithError(("the editor did not show the mission: " + folder.log().substr(0, 500)).c_str());
@@ -481,6 +490,18 @@ bool loadSample(BenchEditor& editor, const fs::path& mission)
     return loadZK3Map(mission.c_str(), "sav0", header, "");
 }
 
+// The loaded document saved into a new archive at `target`, as the editor saves.
+bool saveAsNew(const fs::path& target, const char* name, RecordHandle player)
+{
+    ArchiveSystem* system = nullptr;
+    Archive* archive = nullptr;
+    if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
+        archive->release();
+    if (system)
+        system->release();
+    return saveZK3Map(target.string(), name, "sav0", player);
+}
+
 void saveUnderName(benchmark::State& state)
 {
     ShownEditor shown;
@@ -524,13 +545,7 @@ void saveUnderName(benchmark::State& state)
         [&] {
             std::error_code ignored;
             fs::remove(target, ignored);
-            ArchiveSystem* system = nullptr;
-            Archive* archive = nullptr;
-            if (getArchiveSystem(&system) && system->createArchive(target.c_str(), &archive))
-                archive->release();
-            if (system)
-                system->release();
-            saveZK3Map(target.string(), "New map", "sav0", player);
+            saveAsNew(target, "New map", player);
         },
         5);
 }
@@ -594,6 +609,108 @@ void generate128(benchmark::State& state)
         [&] { dialog->onNotify(button, 2); }, 5);
 }
 
+// A generated 64 x 64 mission at `target`, made from the sample in a process
+// without a window: the first player's start, where the editor opens it, is
+// the water nearest the map's middle. False when none was written.
+bool makeWaterMission(const fs::path& sample, const fs::path& target)
+{
+    std::unique_ptr<BenchEditor> inProcess;
+    inProcessMs(
+        [&] {
+            inProcess = std::make_unique<BenchEditor>();
+            EIGMap* dialog = nullptr;
+            if (!loadSample(*inProcess, sample) || !(dialog = openMapGenerator()))
+                return false;
+            auto* sizes = dynamic_cast<IGListBox*>(dialog->dialogRoot->childFromID(EIGMap::MapSizeId));
+            IGViewBase* button = dialog->dialogRoot->childFromID(EIGMap::GenerateId);
+            if (!sizes || !button)
+                return false;
+            sizes->setSelection(1);
+            crtSrand(71);
+            dialog->onNotify(button, 2);
+            EditInGameState* editor = inProcess->editor;
+            GameSession* session = editor->getSession();
+            const int32_t size = int32_t(session->mapStore.getWidth());
+            int32_t best = -1, bestX = 0, bestY = 0;
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x) {
+                    const int32_t distance = std::abs(x - size / 2) + std::abs(y - size / 2);
+                    if ((best < 0 || distance < best) && editor->getMapView()->isWater(Point<int>{x, y}))
+                        best = distance, bestX = x, bestY = y;
+                }
+            if (best < 0 || editor->playerCount < 1)
+                return false;
+            editor->players[1].startPos = {float(16384 + 64 * bestY - 64 * bestX), float(32 * bestX + 32 * bestY)};
+            return saveAsNew(target, "Water", session->getPlayer(session->myPlayerId));
+        },
+        [] {}, 1);
+    return fs::exists(target);
+}
+
+// The processor time a running process has used, in seconds; 0 when it cannot be read.
+double processorSeconds(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    // The fields after the program's name, which may hold blanks; the third is the state.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14)  // user and system time
+            ticks += std::atof(field.c_str());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The editor's processor time as a share of one core in per cent, over 5 s
+// once it has shown `mission` untouched for 2 s; negative once the benchmark
+// has been told why not.
+double idlePercent(benchmark::State& state, const OwnServer& server, const fs::path& mission)
+{
+    EditorFolder folder;
+    std::error_code failed;
+    fs::copy_file(mission, folder.root / "missions" / mission.filename(), fs::copy_options::overwrite_existing, failed);
+    std::unique_ptr<Child> editor = startShown(state, server, folder, nullptr, mission.filename().c_str());
+    if (!editor)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double before = processorSeconds(editor->pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    const double used = processorSeconds(editor->pid) - before;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    editor.reset();
+    waitForBlack(server);
+    return 100.0 * used / wall;
+}
+
+void idleWithWater(benchmark::State& state)
+{
+    OwnServer server;
+    if (!ready(state, server))
+        return;
+    EditorFolder source;
+    const fs::path sample = source.root / "missions/sample.ca";
+    const fs::path water = source.root / "missions/water.ca";
+    if (!source.valid || !makeWaterMission(sample, water)) {
+        state.SkipWithError("no generated mission with water");
+        return;
+    }
+    double waterPercent = 0, samplePercent = 0;
+    for (auto _ : state) {
+        const double onSample = idlePercent(state, server, sample);
+        const double onWater = onSample < 0 ? -1 : idlePercent(state, server, water);
+        if (onWater < 0)
+            return;
+        samplePercent += onSample;
+        waterPercent += onWater;
+    }
+    state.counters["cpu_percent"] = waterPercent / double(state.iterations());
+    state.counters["sample_cpu_percent"] = samplePercent / double(state.iterations());
+}
+
 // The anchor: this program again, as a bare OpenGL window on the same display.
 void bareExecToFirstFrame(benchmark::State& state)
 {
@@ -639,6 +756,7 @@ BENCHMARK(execToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(reloadFromMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(saveUnderName)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(generate128)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(idleWithWater)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(bareExecToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)

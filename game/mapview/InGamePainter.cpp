@@ -12,6 +12,7 @@
 #include "game/ui/FontCache.h"
 #include "game/ui/PaintFunctions.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -21,6 +22,9 @@ uint32_t waterGeneration = 0;
 bool waterFramePending = false;
 
 namespace {
+
+// The water step the last request fell in.
+int64_t lastWaterStep = INT64_MIN;
 
 double constantClock()
 {
@@ -42,6 +46,14 @@ void showSegmentPreview(InGamePainter* painter, SegmentPreview what, const uint3
 }
 
 } // namespace
+
+void requestWaterFrame(double now)
+{
+    const auto step = int64_t(std::floor(now * WATER_STEPS_PER_SECOND));
+    if (step != lastWaterStep)
+        waterFramePending = true;
+    lastWaterStep = step;
+}
 
 InGamePainter::InGamePainter()
 {

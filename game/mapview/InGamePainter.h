@@ -45,10 +45,18 @@ constexpr int32_t TILE_INFO_CACHE_SIZE = 4096;
 constexpr int32_t LAYER_WARNING_MS = 200;
 
 // The water picture the water effect renders into, and its frame state: the
-// in-game state asks for a new water frame once per drawn frame.
+// in-game state asks for a new water frame when the water's pace says one is due.
 extern uint16_t waterPixels[128 * 128];
 extern uint32_t waterGeneration;
 extern bool waterFramePending;
+
+// The water moves this many steps a second, the in-game views' animation
+// pace, however fast frames are drawn: between its steps a frame with nothing
+// else changed is the one already shown, and each step costs a whole frame.
+constexpr int32_t WATER_STEPS_PER_SECOND = 10;
+// Asks for a new water frame when `now` (seconds) lies in another step of the
+// water's pace than the last request did.
+void requestWaterFrame(double now);
 
 class InGamePainter {
 public:

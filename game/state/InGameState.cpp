@@ -205,12 +205,13 @@ void InGameState::setHint(GamePoint point, const char* text)
 void InGameState::drawViewUnderlay()
 {
     TraceScope scope("InGameState::drawViewUnderlay");
-    waterFramePending = true;
+    const double now = tickSeconds();
+    requestWaterFrame(now);
     if (painterEnvironment_ && session_ && session_->gameClock)
         painterEnvironment_->frameTime = session_->gameClock->getTime();
     if (!rootView_)
         return;
-    rootView_->time = tickSeconds();
+    rootView_->time = now;
     if (isFullScreen && mapView_) {
         int32_t velocity[2] = {keyScrollVelocity[0], keyScrollVelocity[1]};
         if (velocity[0] == 0 && velocity[1] == 0) {

@@ -1,6 +1,7 @@
 #include "game/mapview/InGamePainter.h"
 
 #include "PainterRig.h"
+#include "WaterTexturePattern.h"
 #include "game/core/ConsoleFlags.h"
 #include "game/mapview/DisplayProperties.h"
 #include "game/mapview/MapViewHooks.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 using namespace mapview;
 
@@ -287,6 +289,51 @@ TEST(InGamePainter, the_water_moves_one_step_per_frame_and_only_while_drawn)
     EXPECT_EQ(waterPixels[0] & 0xF000, 0xC000);
     rig.painter.drawMapLayer();
     EXPECT_EQ(waterGeneration, generation + 1);
+    setPainterEnvironmentHooks({});
+    setGameSessionHooks({});
+}
+
+// With water in view and nothing else changing, the frames within one step
+// of the water's pace keep the water picture and its texture, so the device
+// may show the frame it showed; a frame in a later step renews both, once.
+TEST(InGamePainter, the_water_is_renewed_at_its_own_pace_and_not_at_every_frame)
+{
+    PainterRig rig;
+    installMapViewHooks();
+    initWaterEffect();
+    fillWaterTexturePattern();
+    MapStore& map = rig.session->mapStore;
+    map.setSize(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            map.setTerrainAt(Point<int>{x, y}, terrainWord(0));
+    map.incrementChangeCount();
+    rig.lookAt(32, 32);
+    // A clock far from any other test's, at the start of a step.
+    const double start = 1000000.0;
+    const double step = 1.0 / WATER_STEPS_PER_SECOND;
+    struct Frame {
+        double steps;  // the frame's time, in steps from `start`
+        bool renewed;
+    };
+    const Frame frames[] = {{0.01, true}, {0.02, false}, {0.5, false}, {0.98, false},
+                            {1.02, true}, {1.5, false},  {3.5, true},  {3.9, false}};
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(testing::Message() << "frame at step " << frames[i].steps);
+        const uint32_t generation = waterGeneration;
+        const size_t copies = rig.driver.copies.size();
+        requestWaterFrame(start + frames[i].steps * step);
+        rig.painter.drawMapLayer();
+        EXPECT_EQ(waterGeneration, generation + (frames[i].renewed ? 1 : 0));
+        if (i == 0)
+            continue;  // the first frame loads the tiles too
+        RenderSurface* water = textureOf(rig, IMAGE_KIND_WATER, 0);
+        ASSERT_NE(water, nullptr);
+        ASSERT_EQ(rig.driver.copies.size() - copies, frames[i].renewed ? 1u : 0u);
+        if (frames[i].renewed)
+            EXPECT_EQ(rig.driver.copies.back().destination, water);
+    }
+    EXPECT_GT(rig.painter.overlayTileCount, 1);
     setPainterEnvironmentHooks({});
     setGameSessionHooks({});
 }

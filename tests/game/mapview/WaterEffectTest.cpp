@@ -1,5 +1,7 @@
 #include "game/mapview/WaterEffect.h"
 
+#include "WaterTexturePattern.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,14 +17,6 @@ uint16_t texturePixel(size_t index)
     uint16_t pixel;
     std::memcpy(&pixel, waterTexture + 2 * index, 2);
     return pixel;
-}
-
-void fillTexturePattern()
-{
-    for (size_t i = 0; i < WATER_TEXTURE_BYTES / 2; ++i) {
-        const uint16_t pixel = uint16_t(i * 7 + (i >> 8) * 13) | 0xF000;
-        std::memcpy(waterTexture + 2 * i, &pixel, 2);
-    }
 }
 
 } // namespace
@@ -87,7 +81,7 @@ TEST(WaterEffect, the_thirty_first_source_is_refused)
 TEST(WaterEffect, flat_water_renders_the_sea_picture_under_alpha_12)
 {
     initWaterEffect();
-    fillTexturePattern();
+    fillWaterTexturePattern();
     std::vector<uint16_t> out(128 * 128);
     renderWaterTexture(out.data());
     for (size_t r = 0; r < 128; ++r)
@@ -98,7 +92,7 @@ TEST(WaterEffect, flat_water_renders_the_sea_picture_under_alpha_12)
 TEST(WaterEffect, a_wave_shifts_the_picture_by_the_refraction_of_the_slope)
 {
     initWaterEffect();
-    fillTexturePattern();
+    fillWaterTexturePattern();
     addWaterSource(2, 100, 0, 0, 0, 0, 0);
     stepWaterEffect();
     std::vector<uint16_t> out(128 * 128);
