@@ -473,7 +473,9 @@ TEST_F(MapFiles, a_save_with_an_entry_larger_than_its_kind_allows_is_refused_and
     ASSERT_TRUE(saved.entries.count(Terr));
     editor()->setDocument("kept.ca", "Kept", "sav1");
     const uint32_t units = s().database->getRecordCount(s().tables.Units);
-    const std::string box = "[" + std::string(loadTableString(47055)) + "] " + loadTableString(47054);
+    // One at a time: the table reader hands back one shared buffer.
+    const std::string caption = loadTableString(47055);
+    const std::string box = "[" + caption + "] " + loadTableString(47054);
     // The saved entry, then zeros up to the size.
     auto replaceEntry = [&](const fs::path& path, uint32_t tag, size_t size) {
         std::vector<uint8_t> bytes = saved.entries.count(tag) ? saved.entries.at(tag) : std::vector<uint8_t> {};
