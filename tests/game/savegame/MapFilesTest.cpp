@@ -713,9 +713,11 @@ TEST_F(MapFiles, a_load_over_a_full_session_gives_what_a_load_after_dropping_eac
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             GameSession& g = s();
             ASSERT_GT(g.database->getRecordCount(g.tables.Units), 50u) << "a session full of units";
-            if (oneByOne)
-                while (const RecordHandle unit = g.database->firstRecord(g.tables.Units))
+            if (oneByOne) {
+                while (const RecordHandle unit = g.database->firstRecord(g.tables.Units)) {
                     ASSERT_EQ(g.database->deleteRecord(unit, 0), 1);
+                }
+            }
             testing::internal::CaptureStderr();
             const bool loaded = loadZK3Map(file.string().c_str(), "sav0", currentHeader(), "");
             testing::internal::GetCapturedStderr();
