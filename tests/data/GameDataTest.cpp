@@ -849,8 +849,9 @@ TEST_F(DefaultDatabase, each_object_that_needs_a_cell_of_its_own_marks_it_and_is
     for (const Kind& standing : kinds) {
         EXPECT_NE(standing.marks & 0xFF, 0) << standing.name << " marks no cell";
         for (const Kind& placed : kinds)
-            if (!(placed.mine && standing.cavern))
+            if (!(placed.mine && standing.cavern)) {
                 EXPECT_NE(placed.forbidden & standing.marks, 0) << placed.name << " over " << standing.name;
+            }
     }
 }
 

@@ -114,7 +114,7 @@ protected:
     // A numbered PNG of the screen once it holds still; its path.
     std::string shot(const std::string& name)
     {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d-", ++shots);
         const std::string file = screens + "/" + number + name + ".png";
         const PhaseTimer timer(Phase::Shot);

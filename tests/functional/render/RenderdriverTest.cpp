@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -290,7 +291,10 @@ TEST(DDrawDriver, cursor_blend_puts_each_nibble_at_the_top_of_its_field)
         SurfaceDesc target{1, 1, &storage, 4, c.bits, c.red, c.green, c.blue, 0};
         uint16_t pixel = c.cursor;
         blendCursor(target, 0, 0, makeArgb4444Desc(1, 1, &pixel));
-        uint32_t got = c.bits == 16 ? uint32_t(*reinterpret_cast<uint16_t*>(&storage)) : storage;
+        // Read back through memcpy: a 16-bit target was written as 16-bit pixels.
+        uint16_t low = 0;
+        std::memcpy(&low, &storage, sizeof low);
+        uint32_t got = c.bits == 16 ? low : storage;
         EXPECT_EQ(got, c.expected);
     }
 }

@@ -449,8 +449,9 @@ TEST_F(LookupFixture, every_change_to_an_index_tree_gives_it_a_stamp_never_seen_
         const std::vector<uint64_t> after = stamps();
         for (size_t i = 0; i < after.size(); ++i) {
             EXPECT_EQ(after[i] != before[i], changed) << "index " << ids[i];
-            if (changed)
+            if (changed) {
                 EXPECT_TRUE(seen.insert(after[i]).second) << "a stamp came back";
+            }
         }
     };
     for (uint64_t s : stamps())

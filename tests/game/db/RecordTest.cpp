@@ -434,8 +434,9 @@ TEST(DataBaseLinkStamps, every_change_to_a_relations_links_gives_it_a_stamp_neve
         for (size_t i = 0; i < 4; ++i) {
             const bool expected = std::find(changed.begin(), changed.end(), ids[i]) != changed.end();
             EXPECT_EQ(after[i] != before[i], expected) << "relation " << ids[i];
-            if (expected)
+            if (expected) {
                 EXPECT_TRUE(seen.insert(after[i]).second) << "a stamp came back";
+            }
         }
     };
     for (uint64_t s : stamps())

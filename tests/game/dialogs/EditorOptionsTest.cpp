@@ -350,8 +350,9 @@ TEST_F(Options, a_failed_save_leaves_no_new_file_and_an_old_one_byte_identical)
         }
         EXPECT_EQ(dialog(), nullptr) << c.what;
         EXPECT_EQ(small.names(), namesBefore) << c.what << ": nothing new, nothing temporary";
-        if (c.existing)
+        if (c.existing) {
             EXPECT_EQ(TempFolder::read(path), before) << c.what;
+        }
         EXPECT_EQ(state->filePath, "kept.ca") << c.what;
         EXPECT_EQ(state->mapName, "Kept") << c.what;
         EXPECT_EQ(state->saveSlot, "sav1") << c.what;

@@ -92,9 +92,10 @@ TEST(EntryReader, random_reads_and_skips_across_the_refills_give_the_entry_in_or
             ASSERT_EQ(ok, fits) << "round " << round << " at " << at << " size " << size;
             if (!fits)
                 break;
-            if (!skipping)
+            if (!skipping) {
                 ASSERT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + std::ptrdiff_t(at)))
                     << "round " << round << " at " << at << " size " << size;
+            }
             at += size;
         }
         uint8_t last = 0;

@@ -473,7 +473,9 @@ TEST_F(MapFiles, a_save_with_an_entry_larger_than_its_kind_allows_is_refused_and
     ASSERT_TRUE(saved.entries.count(Terr));
     editor()->setDocument("kept.ca", "Kept", "sav1");
     const uint32_t units = s().database->getRecordCount(s().tables.Units);
-    const std::string box = "[" + std::string(loadTableString(47055)) + "] " + loadTableString(47054);
+    // One at a time: the table reader hands back one shared buffer.
+    const std::string caption = loadTableString(47055);
+    const std::string box = "[" + caption + "] " + loadTableString(47054);
     // The saved entry, then zeros up to the size.
     auto replaceEntry = [&](const fs::path& path, uint32_t tag, size_t size) {
         std::vector<uint8_t> bytes = saved.entries.count(tag) ? saved.entries.at(tag) : std::vector<uint8_t> {};
@@ -711,9 +713,11 @@ TEST_F(MapFiles, a_load_over_a_full_session_gives_what_a_load_after_dropping_eac
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             GameSession& g = s();
             ASSERT_GT(g.database->getRecordCount(g.tables.Units), 50u) << "a session full of units";
-            if (oneByOne)
-                while (const RecordHandle unit = g.database->firstRecord(g.tables.Units))
+            if (oneByOne) {
+                while (const RecordHandle unit = g.database->firstRecord(g.tables.Units)) {
                     ASSERT_EQ(g.database->deleteRecord(unit, 0), 1);
+                }
+            }
             testing::internal::CaptureStderr();
             const bool loaded = loadZK3Map(file.string().c_str(), "sav0", currentHeader(), "");
             testing::internal::GetCapturedStderr();
