@@ -330,9 +330,12 @@ void readConfiguration()
         readRegistryDword(c.flags, key, "video.flags");
         checkDisplaySize(defaultWidth, defaultHeight);
 
-        const std::string missionsFault = readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions", true);
+        // A folder's fault is named by the configuration error below, once.
+        const std::string missionsFault =
+            readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions", true);
         const std::string mapsFault = readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps", true);
-        const std::string installFault = readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install", true);
+        const std::string installFault =
+            readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install", true);
         readRegistryPath(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
         readRegistryPath(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
         platform::RegistryStore::current().writeDeferred();

@@ -169,12 +169,15 @@ void checkDisplayDevice()
     const VideoDeviceTable& t = c.devices;
     if (findDirectDrawDevice(t, c.device) >= 0 || isDirect3DDevice(t, c.device))
         return;
-    const uint8_t* first = t.direct3DCount > 0 ? t.direct3DGuids[0] : t.directDrawCount > 0 ? t.directDrawGuids[0] : nullptr;
+    const uint8_t* first = t.direct3DCount > 0     ? t.direct3DGuids[0]
+                           : t.directDrawCount > 0 ? t.directDrawGuids[0]
+                                                   : nullptr;
     if (!first)
         return;
     // Sixteen zero bytes are no choice, not a choice that failed.
     if (!sameId(c.device, noDevice))
-        logPrintf("3000 .config: The value video.device, %s, is no device of this machine; the first device, %s, is used.\n",
+        logPrintf("3000 .config: The value video.device, %s, is no device of this machine; the first device, %s, "
+                  "is used.\n",
                   deviceIdText(c.device).c_str(), deviceIdText(first).c_str());
     std::memcpy(c.device, first, 16);
 }

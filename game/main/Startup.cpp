@@ -140,10 +140,11 @@ bool refuseRunWithoutWindow(const platform::Window* window)
     if (platform::headlessRequested() || (window && !window->isHeadlessWindow()))
         return false;
     const std::string display = platform::displayName();
-    std::string text = display.empty()
-                           ? std::string("No window could be opened: neither DISPLAY nor WAYLAND_DISPLAY names a display.")
-                           : "No window could be opened on the display \"" + display + "\" (" +
-                                 (window ? window->failure() : std::string()) + ").";
+    std::string text = "No window could be opened";
+    if (display.empty())
+        text += ": neither DISPLAY nor WAYLAND_DISPLAY names a display.";
+    else
+        text += " on the display \"" + display + "\" (" + (window ? window->failure() : std::string()) + ").";
     text += "\nZK3_HEADLESS=1 runs the editor without a window.";
     platform::showMessageBox(nullptr, text.c_str(), getFatalMessage(3), platform::MessageBoxIcon::Error);
     return true;

@@ -313,10 +313,11 @@ TEST(EditorRun, without_a_window_the_editor_starts_only_when_asked_to_run_headle
         int exitCode;
         const char* expected;
     } cases[] = {
-        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY=:97531 ", 1, "No window could be opened on the display \":97531\" ("},
+        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY=:97531 SDL_VIDEODRIVER= ", 1,
+         "No window could be opened on the display \":97531\" ("},
         {"ZK3_HEADLESS=0 WAYLAND_DISPLAY= DISPLAY=:97531 SDL_VIDEODRIVER=x11 ", 1,
          "No window could be opened on the display \":97531\" ("},
-        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY= ", 1,
+        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY= SDL_VIDEODRIVER= ", 1,
          "No window could be opened: neither DISPLAY nor WAYLAND_DISPLAY names a display."},
         {"ZK3_HEADLESS=1 WAYLAND_DISPLAY= DISPLAY=:97531 ", 0, "Creating device"},
         {"ZK3_HEADLESS=1 WAYLAND_DISPLAY= DISPLAY= ", 0, "Creating device"},

@@ -346,7 +346,7 @@ StoredSetting deviceSetting(char filler)
 
 } // namespace
 
-TEST(ConfigurationStore, a_display_size_or_device_the_display_lacks_is_named_and_replaced_and_an_unusable_folder_is_named)
+TEST(ConfigurationStore, a_display_size_or_device_the_display_lacks_is_named_and_an_unusable_folder_is_named)
 {
     struct StoreCase {
         const char* what;
