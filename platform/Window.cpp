@@ -11,24 +11,61 @@
 
 namespace platform {
 
-bool isHeadless() {
-    if (const char* forced = std::getenv("ZK3_HEADLESS"); forced && *forced && std::strcmp(forced, "0") != 0)
-        return true;
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return !(x && *x) && !(wayland && *wayland);
+bool headlessRequested() {
+    const char* forced = std::getenv("ZK3_HEADLESS");
+    return forced && *forced && std::strcmp(forced, "0") != 0;
 }
+
+std::string displayName() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return value;
+    return std::string();
+}
+
+bool isHeadless() {
+    return headlessRequested() || displayName().empty();
+}
+
+namespace {
+
+std::mutex videoGuard;
+bool videoHeld = false;
+std::string videoFailure;
+
+// Why SDL's video did not start. With a driver named, SDL 2.26 reports the
+// failure from a string it has already freed, so its meaning is given instead.
+std::string videoStartFailure() {
+    if (const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER); named && *named)
+        return std::string("SDL's video driver ") + named + " is not available";
+    const char* reason = SDL_GetError();
+    return reason && *reason ? reason : "SDL's video did not start";
+}
+
+} // namespace
 
 bool holdSdlVideo() {
     // Started once and never shut down: shutting SDL's video down unloads
     // display libraries whose leftovers then show up as leaks that no
     // suppression can name.
-    static std::mutex guard;
-    static bool held = false;
-    std::lock_guard lock(guard);
-    if (!held && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        held = true;
-    return held;
+    std::lock_guard lock(videoGuard);
+    if (videoHeld)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        videoFailure = videoStartFailure();
+        return false;
+    }
+    // When no display opens, SDL falls back to a driver that shows nothing:
+    // a window there is one nobody sees, so such a driver counts only when named.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((driver == "offscreen" || driver == "dummy") && !(named && std::strstr(named, driver.c_str()))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoFailure = "no display answered; SDL offers only its " + driver + " driver, which shows nothing";
+        return false;
+    }
+    videoHeld = true;
+    return true;
 }
 
 namespace {
@@ -42,6 +79,7 @@ std::string processClipboard;
 struct Window::Impl {
     SDL_Window* window = nullptr;
     std::string title;
+    std::string failure;
     int width = 0;
     int height = 0;
     bool fullscreen = false;
@@ -160,7 +198,8 @@ Window::Window(const std::string& title, int width, int height, bool fullscreen,
     impl_->height = height;
     impl_->fullscreen = fullscreen;
     if (!headless) {
-        if (holdSdlVideo()) {
+        const bool video = holdSdlVideo();
+        if (video) {
             Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
             // OpenGL-capable, so that the 3D device can draw into it and swap;
             // without OpenGL the window still shows software frames.
@@ -169,13 +208,18 @@ Window::Window(const std::string& title, int width, int height, bool fullscreen,
             if (!impl_->window)
                 impl_->window = SDL_CreateWindow(title.c_str(), 0, 0, width > 0 ? width : 1,
                                                  height > 0 ? height : 1, flags);
-            if (!impl_->window) {
-                platformLog("Window: no SDL window (%s); running headless.\n", SDL_GetError());
-            } else {
+            if (impl_->window)
                 SDL_StartTextInput();
+        }
+        if (!impl_->window) {
+            if (video) {
+                const char* reason = SDL_GetError();
+                impl_->failure = reason && *reason ? reason : "SDL gave no reason";
+            } else {
+                std::lock_guard lock(videoGuard);
+                impl_->failure = videoFailure;
             }
-        } else {
-            platformLog("Window: no SDL video (%s); running headless.\n", SDL_GetError());
+            platformLog("Window: no SDL window (%s).\n", impl_->failure.c_str());
         }
     }
     impl_->push(WindowEventType::Created);
@@ -188,6 +232,10 @@ Window::~Window() {
 
 bool Window::isHeadlessWindow() const {
     return impl_->window == nullptr;
+}
+
+const std::string& Window::failure() const {
+    return impl_->failure;
 }
 
 void Window::setTitle(const std::string& title) {

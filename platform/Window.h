@@ -91,8 +91,14 @@ struct ScreenRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
-// True when ZK3_HEADLESS is set to anything but "" or "0", or when neither
-// DISPLAY nor WAYLAND_DISPLAY names a display.
+// True when ZK3_HEADLESS is set to anything but "" or "0": a run without a
+// window was asked for.
+bool headlessRequested();
+
+// The display a window would open on: DISPLAY, else WAYLAND_DISPLAY; "" with neither.
+std::string displayName();
+
+// True when a run without a window was asked for or no display is named.
 bool isHeadless();
 
 // Starts SDL's video for the rest of the process; false when it cannot.
@@ -110,6 +116,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     bool isHeadlessWindow() const;
+    // Why a window that was asked for could not be made (SDL's reason); "" otherwise.
+    const std::string& failure() const;
     void setTitle(const std::string& title);
     const std::string& title() const;
     void show();

@@ -130,7 +130,8 @@ void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey
     uint32_t got = size;
     platform::RegistryType type;
     platform::RegistryStatus status = key.queryValue(name, &type, value.data(), &got);
-    if (status == platform::RegistryStatus::Ok)
+    // The bytes of a text or a number would make some arbitrary id.
+    if (status == platform::RegistryStatus::Ok && type == platform::RegistryType::Binary)
         std::memcpy(buffer, value.data(), std::min(got, size));
     else if (status == platform::RegistryStatus::NotFound)
         key.setValue(name, platform::RegistryType::Binary, buffer, size);
@@ -176,7 +177,8 @@ void applyConfiguredLogPaths()
         std::filesystem::create_directories(std::filesystem::path(crashLog).parent_path(), ignored);
 }
 
-std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name)
+std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name,
+                             bool required)
 {
     uint32_t got = 0;
     platform::RegistryType type;
@@ -192,7 +194,8 @@ std::string readRegistryPath(char* buffer, uint32_t size, const platform::Regist
         readRegistryString(buffer, size, key, name);
         return fault;
     }
-    logPrintf("3000 .config: The value %s is %s; it is ignored.\n", name, fault.c_str());
+    if (!required)
+        logPrintf("3000 .config: The value %s is %s; it is ignored.\n", name, fault.c_str());
     return fault;
 }
 
@@ -327,9 +330,12 @@ void readConfiguration()
         readRegistryDword(c.flags, key, "video.flags");
         checkDisplaySize(defaultWidth, defaultHeight);
 
-        const std::string missionsFault = readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions");
-        const std::string mapsFault = readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps");
-        const std::string installFault = readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install");
+        // A folder's fault is named by the configuration error below, once.
+        const std::string missionsFault =
+            readRegistryPath(c.missionsFolder, sizeof c.missionsFolder, key, "path.missions", true);
+        const std::string mapsFault = readRegistryPath(c.mapsFolder, sizeof c.mapsFolder, key, "path.maps", true);
+        const std::string installFault =
+            readRegistryPath(c.installFolder, sizeof c.installFolder, key, "path.install", true);
         readRegistryPath(configuredCrashLogPath, sizeof configuredCrashLogPath, key, "path.crashlog");
         readRegistryPath(configuredInvalidLogPath, sizeof configuredInvalidLogPath, key, "path.invalidlog");
         platform::RegistryStore::current().writeDeferred();

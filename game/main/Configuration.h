@@ -89,15 +89,17 @@ bool openAddonRegistryKey(platform::RegistryKey& out, const char* subkey, bool c
 
 // A missing value is written back from the current content. A value that
 // cannot be taken (too big, unreadable, a number stored as anything but a
-// 32-bit number) keeps the current content in memory and leaves the stored
+// 32-bit number, binary bytes stored as anything but binary) keeps the current content in memory and leaves the stored
 // value alone. Texts always end in a zero.
 void readRegistryDword(uint32_t& variable, const platform::RegistryKey& key, const char* name);
 void readRegistryBinary(void* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 void readRegistryString(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
 // The same for a path: a value stored as anything but text, or too long, is
 // ignored with a log line. Returns what was wrong with the stored value, ""
-// when it was taken or missing.
-std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name);
+// when it was taken or missing. A `required` value's fault is not logged: the
+// caller's configuration error names it and ends the start.
+std::string readRegistryPath(char* buffer, uint32_t size, const platform::RegistryKey& key, const char* name,
+                             bool required = false);
 
 // The configuration error unless the path is an existing folder. A stored
 // value that was ignored (`fault` from readRegistryPath) is named with what

@@ -15,7 +15,9 @@
 #include "platform/MessageBox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 Renderdriver* theRenderDriver = nullptr;
@@ -64,6 +66,17 @@ bool bindDrawingContext(Renderdriver* driver)
 
 bool sameId(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 16) == 0; }
 
+constexpr uint8_t noDevice[16] = {};
+
+std::string deviceIdText(const uint8_t* start)
+{
+    const std::span<const uint8_t> id(start, 16);
+    char text[48];
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%08x-%08x", readLE32(id, 0), unsigned(readLE16(id, 4)),
+                  unsigned(readLE16(id, 6)), readLE32(id, 8), readLE32(id, 12));
+    return text;
+}
+
 uint32_t convertChannel(uint32_t pixel, uint32_t sourceMask, uint32_t destinationMask)
 {
     if (!sourceMask)
@@ -107,16 +120,13 @@ bool videoCreateDevice()
     TraceScope scope("videoCreateDevice ()");
     platform::Window* window = theGame && theGame->getWindow() ? theGame->getWindow()->getHandle() : nullptr;
     const Configuration& c = theConfiguration;
-    static const uint8_t zero[16] = {};
     for (int attempt = 0; attempt < MAX_DEVICE_ATTEMPTS; ++attempt) {
         bool contextExists = drawingContextExists();
         if (contextExists)
             bindDrawingContext(nullptr);
         videoDestroyDevice();
-        const uint8_t* device = sameId(c.device, zero) ? nullptr : c.device;
-        logPrintf("Creating device %08x-%04x-%04x-%08x-%08x.\n", readLE32(c.device, 0),
-                  unsigned(readLE16(c.device, 4)), unsigned(readLE16(c.device, 6)), readLE32(c.device, 8),
-                  readLE32(c.device, 12));
+        const uint8_t* device = sameId(c.device, noDevice) ? nullptr : c.device;
+        logPrintf("Creating device %s.\n", deviceIdText(c.device).c_str());
         for (uint32_t i = 0; i < std::min<uint32_t>(c.candidateCount, 8) && !theRenderDriver; ++i)
             theRenderDriver = createCandidate(c.candidates[i], window, device);
         if (!theRenderDriver)
@@ -159,10 +169,17 @@ void checkDisplayDevice()
     const VideoDeviceTable& t = c.devices;
     if (findDirectDrawDevice(t, c.device) >= 0 || isDirect3DDevice(t, c.device))
         return;
-    if (t.direct3DCount > 0)
-        std::memcpy(c.device, t.direct3DGuids[0], 16);
-    else if (t.directDrawCount > 0)
-        std::memcpy(c.device, t.directDrawGuids[0], 16);
+    const uint8_t* first = t.direct3DCount > 0     ? t.direct3DGuids[0]
+                           : t.directDrawCount > 0 ? t.directDrawGuids[0]
+                                                   : nullptr;
+    if (!first)
+        return;
+    // Sixteen zero bytes are no choice, not a choice that failed.
+    if (!sameId(c.device, noDevice))
+        logPrintf("3000 .config: The value video.device, %s, is no device of this machine; the first device, %s, "
+                  "is used.\n",
+                  deviceIdText(c.device).c_str(), deviceIdText(first).c_str());
+    std::memcpy(c.device, first, 16);
 }
 
 void fillDefaultCursorPicture()

@@ -134,6 +134,23 @@ void runHookConsoleLines()
     }
 }
 
+// Nobody could see or end an editor without a window, so it runs without one
+// only when asked to; otherwise it says why there is none. True when it says so.
+bool refuseRunWithoutWindow(const platform::Window* window)
+{
+    if (platform::headlessRequested() || (window && !window->isHeadlessWindow()))
+        return false;
+    const std::string display = platform::displayName();
+    std::string text = "No window could be opened";
+    if (display.empty())
+        text += ": neither DISPLAY nor WAYLAND_DISPLAY names a display.";
+    else
+        text += " on the display \"" + display + "\" (" + (window ? window->failure() : std::string()) + ").";
+    text += "\nZK3_HEADLESS=1 runs the editor without a window.";
+    platform::showMessageBox(nullptr, text.c_str(), getFatalMessage(3), platform::MessageBoxIcon::Error);
+    return true;
+}
+
 void handleFailure()
 {
     addTraceEntry("cleaning up...");
@@ -257,6 +274,11 @@ int WinMain(void* instance, const char* commandLine)
         FwWindow* window = new (TRACKED("main::FwWindow")) FwWindow(loadTableString(windowTitleId));
         theGame->setWindow(window);
         window->show();
+        if (refuseRunWithoutWindow(window->getHandle())) {
+            theGame->shutdown();
+            shutdownApplication(window);
+            return startFailureExitCode;
+        }
         GameDisplayHooks hooks;
         hooks.reactivated = reactivated;
         hooks.updateMouse = updateMouse;

@@ -16,7 +16,7 @@ extern std::string commandLineText;
 int WinMain(void* instance, const char* commandLine);
 
 // The exit code of a start that ends without its window: no game data, no
-// display device, no instance lock.
+// window or display device, no instance lock.
 constexpr int startFailureExitCode = 1;
 
 // The exit code after a failure that the top level caught (a crash log or the

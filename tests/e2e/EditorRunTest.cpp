@@ -304,6 +304,39 @@ TEST(EditorRun, headless_takes_the_accelerated_driver_and_without_opengl_the_sof
     }
 }
 
+TEST(EditorRun, without_a_window_the_editor_starts_only_when_asked_to_run_headless)
+{
+    // No server answers on display 97531. The editor ends by itself either way
+    // (its console line quits), so the exit code and output tell the cases apart.
+    struct Case {
+        const char* environment;
+        int exitCode;
+        const char* expected;
+    } cases[] = {
+        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY=:97531 SDL_VIDEODRIVER= ", 1,
+         "No window could be opened on the display \":97531\" ("},
+        {"ZK3_HEADLESS=0 WAYLAND_DISPLAY= DISPLAY=:97531 SDL_VIDEODRIVER=x11 ", 1,
+         "No window could be opened on the display \":97531\" ("},
+        {"ZK3_HEADLESS= WAYLAND_DISPLAY= DISPLAY= SDL_VIDEODRIVER= ", 1,
+         "No window could be opened: neither DISPLAY nor WAYLAND_DISPLAY names a display."},
+        {"ZK3_HEADLESS=1 WAYLAND_DISPLAY= DISPLAY=:97531 ", 0, "Creating device"},
+        {"ZK3_HEADLESS=1 WAYLAND_DISPLAY= DISPLAY= ", 0, "Creating device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        EditorRun editor;
+        editor.writeRegistry("", editor.mainDataPaths().c_str());
+        EXPECT_EQ(editor.run(c.environment), c.exitCode) << editor.errorOutput();
+        const std::string output = editor.errorOutput();
+        EXPECT_TRUE(contains(output, c.expected)) << output;
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(contains(output, "()")) << "SDL's reason is named\n" << output;
+            EXPECT_TRUE(contains(output, "ZK3_HEADLESS=1 runs the editor without a window.")) << output;
+            EXPECT_FALSE(contains(output, "Creating device")) << "nothing is loaded\n" << output;
+        }
+    }
+}
+
 TEST(EditorRun, a_display_size_no_mode_has_is_refused_and_only_a_start_with_a_device_succeeds)
 {
     struct Case {

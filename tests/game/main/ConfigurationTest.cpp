@@ -294,9 +294,15 @@ StoredSetting textSetting(const char* name, const std::string& text)
     return {name, platform::RegistryType::Text, text + '\0'};
 }
 
+StoredSetting deviceSetting(char filler)
+{
+    return {"video.device", platform::RegistryType::Binary, std::string(16, filler)};
+}
+
 // The start-up's reading of the process's own store, in a child: a usable
-// store goes on and prints the display mode it leaves; a folder error ends
-// the child as it ends the editor. The one display lists up to 1280 x 1024.
+// store goes on and prints the display mode and device it leaves; a folder
+// error ends the child as it ends the editor. The one display, 0101...01,
+// lists up to 1280 x 1024.
 [[noreturn]] void readStoreInChild(const TempFolder& folder, const std::vector<StoredSetting>& settings)
 {
     ::setenv("ZK3_HEADLESS", "1", 1);
@@ -327,15 +333,20 @@ StoredSetting textSetting(const char* name, const std::string& text)
         store.setValue(editor, s.name, s.type, s.bytes.data(), uint32_t(s.bytes.size()));
     setDefaultConfiguration();
     readConfiguration();
+    checkDisplayDevice();
     const Configuration& c = theConfiguration;
     std::fprintf(stderr, "display %u x %u x %u\n", c.width, c.height, c.bitsPerPixel);
+    std::fprintf(stderr, "device ");
+    for (uint8_t byte : c.device)
+        std::fprintf(stderr, "%02x", byte);
+    std::fprintf(stderr, "\n");
     std::fflush(stderr);
     std::_Exit(0);
 }
 
 } // namespace
 
-TEST(ConfigurationStore, a_display_size_no_mode_has_keeps_its_default_and_an_unusable_folder_is_named)
+TEST(ConfigurationStore, a_display_size_or_device_the_display_lacks_is_named_and_an_unusable_folder_is_named)
 {
     struct StoreCase {
         const char* what;
@@ -372,12 +383,22 @@ TEST(ConfigurationStore, a_display_size_no_mode_has_keeps_its_default_and_an_unu
         // A window shows any size between.
         {"unlisted size within the range", {numberSetting("video.width", 1000), numberSetting("video.height", 700)}, 0,
          "display 1000 x 700 x 16"},
+        // The configuration error alone names the setting and its fault: nothing
+        // between the device list and it says the value is ignored.
         {"missions folder too long", {textSetting("path.missions", "/" + tooLong)}, 1,
-         "The value path.missions is longer than 255 characters; it is ignored.*"
-         "Could not read the configuration \\(path.missions : longer than 255 characters\\) properly"},
+         "= display1\n\\[[^]]*\\] Could not read the configuration \\(path.missions : longer than 255 characters\\) "
+         "properly"},
         {"missions folder as a number", {numberSetting("path.missions", 0x2F)}, 1,
-         "The value path.missions is not text; it is ignored.*"
-         "Could not read the configuration \\(path.missions : not text\\) properly"},
+         "= display1\n\\[[^]]*\\] Could not read the configuration \\(path.missions : not text\\) properly"},
+        {"device as text", {textSetting("video.device", "abc")}, 0,
+         "The value video.device cannot be used; its default stays in effect.*device (01){16}\n"},
+        {"device as a number", {numberSetting("video.device", 7)}, 0,
+         "The value video.device cannot be used; its default stays in effect.*device (01){16}\n"},
+        {"device no device has", {deviceSetting('\x22')}, 0,
+         "The value video.device, 22222222-2222-2222-22222222-22222222, is no device of this machine; the first "
+         "device, 01010101-0101-0101-01010101-01010101, is used.*device (01){16}\n"},
+        // Sixteen zero bytes are no choice: the first device, without a word.
+        {"device not chosen", {deviceSetting('\0')}, 0, "= display1\ndisplay 1024 x 768 x 16\ndevice (01){16}\n$"},
     };
     TempFolder folder;
     // The first log line of a process brings the system report, which measures
