@@ -71,7 +71,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && { [ -z "${ZK3_HEADLESS:-}" ] || 
     echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so the editor cannot open its window."
     echo "Run it headless with:  ZK3_HEADLESS=1 ./run.sh"
     echo "or in a virtual display with:  xvfb-run -a ./run.sh"
-    exit 0
+    exit 1
 fi
 # Given no file, the editor opens the sample mission.
 if [ "$#" -eq 0 ] && [ -f build/missions/sample.ca ]; then
