@@ -244,6 +244,7 @@ void EIGMap::onNotify(IGViewBase* sender, int32_t code)
                 break;
             state->destroyCurrentMap(false);
             generateMap();
+            state->markDocumentStored();
             if (gameSession)
                 if (IGMapView* view = editorEnvironment ? editorEnvironment->mapView() : nullptr) {
                     const int32_t cx = int32_t(gameSession->mapStore.getWidth()) / 2;
