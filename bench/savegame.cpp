@@ -269,7 +269,32 @@ void BM_DatabaseBuild(benchmark::State& state)
     (void)quiet;
 }
 
+// Whether the document changed: the digest the editor takes at every load,
+// save, new map and generation and before replacing a document, on the saved
+// mission; its anchor is the save whose entries it folds.
+void BM_DocumentChanged(benchmark::State& state)
+{
+    std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+    Editor editor;
+    if (!editor.started(state))
+        return;
+    editor.build();
+    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
+    AnchoredTimes times;
+    bool changed = false;
+    for (auto _ : state) {
+        times.work([&] { changed = changed || editor.editor->documentChanged(); });
+        times.anchor(state, [] { saveZK3Map(benchFile().string(), "Bench", "sav0", 0); });
+    }
+    if (changed)
+        state.SkipWithError("a saved document counts as changed");
+    times.report(state);
+    std::filesystem::remove(benchFile());
+    (void)quiet;
+}
+
 BENCHMARK(BM_SaveMission)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocumentChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMission)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
