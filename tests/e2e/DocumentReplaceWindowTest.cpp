@@ -160,7 +160,7 @@ TEST_P(DocumentReplaceWindow, a_changed_document_is_replaced_only_after_ok_an_un
     // Cancel: nothing is replaced, and the document is still the changed one,
     // since the same step asks again.
     begin("cancelled");
-    ASSERT_TRUE(asked("cancelled")) << log().substr(0, 3000);
+    ASSERT_TRUE(asked("cancelled")) << lastLines();
     at(QuestionCancel, 1.5);
     shot("cancelled-answered");
     EXPECT_FALSE(questionShown());
