@@ -160,16 +160,23 @@ struct Editor : BenchEditor {
         for (int i = 1; i <= 8; ++i)
             editor->players[i].lockedUnits = { types::Settler, types::Woodcutter, types::Stonemason };
     }
+    // Started, the mission built and saved once, which settles its settlers.
+    bool saved(benchmark::State& state)
+    {
+        if (!started(state))
+            return false;
+        build();
+        saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
+        return true;
+    }
 };
 
 void BM_SaveMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.started(state))
+    if (!editor.saved(state))
         return;
-    editor.build();
-    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     const std::vector<StoredEntry> entries = readEntries(benchFile());
     createEmptyArchive(anchorFile());
     AnchoredTimes times;
@@ -216,10 +223,8 @@ void BM_LoadMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.started(state))
+    if (!editor.saved(state))
         return;
-    editor.build();
-    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     MapHeader header;
     header.version = MapHeader::CurrentVersion;
     GameSession& session = *editor.editor->getSession();
@@ -276,10 +281,8 @@ void BM_DocumentChanged(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.started(state))
+    if (!editor.saved(state))
         return;
-    editor.build();
-    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     AnchoredTimes times;
     bool changed = false;
     for (auto _ : state) {
