@@ -160,16 +160,23 @@ struct Editor : BenchEditor {
         for (int i = 1; i <= 8; ++i)
             editor->players[i].lockedUnits = { types::Settler, types::Woodcutter, types::Stonemason };
     }
+    // Started, the mission built and saved once, which settles its settlers.
+    bool saved(benchmark::State& state)
+    {
+        if (!started(state))
+            return false;
+        build();
+        saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
+        return true;
+    }
 };
 
 void BM_SaveMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.started(state))
+    if (!editor.saved(state))
         return;
-    editor.build();
-    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     const std::vector<StoredEntry> entries = readEntries(benchFile());
     createEmptyArchive(anchorFile());
     AnchoredTimes times;
@@ -216,10 +223,8 @@ void BM_LoadMission(benchmark::State& state)
 {
     std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
     Editor editor;
-    if (!editor.started(state))
+    if (!editor.saved(state))
         return;
-    editor.build();
-    saveZK3Map(benchFile().string(), "Bench", "sav0", 0);
     MapHeader header;
     header.version = MapHeader::CurrentVersion;
     GameSession& session = *editor.editor->getSession();
@@ -269,7 +274,30 @@ void BM_DatabaseBuild(benchmark::State& state)
     (void)quiet;
 }
 
+// Whether the document changed: the digest the editor takes at every load,
+// save, new map and generation and before replacing a document, on the saved
+// mission; its anchor is the save whose entries it folds.
+void BM_DocumentChanged(benchmark::State& state)
+{
+    std::FILE* quiet = std::freopen("/dev/null", "w", stderr);
+    Editor editor;
+    if (!editor.saved(state))
+        return;
+    AnchoredTimes times;
+    bool changed = false;
+    for (auto _ : state) {
+        times.work([&] { changed = changed || editor.editor->documentChanged(); });
+        times.anchor(state, [] { saveZK3Map(benchFile().string(), "Bench", "sav0", 0); });
+    }
+    if (changed)
+        state.SkipWithError("a saved document counts as changed");
+    times.report(state);
+    std::filesystem::remove(benchFile());
+    (void)quiet;
+}
+
 BENCHMARK(BM_SaveMission)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocumentChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadMission)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DatabaseBuild)->Unit(benchmark::kMillisecond)->Iterations(3);

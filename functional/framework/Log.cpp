@@ -184,8 +184,24 @@ size_t formatBoundedf(char* buffer, size_t size, const char* format, ...)
 
 void debugOutput(const char* text) { std::fputs(text, stderr); }
 
+namespace {
+thread_local int silenceDepth = 0;
+} // namespace
+
+LogSilence::LogSilence()
+{
+    ++silenceDepth;
+}
+
+LogSilence::~LogSilence()
+{
+    --silenceDepth;
+}
+
 void logPrintf(const char* format, ...)
 {
+    if (silenceDepth > 0)
+        return;
     std::lock_guard<std::mutex> guard(logLock);
     ensureReportLocked();
     va_list args;

@@ -6,6 +6,14 @@
 #include <cstddef>
 
 void logPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// While one lives, logPrintf on its thread writes nothing: for work that runs
+// a writer's code without writing anything, whose lines would be untrue.
+struct LogSilence {
+    LogSilence();
+    ~LogSilence();
+    LogSilence(const LogSilence&) = delete;
+    LogSilence& operator=(const LogSilence&) = delete;
+};
 void openDebugLog(const char* path);
 void rotateLogFiles(const char* path);
 void logDataMissing(int code, const char* text);

@@ -7,6 +7,7 @@
 #include "functional/random/CRandom.h"
 #include "game/dialogs/BumpPreviewImage.h"
 #include "game/dialogs/DialogLoader.h"
+#include "game/editor/EditorDocument.h"
 #include "game/editor/EditorEnvironment.h"
 #include "game/editor/EditorMenuBar.h"
 #include "game/editor/tools/altitude/AltitudeSettings.h"
@@ -240,10 +241,11 @@ void EIGMap::onNotify(IGViewBase* sender, int32_t code)
     case GenerateId:
         if (code == 2) {
             auto* state = dynamic_cast<EditInGameState*>(gameState);
-            if (!state)
+            if (!state || !mayReplaceEditorDocument(state))
                 break;
             state->destroyCurrentMap(false);
             generateMap();
+            state->markDocumentStored();
             if (gameSession)
                 if (IGMapView* view = editorEnvironment ? editorEnvironment->mapView() : nullptr) {
                     const int32_t cx = int32_t(gameSession->mapStore.getWidth()) / 2;

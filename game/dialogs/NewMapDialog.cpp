@@ -107,10 +107,13 @@ void NewMapDialog::onNotify(IGViewBase* sender, int32_t code)
         return;
     // Read before the wipe, which closes panels and may touch the views.
     const uint8_t terrainClass = selectedTerrainClass();
-    if (auto* editor = dynamic_cast<EditInGameState*>(gameState))
+    auto* editor = dynamic_cast<EditInGameState*>(gameState);
+    if (editor)
         editor->destroyCurrentMap(false);
     doEmptyMap(terrainClass, newMapResourceDensity());
     refreshEditorEnvironment(true);
+    if (editor)
+        editor->markDocumentStored();
     delete this;
 }
 

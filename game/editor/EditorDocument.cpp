@@ -2,6 +2,7 @@
 
 #include "functional/framework/Game.h"
 #include "functional/fs/StringTable.h"
+#include "game/editor/EditorMessageBox.h"
 #include "game/state/EditInGameState.h"
 #include "game/state/IGMessageBoxView.h"
 #include "game/ui/IGViewEnvironment.h"
@@ -100,6 +101,11 @@ bool switchEditorMode(int32_t kind)
     }
     state->setEditorMode(kind);
     return true;
+}
+
+bool mayReplaceEditorDocument(EditInGameState* state)
+{
+    return !state || !state->documentChanged() || askReplaceDocument() == 1;
 }
 
 void editorQuickSave(EditInGameState* state)

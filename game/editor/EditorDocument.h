@@ -30,6 +30,9 @@ bool switchEditorMode(int32_t kind);
 // Cancel); null restores the message box.
 using KindSwitchQuestion = int (*)(const std::string& text);
 void setKindSwitchQuestion(KindSwitchQuestion question);
+// True when the open document may give way to another: nothing a save keeps
+// changed since it was loaded, made or saved, or the user said OK to the question.
+bool mayReplaceEditorDocument(EditInGameState* state);
 void editorQuickSave(EditInGameState* state);
 void editorQuit(EditInGameState* state);
 // Whether the mission's edited condition holds a single or a combined goal.

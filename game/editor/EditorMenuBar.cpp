@@ -205,7 +205,9 @@ void EditorMenuBar::runCommand(int32_t id)
 {
     switch (id) {
     case 102:
-        openNewMapDialog();
+        // Asked before the dialog: it is modal, and Create asks its own question.
+        if (mayReplaceEditorDocument(state))
+            openNewMapDialog();
         break;
     case 302:
         openMapTypeChooseDialog();
@@ -224,6 +226,9 @@ void EditorMenuBar::runCommand(int32_t id)
         break;
     case 103:
     case 111: {
+        // Asked before the switch of kind, which already changes the document.
+        if (!mayReplaceEditorDocument(state))
+            break;
         // The options dialog opens for the kind asked, also after a declined switch.
         const int32_t kind = id == 103 ? DOCUMENT_INFINITE_MAP : DOCUMENT_MISSION;
         switchEditorMode(kind);

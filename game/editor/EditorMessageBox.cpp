@@ -49,6 +49,11 @@ int askEditorQuit()
     return modalBox(loadTableString(39610), "", 1);
 }
 
+int askReplaceDocument()
+{
+    return modalBox(loadTableString(39611), "", 1);
+}
+
 void showEditorNotice(const std::string& message, const std::string& title)
 {
     modalBox(message, title, 0);

@@ -19,10 +19,9 @@ bool GameSession::save(const char* name, Archive* archive, const SavedEditorData
         uint8_t identifier[16];
         archive->setIdentifier(makeArchiveIdentifier(mission ? DOCUMENT_MISSION : DOCUMENT_INFINITE_MAP, identifier));
         SaveContext context { *this, name, archive, editor, header, mission };
-        const Documents kind = mission ? Documents::Mission : Documents::Map;
         bool complete = true;
         for (const SaveEntry& row : saveEntries()) {
-            if (!row.write || !(int(row.documents) & int(kind)) || (row.wanted && !row.wanted(context)))
+            if (!savesRow(row, context))
                 continue;
             if (!writeSaveEntry(row, context))
                 complete = false;

@@ -135,6 +135,13 @@ struct SaveEntry {
     bool required = false;                   // missing or refused, the document is not whole
 };
 
+// Whether a save of the context's document writes the row.
+inline bool savesRow(const SaveEntry& row, const SaveContext& context)
+{
+    const Documents kind = context.mission ? Documents::Mission : Documents::Map;
+    return row.write && (int(row.documents) & int(kind)) && (!row.wanted || row.wanted(context));
+}
+
 // The rows in the order of the file.
 std::span<const SaveEntry> saveEntries();
 // The rows with a reader, in the order loading reads them.

@@ -590,6 +590,11 @@ public:
     // The header's version chooses older layouts; false without 'terr' or a
     // new game. What the editor keeps of the document goes to editor.
     bool load(const char* name, Archive* archive, const MapHeader* header, LoadedEditorData& editor);
+    // A digest of what save would write into the entries a load reads back:
+    // not the header, the thumbnail nor the map preview, which only show the
+    // document, nor the settling of units, which changes it; no log line. Two
+    // equal digests: nothing a save keeps differs. 0 without a database.
+    uint64_t documentDigest(const SavedEditorData& editor);
     // Rewrites the object ids in square brackets of a goal text through the
     // load's map of saved ids to re-created units; unknown ids stay.
     void remapObjectIds(std::string& text, const std::map<ObjectId, RecordHandle>& unitIds) const;

@@ -208,6 +208,7 @@ void EditInGameState::beginEditor()
         header.version = MapHeader::CurrentVersion;
         loadZK3Map(commandLineText.c_str(), "sav0", header, "");
     }
+    markDocumentStored();
 }
 
 void EditInGameState::quit()

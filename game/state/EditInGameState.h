@@ -113,6 +113,11 @@ public:
     // Unit dialog: deletes the open one, whose destructor saves its settler.
     void closeUnitDialog();
 
+    // Takes the document as it is now for the one last loaded, made or saved.
+    void markDocumentStored();
+    // True when a save would now write something else than at that mark.
+    bool documentChanged();
+
     bool editorFullscreen = false;
     EIGUnitDialog* unitDialog = nullptr; // a child view of the root view
     std::array<PlayerData, EDITOR_PLAYER_RECORDS> players;
@@ -136,6 +141,9 @@ private:
     void applyLoadedScripts(const std::vector<LoadedScript>& scripts);
     // Runs the validity check; false when the user stopped at its question.
     bool confirmSave();
+    uint64_t digest();
+
+    uint64_t storedDigest = 0;
 };
 
 // The editor state when it is the current game state, else null.

@@ -65,6 +65,22 @@ SavedEditorData EditInGameState::savedDocument()
     return data;
 }
 
+uint64_t EditInGameState::digest()
+{
+    GameSession* session = getSession();
+    return session ? session->documentDigest(savedDocument()) : 0;
+}
+
+void EditInGameState::markDocumentStored()
+{
+    storedDigest = digest();
+}
+
+bool EditInGameState::documentChanged()
+{
+    return digest() != storedDigest;
+}
+
 void EditInGameState::applyLoadedDocument(const LoadedEditorData& loaded)
 {
     TraceScope scope("EditInGameState::applyLoadedDocument");

@@ -311,6 +311,7 @@ bool saveZK3Map(const std::string& path, const std::string& mapName, const std::
         carried.section = section;
     }
     editor->setDocument(path, mapName, section);
+    editor->markDocumentStored();
     logPrintf("\n****SAVING MAP SUCCEEDED\n");
     return true;
 }
@@ -359,6 +360,7 @@ bool loadZK3Map(const char* path, const char* section, const MapHeader& header, 
     }
     keepUnwrittenEntries(handles.archive, path, section, briefingImageName(*editor));
     editor->setDocument(path, mapName, section);
+    editor->markDocumentStored();
     logPrintf("\n****LOADING MAP SUCCEEDED\n");
     return true;
 }

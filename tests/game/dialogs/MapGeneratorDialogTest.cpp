@@ -264,6 +264,8 @@ TEST_F(MapGenerator, a_seeded_generate_at_256_makes_the_map_it_always_made)
 TEST_F(MapGenerator, without_a_selected_size_generate_keeps_the_current_one)
 {
     session->mapStore.setSize(64, 64);
+    // A document of that size as made, so that Generate replaces it without a question.
+    state->markDocumentStored();
     EIGMap* d = open();
     sizes(d)->setSelection(-1);
     ASSERT_EQ(sizes(d)->getSelection(), -1);

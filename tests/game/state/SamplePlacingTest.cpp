@@ -23,6 +23,7 @@
 #include "game/mapview/DayLight.h"
 #include "game/mapview/InGamePainter.h"
 #include "game/state/TerrainClasses.h"
+#include "game/ui/IGListBox.h"
 
 #include <gtest/gtest.h>
 
