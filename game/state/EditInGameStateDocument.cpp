@@ -67,6 +67,8 @@ SavedEditorData EditInGameState::savedDocument()
 
 uint64_t EditInGameState::digest()
 {
+    // Taking the document as a save would, goal summary included, logs nothing.
+    LogSilence quiet;
     GameSession* session = getSession();
     return session ? session->documentDigest(savedDocument()) : 0;
 }
