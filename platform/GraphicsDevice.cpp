@@ -226,6 +226,8 @@ struct TextureInfo {
     // Drawn beyond its edges since its last pixels: new pixels stay in its
     // own texture rather than go to a slot they would move out of again.
     bool repeats = false;
+    // Its pixels by number, new at every change.
+    uint64_t version = 0;
 };
 
 // Sampler settings as last set on an OpenGL texture; -1 not yet.
@@ -319,7 +321,7 @@ struct GraphicsDevice::Impl {
     std::vector<GLuint> batchIndices;
 
     // A frame is first only written down. When it asks for exactly what the
-    // last frame shown asked for, with no texture changed since, the window
+    // last frame shown asked for, with the same texture contents, the window
     // already shows it and nothing is drawn: an editor with nothing moving
     // costs no drawing. Whatever must reach OpenGL at once (a texture change,
     // a read of the back buffer it cannot answer) draws what was written down
@@ -344,8 +346,13 @@ struct GraphicsDevice::Impl {
     // system lost does not stay wrong.
     static constexpr auto RepeatLimit = std::chrono::seconds(1);
     bool recording = false;
-    // A texture changed or the back buffer was written directly in this frame.
-    bool changed = false;
+    // The back buffer was locked and written in this frame: what it holds
+    // then depends on the frames before, which no fingerprint tells.
+    bool edited = false;
+    // Numbers the textures' pixels: a frame's fingerprint holds the pixels
+    // each draw took, so the frame after a texture's change is known again
+    // when it repeats.
+    uint64_t textureChanges = 0;
     std::vector<Recorded> recorded;
     uint64_t fingerprint = FingerprintSeed;
     uint64_t shownFingerprint = 0;
@@ -445,10 +452,36 @@ struct GraphicsDevice::Impl {
         addToFingerprint(fields, sizeof fields);
     }
 
+    // The read of the frame before that gave exactly these pixels at this
+    // place, or -1. Such a write puts back what that frame held there, as
+    // the cursor does after each frame: like the frame before, it is no part
+    // of the fingerprint, else the frame after a changed one, the same in all
+    // else, would differ by the pixels the cursor covered.
+    int restoredRead(const int rect[4], const uint16_t* pixels) const
+    {
+        for (size_t k = 0; k < readsBefore.size(); ++k) {
+            const int* r = readsBefore[k].rect;
+            // A read this frame repeated has moved on to its reads.
+            if (readsBefore[k].pixels.size() != size_t(r[2]) * size_t(r[3]))
+                continue;
+            if (rect[0] < r[0] || rect[1] < r[1] || rect[0] + rect[2] > r[0] + r[2] || rect[1] + rect[3] > r[1] + r[3])
+                continue;
+            bool same = true;
+            for (int row = 0; row < rect[3] && same; ++row) {
+                const uint16_t* was = &readsBefore[k].pixels[size_t(rect[1] - r[1] + row) * size_t(r[2]) +
+                                                             size_t(rect[0] - r[0])];
+                same = std::equal(was, was + rect[2], pixels + size_t(row) * size_t(rect[2]));
+            }
+            if (same)
+                return int(k);
+        }
+        return -1;
+    }
+
     void beginFrame()
     {
         recording = !unbatched && !drawEveryFrame;
-        changed = false;
+        edited = false;
         fingerprint = FingerprintSeed;
         readsBefore.swap(reads);
         reads.clear();
@@ -638,6 +671,7 @@ struct GraphicsDevice::Impl {
     void store(uint32_t id, TextureInfo& info, const uint16_t* pixels, int pitch)
     {
         info.opaque = allOpaque(pixels, info.width, info.height, pitch);
+        info.version = ++textureChanges;
         const bool repeated = std::exchange(info.repeats, false);
         if (info.own && info.width <= TILE && info.height <= TILE && !unbatched && !repeated) {
             flushUsing(info.own);
@@ -825,9 +859,6 @@ struct GraphicsDevice::Impl {
         batchColourOnly = false;
         if (batchIndices.empty())
             return;
-        addToFingerprint(batchState);
-        addToFingerprint(batchVertices.data(), batchVertices.size() * sizeof(GlVertex));
-        addToFingerprint(batchIndices.data(), batchIndices.size() * sizeof(GLuint));
         if (recording) {
             Recorded r;
             r.state = batchState;
@@ -861,7 +892,6 @@ struct GraphicsDevice::Impl {
     // Before a texture changes: what was drawn with it so far must have been drawn.
     void flushUsing(GLuint texture)
     {
-        changed = true;
         if (recording)
             drawRecorded();
         else if (texture && !batchIndices.empty() && batchState.texture == texture)
@@ -1244,6 +1274,15 @@ int32_t GraphicsDevice::draw(DevicePrimitive primitive, const DeviceVertex* vert
         state.texture = 0, state.wrap = false, state.linear = false;
     }
     state.mode = primitive == DevicePrimitive::LineStrip ? GL_LINES : GL_TRIANGLES;
+    // The fingerprint takes each draw as asked, with its texture's pixels,
+    // not the batches: a texture changed between two draws splits what the
+    // next frame gathers into one batch, yet both show the same picture.
+    d.addToFingerprint(state);
+    const uint64_t drawn[2] = {texture ? texture->version : 0, uint64_t(primitive)};
+    d.addToFingerprint(drawn, sizeof drawn);
+    d.addToFingerprint(vertices, size_t(count) * sizeof(DeviceVertex));
+    if (indices)
+        d.addToFingerprint(indices, size_t(indexCount) * sizeof(uint16_t));
     d.damageVertices(state, vertices, count);
     const bool full = !d.unbatched && fullAlpha(state, texture, vertices, count);
     const bool small = !texture && boxArea(vertices, count) <= WHITE_MOST_PIXELS;
@@ -1326,7 +1365,7 @@ int32_t GraphicsDevice::lock(uint16_t** pixels)
 {
     if (impl_->locked)
         return VIDEO_ERR_SURFACEBUSY;
-    impl_->changed = true;
+    impl_->edited = true;
     // The gathered draws join the recording first: they may hide what it holds.
     impl_->flush();
     impl_->drawRecorded();
@@ -1373,8 +1412,8 @@ int32_t GraphicsDevice::readRect(int x, int y, int width, int height, uint16_t* 
     d.makeCurrent();
     d.gl.pixelStorei(GL_PACK_ALIGNMENT, 2);
     d.gl.readPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out);
-    // After a texture change the same work may give other pixels later.
-    if (!d.changed)
+    // After a lock the back buffer holds whatever the caller wrote.
+    if (!d.edited)
         d.reads.push_back(Impl::Read{before, {x, y, width, height}, std::vector<uint16_t>(out, out + size_t(width) * size_t(height))});
     return VIDEO_OK;
 }
@@ -1388,7 +1427,12 @@ int32_t GraphicsDevice::writeRect(int x, int y, int width, int height, const uin
     d.flush();
     const int rect[4] = {x, y, width, height};
     d.addToFingerprint(rect, sizeof rect);
-    d.addToFingerprint(pixels, size_t(width) * size_t(height) * 2);
+    if (const int read = d.restoredRead(rect, pixels); read >= 0) {
+        const uint32_t mark[2] = {0x5E57u, uint32_t(read)};
+        d.addToFingerprint(mark, sizeof mark);
+    } else {
+        d.addToFingerprint(pixels, size_t(width) * size_t(height) * 2);
+    }
     d.damageRect(x, y, x + width, y + height);
     if (d.recording) {
         Impl::Recorded r;
@@ -1444,7 +1488,7 @@ int32_t GraphicsDevice::present()
     }
     d.drawRecorded();
     d.shownFingerprint = d.fingerprint;
-    d.shownRepeatable = !d.changed;
+    d.shownRepeatable = !d.edited;
     d.shownAt = now;
     d.beginFrame();
     d.makeCurrent();

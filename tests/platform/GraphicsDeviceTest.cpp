@@ -58,32 +58,106 @@ TEST_F(GraphicsDeviceTest, repeated_frames_show_what_drawing_them_again_would)
         const std::vector<uint16_t>* uploadAfterDraw;
         uint32_t vertexColour;                // 0: the texture
         uint16_t inside;
+        bool drawn;                           // else the frame shown is shown again
     };
     const Step steps[] = {
-        {"first frame", nullptr, nullptr, 0, Green},
-        {"the same frame", nullptr, nullptr, 0, Green},
-        {"the same draws after the texture changed", &redTexels, nullptr, 0, Red},
-        {"the same frame once more", nullptr, nullptr, 0, Red},
-        {"a changed frame after repeats", nullptr, nullptr, 0xFF0000FF, Blue},
-        {"the same changed frame", nullptr, nullptr, 0xFF0000FF, Blue},
-        {"the earlier frame again", nullptr, nullptr, 0, Red},
-        {"the texture changed back", &greenTexels, nullptr, 0, Green},
-        {"the texture changed after its draw", nullptr, &redTexels, 0, Green},
-        {"the same draws without the change", nullptr, nullptr, 0, Red},
+        {"first frame", nullptr, nullptr, 0, Green, true},
+        {"the same frame", nullptr, nullptr, 0, Green, false},
+        {"the same draws after the texture changed", &redTexels, nullptr, 0, Red, true},
+        {"the same frame once more", nullptr, nullptr, 0, Red, false},
+        {"a changed frame after repeats", nullptr, nullptr, 0xFF0000FF, Blue, true},
+        {"the same changed frame", nullptr, nullptr, 0xFF0000FF, Blue, false},
+        {"the earlier frame again", nullptr, nullptr, 0, Red, true},
+        {"the texture changed back", &greenTexels, nullptr, 0, Green, true},
+        {"the texture changed after its draw", nullptr, &redTexels, 0, Green, true},
+        {"the same draws without the change", nullptr, nullptr, 0, Red, true},
+        {"and once more", nullptr, nullptr, 0, Red, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.upload) {
             ASSERT_EQ(device->uploadTexture(texture, step.upload->data(), 32), platform::VIDEO_OK);
         }
+        const uint64_t drawCalls = platform::GraphicsDevice::drawCallsForTesting();
         ASSERT_EQ(device->clear(Black), platform::VIDEO_OK);
         square(step.vertexColour, step.vertexColour ? 0 : texture);
         if (step.uploadAfterDraw) {
             ASSERT_EQ(device->uploadTexture(texture, step.uploadAfterDraw->data(), 32), platform::VIDEO_OK);
         }
         ASSERT_EQ(device->present(), platform::VIDEO_OK);
+        EXPECT_EQ(platform::GraphicsDevice::drawCallsForTesting() > drawCalls, step.drawn);
         EXPECT_EQ(shown(8, 8), step.inside);
         EXPECT_EQ(shown(40, 40), Black);
+    }
+}
+
+// As the water does between the terrain drawn before and after it: a
+// texture that shares its page with another gets new pixels between their
+// draws, under the software cursor. The next frame with the same draws shows
+// the same picture, so it is not drawn again, though the cursor puts back
+// other pixels than in the frame before.
+TEST_F(GraphicsDeviceTest, a_frame_after_a_texture_changed_between_its_draws_is_not_drawn_again)
+{
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(device->createTexture(16, 16, &first), platform::VIDEO_OK);
+    ASSERT_EQ(device->createTexture(16, 16, &second), platform::VIDEO_OK);
+    const std::vector<uint16_t> redTexels(16 * 16, 0xFF00), greenTexels(16 * 16, 0xF0F0), blueTexels(16 * 16, 0xF00F);
+    ASSERT_EQ(device->uploadTexture(first, redTexels.data(), 32), platform::VIDEO_OK);
+    auto square = [&](uint32_t texture, float at) {
+        device->bindTexture(texture);
+        device->setColourOperation(platform::StageOperation::Texture);
+        device->setAlphaOperation(platform::StageOperation::Texture);
+        const platform::DeviceVertex v[4] = {{at - 0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0, 0},
+                                             {at + 15.5f, -0.5f, 0, 1, 0xFFFFFFFF, 1, 0},
+                                             {at - 0.5f, 15.5f, 0, 1, 0xFFFFFFFF, 0, 1},
+                                             {at + 15.5f, 15.5f, 0, 1, 0xFFFFFFFF, 1, 1}};
+        ASSERT_EQ(device->draw(platform::DevicePrimitive::TriangleStrip, v, 4), platform::VIDEO_OK);
+    };
+    const int cursor[4] = {36, 4, 8, 8};
+    const std::vector<uint16_t> cursorPixels(64, 0xFFFF);
+    std::vector<uint16_t> saved;
+    struct Step {
+        const char* what;
+        const std::vector<uint16_t>* before;   // the second texture's pixels before the frame
+        const std::vector<uint16_t>* between;  // and between the two draws
+        uint16_t second;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"first frame", &greenTexels, nullptr, Green, true},
+        {"the cursor's area put back", nullptr, nullptr, Green, true},
+        {"the same frame", nullptr, nullptr, Green, false},
+        {"the second texture changed between the draws", nullptr, &blueTexels, Blue, true},
+        {"the same draws without the change", nullptr, nullptr, Blue, false},
+        {"and once more", nullptr, nullptr, Blue, false},
+        {"the second texture changed before the draws", &greenTexels, nullptr, Green, true},
+        {"the same draws again", nullptr, nullptr, Green, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.before) {
+            ASSERT_EQ(device->uploadTexture(second, step.before->data(), 32), platform::VIDEO_OK);
+        }
+        const uint64_t drawCalls = platform::GraphicsDevice::drawCallsForTesting();
+        if (!saved.empty()) {
+            ASSERT_EQ(device->writeRect(cursor[0], cursor[1], cursor[2], cursor[3], saved.data()), platform::VIDEO_OK);
+        }
+        ASSERT_EQ(device->clear(Black), platform::VIDEO_OK);
+        square(first, 0);
+        if (step.between) {
+            ASSERT_EQ(device->uploadTexture(second, step.between->data(), 32), platform::VIDEO_OK);
+        }
+        square(second, 32);
+        saved.assign(64, 0x1234);
+        ASSERT_EQ(device->readRect(cursor[0], cursor[1], cursor[2], cursor[3], saved.data()), platform::VIDEO_OK);
+        EXPECT_EQ(saved, std::vector<uint16_t>(64, step.second));
+        ASSERT_EQ(device->writeRect(cursor[0], cursor[1], cursor[2], cursor[3], cursorPixels.data()), platform::VIDEO_OK);
+        ASSERT_EQ(device->present(), platform::VIDEO_OK);
+        EXPECT_EQ(platform::GraphicsDevice::drawCallsForTesting() > drawCalls, step.drawn);
+        EXPECT_EQ(shown(8, 8), Red);
+        EXPECT_EQ(shown(40, 8), 0xFFFF);
+        EXPECT_EQ(shown(46, 14), step.second);
+        EXPECT_EQ(shown(24, 40), Black);
     }
 }
 
