@@ -139,6 +139,7 @@ private:
     };
     // Tints a footprint cell's quad; true when the placing mask marks the cell blocked.
     bool tintFootprint(TexturedVertex quad[4], Point<int> cell) const;
+    bool inViewport(const TexturedVertex quad[4]) const;
     double now() const;
     RenderSurface* overlayTexture(uint64_t key, const SurfaceDesc& image);
     void submitOverlay(OverlayState state, const TexturedVertex quad[4], RenderSurface* texture);
@@ -149,6 +150,9 @@ private:
     int32_t overlayCell_ = 0;
     // Inside the map layer's overlay pass; elsewhere an overlay draws at once.
     bool collectingOverlays_ = false;
+    // The overlay's cell lies in the viewport: water elsewhere would be
+    // drawn unseen, and its picture would step the water for nothing.
+    bool overlayCellShown_ = true;
 };
 
 // Tests one image pass of one object against the rectangle (x, y, w, h in map

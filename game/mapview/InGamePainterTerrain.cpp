@@ -158,6 +158,18 @@ void InGamePainter::drawBlockedFootprint()
     blockedFootprint_.clear();
 }
 
+// Any part of the cell's box within the map view's area on screen.
+bool InGamePainter::inViewport(const TexturedVertex quad[4]) const
+{
+    float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, quad[i].x), right = std::max(right, quad[i].x);
+        top = std::min(top, quad[i].y), bottom = std::max(bottom, quad[i].y);
+    }
+    return right > float(viewport.x) && left < float(viewport.x + viewport.width) && bottom > float(viewport.y) &&
+           top < float(viewport.y + viewport.height);
+}
+
 void InGamePainter::drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell)
 {
     ++baseTileCount;
@@ -241,7 +253,7 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
                 transition(16 + corners, bits);
             }
         }
-        if (i == 1) {
+        if (i == 1 && overlayCellShown_) {
             if (remembered[0] & 0xFFFFFF)
                 ++overlayTileCount;
             restore();
@@ -406,12 +418,14 @@ void InGamePainter::drawMapLayer()
                     TexturedVertex quad[4] = {vertex(r - 1, k - p, 0, 0), vertex(r, k, 1, 0),
                                               vertex(r, k - 1, 0, 1), vertex(r + 1, k - p, 1, 1)};
                     const TerrainTileInfo& info = getTileInfo(x, y);
+                    const bool wet = info.ownClass <= 1 && info.topClass >= 1;
                     if (!overlay) {
                         drawTerrainTile(info, quad, Point<int>{x, y});
-                        water = water || (info.ownClass <= 1 && info.topClass >= 1);
-                    }
-                    else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0)
+                        water = water || (wet && inViewport(quad));
+                    } else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0) {
+                        overlayCellShown_ = !wet || inViewport(quad);
                         drawTerrainOverlay(info, quad, Point<int>{x, y});
+                    }
                 }
                 if (r % 2)
                     ++cellRowY;
@@ -431,6 +445,7 @@ void InGamePainter::drawMapLayer()
         collectingOverlays_ = true;
         pass(true, water);
         collectingOverlays_ = false;
+        overlayCellShown_ = true;
         drawOverlays();
     }
     const int32_t ms = int32_t((now() - start) * 1000);

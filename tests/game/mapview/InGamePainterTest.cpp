@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 using namespace mapview;
 
@@ -291,6 +293,70 @@ TEST(InGamePainter, the_water_moves_one_step_per_frame_and_only_while_drawn)
     EXPECT_EQ(waterGeneration, generation + 1);
     setPainterEnvironmentHooks({});
     setGameSessionHooks({});
+}
+
+// The walk over the cells reaches past the view on every side. Water there is
+// not seen, so it must not step the water: each step costs a whole frame.
+TEST(InGamePainter, the_water_steps_only_while_a_water_cell_lies_in_the_view)
+{
+    struct Case {
+        const char* what;
+        bool shown;  // else the water lies only beyond every edge of the view
+    };
+    for (const Case& c : {Case{"beyond the view", false}, Case{"at the view's edge", true}}) {
+        SCOPED_TRACE(c.what);
+        PainterRig rig;
+        installMapViewHooks();
+        initWaterEffect();
+        MapStore& map = rig.session->mapStore;
+        map.setSize(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                map.setTerrainAt(Point<int>{x, y}, terrainWord(2));
+        map.incrementChangeCount();
+        rig.lookAt(32, 32);
+        rig.painter.drawMapLayer();
+        // Where each cell was drawn: not at all, beyond the view, or touching it.
+        enum Where : uint8_t { NotDrawn, Beyond, Touching };
+        std::vector<Where> where(64 * 64, NotDrawn);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (const RecordingDriver::Primitive* quad = rig.quadOf(x, y)) {
+                    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+                    for (const auto& v : quad->vertices) {
+                        left = std::min(left, v.x), right = std::max(right, v.x);
+                        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+                    }
+                    const bool touching = right > 0 && left < 640 && bottom > 0 && top < 480;
+                    where[size_t(y * 64 + x)] = touching ? Touching : Beyond;
+                }
+        // Every cell drawn beyond the view, or the first cells of the rows in it.
+        int wet = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Where w = where[size_t(y * 64 + x)];
+                const bool water = c.shown ? w == Touching && (x == 0 || where[size_t(y * 64 + x - 1)] == Beyond)
+                                           : w == Beyond;
+                if (water) {
+                    map.setTerrainAt(Point<int>{x, y}, terrainWord(0));
+                    ++wet;
+                }
+            }
+        ASSERT_GT(wet, 8) << "the walk reaches past the view";
+        map.incrementChangeCount();
+        waterFramePending = true;
+        const uint32_t generation = waterGeneration;
+        rig.driver.primitives.clear();
+        rig.painter.drawMapLayer();
+        EXPECT_EQ(waterGeneration, generation + (c.shown ? 1 : 0));
+        EXPECT_EQ(waterFramePending, !c.shown);
+        RenderSurface* water = textureOf(rig, IMAGE_KIND_WATER, 0);
+        const bool drawn = water && std::any_of(rig.driver.primitives.begin(), rig.driver.primitives.end(),
+                                                [&](const RecordingDriver::Primitive& p) { return p.texture == water; });
+        EXPECT_EQ(drawn, c.shown);
+        setPainterEnvironmentHooks({});
+        setGameSessionHooks({});
+    }
 }
 
 // With water in view and nothing else changing, the frames within one step
