@@ -134,12 +134,14 @@ void runHookConsoleLines()
     }
 }
 
-// Nobody could see or end an editor without a window, so it runs without one
-// only when asked to; otherwise it says why there is none. True when it says so.
+} // namespace
+
 bool refuseRunWithoutWindow(const platform::Window* window)
 {
     if (platform::headlessRequested() || (window && !window->isHeadlessWindow()))
         return false;
+    // The lines waiting for the processor-speed report explain the start; they go before the box.
+    finishPendingLog();
     const std::string display = platform::displayName();
     std::string text = "No window could be opened";
     if (display.empty())
@@ -150,6 +152,8 @@ bool refuseRunWithoutWindow(const platform::Window* window)
     platform::showMessageBox(nullptr, text.c_str(), getFatalMessage(3), platform::MessageBoxIcon::Error);
     return true;
 }
+
+namespace {
 
 void handleFailure()
 {
@@ -309,6 +313,7 @@ int WinMain(void* instance, const char* commandLine)
             // The pushed editor state keeps the loop running until "quit".
             theGame->execute();
         } else {
+            finishPendingLog();
             platform::showMessageBox(window->getHandle(), getFatalMessage(5), getFatalMessage(3),
                                      platform::MessageBoxIcon::Error);
         }

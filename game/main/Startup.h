@@ -11,6 +11,14 @@ class FwWindow;
 // The command line without the program name; a map file to load when not empty.
 extern std::string commandLineText;
 
+namespace platform {
+class Window;
+}
+
+// Nobody could see or end an editor without a window, so it runs without one
+// only when asked to; otherwise it says why there is none. True when it says so.
+bool refuseRunWithoutWindow(const platform::Window* window);
+
 // Returns the exit code; a second instance returns 0 at once. The
 // configuration error and missing game data end the process from inside.
 int WinMain(void* instance, const char* commandLine);

@@ -55,7 +55,8 @@ TEST(TopLevelHandlers, running_out_of_memory_shows_its_message_and_writes_no_cra
 
 // A run that ends before the processor-speed measurement does, held back
 // here whatever the machine's speed: the lines waiting for the report still
-// go out before the leak report and before the box of a failure.
+// go out before the leak report and before the box of a failure or of a
+// start without a window.
 TEST(TopLevelHandlers, lines_waiting_for_the_speed_report_go_out_before_the_shut_down_output)
 {
     struct EndCase {
@@ -71,6 +72,12 @@ TEST(TopLevelHandlers, lines_waiting_for_the_speed_report_go_out_before_the_shut
          "  Total: [^\n]*\n\\[Shutting down\\.\\.\\.\\] Windows ran out of memory!"},
         {"thrown integer", [] { return runGuarded([]() -> int { throw 5; }); }, failureExitCode,
          "  Total: [^\n]*\n\\[Unhandled Exception\\] Please report"},
+        {"no display", [] {
+             for (const char* name : {"ZK3_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY"})
+                 ::unsetenv(name);
+             return refuseRunWithoutWindow(nullptr) ? startFailureExitCode : 0;
+         },
+         startFailureExitCode, "No window could be opened: neither DISPLAY nor WAYLAND_DISPLAY names a display\\."},
     };
     TempFolder folder;
     for (const EndCase& c : cases) {
