@@ -459,21 +459,40 @@ TEST_F(RegistryTest, an_unreadable_line_is_skipped_and_the_original_kept_before_
 }
 
 TEST_F(RegistryTest, a_second_damaged_store_never_overwrites_the_first_backup) {
-    std::filesystem::create_directories(folder.file("Trovik"));
-    const std::string first = "[K]\nuser's own=dword:zz\n";
-    const std::string second = "[K]\nlater damage\n";
-    writeFile(path, first);
-    {
-        RegistryStore store(path);
-        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    const std::string badLines = "[K]\nuser's own=dword:zz\n";
+    const std::string laterDamage = "[K]\nlater damage\n";
+    const std::string tooLarge = tooLargeStore();
+    struct Case {
+        const char* what;
+        const std::string& first;
+        const std::string& second;
+    };
+    const Case cases[] = {
+        {"unreadable lines twice", badLines, laterDamage},
+        {"too large after unreadable lines", badLines, tooLarge},
+        {"unreadable lines after too large", tooLarge, laterDamage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("Trovik"));
+        std::filesystem::create_directories(folder.file("Trovik"));
+        writeFile(path, c.first);
+        {
+            RegistryStore store(path);
+            ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+        }
+        writeFile(path, c.second);
+        {
+            RegistryStore store(path);
+            ASSERT_TRUE(store.createKey("Other", ""));
+        }
+        // Whole texts compared without printing megabytes when they differ.
+        EXPECT_TRUE(readFile(path + ".damaged") == c.first);
+        EXPECT_TRUE(readFile(path + ".damaged.1") == c.second);
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged.2"));
+        RegistryStore again(path);
+        EXPECT_TRUE(again.keyExists("Other"));
     }
-    writeFile(path, second);
-    {
-        RegistryStore store(path);
-        ASSERT_TRUE(store.createKey("Other", ""));
-    }
-    EXPECT_EQ(readFile(path + ".damaged"), first);
-    EXPECT_EQ(readFile(path + ".damaged.1"), second);
 }
 
 TEST_F(RegistryTest, a_linked_or_read_only_store_is_not_replaced) {
