@@ -462,12 +462,15 @@ struct StoreState {
     Keys keys;
     bool loaded = false;
     FileIdentity identity;
-    // Lines of the file could not be understood (or none could be read): what
-    // was read of it is kept as a numbered backup before the first write.
+    // Lines of the file could not be understood, or it is too large: before
+    // the first write it becomes a numbered backup, a copy of what was read
+    // or, when not all of it was, the file itself moved aside.
     bool damaged = false;
+    bool moveAside = false;
     std::string damagedText;
-    // Neither read nor written: the path names no regular file, or reading it
-    // failed and so no backup could keep it.
+    // Neither read nor written: the path names no regular file, reading it
+    // failed and so no backup could keep it, or it links to a file too large
+    // to read, which must stay where it is.
     bool refused = false;
     bool readOnlyReported = false;
     bool deferring = false;
@@ -526,6 +529,7 @@ void refresh(StoreState& d, const std::string& path) {
     d.identity = now;
     d.keys.clear();
     d.damaged = false;
+    d.moveAside = false;
     d.damagedText.clear();
     d.refused = false;
     if (!now.exists) {
@@ -574,11 +578,16 @@ void refresh(StoreState& d, const std::string& path) {
     }
     if (fd >= 0)
         ::close(fd);
-    if (!reason.empty()) {
+    struct stat entry{};
+    if (tooLarge && ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        d.refused = true;
+        platformLog("Registry store %s is a link whose target %s is too large; the target is left as "
+                    "it is, and nothing is read or written through the link.\n",
+                    path.c_str(), followLinks(path).c_str());
+    } else if (!reason.empty()) {
         d.damaged = tooLarge;
+        d.moveAside = tooLarge;
         d.refused = !tooLarge;
-        if (tooLarge)
-            d.damagedText = std::move(text);
         platformLog("Registry store %s is damaged (%s); reading it as empty.\n", path.c_str(),
                     reason.c_str());
     } else {
@@ -597,19 +606,51 @@ void refresh(StoreState& d, const std::string& path) {
     replayPending(d);
 }
 
-// Writes what was read of a damaged store to the first free name of
-// <path>.damaged, <path>.damaged.1, ... beside the path the user named; an
-// earlier backup is never replaced.
-bool keepBackup(const std::string& path, const std::string& text) {
+// Renames unless `to` exists. Where the file system refuses both the
+// no-replace rename and hard links, a look first suffices: every store takes
+// its backup names under the writer lock.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        // Should the old name stay, the new store's rename replaces it alone.
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    struct stat st{};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return errno == ENOENT && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Keeps a damaged store at the first free name of <path>.damaged,
+// <path>.damaged.1, ... beside the path the user named; an earlier backup is
+// never replaced. A store not read whole is moved there, never cut.
+bool keepBackup(const std::string& path, const StoreState& d) {
     for (int n = 0; n < 1000; ++n) {
         std::string aside = path + ".damaged" + (n ? "." + std::to_string(n) : std::string());
+        if (d.moveAside) {
+            if (renameNoReplace(path, aside)) {
+                platformLog("Registry store: the damaged file was moved aside whole as %s.\n", aside.c_str());
+                return true;
+            }
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
         int to = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (to < 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        bool ok = writeAll(to, text) && ::fsync(to) == 0;
+        bool ok = writeAll(to, d.damagedText) && ::fsync(to) == 0;
         ok = ::close(to) == 0 && ok;
         if (ok)
             platformLog("Registry store: the damaged file was kept as %s.\n", aside.c_str());
@@ -640,7 +681,7 @@ bool save(StoreState& d, const std::string& path, const Keys& keys) {
         d.keys = keys;
         return true;
     }
-    if (d.damaged && !keepBackup(path, d.damagedText))
+    if (d.damaged && !keepBackup(path, d))
         return false;
     // A new store is private to its user.
     const std::string text = formatStore(keys);
@@ -648,6 +689,7 @@ bool save(StoreState& d, const std::string& path, const Keys& keys) {
         return false;
     d.keys = keys;
     d.damaged = false;
+    d.moveAside = false;
     d.damagedText.clear();
     d.identity = identityOf(path);
     return true;

@@ -28,9 +28,11 @@ enum class RegistryStatus {
 // processes do not lose each other's changes. The file is edited by hand:
 // a line that cannot be read is skipped, and the original file is kept as a
 // numbered backup before the first write. A read-only file is never replaced.
-// A file larger than maxFileSize is damaged: no more of it is read, and what
-// was read is the backup, beside the path as given even when that is a link.
-// A path that names no regular file (after links) is neither read nor written.
+// A file larger than maxFileSize is damaged and read as empty; before the
+// first write it is moved whole, within its folder, to the first free backup
+// name (nothing is written when it cannot be). A link to such a file leaves
+// it as it is: the store is neither read nor written, as with a path that
+// names no regular file (after links).
 class RegistryStore {
 public:
     static constexpr size_t maxFileSize = 16 * 1024 * 1024;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,23 @@ std::vector<std::string> namesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A store just past the size limit, its lines numbered so that a copy cut or
+// taken from the wrong place shows.
+std::string tooLargeStore() {
+    std::string text;
+    for (size_t i = 0; text.size() <= RegistryStore::maxFileSize + 4096; ++i)
+        text += "; block " + std::to_string(i) + std::string(4000, '-') + "\n";
+    return text;
+}
+
+std::string firstBytes(const std::string& path, size_t count) {
+    std::string bytes(count, 'x');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), std::streamsize(count));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 class RegistryTest : public ::testing::Test {
@@ -441,21 +459,40 @@ TEST_F(RegistryTest, an_unreadable_line_is_skipped_and_the_original_kept_before_
 }
 
 TEST_F(RegistryTest, a_second_damaged_store_never_overwrites_the_first_backup) {
-    std::filesystem::create_directories(folder.file("Trovik"));
-    const std::string first = "[K]\nuser's own=dword:zz\n";
-    const std::string second = "[K]\nlater damage\n";
-    writeFile(path, first);
-    {
-        RegistryStore store(path);
-        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+    const std::string badLines = "[K]\nuser's own=dword:zz\n";
+    const std::string laterDamage = "[K]\nlater damage\n";
+    const std::string tooLarge = tooLargeStore();
+    struct Case {
+        const char* what;
+        const std::string& first;
+        const std::string& second;
+    };
+    const Case cases[] = {
+        {"unreadable lines twice", badLines, laterDamage},
+        {"too large after unreadable lines", badLines, tooLarge},
+        {"unreadable lines after too large", tooLarge, laterDamage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("Trovik"));
+        std::filesystem::create_directories(folder.file("Trovik"));
+        writeFile(path, c.first);
+        {
+            RegistryStore store(path);
+            ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+        }
+        writeFile(path, c.second);
+        {
+            RegistryStore store(path);
+            ASSERT_TRUE(store.createKey("Other", ""));
+        }
+        // Whole texts compared without printing megabytes when they differ.
+        EXPECT_TRUE(readFile(path + ".damaged") == c.first);
+        EXPECT_TRUE(readFile(path + ".damaged.1") == c.second);
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged.2"));
+        RegistryStore again(path);
+        EXPECT_TRUE(again.keyExists("Other"));
     }
-    writeFile(path, second);
-    {
-        RegistryStore store(path);
-        ASSERT_TRUE(store.createKey("Other", ""));
-    }
-    EXPECT_EQ(readFile(path + ".damaged"), first);
-    EXPECT_EQ(readFile(path + ".damaged.1"), second);
 }
 
 TEST_F(RegistryTest, a_linked_or_read_only_store_is_not_replaced) {
@@ -497,14 +534,25 @@ TEST_F(RegistryTest, a_linked_or_read_only_store_is_not_replaced) {
     }
 }
 
-TEST_F(RegistryTest, a_store_too_large_is_read_to_the_limit_and_only_that_is_kept_beside_it) {
+TEST_F(RegistryTest, a_store_too_large_is_never_cut_nor_written_over) {
     const std::string trovik = folder.file("Trovik");
     const std::string far = folder.file("far");
+    const std::string huge = folder.file("far/huge");
+    const off_t hugeSize = off_t(4) << 30;
     struct Case {
         const char* what;
         bool linkToSparse;  // else a regular store just past the limit
+        const char* logged;
+        bool written;
+        std::vector<std::string> beside;
     };
-    for (const Case& c : {Case{"regular store", false}, Case{"link to a 4 GB sparse file", true}}) {
+    const Case cases[] = {
+        {"regular store", false, "damaged (too large)", true,
+         {"registry.ini", "registry.ini.damaged", "registry.ini.lock"}},
+        {"link to a 4 GB sparse file", true, "is a link whose target", false,
+         {"registry.ini", "registry.ini.lock"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(trovik);
         std::filesystem::remove_all(far);
@@ -512,16 +560,13 @@ TEST_F(RegistryTest, a_store_too_large_is_read_to_the_limit_and_only_that_is_kep
         std::filesystem::create_directories(far);
         std::string original;
         if (c.linkToSparse) {
-            int fd = ::open(folder.file("far/huge").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ASSERT_GE(fd, 0);
-            ASSERT_EQ(::ftruncate(fd, off_t(4) << 30), 0);
+            ASSERT_EQ(::ftruncate(fd, hugeSize), 0);
             ::close(fd);
-            original.assign(RegistryStore::maxFileSize + 1, '\0');
             std::filesystem::create_symlink("../far/huge", path);
         } else {
-            // Numbered lines, so that a copy from the wrong place shows.
-            for (size_t i = 0; original.size() <= RegistryStore::maxFileSize + 4096; ++i)
-                original += "; block " + std::to_string(i) + std::string(4000, '-') + "\n";
+            original = tooLargeStore();
             writeFile(path, original);
         }
         FileSizeCap cap(64 << 20);
@@ -529,19 +574,26 @@ TEST_F(RegistryTest, a_store_too_large_is_read_to_the_limit_and_only_that_is_kep
         RegistryStore store(path);
         EXPECT_FALSE(store.keyExists("K"));
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_NE(log.lines()[0].find("too large"), std::string::npos) << log.lines()[0];
-        ASSERT_TRUE(store.createKey(editorKey, "DATA"));
+        EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(store.createKey(editorKey, "DATA"), c.written);
+        EXPECT_EQ(namesIn(trovik), c.beside);
+        EXPECT_EQ(std::filesystem::is_symlink(path), c.linkToSparse) << "a link stays a link";
 
-        const std::string kept = readFile(path + ".damaged");
-        EXPECT_GE(kept.size(), RegistryStore::maxFileSize) << "what was read is kept";
-        EXPECT_LE(kept.size(), RegistryStore::maxFileSize + 1) << "and no more";
-        EXPECT_TRUE(original.compare(0, kept.size(), kept) == 0) << "the store's first bytes";
-        EXPECT_EQ(std::filesystem::is_symlink(path), c.linkToSparse) << "the link stays a link";
-        EXPECT_EQ(namesIn(trovik),
-                  (std::vector<std::string>{"registry.ini", "registry.ini.damaged", "registry.ini.lock"}));
-        EXPECT_EQ(namesIn(far), c.linkToSparse ? std::vector<std::string>{"huge"} : std::vector<std::string>{})
-            << "nothing is written beside the link's target";
-        EXPECT_LT(std::filesystem::file_size(followLinks(path)), 4096u) << "the store now holds the new key only";
+        if (c.linkToSparse) {
+            EXPECT_EQ(std::filesystem::file_size(huge), uint64_t(hugeSize)) << "the target is left as it is";
+            EXPECT_EQ(firstBytes(huge, 65536), std::string(65536, '\0'));
+            EXPECT_EQ(namesIn(far), std::vector<std::string>{"huge"}) << "nothing is written beside the target";
+            EXPECT_FALSE(store.createKey(editorKey, "DATA"));
+            EXPECT_EQ(log.lines().size(), 1u) << "said once";
+            continue;
+        }
+        const std::string moved = readFile(path + ".damaged");
+        EXPECT_EQ(moved.size(), original.size());
+        EXPECT_TRUE(moved == original) << "the store is moved aside whole";
+        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_NE(log.lines()[1].find("moved aside whole as " + path + ".damaged.\n"), std::string::npos)
+            << log.lines()[1];
+        EXPECT_LT(std::filesystem::file_size(path), 4096u) << "the store now holds the new key only";
         RegistryStore again(path);
         EXPECT_TRUE(again.keyExists(editorKey));
     }
