@@ -23,6 +23,16 @@ RenderSurface* textureOf(PainterRig& rig, uint16_t kind, uint32_t id)
     return rig.environment->findTexture(makeImageKey(kind, id));
 }
 
+// A 64 x 64 map of one terrain class.
+void fillMap(MapStore& map, uint32_t terrainClass)
+{
+    map.setSize(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            map.setTerrainAt(Point<int>{x, y}, terrainWord(terrainClass));
+    map.incrementChangeCount();
+}
+
 } // namespace
 
 TEST(InGamePainter, a_cell_measures_64_by_32_at_first_and_128_by_64_at_zoom_one)
@@ -266,11 +276,7 @@ TEST(InGamePainter, the_water_moves_one_step_per_frame_and_only_while_drawn)
     initWaterEffect();
     // Land all around the view first (cells off the map count as water).
     MapStore& map = rig.session->mapStore;
-    map.setSize(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            map.setTerrainAt(Point<int>{x, y}, terrainWord(2));
-    map.incrementChangeCount();
+    fillMap(map, 2);
     rig.lookAt(32, 32);
     waterFramePending = true;
     const uint32_t generation = waterGeneration;
@@ -309,11 +315,7 @@ TEST(InGamePainter, the_water_steps_only_while_a_water_cell_lies_in_the_view)
         installMapViewHooks();
         initWaterEffect();
         MapStore& map = rig.session->mapStore;
-        map.setSize(64, 64);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                map.setTerrainAt(Point<int>{x, y}, terrainWord(2));
-        map.incrementChangeCount();
+        fillMap(map, 2);
         rig.lookAt(32, 32);
         rig.painter.drawMapLayer();
         // Where each cell was drawn: not at all, beyond the view, or touching it.
@@ -369,11 +371,7 @@ TEST(InGamePainter, the_water_is_renewed_at_its_own_pace_and_not_at_every_frame)
     initWaterEffect();
     fillWaterTexturePattern();
     MapStore& map = rig.session->mapStore;
-    map.setSize(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            map.setTerrainAt(Point<int>{x, y}, terrainWord(0));
-    map.incrementChangeCount();
+    fillMap(map, 0);
     rig.lookAt(32, 32);
     // A clock far from any other test's, at the start of a step.
     const double start = 1000000.0;
