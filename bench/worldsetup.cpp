@@ -3,7 +3,8 @@
 // the scattering alone and an empty map, and the options dialog's refresh of
 // its save page over 200 archives and over one archive of 200 saves. The
 // anchor of "generate" is its terrain pass alone (plasma field, stamps and
-// classification into terrain types) on the same map.
+// classification into terrain types) on the same map; the map it leaves
+// counts as stored, so that "generate" makes a map instead of asking.
 // Run with --benchmark_repetitions=5 for medians.
 #include "functional/framework/Game.h"
 #include "functional/render/DataCache.h"
@@ -63,9 +64,19 @@ void BM_GenerateMixed256(benchmark::State& state)
     MapStore& map = e.editor->getSession()->mapStore;
     uint8_t counts[MAX_HEIGHT_STAMPS] = {10, 10, 10, 10, 10};
     AnchoredTimes times;
+    // Generate asks before it replaces a changed document, and then makes nothing.
+    e.editor->markDocumentStored();
     for (auto _ : state) {
+        const int32_t before = map.getChangeCount();
         times.work([&] { dialog->onNotify(generate, 2); });
+        if (map.getChangeCount() == before) {
+            state.SkipWithError("Generate made no map");
+            break;
+        }
         times.anchor(state, [&] { map.generateMap(0, 30, 20, 30, 20, counts); });
+        state.PauseTiming();
+        e.editor->markDocumentStored();
+        state.ResumeTiming();
     }
     times.report(state);
     delete dialog;
