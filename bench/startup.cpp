@@ -24,12 +24,16 @@
 //                      with the status bar's progress nodes gone and the map
 //                      view changed; counter in_process_ms: the same
 //                      button's handler in a process without a window
-//   idleWithWater      the editor left untouched on a generated 64 x 64
-//                      mission whose start view shows water: counter
-//                      cpu_percent, its processor time over 5 s as a share
-//                      of one core, once it has shown the mission for 2 s;
-//                      anchor in the same iteration: sample_cpu_percent, the
-//                      same on the sample mission
+//   idle               the editor left untouched, each view in turn in the
+//                      same iteration: the sample mission (the anchor), the
+//                      sample zoomed out once with the "-" button, a
+//                      generated 64 x 64 mission opened on water, and one
+//                      opened on land with water just beyond the view;
+//                      counters VIEW_cpu_percent, its processor time over
+//                      5 s as a share of one core, once it has shown the
+//                      mission for 2 s, and VIEW_presents_per_s, the frames
+//                      it presented to its window in that time (counted by
+//                      a library preloaded into it)
 // Anchor in the same run: bareExecToFirstFrame, this program started again
 // as the bare OpenGL loop's window (BareOpenGl.h) to its first frame on the
 // same display, with its own peak_rss_mib. Wall time; run with
@@ -290,13 +294,22 @@ public:
         return std::make_unique<Child>(
             root / "work",
             std::vector<std::string>{std::string(ZK3_BINARY_DIR) + "/game/editor", (root / "missions" / mission).string()},
-            std::vector<std::string>{"DISPLAY=" + server.name, "ZK3_REGISTRY=" + (root / "registry.ini").string(),
-                                     "XDG_RUNTIME_DIR=" + (root / "run").string(), "XDG_STATE_HOME=" + (root / "state").string()});
+            withEnvironment({"DISPLAY=" + server.name, "ZK3_REGISTRY=" + (root / "registry.ini").string(),
+                             "XDG_RUNTIME_DIR=" + (root / "run").string(), "XDG_STATE_HOME=" + (root / "state").string()}));
     }
     std::string log() const { return readFile(root / "work/stdout") + readFile(root / "work/stderr"); }
 
     fs::path root;
     bool valid = false;
+    // Added to the editor's environment at its start.
+    std::vector<std::string> environment;
+
+private:
+    std::vector<std::string> withEnvironment(std::vector<std::string> base) const
+    {
+        base.insert(base.end(), environment.begin(), environment.end());
+        return base;
+    }
 };
 
 bool ready(benchmark::State& state, const OwnServer& server)
@@ -448,8 +461,8 @@ void reloadFromMenu(benchmark::State& state)
 
 // The median wall time in ms of `work` run `times` times in a child process
 // after `prepare` there, so that no editor state stays in this one; 0 when
-// the child did not report.
-double inProcessMs(const std::function<bool()>& prepare, const std::function<void()>& work, int times)
+// the child did not report, or `prepare` or any `work` said it did not do its job.
+double inProcessMs(const std::function<bool()>& prepare, const std::function<bool()>& work, int times)
 {
     auto* shared = static_cast<double*>(
         mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -466,7 +479,8 @@ double inProcessMs(const std::function<bool()>& prepare, const std::function<voi
         std::vector<double> ms;
         for (int i = 0; i < times; ++i) {
             const auto start = Clock::now();
-            work();
+            if (!work())
+                _exit(1);
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
         std::sort(ms.begin(), ms.end());
@@ -488,6 +502,15 @@ bool loadSample(BenchEditor& editor, const fs::path& mission)
     MapHeader header;
     header.version = MapHeader::CurrentVersion;
     return loadZK3Map(mission.c_str(), "sav0", header, "");
+}
+
+// Whether `press` (the generator's button) made a map: it asks first when the
+// document changed, and on "no" makes nothing.
+bool generated(BenchEditor& editor, const std::function<void()>& press)
+{
+    const int32_t before = editor.editor->getSession()->mapStore.getChangeCount();
+    press();
+    return editor.editor->getSession()->mapStore.getChangeCount() != before;
 }
 
 // The loaded document saved into a new archive at `target`, as the editor saves.
@@ -533,7 +556,7 @@ void saveUnderName(benchmark::State& state)
     const fs::path target = folder.root / "missions/in-process.ca";
     std::unique_ptr<BenchEditor> inProcess;
     RecordHandle player = 0;
-    state.counters["in_process_ms"] = inProcessMs(
+    const double inProcessSave = inProcessMs(
         [&] {
             inProcess = std::make_unique<BenchEditor>();
             if (!loadSample(*inProcess, mission))
@@ -545,9 +568,13 @@ void saveUnderName(benchmark::State& state)
         [&] {
             std::error_code ignored;
             fs::remove(target, ignored);
-            saveAsNew(target, "New map", player);
+            return saveAsNew(target, "New map", player);
         },
         5);
+    if (inProcessSave <= 0)
+        state.SkipWithError("the save without a window did not succeed");
+    else
+        state.counters["in_process_ms"] = inProcessSave;
 }
 
 // A few pixels of the map view beside the generator dialog: few, as each
@@ -594,7 +621,7 @@ void generate128(benchmark::State& state)
     std::unique_ptr<BenchEditor> inProcess;
     EIGMap* dialog = nullptr;
     IGViewBase* button = nullptr;
-    state.counters["in_process_ms"] = inProcessMs(
+    const double inProcessGenerate = inProcessMs(
         [&] {
             inProcess = std::make_unique<BenchEditor>();
             if (!loadSample(*inProcess, folder.root / "missions/sample.ca") || !(dialog = openMapGenerator()))
@@ -606,13 +633,25 @@ void generate128(benchmark::State& state)
             sizes->setSelection(3);
             return true;
         },
-        [&] { dialog->onNotify(button, 2); }, 5);
+        [&] { return generated(*inProcess, [&] { dialog->onNotify(button, 2); }); }, 5);
+    if (inProcessGenerate <= 0)
+        state.SkipWithError("Generate without a window made no map");
+    else
+        state.counters["in_process_ms"] = inProcessGenerate;
 }
 
+// Where a generated mission's first player starts, and so where the editor opens it.
+enum class StartView {
+    Water,  // the water cell nearest the map's middle
+    // The land cell nearest the map's middle 10 to 12 cells from any water
+    // and from the map's edge: at the start zoom no water shows, yet some
+    // lies within the cells the painter walks just beyond the view.
+    Dry,
+};
+
 // A generated 64 x 64 mission at `target`, made from the sample in a process
-// without a window: the first player's start, where the editor opens it, is
-// the water nearest the map's middle. False when none was written.
-bool makeWaterMission(const fs::path& sample, const fs::path& target)
+// without a window, opened at `view`. False when none was written.
+bool makeGeneratedMission(const fs::path& sample, const fs::path& target, StartView view)
 {
     std::unique_ptr<BenchEditor> inProcess;
     inProcessMs(
@@ -627,23 +666,40 @@ bool makeWaterMission(const fs::path& sample, const fs::path& target)
                 return false;
             sizes->setSelection(1);
             crtSrand(71);
-            dialog->onNotify(button, 2);
+            if (!generated(*inProcess, [&] { dialog->onNotify(button, 2); }))
+                return false;
             EditInGameState* editor = inProcess->editor;
             GameSession* session = editor->getSession();
             const int32_t size = int32_t(session->mapStore.getWidth());
+            std::vector<Point<int>> water;
+            for (int32_t y = 0; y < size; ++y)
+                for (int32_t x = 0; x < size; ++x)
+                    if (editor->getMapView()->isWater(Point<int>{x, y}))
+                        water.push_back(Point<int>{x, y});
+            // Cells apart along either axis of the map; beyond its edge the
+            // view would show black, and the painter takes that for water.
+            auto toWater = [&](int32_t x, int32_t y) {
+                int32_t nearest = std::min(std::min(x + 1, size - x), std::min(y + 1, size - y));
+                for (const Point<int>& w : water)
+                    nearest = std::min(nearest, std::max(std::abs(w.x - x), std::abs(w.y - y)));
+                return nearest;
+            };
             int32_t best = -1, bestX = 0, bestY = 0;
             for (int32_t y = 0; y < size; ++y)
                 for (int32_t x = 0; x < size; ++x) {
-                    const int32_t distance = std::abs(x - size / 2) + std::abs(y - size / 2);
-                    if ((best < 0 || distance < best) && editor->getMapView()->isWater(Point<int>{x, y}))
-                        best = distance, bestX = x, bestY = y;
+                    const int32_t apart = toWater(x, y);
+                    const bool wanted = view == StartView::Water ? apart == 0 : apart >= 10 && apart <= 12;
+                    const int32_t score = wanted ? 2 * size - std::abs(x - size / 2) - std::abs(y - size / 2) : -1;
+                    if (score > best)
+                        best = score, bestX = x, bestY = y;
                 }
-            if (best < 0 || editor->playerCount < 1)
+            if (best < 0 || water.empty() || editor->playerCount < 1)
                 return false;
             editor->players[1].startPos = {float(16384 + 64 * bestY - 64 * bestX), float(32 * bestX + 32 * bestY)};
-            return saveAsNew(target, "Water", session->getPlayer(session->myPlayerId));
+            return saveAsNew(target, view == StartView::Water ? "Water" : "Dry",
+                             session->getPlayer(session->myPlayerId));
         },
-        [] {}, 1);
+        [] { return true; }, 1);
     return fs::exists(target);
 }
 
@@ -664,29 +720,71 @@ double processorSeconds(pid_t pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-// The editor's processor time as a share of one core in per cent, over 5 s
-// once it has shown `mission` untouched for 2 s; negative once the benchmark
+// An untouched editor: its processor time as a share of one core in per
+// cent, and the frames it presents to its window a second, over 5 s once it
+// has shown the mission for 2 s.
+struct Idle {
+    double cpuPercent = 0;
+    double presentsPerSecond = 0;
+};
+
+// The figures for `mission`, with `prepare` done on the shown editor first
+// (false once it has told the benchmark why not); false once the benchmark
 // has been told why not.
-double idlePercent(benchmark::State& state, const OwnServer& server, const fs::path& mission)
+bool measureIdle(benchmark::State& state, const OwnServer& server, const fs::path& mission, Idle& idle,
+                 const std::function<bool(const EditorFolder&)>& prepare = nullptr)
 {
     EditorFolder folder;
     std::error_code failed;
     fs::copy_file(mission, folder.root / "missions" / mission.filename(), fs::copy_options::overwrite_existing, failed);
+    // The counter the preloaded library adds each present to.
+    const fs::path counter = folder.root / "presents";
+    std::ofstream(counter, std::ios::binary).write("\0\0\0\0\0\0\0\0", 8);
+    folder.environment = {std::string("LD_PRELOAD=") + ZK3_PRESENT_COUNT_LIBRARY, "ZK3_PRESENT_COUNT=" + counter.string()};
+    auto presents = [&] {
+        uint64_t count = 0;
+        std::ifstream(counter, std::ios::binary).read(reinterpret_cast<char*>(&count), sizeof count);
+        return count;
+    };
     std::unique_ptr<Child> editor = startShown(state, server, folder, nullptr, mission.filename().c_str());
-    if (!editor)
-        return -1;
+    if (!editor || (prepare && !prepare(folder)))
+        return false;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const double before = processorSeconds(editor->pid);
+    const uint64_t presentsBefore = presents();
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     const double used = processorSeconds(editor->pid) - before;
+    const uint64_t presented = presents() - presentsBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     editor.reset();
     waitForBlack(server);
-    return 100.0 * used / wall;
+    // Even a still screen is shown again once a second.
+    if (presented == 0) {
+        state.SkipWithError("no presents were counted");
+        return false;
+    }
+    idle.cpuPercent += 100.0 * used / wall;
+    idle.presentsPerSecond += double(presented) / wall;
+    return true;
 }
 
-void idleWithWater(benchmark::State& state)
+// The sample's map view zoomed out one step with the "-" button; false once
+// the benchmark has been told why not.
+bool zoomOut(benchmark::State& state, const OwnServer& server, const EditorFolder& folder)
+{
+    const std::vector<uint32_t> before = mapViewGrid(server);
+    // Away from the map view afterwards, so that no hover changes it.
+    server.xdotool("mousemove 683 54 click 1 sleep 0.3 mousemove 900 90");
+    Clock::time_point ignored;
+    if (!waitFor([&] { return mapViewGrid(server) != before; }, Bound, ignored)) {
+        state.SkipWithError(("the zoom did not change the view: " + folder.log().substr(0, 500)).c_str());
+        return false;
+    }
+    return true;
+}
+
+void idle(benchmark::State& state)
 {
     OwnServer server;
     if (!ready(state, server))
@@ -694,21 +792,25 @@ void idleWithWater(benchmark::State& state)
     EditorFolder source;
     const fs::path sample = source.root / "missions/sample.ca";
     const fs::path water = source.root / "missions/water.ca";
-    if (!source.valid || !makeWaterMission(sample, water)) {
-        state.SkipWithError("no generated mission with water");
+    const fs::path dry = source.root / "missions/dry.ca";
+    if (!source.valid || !makeGeneratedMission(sample, water, StartView::Water) ||
+        !makeGeneratedMission(sample, dry, StartView::Dry)) {
+        state.SkipWithError("no generated missions");
         return;
     }
-    double waterPercent = 0, samplePercent = 0;
+    Idle onSample, zoomedOut, withWater, withoutWater;
+    auto zoom = [&](const EditorFolder& folder) { return zoomOut(state, server, folder); };
     for (auto _ : state) {
-        const double onSample = idlePercent(state, server, sample);
-        const double onWater = onSample < 0 ? -1 : idlePercent(state, server, water);
-        if (onWater < 0)
+        if (!measureIdle(state, server, sample, onSample) || !measureIdle(state, server, sample, zoomedOut, zoom) ||
+            !measureIdle(state, server, water, withWater) || !measureIdle(state, server, dry, withoutWater))
             return;
-        samplePercent += onSample;
-        waterPercent += onWater;
     }
-    state.counters["cpu_percent"] = waterPercent / double(state.iterations());
-    state.counters["sample_cpu_percent"] = samplePercent / double(state.iterations());
+    const double n = double(state.iterations());
+    for (const auto& [name, figures] : {std::pair{"sample", &onSample}, {"sample_zoomed_out", &zoomedOut},
+                                        {"water_view", &withWater}, {"dry_view", &withoutWater}}) {
+        state.counters[std::string(name) + "_cpu_percent"] = figures->cpuPercent / n;
+        state.counters[std::string(name) + "_presents_per_s"] = figures->presentsPerSecond / n;
+    }
 }
 
 // The anchor: this program again, as a bare OpenGL window on the same display.
@@ -756,7 +858,7 @@ BENCHMARK(execToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(reloadFromMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(saveUnderName)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(generate128)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(idleWithWater)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(idle)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(bareExecToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char** argv)
