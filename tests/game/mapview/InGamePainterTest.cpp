@@ -394,8 +394,9 @@ TEST(InGamePainter, the_water_is_renewed_at_its_own_pace_and_not_at_every_frame)
         RenderSurface* water = textureOf(rig, IMAGE_KIND_WATER, 0);
         ASSERT_NE(water, nullptr);
         ASSERT_EQ(rig.driver.copies.size() - copies, frames[i].renewed ? 1u : 0u);
-        if (frames[i].renewed)
+        if (frames[i].renewed) {
             EXPECT_EQ(rig.driver.copies.back().destination, water);
+        }
     }
     EXPECT_GT(rig.painter.overlayTileCount, 1);
     setPainterEnvironmentHooks({});

@@ -313,8 +313,9 @@ TEST_F(Placing, on_its_site_a_mines_preview_marks_the_ring_its_click_tests)
         EXPECT_EQ(p->canPlace(), c.placeable) << c.what;
         EXPECT_EQ((painter.paintFlags & PAINT_PLACING_BLOCKED) != 0, !c.placeable) << c.what;
         EXPECT_NE(painter.paintFlags & PAINT_FOOTPRINT_MARGIN, 0u) << c.what << ": the ring is drawn";
-        if (!c.placeable)
+        if (!c.placeable) {
             EXPECT_EQ(painter.placingMask[c.row], 1u << c.column) << c.what;
+        }
         if (c.water.x >= 0)
             setTerrain(c.water.x, c.water.y, Grass);
     }

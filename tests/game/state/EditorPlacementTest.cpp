@@ -208,8 +208,9 @@ TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_it
         for (int y = anchor.y - c.filledReach; y <= anchor.y + c.filledReach; ++y)
             for (int x = anchor.x - c.filledReach; x <= anchor.x + c.filledReach; ++x)
                 if (!(c.leaveOneCell && x == freeCell.x && y == freeCell.y) &&
-                    !(c.anchorFree && x == anchor.x && y == anchor.y))
+                    !(c.anchorFree && x == anchor.x && y == anchor.y)) {
                     ASSERT_NE(session->newUnit(3, oakProps, Point<int>{x, y}, 1, 0), 0u);
+                }
         std::vector<std::vector<ObjectId>> before;
         square([&](Point<int> cell) { before.push_back(solidAt(cell)); });
         undoStack().clear();
@@ -234,8 +235,9 @@ TEST_F(EditorPlacement, a_resource_brush_places_each_object_on_a_free_cell_of_it
             }
         });
         EXPECT_EQ(added, c.placed) << "objects standing after the stroke's map check";
-        if (c.leaveOneCell)
+        if (c.leaveOneCell) {
             EXPECT_EQ(solidAt(freeCell).size(), 1u);
+        }
         // Each step names a cell holding its object; taking them back leaves the map as before.
         for (int32_t k = 1; k <= getUndoStackSize(); ++k) {
             const UndoAction& step = undoStack().slot(k);

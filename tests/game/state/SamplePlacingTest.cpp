@@ -282,8 +282,9 @@ TEST_F(SamplePreviewFrames, a_click_places_exactly_where_the_preview_shows_no_bl
             const bool clickPlaced = getUndoStackSize() == undoBefore + 1;
             EXPECT_EQ(red > 0, !clickPlaced) << red << " cells shown blocked";
             EXPECT_EQ(ghostBlocked, !clickPlaced);
-            if (c.type == types::Storehouse && cell == cells[0])
+            if (c.type == types::Storehouse && cell == cells[0]) {
                 EXPECT_FALSE(clickPlaced) << "the neighbouring hut's cells lie in the margin ring";
+            }
             (clickPlaced ? placed : refused) += 1;
             if (clickPlaced) {
                 undoLastAction();
