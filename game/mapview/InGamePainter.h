@@ -91,7 +91,8 @@ public:
 
     TerrainTileInfo& getTileInfo(int32_t x, int32_t y);
     void drawTerrainTile(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell);
-    void drawTerrainOverlay(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell);
+    // Water only where `waterShown`: unseen, its picture would step the water for nothing.
+    void drawTerrainOverlay(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell, bool waterShown);
 
     // Map pixels to screen pixels and back, with the six-float transforms.
     void toScreen(float x, float y, float& sx, float& sy) const;
@@ -150,9 +151,6 @@ private:
     int32_t overlayCell_ = 0;
     // Inside the map layer's overlay pass; elsewhere an overlay draws at once.
     bool collectingOverlays_ = false;
-    // The overlay's cell lies in the viewport: water elsewhere would be
-    // drawn unseen, and its picture would step the water for nothing.
-    bool overlayCellShown_ = true;
 };
 
 // Tests one image pass of one object against the rectangle (x, y, w, h in map

@@ -192,7 +192,8 @@ void InGamePainter::drawTerrainTile(const TerrainTileInfo& info, TexturedVertex 
     ++quadsSubmitted;
 }
 
-void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell)
+void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVertex quad[4], Point<int> cell,
+                                       bool waterShown)
 {
     tintFootprint(quad, cell);
     uint32_t remembered[4];
@@ -253,7 +254,7 @@ void InGamePainter::drawTerrainOverlay(const TerrainTileInfo& info, TexturedVert
                 transition(16 + corners, bits);
             }
         }
-        if (i == 1 && overlayCellShown_) {
+        if (i == 1 && waterShown) {
             if (remembered[0] & 0xFFFFFF)
                 ++overlayTileCount;
             restore();
@@ -423,8 +424,7 @@ void InGamePainter::drawMapLayer()
                         drawTerrainTile(info, quad, Point<int>{x, y});
                         water = water || (wet && inViewport(quad));
                     } else if (info.ownClass != info.topClass || info.ownClass <= 1 || info.feature != 0) {
-                        overlayCellShown_ = !wet || inViewport(quad);
-                        drawTerrainOverlay(info, quad, Point<int>{x, y});
+                        drawTerrainOverlay(info, quad, Point<int>{x, y}, wet && inViewport(quad));
                     }
                 }
                 if (r % 2)
@@ -445,7 +445,6 @@ void InGamePainter::drawMapLayer()
         collectingOverlays_ = true;
         pass(true, water);
         collectingOverlays_ = false;
-        overlayCellShown_ = true;
         drawOverlays();
     }
     const int32_t ms = int32_t((now() - start) * 1000);
