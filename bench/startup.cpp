@@ -640,18 +640,14 @@ void generate128(benchmark::State& state)
         state.counters["in_process_ms"] = inProcessGenerate;
 }
 
-// Where a generated mission's first player starts, and so where the editor opens it.
-enum class StartView {
-    Water,  // the water cell nearest the map's middle
-    // The land cell nearest the map's middle 10 to 12 cells from any water
-    // and from the map's edge: at the start zoom no water shows, yet some
-    // lies within the cells the painter walks just beyond the view.
-    Dry,
-};
-
-// A generated 64 x 64 mission at `target`, made from the sample in a process
-// without a window, opened at `view`. False when none was written.
-bool makeGeneratedMission(const fs::path& sample, const fs::path& target, StartView view)
+// A generated 64 x 64 map, made from the sample in a process without a
+// window, saved twice as a mission: at `water` its first player starts (and
+// so the editor opens it) on the water cell nearest the map's middle; at
+// `dry` on the land cell nearest the middle 10 to 12 cells from any water and
+// from the map's edge, where at the start zoom no water shows, yet some lies
+// within the cells the painter walks just beyond the view. False when either
+// was not written.
+bool makeGeneratedMissions(const fs::path& sample, const fs::path& water, const fs::path& dry)
 {
     std::unique_ptr<BenchEditor> inProcess;
     inProcessMs(
@@ -671,36 +667,44 @@ bool makeGeneratedMission(const fs::path& sample, const fs::path& target, StartV
             EditInGameState* editor = inProcess->editor;
             GameSession* session = editor->getSession();
             const int32_t size = int32_t(session->mapStore.getWidth());
-            std::vector<Point<int>> water;
+            std::vector<Point<int>> wet;
             for (int32_t y = 0; y < size; ++y)
                 for (int32_t x = 0; x < size; ++x)
                     if (editor->getMapView()->isWater(Point<int>{x, y}))
-                        water.push_back(Point<int>{x, y});
+                        wet.push_back(Point<int>{x, y});
+            if (wet.empty() || editor->playerCount < 1)
+                return false;
             // Cells apart along either axis of the map; beyond its edge the
             // view would show black, and the painter takes that for water.
-            auto toWater = [&](int32_t x, int32_t y) {
-                int32_t nearest = std::min(std::min(x + 1, size - x), std::min(y + 1, size - y));
-                for (const Point<int>& w : water)
-                    nearest = std::min(nearest, std::max(std::abs(w.x - x), std::abs(w.y - y)));
-                return nearest;
-            };
-            int32_t best = -1, bestX = 0, bestY = 0;
+            std::vector<int32_t> apart(size_t(size) * size_t(size));
             for (int32_t y = 0; y < size; ++y)
                 for (int32_t x = 0; x < size; ++x) {
-                    const int32_t apart = toWater(x, y);
-                    const bool wanted = view == StartView::Water ? apart == 0 : apart >= 10 && apart <= 12;
-                    const int32_t score = wanted ? 2 * size - std::abs(x - size / 2) - std::abs(y - size / 2) : -1;
-                    if (score > best)
-                        best = score, bestX = x, bestY = y;
+                    int32_t nearest = std::min(std::min(x + 1, size - x), std::min(y + 1, size - y));
+                    for (const Point<int>& w : wet)
+                        nearest = std::min(nearest, std::max(std::abs(w.x - x), std::abs(w.y - y)));
+                    apart[size_t(y) * size_t(size) + size_t(x)] = nearest;
                 }
-            if (best < 0 || water.empty() || editor->playerCount < 1)
-                return false;
-            editor->players[1].startPos = {float(16384 + 64 * bestY - 64 * bestX), float(32 * bestX + 32 * bestY)};
-            return saveAsNew(target, view == StartView::Water ? "Water" : "Dry",
-                             session->getPlayer(session->myPlayerId));
+            auto saveStartingAt = [&](const fs::path& target, const char* name, int32_t fewest, int32_t most) {
+                int32_t best = -1, bestX = 0, bestY = 0;
+                for (int32_t y = 0; y < size; ++y)
+                    for (int32_t x = 0; x < size; ++x) {
+                        const int32_t cells = apart[size_t(y) * size_t(size) + size_t(x)];
+                        const int32_t score = cells >= fewest && cells <= most
+                                                  ? 2 * size - std::abs(x - size / 2) - std::abs(y - size / 2)
+                                                  : -1;
+                        if (score > best)
+                            best = score, bestX = x, bestY = y;
+                    }
+                if (best < 0)
+                    return false;
+                editor->players[1].startPos = {float(16384 + 64 * bestY - 64 * bestX),
+                                               float(32 * bestX + 32 * bestY)};
+                return saveAsNew(target, name, session->getPlayer(session->myPlayerId));
+            };
+            return saveStartingAt(water, "Water", 0, 0) && saveStartingAt(dry, "Dry", 10, 12);
         },
         [] { return true; }, 1);
-    return fs::exists(target);
+    return fs::exists(water) && fs::exists(dry);
 }
 
 // The processor time a running process has used, in seconds; 0 when it cannot be read.
@@ -793,8 +797,7 @@ void idle(benchmark::State& state)
     const fs::path sample = source.root / "missions/sample.ca";
     const fs::path water = source.root / "missions/water.ca";
     const fs::path dry = source.root / "missions/dry.ca";
-    if (!source.valid || !makeGeneratedMission(sample, water, StartView::Water) ||
-        !makeGeneratedMission(sample, dry, StartView::Dry)) {
+    if (!source.valid || !makeGeneratedMissions(sample, water, dry)) {
         state.SkipWithError("no generated missions");
         return;
     }
