@@ -8,6 +8,7 @@
 #include "game/core/CommandMap.h"
 #include "game/main/Configuration.h"
 #include "game/main/Startup.h"
+#include "game/session/GameSession.h"
 #include "game/state/EditInGameState.h"
 
 #include "SampleArchive.h"
@@ -48,6 +49,15 @@ struct BenchEditor {
         if (!editor)
             state.SkipWithError("the editor did not start");
         return editor != nullptr;
+    }
+
+    // Whether `press` (the generator's button) made a map: it asks first when
+    // the document changed, and on "no" makes nothing.
+    template <typename Press> bool generated(Press&& press) const
+    {
+        const int32_t before = editor->getSession()->mapStore.getChangeCount();
+        press();
+        return editor->getSession()->mapStore.getChangeCount() != before;
     }
 
     Archive* archive = nullptr;

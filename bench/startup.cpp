@@ -504,15 +504,6 @@ bool loadSample(BenchEditor& editor, const fs::path& mission)
     return loadZK3Map(mission.c_str(), "sav0", header, "");
 }
 
-// Whether `press` (the generator's button) made a map: it asks first when the
-// document changed, and on "no" makes nothing.
-bool generated(BenchEditor& editor, const std::function<void()>& press)
-{
-    const int32_t before = editor.editor->getSession()->mapStore.getChangeCount();
-    press();
-    return editor.editor->getSession()->mapStore.getChangeCount() != before;
-}
-
 // The loaded document saved into a new archive at `target`, as the editor saves.
 bool saveAsNew(const fs::path& target, const char* name, RecordHandle player)
 {
@@ -633,7 +624,7 @@ void generate128(benchmark::State& state)
             sizes->setSelection(3);
             return true;
         },
-        [&] { return generated(*inProcess, [&] { dialog->onNotify(button, 2); }); }, 5);
+        [&] { return inProcess->generated([&] { dialog->onNotify(button, 2); }); }, 5);
     if (inProcessGenerate <= 0)
         state.SkipWithError("Generate without a window made no map");
     else
@@ -662,7 +653,7 @@ bool makeGeneratedMissions(const fs::path& sample, const fs::path& water, const 
                 return false;
             sizes->setSelection(1);
             crtSrand(71);
-            if (!generated(*inProcess, [&] { dialog->onNotify(button, 2); }))
+            if (!inProcess->generated([&] { dialog->onNotify(button, 2); }))
                 return false;
             EditInGameState* editor = inProcess->editor;
             GameSession* session = editor->getSession();

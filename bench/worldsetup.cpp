@@ -67,9 +67,9 @@ void BM_GenerateMixed256(benchmark::State& state)
     // Generate asks before it replaces a changed document, and then makes nothing.
     e.editor->markDocumentStored();
     for (auto _ : state) {
-        const int32_t before = map.getChangeCount();
-        times.work([&] { dialog->onNotify(generate, 2); });
-        if (map.getChangeCount() == before) {
+        bool made = false;
+        times.work([&] { made = e.generated([&] { dialog->onNotify(generate, 2); }); });
+        if (!made) {
             state.SkipWithError("Generate made no map");
             break;
         }
